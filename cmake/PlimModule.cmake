@@ -1,0 +1,75 @@
+# One library target per module. Sources are gathered from the module's folder so that
+# parallel work on different modules never edits the same list.
+#
+#   plim_module(NAME PlimCore DIR model DEPS Qt6::Core ...)
+#   plim_module(NAME PlimPlatformSim DIR platform/sim DEPS PlimPlatform)
+#
+# Only the folder itself is gathered (no recursion): a sub-folder that is its own module
+# (platform/sim, platform/linux) or an app folder (app/control) gets its own call.
+
+set(PLIM_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+
+# A module whose folders hold no source yet is skipped, and so is a dependency on such a
+# module: the layout is declared once in src/CMakeLists.txt and fills in as the code grows.
+function(plim_module)
+  cmake_parse_arguments(M "" "NAME;DIR" "DEPS;EXTRA_DIRS" ${ARGN})
+  set(dirs ${M_DIR} ${M_EXTRA_DIRS})
+  set(sources)
+  set(has_cpp FALSE)
+  foreach(d ${dirs})
+    file(GLOB found CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/src/${d}/*.cpp
+      ${PROJECT_SOURCE_DIR}/src/${d}/*.h)
+    list(APPEND sources ${found})
+    file(GLOB cpp CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${d}/*.cpp)
+    if(cpp)
+      set(has_cpp TRUE)
+    endif()
+  endforeach()
+  if(NOT has_cpp)
+    return()
+  endif()
+  set(deps)
+  foreach(dep ${M_DEPS})
+    if(dep MATCHES "^Plim" AND NOT TARGET ${dep})
+      continue()
+    endif()
+    list(APPEND deps ${dep})
+  endforeach()
+  set(M_DEPS ${deps})
+  add_library(${M_NAME} STATIC ${sources})
+  target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${M_NAME} PRIVATE ${PLIM_WARNINGS})
+  target_link_libraries(${M_NAME} PUBLIC ${M_DEPS})
+endfunction()
+
+# plim_test(NAME PlimCoreTests DIR model DEPS PlimCore [GUI] [LABELS desktop])
+# Builds every tests/<DIR>/*.cpp into one GoogleTest program and registers its cases.
+function(plim_test)
+  cmake_parse_arguments(T "GUI" "NAME;DIR" "DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${T_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  foreach(dep ${T_DEPS})
+    if(dep MATCHES "^Plim" AND NOT TARGET ${dep})
+      return()
+    endif()
+  endforeach()
+  add_executable(${T_NAME} ${sources})
+  target_compile_options(${T_NAME} PRIVATE ${PLIM_WARNINGS})
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE PlimTestMainGui)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE PlimTestMainCore)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} PlimTestSupport GTest::gtest GTest::gmock)
+  # Unit tests run headless; desktop tests take the display of the virtual desktop.
+  if(T_LABELS)
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${T_LABELS}" RESOURCE_LOCK desktop)
+  else()
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()

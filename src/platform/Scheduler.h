@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace plim {
+
+using Task = std::function<void()>;
+
+// Handle on posted work or a repeating timer. Copies share one state; cancel() from any
+// thread stops work that has not started yet (a task already running finishes). Dropping
+// the handle does not cancel.
+class TaskHandle {
+public:
+    TaskHandle() = default;
+
+    void cancel() const
+    {
+        if (m_cancelled) {
+            m_cancelled->store(true);
+        }
+    }
+    bool isCancelled() const { return m_cancelled && m_cancelled->load(); }
+    bool isValid() const { return m_cancelled != nullptr; }
+
+    static TaskHandle make() { return TaskHandle(std::make_shared<std::atomic<bool>>(false)); }
+
+private:
+    explicit TaskHandle(std::shared_ptr<std::atomic<bool>> flag) : m_cancelled(std::move(flag)) {}
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+};
+
+// A serial queue: tasks run one at a time, in the order posted (post-after tasks in order of
+// their due time, ties in the order posted). The main queue is the main thread's run loop;
+// an actor owns a queue of its own. All members are thread-safe.
+class SerialQueue {
+public:
+    virtual ~SerialQueue() = default;
+
+    virtual QString label() const = 0;
+
+    // Runs `task` on this queue on a later turn, never inside the call.
+    virtual void post(Task task) = 0;
+
+    // Runs `task` on this queue after `seconds` (≤ 0 means next turn) unless cancelled first.
+    virtual TaskHandle postAfter(double seconds, Task task) = 0;
+
+    // Runs `task` on this queue every `interval` seconds until cancelled. `tolerance` is how
+    // late a tick may be allowed to run so the system can coalesce wake-ups.
+    virtual TaskHandle repeat(double interval, double tolerance, Task task) = 0;
+
+    // True while the calling code runs on this queue.
+    virtual bool isCurrent() const = 0;
+};
+
+// Where work runs. The program uses the Qt backend (main thread event loop, one thread per
+// serial queue, the global thread pool for background work); tests use the simulated
+// backend, which runs everything on the test's thread on virtual time.
+class Scheduler {
+public:
+    virtual ~Scheduler() = default;
+
+    // The main thread's queue: all interface and control work.
+    virtual SerialQueue& main() = 0;
+
+    // A new serial queue for an actor. The queue lives as long as any owner holds it; work
+    // still queued when the last owner lets go is dropped.
+    virtual std::shared_ptr<SerialQueue> makeSerialQueue(const QString& label) = 0;
+
+    // Runs `task` concurrently with everything else, some time soon. Results go back to the
+    // main queue by posting there.
+    virtual void postBackground(Task task) = 0;
+};
+
+} // namespace plim
+
+// Actors check that they are called on their own queue; a no-op in release builds.
+#ifdef NDEBUG
+#define PLIM_ASSERT_ON_QUEUE(queue) ((void)0)
+#else
+#include <cassert>
+#define PLIM_ASSERT_ON_QUEUE(queue) assert((queue).isCurrent())
+#endif

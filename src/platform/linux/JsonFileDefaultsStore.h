@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Defaults.h"
+#include "platform/Log.h"
+
+#include <memory>
+
+namespace plim {
+
+// The program's user defaults: one JSON object in a file, each key mapped to its typed value,
+//   { "clipboard.historyPaused": { "type": "bool", "value": false },
+//     "storage.retentionPolicy": { "type": "data", "value": "eyJtYXhB..." } }
+// with the types "bool", "integer", "double" (non-finite ones as "nan", "inf", "-inf"),
+// "string", "data" (base64) and "stringList", so every value comes back with the type it was
+// stored with.
+//
+// A file that is not a JSON object is renamed aside to "<file>.damaged-<ms since 1970>" and
+// reported; the store then starts empty. A single entry of unknown or ill-typed form is
+// reported and skipped, the others kept. Saving replaces the file atomically, mode 0600, in a
+// folder made with mode 0700; a failed save is reported, not thrown. Nothing here is fatal.
+// Used from the main thread (through `Defaults`).
+class JsonFileDefaultsStore final : public DefaultsStore {
+public:
+    JsonFileDefaultsStore(QString filePath, Log& log);
+    JsonFileDefaultsStore(const JsonFileDefaultsStore&) = delete;
+    JsonFileDefaultsStore& operator=(const JsonFileDefaultsStore&) = delete;
+
+    std::map<QString, DefaultsValue> load() override;
+    void save(const std::map<QString, DefaultsValue>& values) override;
+
+    const QString& filePath() const { return m_filePath; }
+
+    // "$XDG_CONFIG_HOME/Plim", or "~/.config/Plim" when that is unset or not absolute.
+    static QString defaultConfigDirectory();
+
+    // The application's own store, "<configDir>/app.plim.mac.json".
+    static std::unique_ptr<JsonFileDefaultsStore> openStandard(const QString& configDir, Log& log);
+
+    // The suite `suiteName`, "<configDir>/<suiteName>.json"; null for a name the platform
+    // refuses (see isAcceptableDefaultsSuiteName).
+    static std::unique_ptr<JsonFileDefaultsStore> openSuite(
+        const QString& configDir, const QString& suiteName, Log& log);
+
+private:
+    void setAside(const QString& reason);
+
+    QString m_filePath;
+    Logger m_log;
+};
+
+} // namespace plim

@@ -1,0 +1,26 @@
+#include "platform/sim/SimPlatform.h"
+
+namespace plim::sim {
+
+namespace {
+
+std::unique_ptr<DefaultsStore> makeStore(std::map<QString, DefaultsValue> values, MemoryDefaultsStore*& kept)
+{
+    auto store = std::make_unique<MemoryDefaultsStore>(std::move(values));
+    kept = store.get();
+    return store;
+}
+
+} // namespace
+
+SimPlatform::SimPlatform(std::map<QString, DefaultsValue> defaults)
+    : m_defaults(makeStore(std::move(defaults), m_defaultsStore))
+{
+}
+
+Platform SimPlatform::platform()
+{
+    return Platform{m_clock, m_scheduler, m_log, m_defaults};
+}
+
+} // namespace plim::sim

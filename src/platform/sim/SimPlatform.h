@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Defaults.h"
+#include "platform/Platform.h"
+#include "platform/sim/MemoryDefaultsStore.h"
+#include "platform/sim/RecordingLog.h"
+#include "platform/sim/SimClock.h"
+#include "platform/sim/SimScheduler.h"
+
+namespace plim::sim {
+
+// Every simulated facility in one place: what a test hands to the code under test as its
+// `Platform`, and what it scripts and inspects through the typed accessors. Main thread only.
+// Services built on platform() must be destroyed before this object.
+class SimPlatform {
+public:
+    // `defaults` is what the user-defaults store holds at "launch".
+    explicit SimPlatform(std::map<QString, DefaultsValue> defaults = {});
+    SimPlatform(const SimPlatform&) = delete;
+    SimPlatform& operator=(const SimPlatform&) = delete;
+
+    Platform platform();
+
+    SimClock& clock() { return m_clock; }
+    SimScheduler& scheduler() { return m_scheduler; }
+    RecordingLog& log() { return m_log; }
+    Defaults& defaults() { return m_defaults; }
+    // The store under defaults(), to see what was persisted.
+    MemoryDefaultsStore& defaultsStore() { return *m_defaultsStore; }
+
+private:
+    SimClock m_clock;
+    SimScheduler m_scheduler{m_clock};
+    RecordingLog m_log;
+    MemoryDefaultsStore* m_defaultsStore = nullptr; // owned by m_defaults
+    Defaults m_defaults;
+};
+
+} // namespace plim::sim

@@ -1,0 +1,215 @@
+#include "platform/Defaults.h"
+#include "platform/linux/JsonFileDefaultsStore.h"
+#include "platform/sim/RecordingLog.h"
+#include "support/TempDataRoot.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sys/stat.h>
+
+namespace plim {
+namespace {
+
+class JsonFileDefaultsStoreTest : public ::testing::Test {
+protected:
+    QString configDir() const { return JsonFileDefaultsStore::defaultConfigDirectory(); }
+    QString standardPath() const { return configDir() + QStringLiteral("/app.plim.mac.json"); }
+
+    std::unique_ptr<JsonFileDefaultsStore> openStandard()
+    {
+        return JsonFileDefaultsStore::openStandard(configDir(), m_log);
+    }
+
+    void writeRaw(const QByteArray& bytes)
+    {
+        ASSERT_TRUE(QDir().mkpath(configDir()));
+        QFile file(standardPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    QStringList damagedFiles() const
+    {
+        return QDir(configDir()).entryList({QStringLiteral("app.plim.mac.json.damaged-*")}, QDir::Files);
+    }
+
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    }
+
+    test::TempDataRoot m_root;
+    sim::RecordingLog m_log;
+};
+
+TEST_F(JsonFileDefaultsStoreTest, ConfigDirectoryFollowsXdgConfigHome)
+{
+    EXPECT_EQ(configDir(), m_root.plimConfigDirectory());
+    qputenv("XDG_CONFIG_HOME", "relative/path"); // not absolute: ignored, as the desktop says
+    EXPECT_EQ(configDir(), QDir::homePath() + QStringLiteral("/.config/Plim"));
+}
+
+TEST_F(JsonFileDefaultsStoreTest, EveryTypeSurvivesARoundTripExactly)
+{
+    const std::map<QString, DefaultsValue> values{
+        {QStringLiteral("bool.false"), false},
+        {QStringLiteral("bool.true"), true},
+        {QStringLiteral("integer.min"), qint64(std::numeric_limits<qint64>::min())},
+        {QStringLiteral("integer.max"), qint64(std::numeric_limits<qint64>::max())},
+        {QStringLiteral("integer.whole"), qint64(2)},
+        {QStringLiteral("double.whole"), 2.0},
+        {QStringLiteral("double.tenth"), 0.1},
+        {QStringLiteral("double.tiny"), std::numeric_limits<double>::denorm_min()},
+        {QStringLiteral("double.infinite"), -std::numeric_limits<double>::infinity()},
+        {QStringLiteral("string.empty"), QString()},
+        {QStringLiteral("string.text"), QStringLiteral("quote \" slash / back \\ tab \t é 😀")},
+        {QStringLiteral("data.bytes"), QByteArray("\0\x01\xfe\xff{}\"", 7)},
+        {QStringLiteral("data.empty"), QByteArray()},
+        {QStringLiteral("list.empty"), QStringList()},
+        {QStringLiteral("list.items"), QStringList{QStringLiteral("b"), QString(), QStringLiteral("a")}},
+        {QStringLiteral("ключ 😀"), QStringLiteral("key in Unicode")},
+    };
+    openStandard()->save(values);
+    EXPECT_EQ(openStandard()->load(), values);
+    EXPECT_TRUE(m_log.entries().empty());
+}
+
+TEST_F(JsonFileDefaultsStoreTest, NotANumberSurvivesARoundTrip)
+{
+    openStandard()->save({{QStringLiteral("double.nan"), std::numeric_limits<double>::quiet_NaN()}});
+    const auto loaded = openStandard()->load();
+    ASSERT_TRUE(loaded.contains(QStringLiteral("double.nan")));
+    const double* value = std::get_if<double>(&loaded.at(QStringLiteral("double.nan")));
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(std::isnan(*value));
+}
+
+TEST_F(JsonFileDefaultsStoreTest, FileAndFolderAreForTheUserAlone)
+{
+    openStandard()->save({{QStringLiteral("a"), true}});
+    EXPECT_EQ(modeOf(standardPath()), mode_t(0600));
+    EXPECT_EQ(modeOf(configDir()), mode_t(0700));
+    EXPECT_EQ(QDir(configDir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("app.plim.mac.json")});
+}
+
+TEST_F(JsonFileDefaultsStoreTest, MissingFileIsEmptyAndQuiet)
+{
+    EXPECT_TRUE(openStandard()->load().empty());
+    EXPECT_TRUE(m_log.entries().empty());
+}
+
+TEST_F(JsonFileDefaultsStoreTest, DamagedFileIsSetAsideAndReported)
+{
+    const QByteArray cases[] = {"{\"a\": {\"type\": \"bool\", \"value\": tr", "[1, 2]", "\"text\"", ""};
+    for (const QByteArray& damaged : cases) {
+        SCOPED_TRACE(damaged.toStdString());
+        for (const QString& old : damagedFiles()) {
+            QFile::remove(configDir() + QLatin1Char('/') + old);
+        }
+        m_log.clear();
+        writeRaw(damaged);
+
+        EXPECT_TRUE(openStandard()->load().empty());
+
+        EXPECT_FALSE(QFile::exists(standardPath()));
+        const QStringList aside = damagedFiles();
+        ASSERT_EQ(aside.size(), 1);
+        QFile kept(configDir() + QLatin1Char('/') + aside.front());
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged) << "the damaged contents are kept for the user";
+        EXPECT_TRUE(m_log.contains(QStringLiteral("defaults"), aside.front(), LogLevel::error));
+    }
+}
+
+TEST_F(JsonFileDefaultsStoreTest, IllTypedEntriesAreSkippedAndReportedTheRestKept)
+{
+    writeRaw(R"({
+        "good.bool": {"type": "bool", "value": true},
+        "good.double.from.integer": {"type": "double", "value": 3},
+        "bad.integer.text": {"type": "integer", "value": "5"},
+        "bad.integer.fraction": {"type": "integer", "value": 1.5},
+        "bad.integer.too.big": {"type": "integer", "value": 9223372036854775808},
+        "bad.bool.number": {"type": "bool", "value": 1},
+        "bad.data.base64": {"type": "data", "value": "not base64!"},
+        "bad.list.mixed": {"type": "stringList", "value": ["a", 1]},
+        "bad.unknown.type": {"type": "date", "value": 0},
+        "bad.no.value": {"type": "string"},
+        "bad.plain": 5
+    })");
+    const auto loaded = openStandard()->load();
+
+    const std::map<QString, DefaultsValue> expected{
+        {QStringLiteral("good.bool"), true}, {QStringLiteral("good.double.from.integer"), 3.0}};
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(m_log.count(QStringLiteral("defaults"), u"skipped the entry bad.", LogLevel::error), 9u);
+    EXPECT_TRUE(damagedFiles().isEmpty());
+}
+
+TEST_F(JsonFileDefaultsStoreTest, DefaultsSurviveADamagedFileAndWriteAFreshOne)
+{
+    writeRaw("\x00\xff garbage");
+    {
+        Defaults defaults(openStandard());
+        EXPECT_EQ(defaults.value(QStringLiteral("a.flag")), std::nullopt);
+        defaults.set(QStringLiteral("a.flag"), true);
+    }
+    Defaults reopened(openStandard());
+    EXPECT_EQ(reopened.boolValue(QStringLiteral("a.flag")), true);
+    EXPECT_EQ(damagedFiles().size(), 1);
+}
+
+TEST_F(JsonFileDefaultsStoreTest, FailedSaveIsReportedNotThrown)
+{
+    // A folder where the file should be: the atomic replace cannot happen.
+    ASSERT_TRUE(QDir().mkpath(standardPath()));
+    Defaults defaults(openStandard());
+    EXPECT_NO_THROW(defaults.set(QStringLiteral("a.flag"), true));
+    EXPECT_EQ(defaults.boolValue(QStringLiteral("a.flag")), true) << "the value stays in effect";
+    EXPECT_TRUE(m_log.contains(QStringLiteral("defaults"), u"cannot save settings", LogLevel::error));
+}
+
+TEST_F(JsonFileDefaultsStoreTest, SuitesAreSeparateFiles)
+{
+    auto suite = JsonFileDefaultsStore::openSuite(configDir(), QStringLiteral("com.example.suite"), m_log);
+    ASSERT_NE(suite, nullptr);
+    EXPECT_EQ(suite->filePath(), configDir() + QStringLiteral("/com.example.suite.json"));
+    suite->save({{QStringLiteral("shared.key"), qint64(1)}});
+    openStandard()->save({{QStringLiteral("shared.key"), qint64(2)}});
+
+    const std::map<QString, DefaultsValue> inSuite{{QStringLiteral("shared.key"), qint64(1)}};
+    EXPECT_EQ(JsonFileDefaultsStore::openSuite(configDir(), QStringLiteral("com.example.suite"), m_log)->load(),
+        inSuite);
+}
+
+TEST_F(JsonFileDefaultsStoreTest, RefusedSuiteNamesGiveNoStore)
+{
+    const QString refused[] = {
+        QString(),
+        QStringLiteral("."),
+        QStringLiteral(".."),
+        QStringLiteral(".hidden"),
+        QStringLiteral("a/b"),
+        QStringLiteral("../escape"),
+        QStringLiteral("a\\b"),
+        QStringLiteral("nul") + QChar(0) + QStringLiteral("byte"),
+        QStringLiteral("NSGlobalDomain"),
+        QStringLiteral("app.plim.mac"),
+    };
+    for (const QString& name : refused) {
+        EXPECT_EQ(JsonFileDefaultsStore::openSuite(configDir(), name, m_log), nullptr) << name.toStdString();
+    }
+    const QString accepted[] = {QStringLiteral("a"), QStringLiteral("app.plim.mac.tests"),
+        QStringLiteral("name with spaces"), QStringLiteral("nsglobaldomain"), QStringLiteral("a..b")};
+    for (const QString& name : accepted) {
+        EXPECT_NE(JsonFileDefaultsStore::openSuite(configDir(), name, m_log), nullptr) << name.toStdString();
+    }
+}
+
+} // namespace
+} // namespace plim
