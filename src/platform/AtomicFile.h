@@ -10,10 +10,26 @@
 namespace plim {
 
 // Thrown by writeFileAtomically when the new contents could not be put in place. The old file,
-// if any, is then untouched and no temporary file is left behind.
+// if any, is then untouched and no temporary file is left behind. Also thrown by createFolders.
 class AtomicFileError : public Error {
 public:
-    using Error::Error;
+    // Where the write stopped. After `syncFolder` the new file is in place, only perhaps not yet
+    // durable.
+    enum class Step { createFolder, createTemporary, write, sync, rename, syncFolder };
+
+    AtomicFileError(Step step, int errorNumber, const QString& message)
+        : Error(message)
+        , m_step(step)
+        , m_errorNumber(errorNumber)
+    {
+    }
+
+    Step step() const { return m_step; }
+    int errorNumber() const { return m_errorNumber; } // the errno of the failed call
+
+private:
+    Step m_step;
+    int m_errorNumber;
 };
 
 // Replaces the file at `path` with `bytes` so that a reader (or the next launch after a crash)
@@ -21,5 +37,17 @@ public:
 // (e.g. 0600), whatever the umask says. A symbolic link at `path` is replaced, not followed.
 // The folder must exist. Synchronous (it waits for the disk); callable from any thread.
 void writeFileAtomically(const QString& path, const QByteArray& bytes, mode_t mode);
+
+// The same protocol with a temporary file the caller names, for stores that stage their writes
+// in a folder of their own (it must be on the file system of `path`). `temporaryPath` is created
+// exclusively and never through a symbolic link: an existing file there fails the call at the
+// step `createTemporary`. After the rename the folder of `path` is synced. Whatever fails, the
+// temporary file is gone when the error leaves.
+void writeFileThroughTemporary(const QString& temporaryPath, const QString& path, const QByteArray& bytes, mode_t mode);
+
+// Creates the folder `path` and its missing parents with `mode` (exactly, whatever the umask);
+// an existing folder is left as it is. Callable from several threads at once for the same path.
+// Throws AtomicFileError (step `createFolder`).
+void createFolders(const QString& path, mode_t mode);
 
 } // namespace plim

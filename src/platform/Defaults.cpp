@@ -4,8 +4,7 @@ namespace plim {
 
 namespace {
 
-template <typename T>
-std::optional<T> typed(const std::optional<DefaultsValue>& value)
+template <typename T> std::optional<T> typed(const std::optional<DefaultsValue>& value)
 {
     if (value) {
         if (const T* item = std::get_if<T>(&*value)) {
@@ -18,7 +17,9 @@ std::optional<T> typed(const std::optional<DefaultsValue>& value)
 } // namespace
 
 Defaults::Defaults(std::unique_ptr<DefaultsStore> store, QObject* parent)
-    : QObject(parent), m_store(std::move(store)), m_values(m_store->load())
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_values(m_store->load())
 {
 }
 

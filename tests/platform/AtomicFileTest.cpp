@@ -17,12 +17,13 @@ protected:
 
     QStringList entries() const
     {
-        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     static mode_t modeOf(const QString& file)
     {
-        struct stat info {};
+        struct stat info { };
         if (::lstat(QFile::encodeName(file).constData(), &info) != 0) {
             return 0;
         }
@@ -54,7 +55,7 @@ TEST_F(AtomicFileTest, ReplacesContentsWithExactlyTheModeAndLeavesNoTemporaryFil
     ::umask(previousMask);
     EXPECT_EQ(read(target), QByteArray("new"));
     EXPECT_EQ(modeOf(target), mode_t(0600));
-    EXPECT_EQ(entries(), QStringList{QStringLiteral("settings.json")});
+    EXPECT_EQ(entries(), QStringList { QStringLiteral("settings.json") });
 }
 
 TEST_F(AtomicFileTest, ModeIsExactEvenWhenTheUmaskWouldNarrowIt)
@@ -90,7 +91,7 @@ TEST_F(AtomicFileTest, FailureThrowsTypedErrorAndLeavesNothingBehind)
     // A folder in the way: the rename cannot replace it.
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("busy")));
     EXPECT_THROW(writeFileAtomically(path(QStringLiteral("busy")), QByteArray("x"), 0600), AtomicFileError);
-    EXPECT_EQ(entries(), QStringList{QStringLiteral("busy")});
+    EXPECT_EQ(entries(), QStringList { QStringLiteral("busy") });
 
     // No folder at all.
     try {
@@ -99,7 +100,7 @@ TEST_F(AtomicFileTest, FailureThrowsTypedErrorAndLeavesNothingBehind)
     } catch (const AtomicFileError& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("missing"))) << error.what();
     }
-    EXPECT_EQ(entries(), QStringList{QStringLiteral("busy")});
+    EXPECT_EQ(entries(), QStringList { QStringLiteral("busy") });
 }
 
 } // namespace

@@ -29,7 +29,7 @@ struct TypedCase {
     DefaultsValue value;
 };
 
-class DefaultsTypedTest : public DefaultsTest, public ::testing::WithParamInterface<TypedCase> {};
+class DefaultsTypedTest : public DefaultsTest, public ::testing::WithParamInterface<TypedCase> { };
 
 TEST_P(DefaultsTypedTest, OnlyTheStoredTypeReadsBack)
 {
@@ -49,15 +49,18 @@ TEST_P(DefaultsTypedTest, OnlyTheStoredTypeReadsBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, DefaultsTypedTest,
-    ::testing::Values(TypedCase{"Bool", false}, TypedCase{"Integer", qint64(std::numeric_limits<qint64>::min())},
-        TypedCase{"IntegerZero", qint64(0)}, TypedCase{"Double", 0.0}, TypedCase{"String", QString()},
-        TypedCase{"Data", QByteArray("\0\xff", 2)}, TypedCase{"StringList", QStringList{}}),
+    ::testing::Values(TypedCase { "Bool", false },
+        TypedCase { "Integer", qint64(std::numeric_limits<qint64>::min()) },
+        TypedCase { "IntegerZero", qint64(0) }, TypedCase { "Double", 0.0 },
+        TypedCase { "String", QString() }, TypedCase { "Data", QByteArray("\0\xff", 2) },
+        TypedCase { "StringList", QStringList {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DefaultsTest, RegisteredDefaultsApplyUntilAValueIsStoredAndAreNeverWritten)
 {
-    m_defaults->registerDefaults({{QStringLiteral("a.flag"), true}, {QStringLiteral("a.count"), qint64(3)}});
-    m_defaults->registerDefaults({{QStringLiteral("a.count"), qint64(4)}});
+    m_defaults->registerDefaults(
+        { { QStringLiteral("a.flag"), true }, { QStringLiteral("a.count"), qint64(3) } });
+    m_defaults->registerDefaults({ { QStringLiteral("a.count"), qint64(4) } });
 
     EXPECT_EQ(m_defaults->boolValue(QStringLiteral("a.flag")), true);
     EXPECT_EQ(m_defaults->integerValue(QStringLiteral("a.count")), 4) << "a later registration wins";
@@ -76,7 +79,7 @@ TEST_F(DefaultsTest, RegisteredDefaultsApplyUntilAValueIsStoredAndAreNeverWritte
 
 TEST_F(DefaultsTest, StoredValueOfAnotherTypeHidesTheRegisteredDefault)
 {
-    m_defaults->registerDefaults({{QStringLiteral("a.flag"), true}});
+    m_defaults->registerDefaults({ { QStringLiteral("a.flag"), true } });
     m_defaults->set(QStringLiteral("a.flag"), QStringLiteral("yes"));
     EXPECT_EQ(m_defaults->boolValue(QStringLiteral("a.flag")), std::nullopt);
     EXPECT_EQ(m_defaults->stringValue(QStringLiteral("a.flag")), QStringLiteral("yes"));
@@ -93,19 +96,20 @@ TEST_F(DefaultsTest, ChangedIsSignalledAfterEachSetAndRemovalWithTheNewValueInPl
     m_defaults->remove(QStringLiteral("a.text"));
     m_defaults->remove(QStringLiteral("a.text")); // nothing stored: nothing changes
 
-    const std::vector<std::pair<QString, std::optional<DefaultsValue>>> expected{
-        {QStringLiteral("a.text"), DefaultsValue(QStringLiteral("one"))},
-        {QStringLiteral("a.text"), DefaultsValue(QStringLiteral("one"))},
-        {QStringLiteral("a.text"), std::nullopt}};
+    const std::vector<std::pair<QString, std::optional<DefaultsValue>>> expected {
+        { QStringLiteral("a.text"), DefaultsValue(QStringLiteral("one")) },
+        { QStringLiteral("a.text"), DefaultsValue(QStringLiteral("one")) },
+        { QStringLiteral("a.text"), std::nullopt }
+    };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(m_store->saveCount(), 3);
 }
 
 TEST(DefaultsLoadTest, ReadsWhatTheStoreHeldAtStart)
 {
-    const std::map<QString, DefaultsValue> held{{QStringLiteral("a.list"), QStringList{"x", "y"}}};
+    const std::map<QString, DefaultsValue> held { { QStringLiteral("a.list"), QStringList { "x", "y" } } };
     Defaults defaults(std::make_unique<MemoryDefaultsStore>(held));
-    EXPECT_EQ(defaults.stringListValue(QStringLiteral("a.list")), (QStringList{"x", "y"}));
+    EXPECT_EQ(defaults.stringListValue(QStringLiteral("a.list")), (QStringList { "x", "y" }));
     EXPECT_TRUE(defaults.hasStoredValue(QStringLiteral("a.list")));
 }
 

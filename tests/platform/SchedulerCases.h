@@ -33,14 +33,18 @@ inline std::ostream& operator<<(std::ostream& out, const SchedulerEvent& event)
 // Collects what ran, from any thread, with the clock's uptime since the case started.
 class SchedulerEventRecorder {
 public:
-    explicit SchedulerEventRecorder(const Clock& clock) : m_clock(clock), m_start(clock.uptime()) {}
+    explicit SchedulerEventRecorder(const Clock& clock)
+        : m_clock(clock)
+        , m_start(clock.uptime())
+    {
+    }
 
     // `onRightQueue` is the task's own check of where it runs; a wrong place shows in the label.
     void record(const std::string& label, bool onRightQueue = true)
     {
         const double time = m_clock.uptime() - m_start;
         std::lock_guard lock(m_mutex);
-        m_events.push_back({onRightQueue ? label : label + " (wrong queue)", time});
+        m_events.push_back({ onRightQueue ? label : label + " (wrong queue)", time });
     }
 
     std::vector<SchedulerEvent> events() const
@@ -64,7 +68,7 @@ struct SchedulerCaseContext {
 struct SchedulerCase {
     std::string name;
     std::function<void(SchedulerCaseContext)> start; // called on the main queue
-    double runFor = 0;                                // how long to let the scheduler run
+    double runFor = 0; // how long to let the scheduler run
     std::vector<SchedulerEvent> expected;
 };
 
@@ -78,23 +82,23 @@ inline std::vector<SchedulerCase> schedulerCases()
     using Recorder = std::shared_ptr<SchedulerEventRecorder>;
     std::vector<SchedulerCase> cases;
 
-    cases.push_back({"PostRunsLaterInPostingOrder",
+    cases.push_back({ "PostRunsLaterInPostingOrder",
         [](SchedulerCaseContext c) {
             SerialQueue& main = c.scheduler.main();
-            for (const char* label : {"a", "b", "c"}) {
+            for (const char* label : { "a", "b", "c" }) {
                 main.post([r = c.recorder, &main, label] { r->record(label, main.isCurrent()); });
             }
             // Recorded first: posting never runs the task inside the call.
             c.recorder->record("posted", main.isCurrent());
         },
-        2 * tick,
-        {{"posted", 0}, {"a", 0}, {"b", 0}, {"c", 0}}});
+        2 * tick, { { "posted", 0 }, { "a", 0 }, { "b", 0 }, { "c", 0 } } });
 
-    cases.push_back({"PostAfterRunsInDueOrderTiesInPostingOrder",
+    cases.push_back({ "PostAfterRunsInDueOrderTiesInPostingOrder",
         [](SchedulerCaseContext c) {
             SerialQueue& main = c.scheduler.main();
             auto at = [&](double seconds, const char* label) {
-                main.postAfter(seconds, [r = c.recorder, &main, label] { r->record(label, main.isCurrent()); });
+                main.postAfter(
+                    seconds, [r = c.recorder, &main, label] { r->record(label, main.isCurrent()); });
             };
             at(4 * tick, "late");
             at(2 * tick, "early1");
@@ -103,9 +107,10 @@ inline std::vector<SchedulerCase> schedulerCases()
             at(-1, "negative");
         },
         6 * tick,
-        {{"zero", 0}, {"negative", 0}, {"early1", 2 * tick}, {"early2", 2 * tick}, {"late", 4 * tick}}});
+        { { "zero", 0 }, { "negative", 0 }, { "early1", 2 * tick }, { "early2", 2 * tick },
+            { "late", 4 * tick } } });
 
-    cases.push_back({"CancelStopsWorkNotYetStarted",
+    cases.push_back({ "CancelStopsWorkNotYetStarted",
         [](SchedulerCaseContext c) {
             SerialQueue& main = c.scheduler.main();
             const Recorder r = c.recorder;
@@ -118,10 +123,9 @@ inline std::vector<SchedulerCase> schedulerCases()
             });
             main.postAfter(6 * tick, [r] { r->record("kept"); });
         },
-        8 * tick,
-        {{"cancel", 2 * tick}, {"kept", 6 * tick}}});
+        8 * tick, { { "cancel", 2 * tick }, { "kept", 6 * tick } } });
 
-    cases.push_back({"RepeatFiresAtIntervalMultiplesUntilCancelled",
+    cases.push_back({ "RepeatFiresAtIntervalMultiplesUntilCancelled",
         [](SchedulerCaseContext c) {
             SerialQueue& main = c.scheduler.main();
             const Recorder r = c.recorder;
@@ -134,10 +138,9 @@ inline std::vector<SchedulerCase> schedulerCases()
                 }
             });
         },
-        10 * tick,
-        {{"tick 1", 2 * tick}, {"tick 2", 4 * tick}, {"tick 3", 6 * tick}}});
+        10 * tick, { { "tick 1", 2 * tick }, { "tick 2", 4 * tick }, { "tick 3", 6 * tick } } });
 
-    cases.push_back({"RepeatCancelledFromOutsideBetweenTicks",
+    cases.push_back({ "RepeatCancelledFromOutsideBetweenTicks",
         [](SchedulerCaseContext c) {
             SerialQueue& main = c.scheduler.main();
             const Recorder r = c.recorder;
@@ -147,10 +150,9 @@ inline std::vector<SchedulerCase> schedulerCases()
                 r->record("cancel");
             });
         },
-        7 * tick,
-        {{"tick", 2 * tick}, {"cancel", 3 * tick}}});
+        7 * tick, { { "tick", 2 * tick }, { "cancel", 3 * tick } } });
 
-    cases.push_back({"SerialQueueRunsItsTasksInOrderOnItself",
+    cases.push_back({ "SerialQueueRunsItsTasksInOrderOnItself",
         [](SchedulerCaseContext c) {
             auto queue = c.scheduler.makeSerialQueue(QStringLiteral("test.serial"));
             SerialQueue& main = c.scheduler.main();
@@ -164,10 +166,10 @@ inline std::vector<SchedulerCase> schedulerCases()
             queue->postAfter(tick, [r, queue] { r->record("after a", queue->isCurrent()); });
         },
         4 * tick,
-        {{"task 1", 0}, {"task 2", 0}, {"task 3", 0}, {"task 4", 0}, {"task 5", 0}, {"after a", tick},
-            {"after b", 2 * tick}}});
+        { { "task 1", 0 }, { "task 2", 0 }, { "task 3", 0 }, { "task 4", 0 }, { "task 5", 0 },
+            { "after a", tick }, { "after b", 2 * tick } } });
 
-    cases.push_back({"WorkQueuedFromWorkRuns",
+    cases.push_back({ "WorkQueuedFromWorkRuns",
         [](SchedulerCaseContext c) {
             Scheduler& scheduler = c.scheduler;
             SerialQueue& main = scheduler.main();
@@ -187,10 +189,9 @@ inline std::vector<SchedulerCase> schedulerCases()
                 });
             });
         },
-        4 * tick,
-        {{"a", 0}, {"b", 0}, {"c", 2 * tick}, {"d", 2 * tick}, {"e", 2 * tick}}});
+        4 * tick, { { "a", 0 }, { "b", 0 }, { "c", 2 * tick }, { "d", 2 * tick }, { "e", 2 * tick } } });
 
-    cases.push_back({"BackgroundResultComesBackOnMain",
+    cases.push_back({ "BackgroundResultComesBackOnMain",
         [](SchedulerCaseContext c) {
             Scheduler& scheduler = c.scheduler;
             SerialQueue& main = scheduler.main();
@@ -200,10 +201,9 @@ inline std::vector<SchedulerCase> schedulerCases()
                 main.post([r, &main] { r->record("result", main.isCurrent()); });
             });
         },
-        2 * tick,
-        {{"background", 0}, {"result", 0}}});
+        2 * tick, { { "background", 0 }, { "result", 0 } } });
 
-    cases.push_back({"DroppedQueueDropsItsQueuedWork",
+    cases.push_back({ "DroppedQueueDropsItsQueuedWork",
         [](SchedulerCaseContext c) {
             const Recorder r = c.recorder;
             auto queue = c.scheduler.makeSerialQueue(QStringLiteral("test.dropped"));
@@ -211,8 +211,7 @@ inline std::vector<SchedulerCase> schedulerCases()
             queue->repeat(tick, 0, [r] { r->record("dropped timer"); });
             c.scheduler.main().postAfter(4 * tick, [r] { r->record("main"); });
         },
-        6 * tick,
-        {{"main", 4 * tick}}});
+        6 * tick, { { "main", 4 * tick } } });
 
     return cases;
 }

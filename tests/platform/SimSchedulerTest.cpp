@@ -1,6 +1,6 @@
+#include "platform/sim/SimScheduler.h"
 #include "platform/SchedulerCases.h"
 #include "platform/sim/SimClock.h"
-#include "platform/sim/SimScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 using test::SchedulerCase;
 using test::tick;
 
-class SimSchedulerCases : public ::testing::TestWithParam<SchedulerCase> {};
+class SimSchedulerCases : public ::testing::TestWithParam<SchedulerCase> { };
 
 TEST_P(SimSchedulerCases, RunExactlyOnVirtualTime)
 {
@@ -18,7 +18,7 @@ TEST_P(SimSchedulerCases, RunExactlyOnVirtualTime)
     SimClock clock;
     SimScheduler scheduler(clock);
     auto recorder = std::make_shared<test::SchedulerEventRecorder>(clock);
-    c.start({scheduler, recorder});
+    c.start({ scheduler, recorder });
     scheduler.advance(c.runFor);
     EXPECT_EQ(recorder->events(), c.expected);
     EXPECT_EQ(clock.uptime(), SimClock::startUptime + c.runFor);
@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SimSchedulerCases, ::testing::ValuesIn(test::sch
 class SimSchedulerTest : public ::testing::Test {
 protected:
     SimClock m_clock;
-    SimScheduler m_scheduler{m_clock};
+    SimScheduler m_scheduler { m_clock };
 };
 
 TEST_F(SimSchedulerTest, ClockReadsEachTasksDueTimeAndEndsAtTheTarget)
@@ -42,8 +42,8 @@ TEST_F(SimSchedulerTest, ClockReadsEachTasksDueTimeAndEndsAtTheTarget)
         wallTimes.push_back(m_clock.now().secondsSince1970);
     });
     m_scheduler.advance(2);
-    EXPECT_EQ(uptimes, std::vector<double>{SimClock::startUptime + 0.75});
-    EXPECT_EQ(wallTimes, std::vector<double>{SimClock::startSecondsSince1970 + 0.75});
+    EXPECT_EQ(uptimes, std::vector<double> { SimClock::startUptime + 0.75 });
+    EXPECT_EQ(wallTimes, std::vector<double> { SimClock::startSecondsSince1970 + 0.75 });
     EXPECT_EQ(m_clock.uptime(), SimClock::startUptime + 2);
     EXPECT_EQ(m_clock.now().secondsSince1970, SimClock::startSecondsSince1970 + 2);
 }
@@ -72,7 +72,7 @@ TEST_F(SimSchedulerTest, RunUntilIdleRunsWhatIsDueNowWithoutMovingTheClock)
         m_scheduler.main().postAfter(tick, [&] { ran.push_back("later"); });
     });
     m_scheduler.runUntilIdle();
-    EXPECT_EQ(ran, (std::vector<std::string>{"now", "queued by now"}));
+    EXPECT_EQ(ran, (std::vector<std::string> { "now", "queued by now" }));
     EXPECT_EQ(m_clock.uptime(), SimClock::startUptime);
     EXPECT_EQ(m_scheduler.pendingCount(), 1u);
 }
@@ -104,7 +104,7 @@ TEST_F(SimSchedulerTest, OnlyTheRunningQueueIsCurrent)
         bool operator==(const Seen&) const = default;
     };
     std::vector<Seen> seen;
-    auto look = [&] { seen.push_back({main.isCurrent(), first->isCurrent(), second->isCurrent()}); };
+    auto look = [&] { seen.push_back({ main.isCurrent(), first->isCurrent(), second->isCurrent() }); };
 
     look();
     main.post(look);
@@ -114,8 +114,9 @@ TEST_F(SimSchedulerTest, OnlyTheRunningQueueIsCurrent)
     m_scheduler.runUntilIdle();
     look();
 
-    EXPECT_EQ(seen, (std::vector<Seen>{{true, false, false}, {true, false, false}, {false, true, false},
-                        {false, false, true}, {false, false, false}, {true, false, false}}));
+    EXPECT_EQ(seen,
+        (std::vector<Seen> { { true, false, false }, { true, false, false }, { false, true, false },
+            { false, false, true }, { false, false, false }, { true, false, false } }));
 }
 
 TEST_F(SimSchedulerTest, TaskThatDropsItsQueuesLastOwnerFinishesAndTheRestIsDropped)
@@ -131,7 +132,7 @@ TEST_F(SimSchedulerTest, TaskThatDropsItsQueuesLastOwnerFinishesAndTheRestIsDrop
     queue->post([&ran] { ran.push_back("second"); });
     queue.reset();
     m_scheduler.runUntilIdle();
-    EXPECT_EQ(ran, (std::vector<std::string>{"first", "first, after letting go"}));
+    EXPECT_EQ(ran, (std::vector<std::string> { "first", "first, after letting go" }));
 }
 
 TEST_F(SimSchedulerTest, RepeatKeepsExactMultiplesOverManyTicks)
@@ -161,9 +162,9 @@ TEST(SimClockTest, MovesForwardOnlyAndKeepsWallTimeSettable)
     clock.advance(-5);
     clock.advanceTo(SimClock::startUptime - 1);
     EXPECT_EQ(clock.uptime(), SimClock::startUptime);
-    clock.setNow(Date{42});
+    clock.setNow(Date { 42 });
     clock.advance(1.5);
-    EXPECT_EQ(clock.now(), Date{43.5});
+    EXPECT_EQ(clock.now(), Date { 43.5 });
     EXPECT_EQ(clock.uptime(), SimClock::startUptime + 1.5);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/linux/JsonFileDefaultsStore.h"
 
+#include "model/JsonWriter.h"
 #include "platform/AtomicFile.h"
 #include "platform/DefaultsSuiteName.h"
 
@@ -60,13 +61,13 @@ std::optional<double> doubleFromJson(const json& value)
 json encode(const DefaultsValue& value)
 {
     struct Encoder {
-        json operator()(bool v) const { return {{"type", "bool"}, {"value", v}}; }
-        json operator()(qint64 v) const { return {{"type", "integer"}, {"value", std::int64_t(v)}}; }
-        json operator()(double v) const { return {{"type", "double"}, {"value", doubleToJson(v)}}; }
-        json operator()(const QString& v) const { return {{"type", "string"}, {"value", utf8(v)}}; }
+        json operator()(bool v) const { return { { "type", "bool" }, { "value", v } }; }
+        json operator()(qint64 v) const { return { { "type", "integer" }, { "value", std::int64_t(v) } }; }
+        json operator()(double v) const { return { { "type", "double" }, { "value", doubleToJson(v) } }; }
+        json operator()(const QString& v) const { return { { "type", "string" }, { "value", utf8(v) } }; }
         json operator()(const QByteArray& v) const
         {
-            return {{"type", "data"}, {"value", v.toBase64().toStdString()}};
+            return { { "type", "data" }, { "value", v.toBase64().toStdString() } };
         }
         json operator()(const QStringList& v) const
         {
@@ -74,15 +75,16 @@ json encode(const DefaultsValue& value)
             for (const QString& item : v) {
                 items.push_back(utf8(item));
             }
-            return {{"type", "stringList"}, {"value", std::move(items)}};
+            return { { "type", "stringList" }, { "value", std::move(items) } };
         }
     };
-    return std::visit(Encoder{}, value);
+    return std::visit(Encoder {}, value);
 }
 
 std::optional<DefaultsValue> decode(const json& entry)
 {
-    if (!entry.is_object() || !entry.contains("type") || !entry.contains("value") || !entry["type"].is_string()) {
+    if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")
+        || !entry["type"].is_string()) {
         return std::nullopt;
     }
     const std::string type = entry["type"].get<std::string>();
@@ -92,7 +94,8 @@ std::optional<DefaultsValue> decode(const json& entry)
     }
     if (type == "integer" && value.is_number_integer()) {
         // An unsigned number beyond the signed range does not fit.
-        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max())) {
+        if (value.is_number_unsigned()
+            && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max())) {
             return std::nullopt;
         }
         return qint64(value.get<std::int64_t>());
@@ -108,8 +111,8 @@ std::optional<DefaultsValue> decode(const json& entry)
     }
     if (type == "data" && value.is_string()) {
         const std::string text = value.get<std::string>();
-        auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
-            QByteArray::AbortOnBase64DecodingErrors);
+        auto decoded = QByteArray::fromBase64Encoding(
+            QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {
             return std::nullopt;
         }
@@ -128,22 +131,11 @@ std::optional<DefaultsValue> decode(const json& entry)
     return std::nullopt;
 }
 
-// The settings folder holds nothing for other users to read.
-bool ensureFolder(const QString& folder)
-{
-    if (QFileInfo(folder).isDir()) {
-        return true;
-    }
-    if (!QDir().mkpath(folder)) {
-        return false;
-    }
-    return QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
 } // namespace
 
 JsonFileDefaultsStore::JsonFileDefaultsStore(QString filePath, Log& log)
-    : m_filePath(std::move(filePath)), m_log(log, QStringLiteral("defaults"))
+    : m_filePath(std::move(filePath))
+    , m_log(log, QStringLiteral("defaults"))
 {
 }
 
@@ -187,14 +179,19 @@ void JsonFileDefaultsStore::save(const std::map<QString, DefaultsValue>& values)
     for (const auto& [key, value] : values) {
         document[utf8(key)] = encode(value);
     }
-    const std::string text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (!ensureFolder(folder)) {
-        m_log.error(QStringLiteral("cannot create the settings folder %1").arg(folder));
+    QByteArray bytes;
+    try {
+        bytes = JsonWriter::writeBytes(
+            document, { JsonLayout::pretty, JsonKeyOrder::sorted, JsonSlashes::plain });
+    } catch (const JsonWriteError& error) {
+        m_log.error(QStringLiteral("cannot save settings: %1").arg(error.message()));
         return;
     }
+    bytes.append('\n');
     try {
-        writeFileAtomically(m_filePath, QByteArray::fromStdString(text), 0600);
+        // The settings folder holds nothing for other users to read.
+        createFolders(QFileInfo(m_filePath).absolutePath(), 0700);
+        writeFileAtomically(m_filePath, bytes, 0600);
     } catch (const AtomicFileError& error) {
         m_log.error(QStringLiteral("cannot save settings: %1").arg(error.message()));
     }
@@ -202,10 +199,11 @@ void JsonFileDefaultsStore::save(const std::map<QString, DefaultsValue>& values)
 
 void JsonFileDefaultsStore::setAside(const QString& reason)
 {
-    const QString aside =
-        QStringLiteral("%1.damaged-%2").arg(m_filePath).arg(QDateTime::currentMSecsSinceEpoch());
+    const QString aside
+        = QStringLiteral("%1.damaged-%2").arg(m_filePath).arg(QDateTime::currentMSecsSinceEpoch());
     if (QFile::rename(m_filePath, aside)) {
-        m_log.error(QStringLiteral("settings file %1 %2; set aside as %3, starting empty").arg(m_filePath, reason, aside));
+        m_log.error(QStringLiteral("settings file %1 %2; set aside as %3, starting empty")
+                        .arg(m_filePath, reason, aside));
     } else {
         m_log.error(QStringLiteral("settings file %1 %2 and could not be set aside; starting empty")
                         .arg(m_filePath, reason));
@@ -233,7 +231,8 @@ std::unique_ptr<JsonFileDefaultsStore> JsonFileDefaultsStore::openSuite(
     if (!isAcceptableDefaultsSuiteName(suiteName)) {
         return nullptr;
     }
-    return std::make_unique<JsonFileDefaultsStore>(configDir + QLatin1Char('/') + suiteName + QStringLiteral(".json"), log);
+    return std::make_unique<JsonFileDefaultsStore>(
+        configDir + QLatin1Char('/') + suiteName + QStringLiteral(".json"), log);
 }
 
 } // namespace plim

@@ -7,7 +7,7 @@ namespace plim {
 Date QtClock::now() const
 {
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    return Date{std::chrono::duration<double>(sinceEpoch).count()};
+    return Date { std::chrono::duration<double>(sinceEpoch).count() };
 }
 
 double QtClock::uptime() const

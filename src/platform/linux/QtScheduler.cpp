@@ -6,7 +6,10 @@
 
 namespace plim {
 
-QtScheduler::QtScheduler() : m_main(QtSerialQueue::makeMain()) {}
+QtScheduler::QtScheduler()
+    : m_main(QtSerialQueue::makeMain())
+{
+}
 
 QtScheduler::~QtScheduler() = default;
 

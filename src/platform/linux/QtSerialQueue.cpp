@@ -37,11 +37,11 @@ std::shared_ptr<QtSerialQueue> QtSerialQueue::makeThreaded(const QString& label)
 }
 
 QtSerialQueue::QtSerialQueue(QString label, QThread* ownThread)
-    : m_label(std::move(label)),
-      m_thread(ownThread != nullptr ? ownThread : QThread::currentThread()),
-      m_ownThread(ownThread),
-      m_context(new QObject),
-      m_open(std::make_shared<std::atomic<bool>>(true))
+    : m_label(std::move(label))
+    , m_thread(ownThread != nullptr ? ownThread : QThread::currentThread())
+    , m_ownThread(ownThread)
+    , m_context(new QObject)
+    , m_open(std::make_shared<std::atomic<bool>>(true))
 {
     m_context->setObjectName(m_label);
     if (m_ownThread != nullptr) {

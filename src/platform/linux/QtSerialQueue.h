@@ -45,8 +45,8 @@ private:
     void inQueueThread(Task work);
 
     QString m_label;
-    QThread* m_thread;         // the thread the queue runs in
-    QThread* m_ownThread;      // the same when the queue made it, else null (main queue)
+    QThread* m_thread; // the thread the queue runs in
+    QThread* m_ownThread; // the same when the queue made it, else null (main queue)
     QObject* m_context;
     std::shared_ptr<std::atomic<bool>> m_open;
 };

@@ -8,7 +8,10 @@ namespace plim::sim {
 // launch; read values() to see what the last save left.
 class MemoryDefaultsStore final : public DefaultsStore {
 public:
-    explicit MemoryDefaultsStore(std::map<QString, DefaultsValue> values = {}) : m_values(std::move(values)) {}
+    explicit MemoryDefaultsStore(std::map<QString, DefaultsValue> values = {})
+        : m_values(std::move(values))
+    {
+    }
 
     std::map<QString, DefaultsValue> load() override { return m_values; }
     void save(const std::map<QString, DefaultsValue>& values) override

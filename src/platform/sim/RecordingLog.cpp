@@ -5,7 +5,7 @@ namespace plim::sim {
 void RecordingLog::write(LogLevel level, const QString& category, const QString& message)
 {
     std::lock_guard lock(m_mutex);
-    m_entries.push_back(LogEntry{level, category, message});
+    m_entries.push_back(LogEntry { level, category, message });
 }
 
 std::vector<LogEntry> RecordingLog::entries() const
@@ -31,7 +31,8 @@ bool RecordingLog::contains(const QString& category, QStringView text, std::opti
     return count(category, text, level) > 0;
 }
 
-std::size_t RecordingLog::count(const QString& category, QStringView text, std::optional<LogLevel> level) const
+std::size_t RecordingLog::count(
+    const QString& category, QStringView text, std::optional<LogLevel> level) const
 {
     std::lock_guard lock(m_mutex);
     std::size_t found = 0;

@@ -25,11 +25,11 @@ public:
     std::vector<LogEntry> entries(const QString& category) const;
 
     // Whether a message of `category` contains `text` (at `level`, when given).
-    bool contains(const QString& category, QStringView text,
-        std::optional<LogLevel> level = std::nullopt) const;
+    bool contains(
+        const QString& category, QStringView text, std::optional<LogLevel> level = std::nullopt) const;
     // How many messages of `category` contain `text` (at `level`, when given).
-    std::size_t count(const QString& category, QStringView text,
-        std::optional<LogLevel> level = std::nullopt) const;
+    std::size_t count(
+        const QString& category, QStringView text, std::optional<LogLevel> level = std::nullopt) const;
     // Whether anything at `level` or above was logged, in any category.
     bool hasEntryAtOrAbove(LogLevel level) const;
 

@@ -19,7 +19,7 @@ public:
     SimClock(const SimClock&) = delete;
     SimClock& operator=(const SimClock&) = delete;
 
-    Date now() const override { return Date{m_now.load()}; }
+    Date now() const override { return Date { m_now.load() }; }
     double uptime() const override { return m_uptime.load(); }
 
     // Jumps the wall time (as when the user sets the clock); uptime is not affected.
@@ -33,8 +33,8 @@ public:
     void advanceTo(double uptime);
 
 private:
-    std::atomic<double> m_now{startSecondsSince1970};
-    std::atomic<double> m_uptime{startUptime};
+    std::atomic<double> m_now { startSecondsSince1970 };
+    std::atomic<double> m_uptime { startUptime };
 };
 
 } // namespace plim::sim

@@ -46,13 +46,10 @@ struct SimScheduler::State {
     SimClock* clock = nullptr; // null once the scheduler is gone
     std::map<Key, Entry> entries;
     std::uint64_t nextSequence = 0;
-    std::atomic<const void*> running{nullptr};
+    std::atomic<const void*> running { nullptr };
     bool advancing = false;
 
-    void insert(double due, Entry entry)
-    {
-        entries.emplace(Key{due, nextSequence++}, std::move(entry));
-    }
+    void insert(double due, Entry entry) { entries.emplace(Key { due, nextSequence++ }, std::move(entry)); }
 
     // Posts at `delay` seconds from now. Locked by the caller.
     void schedule(double delay, Entry entry)
@@ -90,7 +87,9 @@ namespace {
 class SimQueue final : public SerialQueue, public std::enable_shared_from_this<SimQueue> {
 public:
     SimQueue(std::shared_ptr<SimScheduler::State> state, QString label, bool isMain)
-        : m_state(std::move(state)), m_label(std::move(label)), m_isMain(isMain)
+        : m_state(std::move(state))
+        , m_label(std::move(label))
+        , m_isMain(isMain)
     {
     }
 
@@ -144,7 +143,8 @@ private:
 
 } // namespace
 
-SimScheduler::SimScheduler(SimClock& clock) : m_state(std::make_shared<State>())
+SimScheduler::SimScheduler(SimClock& clock)
+    : m_state(std::make_shared<State>())
 {
     m_state->clock = &clock;
     m_main = std::make_shared<SimQueue>(m_state, QStringLiteral("main"), true);
@@ -189,7 +189,7 @@ void SimScheduler::advance(double seconds)
             state.running.store(nullptr);
             state.advancing = false;
         }
-    } reset{*m_state};
+    } reset { *m_state };
 
     SimClock& clock = *m_state->clock;
     const double target = clock.uptime() + std::max(seconds, 0.0);

@@ -47,7 +47,7 @@ public:
     // Seconds until the earliest pending task is due (0 when something is due now).
     std::optional<double> secondsUntilNextTask() const;
 
-    struct State;
+    struct State; // shared with the queues; internal
 
 private:
     std::shared_ptr<State> m_state;

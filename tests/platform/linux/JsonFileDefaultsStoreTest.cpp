@@ -1,5 +1,5 @@
-#include "platform/Defaults.h"
 #include "platform/linux/JsonFileDefaultsStore.h"
+#include "platform/Defaults.h"
 #include "platform/sim/RecordingLog.h"
 #include "support/TempDataRoot.h"
 
@@ -35,12 +35,12 @@ protected:
 
     QStringList damagedFiles() const
     {
-        return QDir(configDir()).entryList({QStringLiteral("app.plim.mac.json.damaged-*")}, QDir::Files);
+        return QDir(configDir()).entryList({ QStringLiteral("app.plim.mac.json.damaged-*") }, QDir::Files);
     }
 
     static mode_t modeOf(const QString& path)
     {
-        struct stat info {};
+        struct stat info { };
         return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
     }
 
@@ -57,23 +57,23 @@ TEST_F(JsonFileDefaultsStoreTest, ConfigDirectoryFollowsXdgConfigHome)
 
 TEST_F(JsonFileDefaultsStoreTest, EveryTypeSurvivesARoundTripExactly)
 {
-    const std::map<QString, DefaultsValue> values{
-        {QStringLiteral("bool.false"), false},
-        {QStringLiteral("bool.true"), true},
-        {QStringLiteral("integer.min"), qint64(std::numeric_limits<qint64>::min())},
-        {QStringLiteral("integer.max"), qint64(std::numeric_limits<qint64>::max())},
-        {QStringLiteral("integer.whole"), qint64(2)},
-        {QStringLiteral("double.whole"), 2.0},
-        {QStringLiteral("double.tenth"), 0.1},
-        {QStringLiteral("double.tiny"), std::numeric_limits<double>::denorm_min()},
-        {QStringLiteral("double.infinite"), -std::numeric_limits<double>::infinity()},
-        {QStringLiteral("string.empty"), QString()},
-        {QStringLiteral("string.text"), QStringLiteral("quote \" slash / back \\ tab \t é 😀")},
-        {QStringLiteral("data.bytes"), QByteArray("\0\x01\xfe\xff{}\"", 7)},
-        {QStringLiteral("data.empty"), QByteArray()},
-        {QStringLiteral("list.empty"), QStringList()},
-        {QStringLiteral("list.items"), QStringList{QStringLiteral("b"), QString(), QStringLiteral("a")}},
-        {QStringLiteral("ключ 😀"), QStringLiteral("key in Unicode")},
+    const std::map<QString, DefaultsValue> values {
+        { QStringLiteral("bool.false"), false },
+        { QStringLiteral("bool.true"), true },
+        { QStringLiteral("integer.min"), qint64(std::numeric_limits<qint64>::min()) },
+        { QStringLiteral("integer.max"), qint64(std::numeric_limits<qint64>::max()) },
+        { QStringLiteral("integer.whole"), qint64(2) },
+        { QStringLiteral("double.whole"), 2.0 },
+        { QStringLiteral("double.tenth"), 0.1 },
+        { QStringLiteral("double.tiny"), std::numeric_limits<double>::denorm_min() },
+        { QStringLiteral("double.infinite"), -std::numeric_limits<double>::infinity() },
+        { QStringLiteral("string.empty"), QString() },
+        { QStringLiteral("string.text"), QStringLiteral("quote \" slash / back \\ tab \t é 😀") },
+        { QStringLiteral("data.bytes"), QByteArray("\0\x01\xfe\xff{}\"", 7) },
+        { QStringLiteral("data.empty"), QByteArray() },
+        { QStringLiteral("list.empty"), QStringList() },
+        { QStringLiteral("list.items"), QStringList { QStringLiteral("b"), QString(), QStringLiteral("a") } },
+        { QStringLiteral("ключ 😀"), QStringLiteral("key in Unicode") },
     };
     openStandard()->save(values);
     EXPECT_EQ(openStandard()->load(), values);
@@ -82,7 +82,7 @@ TEST_F(JsonFileDefaultsStoreTest, EveryTypeSurvivesARoundTripExactly)
 
 TEST_F(JsonFileDefaultsStoreTest, NotANumberSurvivesARoundTrip)
 {
-    openStandard()->save({{QStringLiteral("double.nan"), std::numeric_limits<double>::quiet_NaN()}});
+    openStandard()->save({ { QStringLiteral("double.nan"), std::numeric_limits<double>::quiet_NaN() } });
     const auto loaded = openStandard()->load();
     ASSERT_TRUE(loaded.contains(QStringLiteral("double.nan")));
     const double* value = std::get_if<double>(&loaded.at(QStringLiteral("double.nan")));
@@ -92,10 +92,11 @@ TEST_F(JsonFileDefaultsStoreTest, NotANumberSurvivesARoundTrip)
 
 TEST_F(JsonFileDefaultsStoreTest, FileAndFolderAreForTheUserAlone)
 {
-    openStandard()->save({{QStringLiteral("a"), true}});
+    openStandard()->save({ { QStringLiteral("a"), true } });
     EXPECT_EQ(modeOf(standardPath()), mode_t(0600));
     EXPECT_EQ(modeOf(configDir()), mode_t(0700));
-    EXPECT_EQ(QDir(configDir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("app.plim.mac.json")});
+    EXPECT_EQ(QDir(configDir()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("app.plim.mac.json") });
 }
 
 TEST_F(JsonFileDefaultsStoreTest, MissingFileIsEmptyAndQuiet)
@@ -106,7 +107,7 @@ TEST_F(JsonFileDefaultsStoreTest, MissingFileIsEmptyAndQuiet)
 
 TEST_F(JsonFileDefaultsStoreTest, DamagedFileIsSetAsideAndReported)
 {
-    const QByteArray cases[] = {"{\"a\": {\"type\": \"bool\", \"value\": tr", "[1, 2]", "\"text\"", ""};
+    const QByteArray cases[] = { "{\"a\": {\"type\": \"bool\", \"value\": tr", "[1, 2]", "\"text\"", "" };
     for (const QByteArray& damaged : cases) {
         SCOPED_TRACE(damaged.toStdString());
         for (const QString& old : damagedFiles()) {
@@ -144,8 +145,8 @@ TEST_F(JsonFileDefaultsStoreTest, IllTypedEntriesAreSkippedAndReportedTheRestKep
     })");
     const auto loaded = openStandard()->load();
 
-    const std::map<QString, DefaultsValue> expected{
-        {QStringLiteral("good.bool"), true}, {QStringLiteral("good.double.from.integer"), 3.0}};
+    const std::map<QString, DefaultsValue> expected { { QStringLiteral("good.bool"), true },
+        { QStringLiteral("good.double.from.integer"), 3.0 } };
     EXPECT_EQ(loaded, expected);
     EXPECT_EQ(m_log.count(QStringLiteral("defaults"), u"skipped the entry bad.", LogLevel::error), 9u);
     EXPECT_TRUE(damagedFiles().isEmpty());
@@ -179,11 +180,12 @@ TEST_F(JsonFileDefaultsStoreTest, SuitesAreSeparateFiles)
     auto suite = JsonFileDefaultsStore::openSuite(configDir(), QStringLiteral("com.example.suite"), m_log);
     ASSERT_NE(suite, nullptr);
     EXPECT_EQ(suite->filePath(), configDir() + QStringLiteral("/com.example.suite.json"));
-    suite->save({{QStringLiteral("shared.key"), qint64(1)}});
-    openStandard()->save({{QStringLiteral("shared.key"), qint64(2)}});
+    suite->save({ { QStringLiteral("shared.key"), qint64(1) } });
+    openStandard()->save({ { QStringLiteral("shared.key"), qint64(2) } });
 
-    const std::map<QString, DefaultsValue> inSuite{{QStringLiteral("shared.key"), qint64(1)}};
-    EXPECT_EQ(JsonFileDefaultsStore::openSuite(configDir(), QStringLiteral("com.example.suite"), m_log)->load(),
+    const std::map<QString, DefaultsValue> inSuite { { QStringLiteral("shared.key"), qint64(1) } };
+    EXPECT_EQ(
+        JsonFileDefaultsStore::openSuite(configDir(), QStringLiteral("com.example.suite"), m_log)->load(),
         inSuite);
 }
 
@@ -204,8 +206,8 @@ TEST_F(JsonFileDefaultsStoreTest, RefusedSuiteNamesGiveNoStore)
     for (const QString& name : refused) {
         EXPECT_EQ(JsonFileDefaultsStore::openSuite(configDir(), name, m_log), nullptr) << name.toStdString();
     }
-    const QString accepted[] = {QStringLiteral("a"), QStringLiteral("app.plim.mac.tests"),
-        QStringLiteral("name with spaces"), QStringLiteral("nsglobaldomain"), QStringLiteral("a..b")};
+    const QString accepted[] = { QStringLiteral("a"), QStringLiteral("app.plim.mac.tests"),
+        QStringLiteral("name with spaces"), QStringLiteral("nsglobaldomain"), QStringLiteral("a..b") };
     for (const QString& name : accepted) {
         EXPECT_NE(JsonFileDefaultsStore::openSuite(configDir(), name, m_log), nullptr) << name.toStdString();
     }

@@ -1,6 +1,6 @@
+#include "platform/linux/QtScheduler.h"
 #include "platform/SchedulerCases.h"
 #include "platform/linux/QtClock.h"
-#include "platform/linux/QtScheduler.h"
 #include "platform/linux/QtSerialQueue.h"
 
 #include <QCoreApplication>
@@ -26,8 +26,7 @@ constexpr double deadlineSlack = 2.0;
 
 // Runs the main thread's event loop until `done` answers true or `seconds` have passed.
 // A short wake-up timer keeps the loop from blocking past the deadline.
-template <typename Done>
-void pumpUntil(const Clock& clock, double seconds, Done done)
+template <typename Done> void pumpUntil(const Clock& clock, double seconds, Done done)
 {
     QTimer wake;
     wake.start(5);
@@ -37,7 +36,7 @@ void pumpUntil(const Clock& clock, double seconds, Done done)
     }
 }
 
-class QtSchedulerCases : public ::testing::TestWithParam<SchedulerCase> {};
+class QtSchedulerCases : public ::testing::TestWithParam<SchedulerCase> { };
 
 TEST_P(QtSchedulerCases, RunInRealTimeWithinBounds)
 {
@@ -48,7 +47,7 @@ TEST_P(QtSchedulerCases, RunInRealTimeWithinBounds)
         QtScheduler scheduler;
         auto recorder = std::make_shared<test::SchedulerEventRecorder>(clock);
         const double started = clock.uptime();
-        c.start({scheduler, recorder});
+        c.start({ scheduler, recorder });
         // Wait the whole run (so work that must not happen gets its chance), then for the
         // expected work should the machine be slow.
         pumpUntil(clock, c.runFor, [] { return false; });
@@ -80,7 +79,7 @@ TEST(QtSchedulerTest, QueueWhoseLastOwnerIsItsOwnTaskShutsDownAndOthersCarryOn)
 {
     QtClock clock;
     QtScheduler scheduler;
-    std::atomic<int> ran{0};
+    std::atomic<int> ran { 0 };
     {
         auto queue = scheduler.makeSerialQueue(QStringLiteral("test.self"));
         auto holder = std::make_shared<std::shared_ptr<SerialQueue>>(queue);
@@ -102,14 +101,13 @@ TEST(QtSchedulerTest, DestroyingAQueueWaitsForItsRunningTask)
 {
     QtClock clock;
     QtScheduler scheduler;
-    std::atomic<bool> started{false};
-    std::atomic<bool> finished{false};
+    std::atomic<bool> started { false };
+    std::atomic<bool> finished { false };
     auto queue = scheduler.makeSerialQueue(QStringLiteral("test.busy"));
     queue->post([&] {
         started = true;
         const double end = clock.uptime() + 2 * tick;
-        while (clock.uptime() < end) {
-        }
+        while (clock.uptime() < end) { }
         finished = true;
     });
     pumpUntil(clock, deadlineSlack, [&] { return started.load(); });
@@ -125,13 +123,13 @@ TEST(QtSchedulerTest, TimerTypeFollowsTolerance)
         Qt::TimerType expected;
     };
     const Case cases[] = {
-        {0.4, 0.1, Qt::CoarseTimer},       // the pasteboard poll
-        {0.125, 0.05, Qt::CoarseTimer},    // the aim-hold probe
-        {0.1, 0.001, Qt::PreciseTimer},    // tighter than 5 %
-        {0.1, 0, Qt::PreciseTimer},
-        {3600, 60, Qt::VeryCoarseTimer},   // whole seconds, generous tolerance
-        {1.5, 1, Qt::CoarseTimer},         // very coarse would round the interval
-        {2, 0.2, Qt::CoarseTimer},
+        { 0.4, 0.1, Qt::CoarseTimer }, // the pasteboard poll
+        { 0.125, 0.05, Qt::CoarseTimer }, // the aim-hold probe
+        { 0.1, 0.001, Qt::PreciseTimer }, // tighter than 5 %
+        { 0.1, 0, Qt::PreciseTimer },
+        { 3600, 60, Qt::VeryCoarseTimer }, // whole seconds, generous tolerance
+        { 1.5, 1, Qt::CoarseTimer }, // very coarse would round the interval
+        { 2, 0.2, Qt::CoarseTimer },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QtSerialQueue::timerTypeFor(c.interval, c.tolerance), c.expected)

@@ -29,7 +29,7 @@ TEST(StderrLogTest, WritesOneLinePerMessageInTheLogFormat)
     const QStringList lines = linesOf(out);
     ASSERT_EQ(lines.size(), 5);
     const QRegularExpression time(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )"));
-    const QStringList rest{
+    const QStringList rest {
         QStringLiteral("app.plim.mac[capture] debug: d"),
         QStringLiteral("app.plim.mac[capture] info: i"),
         QStringLiteral("app.plim.mac[capture] default: n"),
