@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+namespace plim::test {
+
+// A file of tests/comments/golden/, the exact bytes other tools rely on.
+inline QByteArray goldenFile(const QString& name)
+{
+    const QString folder = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/");
+    QFile file(folder + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QByteArray("(missing golden file ") + name.toUtf8() + ')';
+    }
+    return file.readAll();
+}
+
+} // namespace plim::test
