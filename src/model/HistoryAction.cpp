@@ -1,5 +1,6 @@
 #include "model/HistoryAction.h"
 
+#include "model/ModifierKey.h"
 #include "model/TextHelpers.h"
 
 namespace plim {
@@ -9,10 +10,10 @@ namespace {
 // The most characters of a target name in "Paste to …", the ellipsis included.
 constexpr qsizetype maxTargetNameLength = 20;
 
-const QString ctrl = QStringLiteral("Ctrl");
-const QString super = QStringLiteral("Super");
-const QString alt = QStringLiteral("Alt");
-const QString shift = QStringLiteral("Shift");
+const QString ctrl = modifierKeyName(ModifierKey::command);
+const QString super = modifierKeyName(ModifierKey::control);
+const QString alt = modifierKeyName(ModifierKey::option);
+const QString shift = modifierKeyName(ModifierKey::shift);
 const QString returnKey = QStringLiteral("\u21B5");
 
 } // namespace
@@ -72,8 +73,8 @@ QString symbol(HistoryAction action)
 
 QStringList shortcutKeys(HistoryAction action)
 {
-    // The window's keys follow the desktop's mapping of the modifiers: Command is Ctrl, Control
-    // is Super, Option is Alt.
+    // The window's keys are the command, control, option and shift keys of the key vocabulary,
+    // named as the desktop names them (ModifierKey).
     switch (action) {
     case HistoryAction::paste:
         return { returnKey };

@@ -130,7 +130,8 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, mode_t mo
     finish(fd, tempPath, info.absoluteFilePath(), bytes, mode);
 }
 
-void writeFileThroughTemporary(const QString& temporaryPath, const QString& path, const QByteArray& bytes, mode_t mode)
+void writeFileThroughTemporary(
+    const QString& temporaryPath, const QString& path, const QByteArray& bytes, mode_t mode)
 {
     const QByteArray tempPath = QFile::encodeName(temporaryPath);
     const int fd = openExclusive(tempPath);
@@ -157,7 +158,8 @@ void createFolders(const QString& path, mode_t mode)
         if (error == EEXIST && isDirectory(encoded)) {
             return;
         }
-        fail(Step::createFolder, QStringLiteral("cannot create the folder"), clean, error == EEXIST ? ENOTDIR : error);
+        fail(Step::createFolder, QStringLiteral("cannot create the folder"), clean,
+            error == EEXIST ? ENOTDIR : error);
     }
     // mkdir applies the umask; the mode asked for is the mode wanted.
     if (::chmod(encoded.constData(), mode) != 0) {

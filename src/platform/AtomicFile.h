@@ -43,7 +43,8 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, mode_t mo
 // exclusively and never through a symbolic link: an existing file there fails the call at the
 // step `createTemporary`. After the rename the folder of `path` is synced. Whatever fails, the
 // temporary file is gone when the error leaves.
-void writeFileThroughTemporary(const QString& temporaryPath, const QString& path, const QByteArray& bytes, mode_t mode);
+void writeFileThroughTemporary(
+    const QString& temporaryPath, const QString& path, const QByteArray& bytes, mode_t mode);
 
 // Creates the folder `path` and its missing parents with `mode` (exactly, whatever the umask);
 // an existing folder is left as it is. Callable from several threads at once for the same path.

@@ -2,10 +2,17 @@
 
 namespace plim {
 
+class Accessibility;
 class Clock;
 class Defaults;
+class EventSystem;
+class HotKeys;
 class Log;
+class Pasteboard;
+class Permissions;
 class Scheduler;
+class Screens;
+class Workspace;
 
 // The facilities handed to services. `main` builds it from the real backends, tests from the
 // simulated ones (`sim::SimPlatform`). The bundle does not own the facilities.
@@ -14,6 +21,13 @@ struct Platform {
     Scheduler& scheduler;
     Log& log;
     Defaults& defaults;
+    Accessibility& accessibility;
+    Workspace& workspace;
+    EventSystem& eventSystem;
+    Screens& screens;
+    Permissions& permissions;
+    Pasteboard& pasteboard;
+    HotKeys& hotKeys;
 };
 
 } // namespace plim

@@ -103,5 +103,63 @@ TEST_F(AtomicFileTest, FailureThrowsTypedErrorAndLeavesNothingBehind)
     EXPECT_EQ(entries(), QStringList { QStringLiteral("busy") });
 }
 
+TEST_F(AtomicFileTest, ANamedTemporaryFileIsCreatedExclusivelyAndNeverThroughALink)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("staging")));
+    const QString target = path(QStringLiteral("final.bin"));
+    writeFileThroughTemporary(path(QStringLiteral("staging/1.tmp")), target, QByteArray("bytes"), 0600);
+    EXPECT_EQ(read(target), QByteArray("bytes"));
+    EXPECT_EQ(modeOf(target), mode_t(0600));
+    EXPECT_TRUE(QDir(path(QStringLiteral("staging"))).isEmpty());
+
+    // Something already at the temporary name, here a link planted to redirect the write.
+    const QString elsewhere = path(QStringLiteral("elsewhere.txt"));
+    ASSERT_TRUE(QFile::link(elsewhere, path(QStringLiteral("staging/2.tmp"))));
+    try {
+        writeFileThroughTemporary(
+            path(QStringLiteral("staging/2.tmp")), path(QStringLiteral("other.bin")), "x", 0600);
+        ADD_FAILURE() << "expected an AtomicFileError";
+    } catch (const AtomicFileError& error) {
+        EXPECT_EQ(error.step(), AtomicFileError::Step::createTemporary);
+        EXPECT_EQ(error.errorNumber(), EEXIST);
+    }
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("other.bin"))));
+
+    // A failed rename takes the temporary file away with it.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("busy/inside")));
+    try {
+        writeFileThroughTemporary(
+            path(QStringLiteral("staging/3.tmp")), path(QStringLiteral("busy")), "x", 0600);
+        ADD_FAILURE() << "expected an AtomicFileError";
+    } catch (const AtomicFileError& error) {
+        EXPECT_EQ(error.step(), AtomicFileError::Step::rename);
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("staging/3.tmp"))));
+}
+
+TEST_F(AtomicFileTest, FoldersAreCreatedWithExactlyTheModeAndExistingOnesAreLeftAlone)
+{
+    const mode_t previousMask = ::umask(0);
+    createFolders(path(QStringLiteral("a/b/c")), 0700);
+    ::umask(previousMask);
+    for (const char* folder : { "a", "a/b", "a/b/c" }) {
+        EXPECT_EQ(modeOf(path(QString::fromLatin1(folder))), mode_t(0700)) << folder;
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("a"))).constData(), 0755), 0);
+    createFolders(path(QStringLiteral("a/d")), 0700);
+    EXPECT_EQ(modeOf(path(QStringLiteral("a"))), mode_t(0755));
+
+    QFile file(path(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    try {
+        createFolders(path(QStringLiteral("file/sub")), 0700);
+        ADD_FAILURE() << "expected an AtomicFileError";
+    } catch (const AtomicFileError& error) {
+        EXPECT_EQ(error.step(), AtomicFileError::Step::createFolder);
+    }
+}
+
 } // namespace
 } // namespace plim

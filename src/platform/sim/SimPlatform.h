@@ -4,8 +4,15 @@
 #include "platform/Platform.h"
 #include "platform/sim/MemoryDefaultsStore.h"
 #include "platform/sim/RecordingLog.h"
+#include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimClock.h"
+#include "platform/sim/SimEventSystem.h"
+#include "platform/sim/SimHotKeys.h"
+#include "platform/sim/SimPasteboard.h"
+#include "platform/sim/SimPermissions.h"
 #include "platform/sim/SimScheduler.h"
+#include "platform/sim/SimScreens.h"
+#include "platform/sim/SimWorkspace.h"
 
 namespace plim::sim {
 
@@ -27,13 +34,27 @@ public:
     Defaults& defaults() { return m_defaults; }
     // The store under defaults(), to see what was persisted.
     MemoryDefaultsStore& defaultsStore() { return *m_defaultsStore; }
+    SimAccessibility& accessibility() { return m_accessibility; }
+    SimWorkspace& workspace() { return m_workspace; }
+    SimEventSystem& eventSystem() { return m_eventSystem; }
+    SimScreens& screens() { return m_screens; }
+    SimPermissions& permissions() { return m_permissions; }
+    SimPasteboard& pasteboard() { return m_pasteboard; }
+    SimHotKeys& hotKeys() { return m_hotKeys; }
 
 private:
     SimClock m_clock;
-    SimScheduler m_scheduler{m_clock};
+    SimScheduler m_scheduler { m_clock };
     RecordingLog m_log;
     MemoryDefaultsStore* m_defaultsStore = nullptr; // owned by m_defaults
     Defaults m_defaults;
+    SimWorkspace m_workspace;
+    SimAccessibility m_accessibility { m_clock, m_workspace };
+    SimEventSystem m_eventSystem;
+    SimScreens m_screens;
+    SimPermissions m_permissions;
+    SimPasteboard m_pasteboard;
+    SimHotKeys m_hotKeys { m_scheduler };
 };
 
 } // namespace plim::sim

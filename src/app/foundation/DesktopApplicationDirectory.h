@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/foundation/ApplicationDirectory.h"
+
+#include <QStringList>
+
+namespace plim {
+
+// The applications of the desktop, from the desktop files in the "applications" folders of the
+// XDG data directories (the user's first, then the system's), and their icons from the icon
+// theme. An identifier matches a desktop-file id ("org.gnome.Nautilus" for
+// applications/org.gnome.Nautilus.desktop, "kde-foo" for applications/kde/foo.desktop), else
+// an entry's StartupWMClass, else a desktop-file id in another letter case. Entries the user has
+// hidden (Hidden=true) count as not installed.
+class DesktopApplicationDirectory final : public ApplicationDirectory {
+public:
+    // `dataDirectories` in order of precedence.
+    explicit DesktopApplicationDirectory(QStringList dataDirectories);
+    // $XDG_DATA_HOME (else ~/.local/share), then $XDG_DATA_DIRS (else /usr/local/share, /usr/share).
+    static DesktopApplicationDirectory makeDefault();
+
+    std::optional<QString> urlForApplication(const QString& bundleIdentifier) const override;
+    QString displayName(const QString& url) const override;
+    QIcon icon(const QString& url) const override;
+
+    // Drawn when no icon can be found: a plain rounded square.
+    static QIcon genericIcon();
+
+private:
+    QStringList m_dataDirectories;
+};
+
+} // namespace plim

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/Rect.h"
+#include "platform/AXUIElement.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace plim {
+class ContentRoleRules;
+}
+
+namespace plim::AccessibilityTarget {
+
+// What one batch read tells about an element while choosing what to outline or describe.
+struct Probe {
+    std::optional<QString> role; // "AXRole"
+    // The element carries readable text of its own (a title, a description, or the value of a
+    // static text that is not a password field).
+    bool ownText = false;
+    bool hasTitle = false; // "AXTitle" is non-blank
+    std::optional<Rect> frame; // accessibility space
+    std::vector<AXUIElement> children;
+
+    bool operator==(const Probe&) const = default;
+
+    // Whether the element is only a container below which the target must be searched.
+    bool needsDeepSearch(const ContentRoleRules& roleRules) const;
+};
+
+} // namespace plim::AccessibilityTarget

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "effects/Animation.h"
+#include "model/Point.h"
+#include "model/Rect.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QPainter;
+
+namespace plim {
+
+// One node of the effects' retained drawing: a rectangle with a background, a border and rounded
+// corners, drawn with its sublayers on top, in that order. Shape and text layers add their own
+// content. Geometry is in the superlayer's coordinates with the origin at the bottom left and y
+// growing upwards: `position` is where the `anchorPoint` (a fraction of the bounds, the middle by
+// default) sits, and the frame follows from both.
+//
+// A layer never animates by itself: setting a property takes effect at once. Timed changes are
+// `Animation`s added under a key and evaluated against the program's clock when the layer is
+// drawn or asked for its presented value.
+//
+// Every setter call counts as a write, whether or not the value changes, so a test can tell that
+// a repeated call with the same input left the layers alone. Main thread only. Layers are shared
+// (a superlayer holds its sublayers; owners keep handles on the ones they change).
+class Layer {
+public:
+    Layer() = default;
+    virtual ~Layer();
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    Rect bounds() const { return m_bounds; }
+    void setBounds(const Rect& bounds);
+    Point position() const { return m_position; }
+    void setPosition(Point position);
+    Point anchorPoint() const { return m_anchorPoint; }
+    void setAnchorPoint(Point anchor);
+    // The bounds' size placed so that the anchor lands on the position.
+    Rect frame() const;
+    // Sets the bounds' size (keeping their origin) and the position that puts the frame there.
+    void setFrame(const Rect& frame);
+
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden);
+    double opacity() const { return m_opacity; }
+    void setOpacity(double opacity);
+    std::optional<QColor> backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(std::optional<QColor> color);
+    std::optional<QColor> borderColor() const { return m_borderColor; }
+    void setBorderColor(std::optional<QColor> color);
+    double borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(double width);
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius);
+
+    Layer* superlayer() const { return m_superlayer; }
+    const std::vector<std::shared_ptr<Layer>>& sublayers() const { return m_sublayers; }
+    // Appends `layer` on top of the others, taking it from its previous superlayer.
+    void addSublayer(std::shared_ptr<Layer> layer);
+    void removeFromSuperlayer();
+    void removeAllSublayers();
+
+    // Adds or replaces the animation under `key`; later animations win over earlier ones for the
+    // same property.
+    void addAnimation(const Animation& animation, const QString& key);
+    void removeAnimation(const QString& key);
+    void removeAllAnimations();
+    const Animation* animation(const QString& key) const;
+    QStringList animationKeys() const;
+
+    // The value drawn at `time`: the last animation that applies then, else the property itself.
+    double presentedValue(AnimatedProperty property, double time) const;
+
+    int writeCount() const { return m_writes; }
+    // This layer's writes plus those of every layer below it now.
+    int treeWriteCount() const;
+
+    // Called after every write to this layer or any layer below it (a panel repaints on it).
+    void setChangeHandler(std::function<void()> handler) { m_changeHandler = std::move(handler); }
+
+    // Bookkeeping of the drawing, not a write: drops animations that have ended, here and below.
+    void removeFinishedAnimations(double time);
+    // Whether this layer or one below it holds an animation that has not ended at `time`.
+    bool treeHasRunningAnimations(double time) const;
+
+    // Draws what this layer adds above its background and border, in its bounds' coordinates
+    // (y up). Plain layers add nothing.
+    virtual void paintContent(QPainter& painter, double time) const;
+
+protected:
+    // Counts a write and tells the root's change handler.
+    void noteWrite();
+    // The property's own value; shape layers add their animated properties.
+    virtual double modelValue(AnimatedProperty property) const;
+
+private:
+    Rect m_bounds;
+    Point m_position;
+    Point m_anchorPoint { 0.5, 0.5 };
+    bool m_hidden = false;
+    double m_opacity = 1;
+    std::optional<QColor> m_backgroundColor;
+    std::optional<QColor> m_borderColor;
+    double m_borderWidth = 0;
+    double m_cornerRadius = 0;
+    Layer* m_superlayer = nullptr;
+    std::vector<std::shared_ptr<Layer>> m_sublayers;
+    std::vector<std::pair<QString, Animation>> m_animations;
+    int m_writes = 0;
+    std::function<void()> m_changeHandler;
+};
+
+} // namespace plim

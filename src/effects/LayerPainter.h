@@ -1,0 +1,20 @@
+#pragma once
+
+class QPainter;
+
+namespace plim {
+
+class Layer;
+
+// Draws a layer tree as it looks at one instant of the clock's uptime. The painter must be set up
+// in the coordinates of the layer's superlayer, y up (LayerPainter::paintPanelContent flips a
+// widget's or image's y-down space for the content layer of a panel).
+class LayerPainter {
+public:
+    static void paint(QPainter& painter, const Layer& layer, double time);
+
+    // Paints `content` filling a y-down surface of `height` points.
+    static void paintPanelContent(QPainter& painter, const Layer& content, double height, double time);
+};
+
+} // namespace plim

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "effects/ObserverToken.h"
+
+#include <functional>
+
+class QWindow;
+
+namespace plim {
+
+// What the effects need of the desktop around their overlay windows. It belongs with the
+// screens facility (`Screens`: the arrangement of displays, its changes and the on-screen window
+// list) and the screen capture; the effects take it through this interface until those offer it.
+//
+// Main thread. Nothing throws.
+class OverlayHost {
+public:
+    virtual ~OverlayHost() = default;
+
+    // Records `window` as one of the program's own overlays: the desktop backend leaves it out
+    // of window lists, hides it around a screen grab, and keeps it above other windows on every
+    // workspace. The window must be unregistered before it is destroyed.
+    virtual void registerOverlayWindow(QWindow& window) = 0;
+    virtual void unregisterOverlayWindow(QWindow& window) = 0;
+
+    // Calls `handler` on the main queue after the displays change (added, removed, moved,
+    // rescaled). The observation lasts as long as the token.
+    virtual ObserverToken observeScreenChanges(std::function<void()> handler) = 0;
+};
+
+} // namespace plim

@@ -1,0 +1,272 @@
+#include "effects/OverlayPanel.h"
+
+#include "effects/EffectsEnvironment.h"
+#include "effects/LayerPainter.h"
+#include "effects/OverlayHost.h"
+#include "effects/OverlayWindow.h"
+#include "model/CoordinateSpace.h"
+#include "platform/Clock.h"
+#include "platform/Screens.h"
+
+#include <QPainter>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace plim {
+
+namespace {
+
+// Repaints while something moves: often enough for a smooth fade, no more.
+constexpr double frameInterval = 1.0 / 60;
+
+} // namespace
+
+OverlayPanel::OverlayPanel(EffectsEnvironment& environment, Size contentSize)
+    : m_environment(environment)
+    , m_content(std::make_shared<Layer>())
+    , m_window(std::make_unique<OverlayWindow>([this](QPainter& painter) { paintWindow(painter); }))
+    , m_frame(0, 0, contentSize.width, contentSize.height)
+{
+    m_content->setAnchorPoint(Point { 0, 0 });
+    m_content->setFrame(Rect(0, 0, contentSize.width, contentSize.height));
+    m_content->setChangeHandler([this] { contentChanged(); });
+    applyWindowGeometry();
+    // Known as one of ours before it is ever mapped, so no window list or grab catches it.
+    registerWindow();
+}
+
+OverlayPanel::~OverlayPanel()
+{
+    m_ticker.cancel();
+    m_content->setChangeHandler({});
+    unregisterWindow();
+}
+
+double OverlayPanel::now() const
+{
+    return m_environment.clock.uptime();
+}
+
+void OverlayPanel::setFrame(const Rect& frame)
+{
+    ++m_frameWrites;
+    const Rect standard = frame.standardized();
+    if (m_running) {
+        m_running->animation.origin.reset();
+    }
+    const bool resized = standard.size != m_frame.size;
+    m_frame = standard;
+    if (resized) {
+        m_content->setFrame(Rect(0, 0, standard.width(), standard.height()));
+    }
+    applyWindowGeometry();
+    m_window->update();
+}
+
+void OverlayPanel::setAlpha(double alpha)
+{
+    m_alpha = alpha;
+    if (m_running) {
+        m_running->animation.alpha.reset();
+    }
+    m_window->update();
+}
+
+void OverlayPanel::setHasShadow(bool shadow)
+{
+    if (shadow == m_hasShadow) {
+        return;
+    }
+    m_hasShadow = shadow;
+    // A new window flag gives the widget a new native window, which must be announced again.
+    const bool wasRegistered = m_registered;
+    unregisterWindow();
+    m_window->setShadow(shadow);
+    applyWindowGeometry();
+    if (wasRegistered) {
+        registerWindow();
+    }
+}
+
+bool OverlayPanel::isVisible() const
+{
+    return m_window->isVisible();
+}
+
+void OverlayPanel::orderFrontRegardless()
+{
+    registerWindow();
+    applyWindowGeometry();
+    // A newly mapped window goes on top of the others; the panel is never ordered front while
+    // it is already showing.
+    m_window->show();
+    ensureTicking();
+}
+
+void OverlayPanel::orderOut()
+{
+    m_window->hide();
+    m_ticker.cancel();
+    m_ticker = {};
+}
+
+void OverlayPanel::animate(const PanelAnimation& animation, std::function<void()> completion)
+{
+    Running running;
+    running.animation = animation;
+    running.beginTime = now();
+    running.fromAlpha = presentedAlpha();
+    running.fromOrigin = presentedFrame().origin;
+    if (animation.alpha) {
+        m_alpha = *animation.alpha;
+    }
+    if (animation.origin) {
+        m_frame.origin = *animation.origin;
+    }
+    m_running = running;
+    applyWindowGeometry();
+    m_window->update();
+    ensureTicking();
+    if (completion) {
+        m_environment.scheduler.main().postAfter(std::max(animation.duration, 0.0), std::move(completion));
+    }
+}
+
+double OverlayPanel::presentedAlpha() const
+{
+    if (!m_running || !m_running->animation.alpha || m_running->animation.duration <= 0) {
+        return m_alpha;
+    }
+    const double local = (now() - m_running->beginTime) / m_running->animation.duration;
+    if (local >= 1) {
+        return m_alpha;
+    }
+    const double f = applyTiming(m_running->animation.timing, local);
+    return m_running->fromAlpha + (m_alpha - m_running->fromAlpha) * f;
+}
+
+Rect OverlayPanel::presentedFrame() const
+{
+    if (!m_running || !m_running->animation.origin || m_running->animation.duration <= 0) {
+        return m_frame;
+    }
+    const double local = (now() - m_running->beginTime) / m_running->animation.duration;
+    if (local >= 1) {
+        return m_frame;
+    }
+    const double f = applyTiming(m_running->animation.timing, local);
+    const Point from = m_running->fromOrigin;
+    return Rect(from.x + (m_frame.origin.x - from.x) * f, from.y + (m_frame.origin.y - from.y) * f,
+        m_frame.width(), m_frame.height());
+}
+
+QImage OverlayPanel::snapshot(double scale) const
+{
+    const QSize pixels(std::max(1, int(std::ceil(m_frame.width() * scale))),
+        std::max(1, int(std::ceil(m_frame.height() * scale))));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    painter.setOpacity(std::clamp(presentedAlpha(), 0.0, 1.0));
+    LayerPainter::paintPanelContent(painter, *m_content, m_frame.height(), now());
+    return image;
+}
+
+QWidget& OverlayPanel::window()
+{
+    return *m_window;
+}
+
+const QWidget& OverlayPanel::window() const
+{
+    return *m_window;
+}
+
+void OverlayPanel::paintWindow(QPainter& painter)
+{
+    // The window sits on whole pixels; the panel may not.
+    const Rect shown = toAccessibilitySpace(presentedFrame(), m_environment.screens.firstScreenHeight());
+    const QPoint corner = m_window->geometry().topLeft();
+    painter.translate(shown.minX() - corner.x(), shown.minY() - corner.y());
+    painter.setOpacity(std::clamp(presentedAlpha(), 0.0, 1.0));
+    LayerPainter::paintPanelContent(painter, *m_content, shown.height(), now());
+}
+
+void OverlayPanel::applyWindowGeometry()
+{
+    const Rect shown = toAccessibilitySpace(presentedFrame(), m_environment.screens.firstScreenHeight());
+    const int x = int(std::floor(shown.minX()));
+    const int y = int(std::floor(shown.minY()));
+    const int width = std::max(1, int(std::ceil(shown.maxX())) - x);
+    const int height = std::max(1, int(std::ceil(shown.maxY())) - y);
+    const QRect geometry(x, y, width, height);
+    if (m_window->geometry() != geometry) {
+        m_window->setGeometry(geometry);
+    }
+}
+
+void OverlayPanel::contentChanged()
+{
+    m_window->update();
+    ensureTicking();
+}
+
+bool OverlayPanel::isAnimating() const
+{
+    const double t = now();
+    if (m_running && t < m_running->beginTime + m_running->animation.duration) {
+        return true;
+    }
+    return m_content->treeHasRunningAnimations(t);
+}
+
+void OverlayPanel::ensureTicking()
+{
+    if (m_ticker.isValid() || !isVisible() || !isAnimating()) {
+        return;
+    }
+    m_ticker = m_environment.scheduler.main().repeat(frameInterval, frameInterval / 4, [this] { tick(); });
+}
+
+void OverlayPanel::tick()
+{
+    const double t = now();
+    m_content->removeFinishedAnimations(t);
+    if (m_running && t >= m_running->beginTime + m_running->animation.duration) {
+        m_running.reset();
+    }
+    applyWindowGeometry();
+    m_window->update();
+    if (!isAnimating()) {
+        m_ticker.cancel();
+        m_ticker = {};
+    }
+}
+
+void OverlayPanel::registerWindow()
+{
+    if (m_registered) {
+        return;
+    }
+    m_window->winId();
+    if (QWindow* handle = m_window->windowHandle()) {
+        m_environment.overlayHost.registerOverlayWindow(*handle);
+        m_registered = true;
+    }
+}
+
+void OverlayPanel::unregisterWindow()
+{
+    if (!m_registered) {
+        return;
+    }
+    if (QWindow* handle = m_window->windowHandle()) {
+        m_environment.overlayHost.unregisterOverlayWindow(*handle);
+    }
+    m_registered = false;
+}
+
+} // namespace plim

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "effects/Layer.h"
+#include "effects/PanelAnimation.h"
+#include "model/Rect.h"
+#include "platform/Scheduler.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace plim {
+
+struct EffectsEnvironment;
+class OverlayWindow;
+
+// A transparent, click-through panel floating above every window on every workspace: what each
+// effect draws into. The panel is one top-level window that never takes focus nor activates the
+// program; it is registered with the overlay host as one of the program's own windows while it
+// lives. Its content is a layer tree whose root (`contentLayer`) always fills the panel.
+//
+// Frames are in the screen space (origin at the bottom left of the first screen, y up, points).
+// Showing orders the window front without activating anything; hiding orders it out. Nothing is
+// animated by the system: `animate` is the only way the panel moves or fades over time.
+//
+// Main thread only. While visible and animating, the panel repaints on a repeating timer of the
+// scheduler's main queue. Copying is not allowed; effects hold panels by shared handles so that
+// a delayed fade can keep its panel alive.
+class OverlayPanel {
+public:
+    OverlayPanel(EffectsEnvironment& environment, Size contentSize);
+    ~OverlayPanel();
+    OverlayPanel(const OverlayPanel&) = delete;
+    OverlayPanel& operator=(const OverlayPanel&) = delete;
+
+    Layer& contentLayer() { return *m_content; }
+    const Layer& contentLayer() const { return *m_content; }
+
+    Rect frame() const { return m_frame; }
+    // Moves and resizes the panel; the content layer follows the new size. Stops a running move.
+    void setFrame(const Rect& frame);
+    // How many times the frame was set (a test tells a panel that stayed put).
+    int frameWriteCount() const { return m_frameWrites; }
+
+    double alpha() const { return m_alpha; }
+    void setAlpha(double alpha);
+
+    bool hasShadow() const { return m_hasShadow; }
+    void setHasShadow(bool shadow);
+
+    bool isVisible() const;
+    void orderFrontRegardless();
+    void orderOut();
+
+    // Takes the animation's values at once and shows the way there over its duration; calls
+    // `completion` on the main queue when the duration is over (also when the panel is gone by
+    // then, so a completion that needs the panel holds it).
+    void animate(const PanelAnimation& animation, std::function<void()> completion = {});
+
+    // What is on screen at the clock's current instant.
+    double presentedAlpha() const;
+    Rect presentedFrame() const;
+
+    // The panel as it looks now (content and alpha) on a transparent image, `scale` pixels per
+    // point.
+    QImage snapshot(double scale) const;
+
+    // The window itself, for tests of its flags and geometry.
+    QWidget& window();
+    const QWidget& window() const;
+
+private:
+    struct Running {
+        PanelAnimation animation;
+        double beginTime = 0;
+        double fromAlpha = 1;
+        Point fromOrigin;
+    };
+
+    double now() const;
+    void paintWindow(QPainter& painter);
+    void applyWindowGeometry();
+    void contentChanged();
+    void ensureTicking();
+    void tick();
+    bool isAnimating() const;
+    void registerWindow();
+    void unregisterWindow();
+
+    EffectsEnvironment& m_environment;
+    std::shared_ptr<Layer> m_content;
+    std::unique_ptr<OverlayWindow> m_window;
+    Rect m_frame;
+    double m_alpha = 1;
+    bool m_hasShadow = false;
+    bool m_registered = false;
+    int m_frameWrites = 0;
+    std::optional<Running> m_running;
+    TaskHandle m_ticker;
+};
+
+} // namespace plim

@@ -1,0 +1,140 @@
+#include "effects/ShapeLayer.h"
+
+#include <QLineF>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+
+namespace plim {
+
+void ShapeLayer::setPath(const QPainterPath& path)
+{
+    m_path = path;
+    m_hasPath = true;
+    noteWrite();
+}
+
+void ShapeLayer::setFillColor(std::optional<QColor> color)
+{
+    m_fillColor = color;
+    noteWrite();
+}
+
+void ShapeLayer::setStrokeColor(std::optional<QColor> color)
+{
+    m_strokeColor = color;
+    noteWrite();
+}
+
+void ShapeLayer::setLineWidth(double width)
+{
+    m_lineWidth = width;
+    noteWrite();
+}
+
+void ShapeLayer::setLineDashPattern(std::vector<double> pattern)
+{
+    m_lineDashPattern = std::move(pattern);
+    noteWrite();
+}
+
+void ShapeLayer::setLineDashPhase(double phase)
+{
+    m_lineDashPhase = phase;
+    noteWrite();
+}
+
+void ShapeLayer::setStrokeEnd(double end)
+{
+    m_strokeEnd = end;
+    noteWrite();
+}
+
+void ShapeLayer::setLineJoin(Qt::PenJoinStyle join)
+{
+    m_lineJoin = join;
+    noteWrite();
+}
+
+void ShapeLayer::setLineCap(Qt::PenCapStyle cap)
+{
+    m_lineCap = cap;
+    noteWrite();
+}
+
+double ShapeLayer::modelValue(AnimatedProperty property) const
+{
+    switch (property) {
+    case AnimatedProperty::lineDashPhase:
+        return m_lineDashPhase;
+    case AnimatedProperty::strokeEnd:
+        return m_strokeEnd;
+    default:
+        return Layer::modelValue(property);
+    }
+}
+
+QPainterPath leadingPart(const QPainterPath& path, double fraction)
+{
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    double total = 0;
+    for (const QPolygonF& polygon : polygons) {
+        for (qsizetype i = 1; i < polygon.size(); ++i) {
+            total += QLineF(polygon[i - 1], polygon[i]).length();
+        }
+    }
+    double remaining = total * std::clamp(fraction, 0.0, 1.0);
+    QPainterPath out;
+    for (const QPolygonF& polygon : polygons) {
+        if (polygon.isEmpty() || remaining <= 0) {
+            break;
+        }
+        out.moveTo(polygon.front());
+        for (qsizetype i = 1; i < polygon.size() && remaining > 0; ++i) {
+            const QLineF segment(polygon[i - 1], polygon[i]);
+            if (segment.length() <= remaining) {
+                out.lineTo(polygon[i]);
+                remaining -= segment.length();
+            } else {
+                out.lineTo(segment.pointAt(remaining / segment.length()));
+                remaining = 0;
+            }
+        }
+    }
+    return out;
+}
+
+void ShapeLayer::paintContent(QPainter& painter, double time) const
+{
+    if (m_path.isEmpty()) {
+        return;
+    }
+    if (m_fillColor) {
+        painter.fillPath(m_path, *m_fillColor);
+    }
+    const double end = presentedValue(AnimatedProperty::strokeEnd, time);
+    if (!m_strokeColor || m_lineWidth <= 0 || end <= 0) {
+        return;
+    }
+    QPen pen(*m_strokeColor);
+    pen.setWidthF(m_lineWidth);
+    pen.setJoinStyle(m_lineJoin);
+    pen.setCapStyle(m_lineCap);
+    if (!m_lineDashPattern.empty()) {
+        // Qt wants on-off pairs counted in line widths; an odd pattern repeats to pair up.
+        std::vector<double> lengths = m_lineDashPattern;
+        if (lengths.size() % 2 != 0) {
+            lengths.insert(lengths.end(), m_lineDashPattern.begin(), m_lineDashPattern.end());
+        }
+        QList<qreal> pattern;
+        for (double length : lengths) {
+            pattern.append(std::max(length, 0.01) / m_lineWidth);
+        }
+        pen.setDashPattern(pattern);
+        pen.setDashOffset(presentedValue(AnimatedProperty::lineDashPhase, time) / m_lineWidth);
+    }
+    painter.strokePath(end >= 1 ? m_path : leadingPart(m_path, end), pen);
+}
+
+} // namespace plim

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "effects/Layer.h"
+
+#include <QPainterPath>
+
+#include <optional>
+#include <vector>
+
+namespace plim {
+
+// A layer that fills and strokes a path (rounded rectangles, circles, curves), with a dash pattern
+// and phase and a stroke end (the fraction of the path's length that is stroked). The path is in
+// the layer's bounds' coordinates, y up. No fill and no stroke until set.
+class ShapeLayer : public Layer {
+public:
+    ShapeLayer() = default;
+
+    const QPainterPath& path() const { return m_path; }
+    void setPath(const QPainterPath& path);
+    // True once a path has been set, even an empty one.
+    bool hasPath() const { return m_hasPath; }
+    std::optional<QColor> fillColor() const { return m_fillColor; }
+    void setFillColor(std::optional<QColor> color);
+    std::optional<QColor> strokeColor() const { return m_strokeColor; }
+    void setStrokeColor(std::optional<QColor> color);
+    double lineWidth() const { return m_lineWidth; }
+    void setLineWidth(double width);
+    // Lengths in points: on, off, on, off ...; empty for a solid line.
+    const std::vector<double>& lineDashPattern() const { return m_lineDashPattern; }
+    void setLineDashPattern(std::vector<double> pattern);
+    double lineDashPhase() const { return m_lineDashPhase; }
+    void setLineDashPhase(double phase);
+    double strokeEnd() const { return m_strokeEnd; }
+    void setStrokeEnd(double end);
+    Qt::PenJoinStyle lineJoin() const { return m_lineJoin; }
+    void setLineJoin(Qt::PenJoinStyle join);
+    Qt::PenCapStyle lineCap() const { return m_lineCap; }
+    void setLineCap(Qt::PenCapStyle cap);
+
+    void paintContent(QPainter& painter, double time) const override;
+
+protected:
+    double modelValue(AnimatedProperty property) const override;
+
+private:
+    QPainterPath m_path;
+    bool m_hasPath = false;
+    std::optional<QColor> m_fillColor;
+    std::optional<QColor> m_strokeColor;
+    double m_lineWidth = 1;
+    std::vector<double> m_lineDashPattern;
+    double m_lineDashPhase = 0;
+    double m_strokeEnd = 1;
+    Qt::PenJoinStyle m_lineJoin = Qt::MiterJoin;
+    Qt::PenCapStyle m_lineCap = Qt::FlatCap;
+};
+
+// The first `fraction` (0 to 1) of the path's length, as straight segments.
+QPainterPath leadingPart(const QPainterPath& path, double fraction);
+
+} // namespace plim

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "effects/EffectFont.h"
+#include "effects/Layer.h"
+
+namespace plim {
+
+// A layer that draws one line of text, top-aligned in its bounds: the baseline sits one ascent
+// below the top edge. It never wraps or shortens the text; whatever runs past the bounds is cut
+// off. `contentsScale` is the screen's pixels per point the text is meant for.
+class TextLayer : public Layer {
+public:
+    enum class Alignment { left, center };
+
+    TextLayer() = default;
+
+    const QString& string() const { return m_string; }
+    void setString(const QString& string);
+    const EffectFont& font() const { return m_font; }
+    void setFont(const EffectFont& font);
+    QColor foregroundColor() const { return m_foregroundColor; }
+    void setForegroundColor(const QColor& color);
+    Alignment alignment() const { return m_alignment; }
+    void setAlignment(Alignment alignment);
+    double contentsScale() const { return m_contentsScale; }
+    void setContentsScale(double scale);
+
+    void paintContent(QPainter& painter, double time) const override;
+
+private:
+    QString m_string;
+    EffectFont m_font;
+    QColor m_foregroundColor = Qt::white;
+    Alignment m_alignment = Alignment::left;
+    double m_contentsScale = 1;
+};
+
+} // namespace plim

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/PasteboardItem.h"
+#include "platform/PasteboardReadItem.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace plim {
+
+// The general pasteboard (the desktop's clipboard): a list of items, each offering data under
+// type identifiers ("public.utf8-plain-text", "public.html", "public.url", "public.file-url",
+// "public.png", "public.jpeg", "public.tiff", …; other identifiers pass through unchanged), and a
+// change count.
+//
+// The change count moves by one for every new content: each clearContents() of ours, and each
+// write by another program. writeObjects() fills the content begun by the last clearContents()
+// and does not move it, so one write of ours (clear, then write) counts exactly once and the
+// count read right after it names that write.
+//
+// Threads: main thread only. Calls are synchronous; reading another program's data may wait for
+// that program (the backend bounds the wait). Nothing throws: what cannot be read is absent.
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+
+    virtual std::int64_t changeCount() const = 0;
+
+    // The types of all items, in item order, each once; empty when the pasteboard is empty.
+    virtual QStringList types() const = 0;
+
+    // The items, in pasteboard order; empty when there are none.
+    virtual std::vector<std::unique_ptr<PasteboardReadItem>> items() const = 0;
+
+    // Takes the pasteboard over with no content; answers the new change count.
+    virtual std::int64_t clearContents() = 0;
+
+    // Appends the items to the content begun by the last clearContents(). False when the
+    // backend could not take them.
+    virtual bool writeObjects(const QList<PasteboardItem>& items) = 0;
+};
+
+} // namespace plim

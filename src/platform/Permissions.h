@@ -1,0 +1,38 @@
+#pragma once
+
+namespace plim {
+
+// The two permissions the desktop may withhold from the program: reading and driving other
+// applications through the accessibility interface, and capturing the screen.
+//
+// Threads: main thread only. Every call is synchronous and answers at once; a prompt the
+// desktop shows is not waited for, so a grant made there shows up only in a later check.
+// Nothing throws: what cannot be found out counts as not granted.
+class Permissions {
+public:
+    // Whether a check of the accessibility trust may ask the desktop to offer the grant.
+    enum class TrustPrompt { none, prompt };
+
+    // The settings page for a permission.
+    enum class SettingsPage { accessibility, screenCapture };
+
+    virtual ~Permissions() = default;
+
+    // Whether this process may use the accessibility interface. With `prompt`, a process that
+    // may not is pointed at the grant by the desktop (a dialog or the settings); the answer is
+    // still the state at the time of the call.
+    virtual bool isProcessTrusted(TrustPrompt prompt) = 0;
+
+    // Whether this process may capture the screen, without asking the user.
+    virtual bool preflightScreenCaptureAccess() = 0;
+
+    // Asks for screen capture (the desktop may show its own dialog) and answers whether it is
+    // granted now.
+    virtual bool requestScreenCaptureAccess() = 0;
+
+    // Opens the desktop's settings at `page`. False when the desktop has no such page or it
+    // could not be opened; nothing else happens then.
+    virtual bool openSettings(SettingsPage page) = 0;
+};
+
+} // namespace plim

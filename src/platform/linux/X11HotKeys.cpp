@@ -1,0 +1,298 @@
+#include "platform/linux/X11HotKeys.h"
+
+#include "platform/linux/X11KeyTable.h"
+#include "platform/linux/X11Keyboard.h"
+#include "platform/linux/X11KeysymText.h"
+
+#include <QSocketNotifier>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+namespace plim {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+
+template <typename T> using XcbPointer = std::unique_ptr<T, FreeDeleter>;
+
+constexpr std::uint8_t badAccess = 10; // X error code
+
+// The lock states a grab is repeated for, so that Caps Lock and Num Lock do not matter.
+std::array<std::uint16_t, 4> lockVariants(std::uint16_t numLock)
+{
+    return { 0, XCB_MOD_MASK_LOCK, numLock, std::uint16_t(XCB_MOD_MASK_LOCK | numLock) };
+}
+
+// The bits of an event's state that take part in a hot key: no lock bits, no buttons, no group.
+std::uint16_t significantModifiers(std::uint16_t state, std::uint16_t numLock)
+{
+    const std::uint16_t modifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1
+        | XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
+    return state & modifiers & ~numLock;
+}
+
+} // namespace
+
+X11HotKeys::X11HotKeys(const QByteArray& displayName, QObject* parent)
+    : QObject(parent)
+{
+    m_display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
+    if (m_display == nullptr) {
+        return;
+    }
+    XSetEventQueueOwner(m_display, XCBOwnsEventQueue);
+    m_connection = XGetXCBConnection(m_display);
+    m_root = XDefaultRootWindow(m_display);
+    // Held keys repeat as presses alone, without the release that would otherwise come between.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(m_display, True, &supported);
+    m_numLock = X11Keyboard(m_display).masks().numLock;
+
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11HotKeys::drain);
+}
+
+X11HotKeys::~X11HotKeys()
+{
+    if (m_display == nullptr) {
+        return;
+    }
+    // Closing the connection gives every grab back.
+    delete m_notifier;
+    XCloseDisplay(m_display);
+}
+
+bool X11HotKeys::isAvailable() const
+{
+    return m_connection != nullptr && xcb_connection_has_error(m_connection) == 0;
+}
+
+HotKeyRegistration X11HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id)
+{
+    if (!isAvailable()) {
+        return { HotKeyStatus::unavailable, 0 };
+    }
+    const std::optional<X11KeyTable::Key> key = X11KeyTable::forKeyCode(keyCode);
+    if (!key) {
+        return { HotKeyStatus::unknownKey, 0 };
+    }
+    const X11Keyboard keyboard(m_display);
+    const std::optional<std::uint8_t> keycode = keyboard.keycodeFor(key->keysym, key->position);
+    if (!keycode) {
+        return { HotKeyStatus::unknownKey, 0 };
+    }
+    const std::uint16_t xModifiers = keyboard.xModifiers(modifiers);
+    for (const auto& [ref, held] : m_grabs) {
+        // The server would let this client grab the same key again silently; ours is a conflict
+        // like anyone else's.
+        if (held.xKeycode == *keycode && held.xModifiers == xModifiers) {
+            return { HotKeyStatus::conflict, 0 };
+        }
+    }
+    const HotKeyStatus status = grab(*keycode, xModifiers, m_numLock);
+    scheduleDrain();
+    if (status != HotKeyStatus::ok) {
+        return { status, 0 };
+    }
+    const HotKeyRef ref = m_nextRef++;
+    m_grabs.emplace(ref, Grab { keyCode, modifiers, id, *keycode, xModifiers });
+    m_down.erase(*keycode);
+    return { HotKeyStatus::ok, ref };
+}
+
+void X11HotKeys::unregisterHotKey(HotKeyRef ref)
+{
+    const auto found = m_grabs.find(ref);
+    if (found == m_grabs.end()) {
+        return;
+    }
+    if (found->second.xKeycode != 0 && isAvailable()) {
+        ungrab(found->second.xKeycode, found->second.xModifiers, m_numLock);
+        xcb_flush(m_connection);
+    }
+    // The release of a key let go while grabbed may go to another client: start afresh.
+    m_down.erase(found->second.xKeycode);
+    m_grabs.erase(found);
+}
+
+void X11HotKeys::setPressHandler(PressHandler handler)
+{
+    m_handler = std::move(handler);
+}
+
+std::optional<QString> X11HotKeys::layoutCharacter(std::uint32_t keyCode) const
+{
+    if (!isAvailable()) {
+        return std::nullopt;
+    }
+    const std::optional<X11KeyTable::Key> key = X11KeyTable::forKeyCode(keyCode);
+    if (!key) {
+        return std::nullopt;
+    }
+    const X11Keyboard keyboard(m_display);
+    const std::optional<std::uint8_t> keycode = keyboard.keycodeFor(key->keysym, key->position);
+    if (!keycode) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint32_t> keysym = keyboard.unmodifiedKeysym(*keycode);
+    if (!keysym) {
+        return std::nullopt;
+    }
+    return keysymText(*keysym);
+}
+
+HotKeyStatus X11HotKeys::grab(std::uint8_t keycode, std::uint16_t modifiers, std::uint16_t numLock)
+{
+    const auto variants = lockVariants(numLock);
+    std::array<xcb_void_cookie_t, 4> cookies {};
+    std::array<bool, 4> made {};
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        // Without a Num Lock bit two variants are the same grab; make it once.
+        if (numLock == 0 && i >= 2) {
+            continue;
+        }
+        cookies[i] = xcb_grab_key_checked(m_connection, 0, m_root, modifiers | variants[i], keycode,
+            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        made[i] = true;
+    }
+    HotKeyStatus status = HotKeyStatus::ok;
+    std::array<bool, 4> held {};
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        if (!made[i]) {
+            continue;
+        }
+        XcbPointer<xcb_generic_error_t> error(xcb_request_check(m_connection, cookies[i]));
+        if (!error) {
+            held[i] = true;
+        } else if (error->error_code == badAccess) {
+            status = HotKeyStatus::conflict;
+        } else if (status == HotKeyStatus::ok) {
+            status = HotKeyStatus::unknownKey;
+        }
+    }
+    if (status != HotKeyStatus::ok) {
+        // Give back the variants that were granted: the key is someone else's.
+        for (std::size_t i = 0; i < variants.size(); ++i) {
+            if (held[i]) {
+                xcb_ungrab_key(m_connection, keycode, m_root, modifiers | variants[i]);
+            }
+        }
+        xcb_flush(m_connection);
+    }
+    return status;
+}
+
+void X11HotKeys::ungrab(std::uint8_t keycode, std::uint16_t modifiers, std::uint16_t numLock)
+{
+    const auto variants = lockVariants(numLock);
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        if (numLock == 0 && i >= 2) {
+            continue;
+        }
+        xcb_ungrab_key(m_connection, keycode, m_root, modifiers | variants[i]);
+    }
+}
+
+void X11HotKeys::regrabAll()
+{
+    for (auto& [ref, held] : m_grabs) {
+        if (held.xKeycode != 0) {
+            ungrab(held.xKeycode, held.xModifiers, m_numLock);
+        }
+    }
+    const X11Keyboard keyboard(m_display);
+    m_numLock = keyboard.masks().numLock;
+    m_down.clear();
+    for (auto& [ref, held] : m_grabs) {
+        held.xKeycode = 0;
+        const std::optional<X11KeyTable::Key> key = X11KeyTable::forKeyCode(held.keyCode);
+        const std::optional<std::uint8_t> keycode
+            = key ? keyboard.keycodeFor(key->keysym, key->position) : std::nullopt;
+        if (!keycode) {
+            continue;
+        }
+        const std::uint16_t xModifiers = keyboard.xModifiers(held.modifiers);
+        // A key that someone else took meanwhile stays without a grab until it is registered
+        // again: the registration was answered long ago.
+        if (grab(*keycode, xModifiers, m_numLock) == HotKeyStatus::ok) {
+            held.xKeycode = *keycode;
+            held.xModifiers = xModifiers;
+        }
+    }
+    xcb_flush(m_connection);
+}
+
+// Replies waited for inside a call may have read events into the connection's queue, where the
+// socket notifier cannot see them; a drain on the next turn picks them up.
+void X11HotKeys::scheduleDrain()
+{
+    if (m_drainScheduled) {
+        return;
+    }
+    m_drainScheduled = true;
+    QMetaObject::invokeMethod(this, &X11HotKeys::drain, Qt::QueuedConnection);
+}
+
+void X11HotKeys::drain()
+{
+    m_drainScheduled = false;
+    if (!isAvailable()) {
+        if (m_notifier != nullptr) {
+            m_notifier->setEnabled(false);
+        }
+        return;
+    }
+    while (XcbPointer<xcb_generic_event_t> event { xcb_poll_for_event(m_connection) }) {
+        handle(*event);
+    }
+}
+
+void X11HotKeys::handle(const xcb_generic_event_t& event)
+{
+    switch (event.response_type & 0x7f) {
+    case XCB_KEY_PRESS: {
+        const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(event);
+        const std::uint16_t modifiers = significantModifiers(press.state, m_numLock);
+        for (const auto& [ref, held] : m_grabs) {
+            if (held.xKeycode != press.detail || held.xModifiers != modifiers) {
+                continue;
+            }
+            if (!m_down.insert(press.detail).second) {
+                return; // a held key repeating
+            }
+            const HotKeyID id = held.id;
+            if (m_handler) {
+                m_handler(id);
+            }
+            return;
+        }
+        return;
+    }
+    case XCB_KEY_RELEASE: {
+        const auto& release = reinterpret_cast<const xcb_key_release_event_t&>(event);
+        m_down.erase(release.detail);
+        return;
+    }
+    case XCB_MAPPING_NOTIFY: {
+        const auto& mapping = reinterpret_cast<const xcb_mapping_notify_event_t&>(event);
+        if (mapping.request == XCB_MAPPING_KEYBOARD || mapping.request == XCB_MAPPING_MODIFIER) {
+            regrabAll();
+        }
+        return;
+    }
+    default:
+        return; // errors of requests nobody waits for (an ungrab of a key already gone), others
+    }
+}
+
+} // namespace plim

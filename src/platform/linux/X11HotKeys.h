@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/HotKeys.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include <xcb/xcb.h>
+
+class QSocketNotifier;
+struct _XDisplay;
+
+namespace plim {
+
+// Global hot keys of an X11 desktop: each registration is a passive key grab on the root
+// window, made four times over so that Num Lock and Caps Lock do not matter. A grab that another
+// client already holds is refused by the server (BadAccess), which is answered as a conflict.
+//
+// Keys are found through the X keysym of the virtual key code (X11KeyTable) on the current
+// layout; modifiers follow the desktop's mapping (command is Ctrl, control is Super, option is
+// Alt). The backend has its own connection to the display, read on the main thread's event loop;
+// a change of keyboard mapping re-makes every grab.
+//
+// Main thread only. Without a display (or when the connection breaks) isAvailable() is false.
+class X11HotKeys final : public QObject, public HotKeys {
+    Q_OBJECT
+public:
+    // `displayName` empty means the DISPLAY of the environment.
+    explicit X11HotKeys(const QByteArray& displayName = {}, QObject* parent = nullptr);
+    ~X11HotKeys() override;
+    X11HotKeys(const X11HotKeys&) = delete;
+    X11HotKeys& operator=(const X11HotKeys&) = delete;
+
+    bool isAvailable() const override;
+    HotKeyRegistration registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) override;
+    void unregisterHotKey(HotKeyRef ref) override;
+    void setPressHandler(PressHandler handler) override;
+    std::optional<QString> layoutCharacter(std::uint32_t keyCode) const override;
+
+private:
+    struct Grab {
+        std::uint32_t keyCode = 0;
+        std::uint32_t modifiers = 0;
+        HotKeyID id;
+        std::uint8_t xKeycode = 0; // 0 while the key is not on the keyboard (after a remap)
+        std::uint16_t xModifiers = 0;
+    };
+
+    HotKeyStatus grab(std::uint8_t keycode, std::uint16_t modifiers, std::uint16_t numLock);
+    void ungrab(std::uint8_t keycode, std::uint16_t modifiers, std::uint16_t numLock);
+    void regrabAll();
+    void scheduleDrain();
+    void drain();
+    void handle(const xcb_generic_event_t& event);
+
+    _XDisplay* m_display = nullptr;
+    xcb_connection_t* m_connection = nullptr;
+    std::uint32_t m_root = 0;
+    QSocketNotifier* m_notifier = nullptr;
+    std::uint16_t m_numLock = 0; // the Num Lock bit the grabs were made with
+    std::map<HotKeyRef, Grab> m_grabs;
+    HotKeyRef m_nextRef = 1;
+    // Keys whose press was reported and whose release has not come yet: the key repeats of a held
+    // key are not presses.
+    std::set<std::uint8_t> m_down;
+    bool m_drainScheduled = false;
+    PressHandler m_handler;
+};
+
+} // namespace plim

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+struct _XDisplay;
+struct _XkbDesc;
+
+namespace plim {
+
+// The keyboard of an X display as it is at the moment of construction: its keysyms per key and
+// group (XKB), the group in use, and which modifier bits carry Alt, Super and Num Lock. Made
+// afresh for each question, so a change of layout shows at once. Not thread-safe (it uses the
+// display's connection).
+class X11Keyboard {
+public:
+    struct ModifierMasks {
+        std::uint16_t alt = 0;
+        std::uint16_t super = 0;
+        std::uint16_t numLock = 0;
+    };
+
+    explicit X11Keyboard(_XDisplay* display);
+    ~X11Keyboard();
+    X11Keyboard(const X11Keyboard&) = delete;
+    X11Keyboard& operator=(const X11Keyboard&) = delete;
+
+    bool isValid() const { return m_keymap != nullptr; }
+
+    // The key that types `keysym`: on the group in use first, lowest level first, then on the
+    // other groups; else the key at `fallbackPosition` (when not 0 and on the keyboard).
+    std::optional<std::uint8_t> keycodeFor(std::uint32_t keysym, std::uint8_t fallbackPosition) const;
+
+    // The keysym of the key without modifiers on the group in use; none for a key without one.
+    std::optional<std::uint32_t> unmodifiedKeysym(std::uint8_t keycode) const;
+
+    // The X modifier bits for the program's modifier mask (command 0x100 → Control, shift 0x200 →
+    // Shift, option 0x800 → Alt, control 0x1000 → Super).
+    std::uint16_t xModifiers(std::uint32_t carbonModifiers) const;
+
+    const ModifierMasks& masks() const { return m_masks; }
+
+private:
+    int effectiveGroup(std::uint8_t keycode, int group) const;
+    std::uint32_t keysymAt(std::uint8_t keycode, int group, int level) const;
+    int levels(std::uint8_t keycode, int group) const;
+    int groups(std::uint8_t keycode) const;
+
+    _XDisplay* m_display;
+    _XkbDesc* m_keymap = nullptr;
+    int m_group = 0;
+    ModifierMasks m_masks;
+};
+
+} // namespace plim

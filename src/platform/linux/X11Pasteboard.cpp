@@ -1,0 +1,174 @@
+#include "platform/linux/X11Pasteboard.h"
+
+#include "platform/linux/X11PasteboardTypes.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace plim {
+
+namespace {
+
+// Marks the content we put on the clipboard, so it is recognised as ours while we own it.
+class OwnMimeData final : public QMimeData { };
+
+// One of our own items: what was written, while it is still on the clipboard.
+class OwnItem final : public PasteboardReadItem {
+public:
+    OwnItem(PasteboardItem item, std::shared_ptr<const std::int64_t> changeCount)
+        : m_item(std::move(item))
+        , m_changeCount(std::move(changeCount))
+        , m_seenCount(*m_changeCount)
+    {
+    }
+    QStringList types() const override { return m_item.types(); }
+    std::optional<QByteArray> data(const QString& type) const override
+    {
+        if (*m_changeCount != m_seenCount) {
+            return std::nullopt;
+        }
+        return m_item.data(type);
+    }
+
+private:
+    PasteboardItem m_item;
+    std::shared_ptr<const std::int64_t> m_changeCount;
+    std::int64_t m_seenCount;
+};
+
+// One item of another program's content. Data is fetched on request, and only while the
+// content is still the one the item was made from.
+class ForeignItem final : public PasteboardReadItem {
+public:
+    ForeignItem(X11PasteboardTypes::ItemLayout layout, std::shared_ptr<const std::int64_t> changeCount)
+        : m_layout(std::move(layout))
+        , m_changeCount(std::move(changeCount))
+        , m_seenCount(*m_changeCount)
+    {
+    }
+
+    QStringList types() const override { return m_layout.types; }
+
+    std::optional<QByteArray> data(const QString& type) const override
+    {
+        if (*m_changeCount != m_seenCount) {
+            return std::nullopt;
+        }
+        if (const auto known = m_layout.known.constFind(type); known != m_layout.known.cend()) {
+            return *known;
+        }
+        const auto format = m_layout.formats.constFind(type);
+        if (format == m_layout.formats.cend()) {
+            return std::nullopt;
+        }
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        if (!mime || !mime->hasFormat(*format)) {
+            return std::nullopt;
+        }
+        return mime->data(*format);
+    }
+
+private:
+    X11PasteboardTypes::ItemLayout m_layout;
+    std::shared_ptr<const std::int64_t> m_changeCount;
+    std::int64_t m_seenCount;
+};
+
+QList<X11PasteboardTypes::ItemLayout> foreignLayout()
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!mime) {
+        return {};
+    }
+    const QStringList formats = mime->formats();
+    std::optional<QByteArray> uriList;
+    if (formats.contains(QLatin1StringView("text/uri-list"))) {
+        uriList = mime->data(QStringLiteral("text/uri-list"));
+    }
+    return X11PasteboardTypes::layout(formats, uriList);
+}
+
+} // namespace
+
+X11Pasteboard::X11Pasteboard()
+    : m_clipboard(QGuiApplication::clipboard())
+{
+    m_connection = QObject::connect(m_clipboard, &QClipboard::changed, [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard && !m_writing) {
+            ++*m_changeCount;
+        }
+    });
+}
+
+X11Pasteboard::~X11Pasteboard()
+{
+    QObject::disconnect(m_connection);
+}
+
+bool X11Pasteboard::ownsContent() const
+{
+    return m_clipboard->ownsClipboard()
+        && dynamic_cast<const OwnMimeData*>(m_clipboard->mimeData(QClipboard::Clipboard)) != nullptr;
+}
+
+QStringList X11Pasteboard::types() const
+{
+    QStringList out;
+    for (const auto& item : items()) {
+        for (const QString& type : item->types()) {
+            if (!out.contains(type)) {
+                out.append(type);
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<std::unique_ptr<PasteboardReadItem>> X11Pasteboard::items() const
+{
+    std::vector<std::unique_ptr<PasteboardReadItem>> out;
+    if (ownsContent()) {
+        for (const PasteboardItem& item : m_ownItems) {
+            out.push_back(std::make_unique<OwnItem>(item, m_changeCount));
+        }
+        return out;
+    }
+    for (X11PasteboardTypes::ItemLayout& layout : foreignLayout()) {
+        out.push_back(std::make_unique<ForeignItem>(std::move(layout), m_changeCount));
+    }
+    return out;
+}
+
+void X11Pasteboard::takeOwnership()
+{
+    auto* mime = new OwnMimeData;
+    for (const auto& [format, data] : X11PasteboardTypes::merged(m_ownItems)) {
+        mime->setData(format, data);
+    }
+    // Qt reports our own ownership change at once, inside this call; that change is counted by
+    // clearContents() instead.
+    m_writing = true;
+    m_clipboard->setMimeData(mime, QClipboard::Clipboard);
+    m_writing = false;
+}
+
+std::int64_t X11Pasteboard::clearContents()
+{
+    m_ownItems.clear();
+    takeOwnership();
+    return ++*m_changeCount;
+}
+
+bool X11Pasteboard::writeObjects(const QList<PasteboardItem>& items)
+{
+    if (!ownsContent()) {
+        // Another program wrote since our last clear: what we had is no longer on the clipboard.
+        m_ownItems.clear();
+    }
+    m_ownItems.append(items);
+    takeOwnership();
+    return true;
+}
+
+} // namespace plim

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <QList>
+#include <QMetaObject>
+
+#include <cstdint>
+#include <memory>
+
+class QClipboard;
+
+namespace plim {
+
+// The general pasteboard on the X11 clipboard (the CLIPBOARD selection), through Qt's clipboard.
+// Types travel as MIME types (X11PasteboardTypes). The change count moves on every change of the
+// selection's owner that Qt reports, except the ones our own clear and write cause: those count
+// once, at clearContents(), so the count read right after a write of ours names that write. A
+// clear takes the selection over with no targets, since giving it up would come back as a
+// second change.
+//
+// Our own content reads back exactly as written; another program's content is read when asked
+// for (each request waits for that program, at most Qt's clipboard time-out), and an item read
+// before a change answers nothing after it. Needs a QGuiApplication on the xcb platform; main
+// thread only.
+class X11Pasteboard final : public Pasteboard {
+public:
+    X11Pasteboard();
+    ~X11Pasteboard() override;
+    X11Pasteboard(const X11Pasteboard&) = delete;
+    X11Pasteboard& operator=(const X11Pasteboard&) = delete;
+
+    std::int64_t changeCount() const override { return *m_changeCount; }
+    QStringList types() const override;
+    std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
+    std::int64_t clearContents() override;
+    bool writeObjects(const QList<PasteboardItem>& items) override;
+
+private:
+    bool ownsContent() const;
+    void takeOwnership();
+
+    QClipboard* m_clipboard;
+    QMetaObject::Connection m_connection;
+    std::shared_ptr<std::int64_t> m_changeCount = std::make_shared<std::int64_t>(0);
+    bool m_writing = false;
+    QList<PasteboardItem> m_ownItems;
+};
+
+} // namespace plim

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/HotKeys.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace plim {
+class Scheduler;
+}
+
+namespace plim::sim {
+
+// The hot keys of the simulated desktop. Tests script what other applications hold
+// (holdForeign), the keyboard layout (setLayout) and the user's key presses (press), and read
+// back what the program holds (registrations). Presses are delivered through the scheduler's
+// main queue, like the real event loop delivers them. Main thread only.
+class SimHotKeys final : public HotKeys {
+public:
+    struct Registration {
+        HotKeyRef ref = 0;
+        std::uint32_t keyCode = 0;
+        std::uint32_t modifiers = 0;
+        HotKeyID id;
+
+        bool operator==(const Registration&) const = default;
+    };
+
+    explicit SimHotKeys(Scheduler& scheduler);
+    SimHotKeys(const SimHotKeys&) = delete;
+    SimHotKeys& operator=(const SimHotKeys&) = delete;
+
+    bool isAvailable() const override { return m_available; }
+    HotKeyRegistration registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) override;
+    void unregisterHotKey(HotKeyRef ref) override;
+    void setPressHandler(PressHandler handler) override;
+    std::optional<QString> layoutCharacter(std::uint32_t keyCode) const override;
+
+    // A desktop without global hot keys: registrations answer `unavailable`.
+    void setAvailable(bool available) { m_available = available; }
+
+    // Another application takes (or gives back) the key with these modifiers.
+    void holdForeign(std::uint32_t keyCode, std::uint32_t modifiers);
+    void releaseForeign(std::uint32_t keyCode, std::uint32_t modifiers);
+
+    // The key codes the keyboard has; a registration of any other answers `unknownKey`. All
+    // codes below 128 unless set.
+    void setKnownKeyCodes(std::set<std::uint32_t> keyCodes) { m_knownKeyCodes = std::move(keyCodes); }
+
+    // The text each key types on the current layout; none means no layout data at all.
+    void setLayout(std::optional<std::map<std::uint32_t, QString>> layout) { m_layout = std::move(layout); }
+    // The letters, digits and punctuation of the US layout, unshifted.
+    static std::map<std::uint32_t, QString> usLayout();
+
+    // The user presses the key with these modifiers. When the program holds that combination,
+    // its id is reported on a later turn of the main queue (if the registration is still held
+    // then) and the answer is true; otherwise the press goes elsewhere and the answer is false.
+    bool press(std::uint32_t keyCode, std::uint32_t modifiers);
+
+    // What the program holds, in the order registered.
+    std::vector<Registration> registrations() const;
+    bool isRegistered(std::uint32_t keyCode, std::uint32_t modifiers) const;
+    // Every registration ever attempted, successful or not, in order.
+    int registerCallCount() const { return m_registerCallCount; }
+
+private:
+    Scheduler& m_scheduler;
+    bool m_available = true;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> m_foreign;
+    std::optional<std::set<std::uint32_t>> m_knownKeyCodes;
+    std::optional<std::map<std::uint32_t, QString>> m_layout = usLayout();
+    std::map<HotKeyRef, Registration> m_registrations;
+    HotKeyRef m_nextRef = 1;
+    int m_registerCallCount = 0;
+    PressHandler m_handler;
+    // Presses still queued when this goes away are dropped.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+} // namespace plim::sim

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+namespace plim::sim {
+
+// The pasteboard of the simulated desktop. Tests play the other programs: setClipboard() is a
+// copy made elsewhere (new content, change count + 1); what the code under test writes is read
+// back with contents(). Every data request made through items() is recorded, so a test can see
+// which representations were fetched; an item read before a change answers nothing after it.
+// Main thread, like every Pasteboard.
+class SimPasteboard final : public Pasteboard {
+public:
+    // One item as another program offers it: advertised types in order, and the data of those
+    // types that can really be had (an advertised type without data gives none when asked).
+    struct Item {
+        QStringList types;
+        QMap<QString, QByteArray> data;
+
+        bool operator==(const Item&) const = default;
+
+        // Advertises `type` (once) with `bytes` as its data.
+        Item& with(const QString& type, const QByteArray& bytes);
+        // Advertises `type` (once) without any data behind it.
+        Item& advertising(const QString& type);
+    };
+
+    struct DataRequest {
+        int itemIndex = 0;
+        QString type;
+        bool operator==(const DataRequest&) const = default;
+    };
+
+    SimPasteboard() = default;
+    SimPasteboard(const SimPasteboard&) = delete;
+    SimPasteboard& operator=(const SimPasteboard&) = delete;
+
+    std::int64_t changeCount() const override { return *m_changeCount; }
+    QStringList types() const override;
+    std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
+    std::int64_t clearContents() override;
+    bool writeObjects(const QList<PasteboardItem>& items) override;
+
+    // Another program copies: the content is replaced and the change count moves by one.
+    void setClipboard(QList<Item> items);
+    // Another program copies one plain text ("public.utf8-plain-text", UTF-8).
+    void setClipboardText(const QString& text);
+
+    QList<Item> contents() const { return m_items; }
+
+    const QList<DataRequest>& dataRequests() const { return *m_requests; }
+    void clearDataRequests() { m_requests->clear(); }
+
+private:
+    std::shared_ptr<std::int64_t> m_changeCount = std::make_shared<std::int64_t>(0);
+    QList<Item> m_items;
+    std::shared_ptr<QList<DataRequest>> m_requests = std::make_shared<QList<DataRequest>>();
+};
+
+} // namespace plim::sim

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/Point.h"
+#include "model/Rect.h"
+#include "model/Size.h"
+#include "platform/AXRange.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace plim::sim {
+
+// The text layout behind a simulated text element's parameterised attributes: a fixed character
+// cell per UTF-16 unit, lines broken only after each line feed (which belongs to its line), the
+// first line's top-left corner at the element's position. Ranges are in UTF-16 units; a range
+// that runs past the text answers nothing.
+class SimTextLayout {
+public:
+    SimTextLayout(QString text, Point origin, Size glyph);
+
+    std::int64_t length() const { return m_text.size(); }
+
+    // "AXStringForRange".
+    std::optional<QString> stringForRange(AXRange range) const;
+    // "AXBoundsForRange": the union of the cells of the range, per line; an empty range gives a
+    // zero-width rectangle at its position.
+    std::optional<Rect> boundsForRange(AXRange range) const;
+    // "AXRangeForPosition": the one-character range under the point; nothing off the text.
+    std::optional<AXRange> rangeForPosition(Point point) const;
+    // "AXLineForIndex".
+    std::optional<std::int64_t> lineForIndex(std::int64_t index) const;
+    // "AXRangeForLine": the line with its line feed.
+    std::optional<AXRange> rangeForLine(std::int64_t line) const;
+
+private:
+    bool isValid(AXRange range) const;
+    Rect cell(std::int64_t index) const;
+
+    QString m_text;
+    Point m_origin;
+    Size m_glyph;
+    std::vector<std::int64_t> m_lineStarts;
+};
+
+} // namespace plim::sim

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/AppPaths.h"
+#include "storage/DatabaseWriter.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace plim {
+
+class Log;
+
+// The clipboard history's database: "plim.sqlite" in the data root, migrated to
+// Schema::currentVersion on opening. The service container opens it once at launch and keeps it;
+// the clip repository and the search service share its writer. Holds no state of its own and may
+// be used from any thread; copies share the writer.
+class AppDatabase {
+public:
+    // Creates the data root when missing (0700, with its parents), opens the pool on
+    // "plim.sqlite" (label "Plim", foreign keys on, 5 s busy wait, up to 4 readers, every
+    // connection "PRAGMA synchronous = NORMAL"), logs "Expected WAL journal mode, got …" to the
+    // "database" category when the file is not in WAL mode, and migrates. Throws AtomicFileError
+    // when the data root cannot be made, DatabaseError when the pool cannot be opened, the
+    // journal mode cannot be read or a migration fails.
+    static AppDatabase open(const AppPaths& paths, Log& log);
+
+    // Stores `writer` and migrates it; throws the migration's error.
+    explicit AppDatabase(std::shared_ptr<DatabaseWriter> writer);
+
+    // A new private in-memory database on one connection (foreign keys on, no busy wait),
+    // migrated the same way.
+    static AppDatabase inMemory();
+
+    const std::shared_ptr<DatabaseWriter>& writer() const { return m_writer; }
+
+    // The version stored in schema_metadata; none when the row is missing or its value is not a
+    // decimal integer (an optional sign, then digits, within 64 bits). Throws DatabaseError.
+    std::optional<std::int64_t> schemaVersion() const;
+
+    // Whether "PRAGMA quick_check" answers "ok". Throws DatabaseError.
+    bool quickCheck() const;
+
+private:
+    std::shared_ptr<DatabaseWriter> m_writer;
+};
+
+} // namespace plim

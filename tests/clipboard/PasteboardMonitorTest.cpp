@@ -1,0 +1,383 @@
+#include "clipboard/PasteboardMonitor.h"
+
+#include "ClipboardTestSupport.h"
+#include "SnapshotBuilder.h"
+#include "platform/sim/SimPasteboard.h"
+#include "platform/sim/SimPlatform.h"
+#include "security/ExcludedApps.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace plim {
+namespace {
+
+using namespace plim::test;
+using Item = sim::SimPasteboard::Item;
+using SkipReason = PasteboardMonitor::SkipReason;
+
+constexpr ProcessId editorPid = 100;
+constexpr ProcessId passwordsPid = 200;
+
+class PasteboardMonitorTest : public ::testing::Test {
+protected:
+    PasteboardMonitorTest()
+    {
+        m_platform.workspace().launch(
+            RunningApplication { editorPid, QString("org.example.Editor"), QString("Editor") });
+        m_platform.workspace().launch(
+            RunningApplication { passwordsPid, QString("com.bitwarden.desktop"), QString("Bitwarden") });
+        m_platform.workspace().setFrontmost(editorPid);
+        m_monitor.setOnCapture([this](const PasteboardSnapshot& snapshot) { m_captured.append(snapshot); });
+        m_monitor.setOnSkip([this](SkipReason reason) { m_skips.append(reason); });
+        m_monitor.start();
+    }
+
+    // Runs exactly the next poll (the monitor's timer is the only work here), so every change
+    // made before it is judged by that one tick.
+    void tick()
+    {
+        const std::optional<double> due = m_platform.scheduler().secondsUntilNextTask();
+        ASSERT_TRUE(due);
+        EXPECT_LE(*due, 0.4 + 1e-9);
+        m_platform.scheduler().advance(*due);
+    }
+
+    void copyText(const QString& text) { m_pasteboard.setClipboardText(text); }
+
+    sim::SimPlatform m_platform;
+    sim::SimPasteboard m_pasteboard;
+    ExcludedApps m_excludedApps { m_platform.defaults() };
+    PasteboardMonitor m_monitor { m_pasteboard, m_excludedApps, m_platform.workspace(),
+        m_platform.scheduler(), m_platform.clock(), m_platform.log(), 0.4 };
+    QList<PasteboardSnapshot> m_captured;
+    QList<SkipReason> m_skips;
+};
+
+TEST_F(PasteboardMonitorTest, DefaultsAndRawValues)
+{
+    EXPECT_EQ(m_monitor.maxRepresentationBytes(), 52'428'800);
+    EXPECT_EQ(m_monitor.pollInterval(), 0.4);
+    EXPECT_FALSE(m_monitor.isPaused());
+    const QStringList raw = { "paused", "selfWrite", "privacyMarker", "excludedApp", "tooLarge", "empty" };
+    qsizetype i = 0;
+    for (const SkipReason reason : allCases<SkipReason>()) {
+        EXPECT_EQ(toRaw(reason), raw[i++]);
+    }
+    EXPECT_EQ(fromRaw<SkipReason>(u"SelfWrite"), std::nullopt);
+}
+
+TEST_F(PasteboardMonitorTest, AnUnchangedPasteboardIsNeitherLoggedNorReported)
+{
+    m_platform.scheduler().advance(10);
+    EXPECT_TRUE(m_captured.isEmpty());
+    EXPECT_TRUE(m_skips.isEmpty());
+    EXPECT_TRUE(m_platform.log().entries().empty());
+    EXPECT_TRUE(m_pasteboard.dataRequests().isEmpty());
+}
+
+TEST_F(PasteboardMonitorTest, ACopyIsCapturedAtTheNextTickOnce)
+{
+    const Date start = m_platform.clock().now();
+    copyText("hello");
+    m_platform.scheduler().advance(0.39);
+    EXPECT_TRUE(m_captured.isEmpty());
+    m_platform.scheduler().advance(0.01);
+    ASSERT_EQ(m_captured.size(), 1);
+    const PasteboardSnapshot& snapshot = m_captured[0];
+    EXPECT_EQ(snapshot.changeCount, m_pasteboard.changeCount());
+    ASSERT_EQ(snapshot.items.size(), 1);
+    EXPECT_EQ(snapshot.items[0].advertisedTypes, QStringList({ plainTextType }));
+    EXPECT_EQ(snapshot.items[0].data.value(plainTextType), "hello");
+    EXPECT_EQ(snapshot.frontmostBundleID, QString("org.example.Editor"));
+    EXPECT_EQ(snapshot.frontmostAppName, QString("Editor"));
+    EXPECT_DOUBLE_EQ(snapshot.capturedAt.secondsSince1970, start.secondsSince1970 + 0.4);
+    m_platform.scheduler().advance(4);
+    EXPECT_EQ(m_captured.size(), 1);
+    EXPECT_TRUE(m_skips.isEmpty());
+}
+
+class SkipOrder;
+
+// Each case sets up one pasteboard change; the first test that applies decides.
+struct SkipCase {
+    const char* name;
+    std::function<void(SkipOrder&)> arrange;
+    std::optional<SkipReason> expected; // none: captured
+};
+
+class SkipOrder : public PasteboardMonitorTest, public ::testing::WithParamInterface<SkipCase> {
+public:
+    sim::SimPasteboard& pasteboard() { return m_pasteboard; }
+    PasteboardMonitor& monitor() { return m_monitor; }
+    sim::SimPlatform& platform() { return m_platform; }
+};
+
+Item textItem(const QString& text)
+{
+    return Item {}.with(plainTextType, text.toUtf8());
+}
+
+const QString concealed = QStringLiteral("org.nspasteboard.ConcealedType");
+const QString ownMarker = QStringLiteral("app.plim.mac.self-write");
+
+// Every reason that could apply at once, for the case to pick from.
+void everything(SkipOrder& t, bool markCount, bool pause, bool ownType, bool privacy, bool excluded)
+{
+    Item item = textItem("secret");
+    if (ownType) {
+        item.with(ownMarker, {});
+    }
+    if (privacy) {
+        item.with(concealed, {});
+    }
+    t.pasteboard().setClipboard({ item });
+    if (markCount) {
+        t.monitor().markSelfWrite(t.pasteboard().changeCount());
+    }
+    t.monitor().setPaused(pause);
+    t.platform().workspace().setFrontmost(excluded ? passwordsPid : editorPid);
+}
+
+TEST_P(SkipOrder, DecidesByTheFirstTestThatApplies)
+{
+    const SkipCase& c = GetParam();
+    c.arrange(*this);
+    tick();
+    if (c.expected) {
+        EXPECT_EQ(m_skips, QList<SkipReason>({ *c.expected }));
+        EXPECT_TRUE(m_captured.isEmpty());
+        EXPECT_TRUE(m_platform.log().contains(
+            "pasteboard", QString("Pasteboard change skipped: %1").arg(toRaw(*c.expected)), LogLevel::debug));
+    } else {
+        EXPECT_TRUE(m_skips.isEmpty());
+        EXPECT_EQ(m_captured.size(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SkipOrder,
+    ::testing::Values(
+        SkipCase { "ownCountBeforeAll", [](auto& t) { everything(t, true, true, true, true, true); },
+            SkipReason::selfWrite },
+        SkipCase { "pausedBeforeMarkers", [](auto& t) { everything(t, false, true, true, true, true); },
+            SkipReason::paused },
+        SkipCase { "ownTypeBeforePrivacy", [](auto& t) { everything(t, false, false, true, true, true); },
+            SkipReason::selfWrite },
+        SkipCase { "privacyBeforeExcludedApp",
+            [](auto& t) { everything(t, false, false, false, true, true); }, SkipReason::privacyMarker },
+        SkipCase { "excludedApp", [](auto& t) { everything(t, false, false, false, false, true); },
+            SkipReason::excludedApp },
+        SkipCase {
+            "plainCopy", [](auto& t) { everything(t, false, false, false, false, false); }, std::nullopt },
+        SkipCase { "privacyMarkerOnALaterItem",
+            [](auto& t) {
+                t.pasteboard().setClipboard({ textItem("a"), Item {}.with(concealed, "") });
+            },
+            SkipReason::privacyMarker },
+        SkipCase { "linuxPasswordManagerHint",
+            [](auto& t) {
+                t.pasteboard().setClipboard(
+                    { textItem("hunter2").with(QStringLiteral("x-kde-passwordManagerHint"), "secret") });
+            },
+            SkipReason::privacyMarker },
+        SkipCase { "excludedAppWithAnEmptyPasteboard",
+            [](auto& t) {
+                t.pasteboard().setClipboard({});
+                t.platform().workspace().setFrontmost(passwordsPid);
+            },
+            SkipReason::excludedApp },
+        SkipCase { "nothingInFrontIsNotExcluded",
+            [](auto& t) {
+                t.platform().workspace().setFrontmost(std::nullopt);
+                t.pasteboard().setClipboard({ textItem("x") });
+            },
+            std::nullopt },
+        SkipCase { "onlyUnsupportedTypes",
+            [](auto& t) {
+                t.pasteboard().setClipboard(
+                    { Item {}.with("com.example.private", "x").with("public.rtf", "{}") });
+            },
+            SkipReason::empty },
+        SkipCase { "emptyPasteboard", [](auto& t) { t.pasteboard().setClipboard({}); }, SkipReason::empty },
+        SkipCase { "advertisedButUnavailable",
+            [](auto& t) { t.pasteboard().setClipboard({ Item {}.advertising(plainTextType) }); },
+            SkipReason::empty }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PasteboardMonitorTest, NoFrontmostApplicationLeavesTheSnapshotsFieldsEmpty)
+{
+    m_platform.workspace().setFrontmost(std::nullopt);
+    copyText("x");
+    tick();
+    ASSERT_EQ(m_captured.size(), 1);
+    EXPECT_EQ(m_captured[0].frontmostBundleID, std::nullopt);
+    EXPECT_EQ(m_captured[0].frontmostAppName, std::nullopt);
+}
+
+TEST_F(PasteboardMonitorTest, AMarkedCountIsSkippedOnceAndForgotten)
+{
+    copyText("mine");
+    m_monitor.markSelfWrite(m_pasteboard.changeCount());
+    // A marked count beats the pause.
+    m_monitor.setPaused(true);
+    tick();
+    EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::selfWrite }));
+    m_monitor.setPaused(false);
+
+    copyText("theirs");
+    tick();
+    EXPECT_EQ(m_captured.size(), 1);
+    EXPECT_EQ(m_skips.size(), 1);
+}
+
+TEST_F(PasteboardMonitorTest, MarkedCountsAreTrimmedToTheSixteenLargest)
+{
+    const std::int64_t base = m_pasteboard.changeCount();
+    for (std::int64_t n = 1; n <= 33; ++n) {
+        m_monitor.markSelfWrite(base + n);
+    }
+    for (int n = 1; n <= 33; ++n) {
+        copyText(QString::number(n));
+        tick();
+    }
+    // 1 to 17 were forgotten and so recorded; 18 to 33 are still known as ours.
+    EXPECT_EQ(m_captured.size(), 17);
+    EXPECT_EQ(m_skips, QList<SkipReason>(16, SkipReason::selfWrite));
+    EXPECT_EQ(m_captured.last().items[0].data.value(plainTextType), "17");
+}
+
+TEST_F(PasteboardMonitorTest, ThirtyTwoMarkedCountsAreAllKept)
+{
+    const std::int64_t base = m_pasteboard.changeCount();
+    for (std::int64_t n = 1; n <= 32; ++n) {
+        m_monitor.markSelfWrite(base + n);
+    }
+    for (int n = 1; n <= 32; ++n) {
+        copyText(QString::number(n));
+        tick();
+    }
+    EXPECT_TRUE(m_captured.isEmpty());
+    EXPECT_EQ(m_skips.size(), 32);
+}
+
+TEST_F(PasteboardMonitorTest, ACopyMadeWhilePausedIsNeverRecorded)
+{
+    m_monitor.setPaused(true);
+    copyText("during the pause");
+    tick();
+    m_monitor.setPaused(false);
+    m_platform.scheduler().advance(2);
+    EXPECT_TRUE(m_captured.isEmpty());
+    EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::paused }));
+
+    copyText("after");
+    tick();
+    ASSERT_EQ(m_captured.size(), 1);
+    EXPECT_EQ(m_captured[0].items[0].data.value(plainTextType), "after");
+}
+
+TEST_F(PasteboardMonitorTest, ChangesWhileStoppedAreNeverReported)
+{
+    m_monitor.stop();
+    m_monitor.stop();
+    EXPECT_FALSE(m_monitor.isRunning());
+    copyText("while stopped");
+    m_platform.scheduler().advance(2);
+    m_monitor.start();
+    m_monitor.start();
+    EXPECT_TRUE(m_monitor.isRunning());
+    m_platform.scheduler().advance(2);
+    EXPECT_TRUE(m_captured.isEmpty());
+    EXPECT_TRUE(m_skips.isEmpty());
+
+    copyText("running again");
+    tick();
+    EXPECT_EQ(m_captured.size(), 1);
+}
+
+TEST_F(PasteboardMonitorTest, DestroyingTheMonitorStopsItsTimer)
+{
+    const std::size_t before = m_platform.scheduler().pendingCount();
+    {
+        PasteboardMonitor other(m_pasteboard, m_excludedApps, m_platform.workspace(), m_platform.scheduler(),
+            m_platform.clock(), m_platform.log(), 0.4);
+        other.start();
+        EXPECT_EQ(m_platform.scheduler().pendingCount(), before + 1);
+    }
+    EXPECT_EQ(m_platform.scheduler().pendingCount(), before);
+    copyText("x");
+    tick();
+    EXPECT_EQ(m_captured.size(), 1);
+}
+
+TEST_F(PasteboardMonitorTest, ReadsOnlyAdvertisedTypesAndOnePicturePerItem)
+{
+    const QByteArray jpeg = pictureBytes("jpeg");
+    m_pasteboard.setClipboard({
+        Item {}.with(jpegType, jpeg).with(heicType, "heic bytes").with(plainTextType, "caption"),
+        // The PNG cannot be had; the TIFF behind it is not tried.
+        Item {}.advertising(pngType).with(tiffType, "tiff bytes").with(urlType, "https://example.com/"),
+    });
+    m_pasteboard.clearDataRequests();
+    tick();
+    ASSERT_EQ(m_captured.size(), 1);
+    const PasteboardSnapshot& snapshot = m_captured[0];
+    ASSERT_EQ(snapshot.items.size(), 2);
+    EXPECT_EQ(snapshot.items[0].data.keys(), QStringList({ heicType, plainTextType }));
+    EXPECT_EQ(snapshot.items[1].data.keys(), QStringList({ urlType }));
+    EXPECT_EQ(snapshot.items[0].advertisedTypes, QStringList({ jpegType, heicType, plainTextType }));
+    const QList<sim::SimPasteboard::DataRequest> expected
+        = { { 0, plainTextType }, { 0, heicType }, { 1, urlType }, { 1, pngType } };
+    EXPECT_EQ(m_pasteboard.dataRequests(), expected);
+}
+
+TEST_F(PasteboardMonitorTest, OnlyTheFirstSixtyFourItemsAreRead)
+{
+    QList<Item> items;
+    for (int i = 0; i < 70; ++i) {
+        items.append(textItem(QString::number(i)));
+    }
+    m_pasteboard.setClipboard(items);
+    tick();
+    ASSERT_EQ(m_captured.size(), 1);
+    ASSERT_EQ(m_captured[0].items.size(), 64);
+    EXPECT_EQ(m_captured[0].items.last().data.value(plainTextType), "63");
+}
+
+TEST_F(PasteboardMonitorTest, APictureOverTheLimitIsReportedAndTheRestKept)
+{
+    const QByteArray tooBig(52'428'801, 'p');
+    const QByteArray largest(52'428'800, 't');
+    m_pasteboard.setClipboard({ Item {}.with(pngType, tooBig).with(plainTextType, "short"),
+        Item {}.with(plainTextType, tooBig), Item {}.with(htmlType, largest) });
+    tick();
+    EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::tooLarge }));
+    ASSERT_EQ(m_captured.size(), 1);
+    // The over-limit text of the second item is dropped silently, and the item with it.
+    ASSERT_EQ(m_captured[0].items.size(), 2);
+    EXPECT_EQ(m_captured[0].items[0].data.keys(), QStringList({ plainTextType }));
+    EXPECT_EQ(m_captured[0].items[1].data.value(htmlType).size(), largest.size());
+}
+
+TEST_F(PasteboardMonitorTest, OneSnapshotHoldsNoMoreThanItsTotalCap)
+{
+    m_monitor.setMaxRepresentationBytes(100);
+    m_monitor.setMaxSnapshotBytes(250);
+    m_pasteboard.setClipboard({
+        Item {}.with(plainTextType, QByteArray(100, 'a')),
+        Item {}.with(plainTextType, QByteArray(100, 'b')),
+        Item {}.with(pngType, QByteArray(60, 'p')).with(htmlType, QByteArray(40, 'h')),
+        Item {}.with(plainTextType, QByteArray(10, 'c')),
+    });
+    tick();
+    ASSERT_EQ(m_captured.size(), 1);
+    const PasteboardSnapshot& snapshot = m_captured[0];
+    ASSERT_EQ(snapshot.items.size(), 4);
+    EXPECT_EQ(snapshot.items[2].data.keys(), QStringList({ htmlType }));
+    EXPECT_EQ(snapshot.items[3].data.value(plainTextType), QByteArray(10, 'c'));
+    EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::tooLarge }));
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,348 @@
+// The clipboard on a real X server, against another program (xclip): what it copies is read by
+// the pasteboard monitor and decoded; what Plim writes is read back by it, markers included.
+// Runs inside the virtual desktop (scripts/vdesk).
+#include "platform/linux/X11Pasteboard.h"
+
+#include "clipboard/PasteboardMonitor.h"
+#include "clipboard/PasteboardWriter.h"
+#include "clipboard/RepresentationDecoder.h"
+#include "platform/linux/QtScheduler.h"
+#include "platform/linux/X11PasteboardTypes.h"
+#include "platform/sim/SimPlatform.h"
+#include "security/ExcludedApps.h"
+#include "storage/AssetStore.h"
+#include "support/TempDataRoot.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace plim {
+namespace {
+
+bool onVirtualDesktop()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Waits on the event loop (not the clock) until `done` holds or the deadline passes.
+bool waitFor(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+struct XclipRun {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// Runs xclip while our event loop keeps going, so that we can answer it when it reads from us.
+XclipRun xclip(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(QStringLiteral("xclip"), QStringList { "-selection", "clipboard" } + arguments);
+    XclipRun run;
+    if (!process.waitForStarted(5000)) {
+        return run;
+    }
+    if (!input.isNull()) {
+        process.write(input);
+    }
+    process.closeWriteChannel();
+    run.finished = waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    run.exitCode = process.exitCode();
+    run.output = process.readAllStandardOutput();
+    return run;
+}
+
+// Another program copies `data` as the one target `mimeType`. xclip stays in the background
+// serving it until something else takes the clipboard.
+bool copyWithXclip(const QString& mimeType, const QByteArray& data)
+{
+    const XclipRun run = xclip({ "-i", "-t", mimeType }, data);
+    return run.finished && run.exitCode == 0;
+}
+
+QByteArray pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+QString sha256(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+class X11PasteboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onVirtualDesktop()) {
+            GTEST_SKIP() << "no X display: run through scripts/vdesk";
+        }
+        m_pasteboard = std::make_unique<X11Pasteboard>();
+        m_scheduler = std::make_unique<QtScheduler>();
+        m_excludedApps = std::make_unique<ExcludedApps>(m_platform.defaults());
+        m_monitor = std::make_unique<PasteboardMonitor>(*m_pasteboard, *m_excludedApps,
+            m_platform.workspace(), *m_scheduler, m_platform.clock(), m_platform.log(), 0.05);
+        m_monitor->setOnCapture([this](const PasteboardSnapshot& snapshot) { m_captured.append(snapshot); });
+        m_monitor->setOnSkip([this](PasteboardMonitor::SkipReason reason) { m_skips.append(reason); });
+        m_writer = std::make_unique<PasteboardWriter>(*m_pasteboard, *m_assets);
+        m_writer->setOnSelfWrite([this](std::int64_t count) { m_monitor->markSelfWrite(count); });
+        m_monitor->start();
+    }
+
+    void TearDown() override
+    {
+        if (m_pasteboard) {
+            // Taking the clipboard over ends the xclip processes still serving it.
+            m_pasteboard->clearContents();
+            m_monitor.reset();
+        }
+    }
+
+    // Waits until the monitor has judged `count` changes since the lists were last cleared.
+    bool waitForJudgements(qsizetype count)
+    {
+        return waitFor([&] { return m_captured.size() + m_skips.size() >= count; });
+    }
+
+    void forgetJudgements()
+    {
+        m_captured.clear();
+        m_skips.clear();
+    }
+
+    // Another program's copy, as the monitor reads it.
+    std::optional<PasteboardSnapshot> copiedElsewhere(const QString& mimeType, const QByteArray& data)
+    {
+        const std::int64_t before = m_pasteboard->changeCount();
+        forgetJudgements();
+        EXPECT_TRUE(copyWithXclip(mimeType, data));
+        EXPECT_TRUE(waitForJudgements(1)) << "the monitor saw no change";
+        EXPECT_EQ(m_pasteboard->changeCount(), before + 1);
+        if (m_captured.isEmpty()) {
+            return std::nullopt;
+        }
+        return m_captured.last();
+    }
+
+    QStringList targets()
+    {
+        const XclipRun run = xclip({ "-o", "-t", "TARGETS" });
+        EXPECT_TRUE(run.finished);
+        return QString::fromUtf8(run.output).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QByteArray readBack(const QString& mimeType)
+    {
+        const XclipRun run = xclip({ "-o", "-t", mimeType });
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << mimeType.toStdString();
+        return run.output;
+    }
+
+    test::TempDataRoot m_root;
+    sim::SimPlatform m_platform;
+    std::unique_ptr<AssetStore> m_assets
+        = std::make_unique<AssetStore>(m_root.plimDataRoot(), m_platform.clock());
+    std::unique_ptr<X11Pasteboard> m_pasteboard;
+    std::unique_ptr<QtScheduler> m_scheduler;
+    std::unique_ptr<ExcludedApps> m_excludedApps;
+    std::unique_ptr<PasteboardMonitor> m_monitor;
+    std::unique_ptr<PasteboardWriter> m_writer;
+    QList<PasteboardSnapshot> m_captured;
+    QList<PasteboardMonitor::SkipReason> m_skips;
+};
+
+TEST_F(X11PasteboardTest, TextCopiedElsewhereIsReadAndDecoded)
+{
+    const QString text = QStringLiteral("  héllo wörld — ✓ ");
+    for (const QString& target :
+        { QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8") }) {
+        const std::optional<PasteboardSnapshot> snapshot = copiedElsewhere(target, text.toUtf8());
+        ASSERT_TRUE(snapshot) << target.toStdString();
+        ASSERT_EQ(snapshot->items.size(), 1);
+        EXPECT_EQ(snapshot->items[0].data.value("public.utf8-plain-text"), text.toUtf8());
+        const RepresentationDecoder::DecodedClip clip = RepresentationDecoder().decode(*snapshot);
+        EXPECT_EQ(clip.kind, ClipKind::text);
+        EXPECT_EQ(clip.text, text);
+    }
+}
+
+TEST_F(X11PasteboardTest, HTMLCopiedElsewhereIsReadButIsNotAClipByItself)
+{
+    const QByteArray html = "<p>caf\xC3\xA9 <b>bold</b></p>";
+    const std::optional<PasteboardSnapshot> snapshot = copiedElsewhere("text/html", html);
+    ASSERT_TRUE(snapshot);
+    ASSERT_EQ(snapshot->items.size(), 1);
+    EXPECT_EQ(snapshot->items[0].data.value("public.html"), html);
+    EXPECT_THROW(RepresentationDecoder().decode(*snapshot), RepresentationDecoder::DecodeError);
+}
+
+TEST_F(X11PasteboardTest, APictureCopiedElsewhereIsReadAndDecoded)
+{
+    const QByteArray png = pngBytes(320, 200);
+    const std::optional<PasteboardSnapshot> snapshot = copiedElsewhere("image/png", png);
+    ASSERT_TRUE(snapshot);
+    ASSERT_EQ(snapshot->items.size(), 1);
+    EXPECT_EQ(snapshot->items[0].data.value("public.png"), png);
+    const RepresentationDecoder::DecodedClip clip = RepresentationDecoder().decode(*snapshot);
+    EXPECT_EQ(clip.kind, ClipKind::image);
+    ASSERT_TRUE(clip.image);
+    EXPECT_EQ(clip.image->data, png);
+    EXPECT_EQ(clip.contentHash, sha256(png));
+}
+
+TEST_F(X11PasteboardTest, AFileListCopiedElsewhereBecomesOneItemPerFile)
+{
+    const QByteArray list
+        = "# copied by a file manager\r\nfile:///home/u/Report%20Q1.pdf\r\nfile:///tmp/b.txt\r\n";
+    const std::optional<PasteboardSnapshot> snapshot = copiedElsewhere("text/uri-list", list);
+    ASSERT_TRUE(snapshot);
+    ASSERT_EQ(snapshot->items.size(), 2);
+    const RepresentationDecoder::DecodedClip clip = RepresentationDecoder().decode(*snapshot);
+    EXPECT_EQ(clip.kind, ClipKind::file);
+    ASSERT_EQ(clip.fileURLs.size(), 2);
+    EXPECT_EQ(clip.fileURLs[0].toLocalFile(), "/home/u/Report Q1.pdf");
+    EXPECT_EQ(clip.fileURLs[1].toLocalFile(), "/tmp/b.txt");
+}
+
+TEST_F(X11PasteboardTest, PrivateCopiesElsewhereAreSkipped)
+{
+    const std::pair<QString, QByteArray> cases[] = {
+        { "x-kde-passwordManagerHint", "secret" },
+        { "org.nspasteboard.ConcealedType", "" },
+    };
+    for (const auto& [target, data] : cases) {
+        EXPECT_FALSE(copiedElsewhere(target, data)) << target.toStdString();
+        EXPECT_EQ(
+            m_skips, QList<PasteboardMonitor::SkipReason>({ PasteboardMonitor::SkipReason::privacyMarker }));
+    }
+}
+
+TEST_F(X11PasteboardTest, OurWriteCountsOnceAndIsReadBackByAnotherProgram)
+{
+    const QByteArray png = pngBytes(64, 48);
+    forgetJudgements();
+    const std::int64_t before = m_pasteboard->changeCount();
+    const std::int64_t count = m_writer->writeImageWithText(png, "public.png", QString("a caption"));
+    EXPECT_EQ(count, before + 1);
+
+    const QStringList offered = targets();
+    for (const char* target :
+        { "text/plain", "UTF8_STRING", "text/html", "image/png", "app.plim.mac.self-write" }) {
+        EXPECT_TRUE(offered.contains(target)) << target << " not in " << offered.join(' ').toStdString();
+    }
+    EXPECT_EQ(readBack("image/png"), png);
+    EXPECT_EQ(readBack("UTF8_STRING"), "a caption");
+    EXPECT_TRUE(readBack("text/html")
+                    .startsWith("<meta charset=\"utf-8\"><div style=\"white-space: pre-wrap\">a "
+                                "caption</div><img src=\"data:image/png;base64,"));
+    EXPECT_EQ(readBack("app.plim.mac.self-write"), QByteArray());
+
+    // Everything that came back from the X server since has not moved the count, and the
+    // monitor knew the change as ours.
+    EXPECT_TRUE(waitForJudgements(1));
+    EXPECT_EQ(m_pasteboard->changeCount(), before + 1);
+    EXPECT_TRUE(m_captured.isEmpty());
+    EXPECT_EQ(m_skips, QList<PasteboardMonitor::SkipReason>({ PasteboardMonitor::SkipReason::selfWrite }));
+
+    // Our own content reads back item by item, as written.
+    const auto items = m_pasteboard->items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->types().first(), "public.utf8-plain-text");
+    EXPECT_EQ(items[1]->data("public.png"), png);
+}
+
+TEST_F(X11PasteboardTest, OurFileItemsBecomeOneURIList)
+{
+    Clip clip;
+    clip.kind = ClipKind::file;
+    ClipStructuredPayload payload;
+    payload.fileURLs = QStringList({ "file:///home/u/Report%20Q1.pdf", "file:///tmp/b.txt" });
+    clip.structuredJSON = payload.jsonString();
+    m_writer->write(clip, {}, PasteboardWriter::ImageText::none());
+
+    EXPECT_EQ(readBack("text/uri-list"), "file:///home/u/Report%20Q1.pdf\r\nfile:///tmp/b.txt\r\n");
+    EXPECT_EQ(readBack("UTF8_STRING"), "Report Q1.pdf\nb.txt");
+    EXPECT_TRUE(targets().contains("app.plim.mac.self-write"));
+}
+
+TEST_F(X11PasteboardTest, ClearingLeavesNothingAndCountsOnce)
+{
+    m_writer->writeText("something");
+    ASSERT_TRUE(waitForJudgements(1));
+    forgetJudgements();
+    const std::int64_t before = m_pasteboard->changeCount();
+    const std::int64_t count = m_writer->clear();
+    EXPECT_EQ(count, before + 1);
+    const QStringList offered = targets();
+    for (const QString& target : offered) {
+        EXPECT_FALSE(X11PasteboardTypes::typeIdentifier(target)) << target.toStdString();
+    }
+    EXPECT_TRUE(m_pasteboard->items().empty());
+    EXPECT_TRUE(waitForJudgements(1));
+    EXPECT_EQ(m_pasteboard->changeCount(), before + 1);
+    EXPECT_EQ(m_skips, QList<PasteboardMonitor::SkipReason>({ PasteboardMonitor::SkipReason::selfWrite }));
+
+    // The next copy elsewhere is counted and read as usual.
+    ASSERT_TRUE(copiedElsewhere("UTF8_STRING", "after the clear"));
+}
+
+TEST(X11PasteboardTypes, MergingAndSplittingKeepWhatTheItemsSaid)
+{
+    PasteboardItem rich;
+    rich.setData("public.utf8-plain-text", "caption");
+    rich.setData("public.html", "<p>caption</p>");
+    rich.setData("app.plim.mac.self-write", {});
+    PasteboardItem image;
+    image.setData("public.png", "png");
+    image.setData("public.tiff", "tiff");
+    image.setData("public.html", "second html is not used");
+    const QList<std::pair<QString, QByteArray>> merged = X11PasteboardTypes::merged({ rich, image });
+    const QList<std::pair<QString, QByteArray>> expected
+        = { { "text/plain", "caption" }, { "text/html", "<p>caption</p>" }, { "app.plim.mac.self-write", {} },
+              { "image/png", "png" }, { "image/tiff", "tiff" } };
+    EXPECT_EQ(merged, expected);
+
+    const QList<X11PasteboardTypes::ItemLayout> items
+        = X11PasteboardTypes::layout({ "TARGETS", "text/plain", "text/plain;charset=utf-8", "text/uri-list",
+                                         "image/png", "image/bmp", "application/x-qt-image" },
+            QByteArray("https://example.com/\nfile:///a\r\n#c\r\nfile:///b\r\n"));
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].types,
+        QStringList(
+            { "public.utf8-plain-text", "public.url", "public.file-url", "public.png", "image/bmp" }));
+    EXPECT_EQ(items[0].formats.value("public.utf8-plain-text"), "text/plain;charset=utf-8");
+    EXPECT_EQ(items[0].known.value("public.url"), "https://example.com/");
+    EXPECT_EQ(items[0].known.value("public.file-url"), "file:///a");
+    EXPECT_EQ(items[1].types, QStringList({ "public.file-url" }));
+    EXPECT_EQ(items[1].known.value("public.file-url"), "file:///b");
+}
+
+} // namespace
+} // namespace plim

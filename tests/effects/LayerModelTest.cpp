@@ -1,0 +1,181 @@
+#include "EffectsTestEnvironment.h"
+
+#include "effects/Animation.h"
+#include "effects/Layer.h"
+#include "effects/LayerPainter.h"
+#include "effects/ShapeLayer.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace plim {
+namespace {
+
+TEST(AnimationTest, ValuesOverTime)
+{
+    Animation linear = Animation::basic(AnimatedProperty::opacity, 1, 0, 0.2, 10);
+    Animation eased = linear;
+    eased.timing = TimingFunction::easeOut;
+    Animation filled = linear;
+    filled.fillMode = FillMode::backwards;
+    Animation looping = Animation::basic(AnimatedProperty::lineDashPhase, 0, -20, 0.6, 10);
+    looping.repeat = Repeat::indefinitely;
+    const Animation keyframes = Animation::group(
+        { AnimationTrack::keyframes(AnimatedProperty::transformScale, { 0.2, 1.2, 0 }, { 0, 0.35, 1 }) }, 1,
+        0);
+
+    struct Case {
+        const char* name;
+        const Animation& animation;
+        AnimatedProperty property;
+        double time;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        { "before the begin", linear, AnimatedProperty::opacity, 9.9, std::nullopt },
+        { "at the begin", linear, AnimatedProperty::opacity, 10, 1 },
+        { "half way", linear, AnimatedProperty::opacity, 10.1, 0.5 },
+        { "at the end it is over", linear, AnimatedProperty::opacity, 10.2, std::nullopt },
+        { "eased half way", eased, AnimatedProperty::opacity, 10.1, 1 - 0.684643 },
+        { "backwards fill shows the first frame", filled, AnimatedProperty::opacity, 9, 1 },
+        { "another property", linear, AnimatedProperty::strokeEnd, 10.1, std::nullopt },
+        { "first cycle", looping, AnimatedProperty::lineDashPhase, 10.3, -10 },
+        { "fifth cycle", looping, AnimatedProperty::lineDashPhase, 12.55, -5 },
+        { "key time", keyframes, AnimatedProperty::transformScale, 0.35, 1.2 },
+        { "between key times", keyframes, AnimatedProperty::transformScale, 0.675, 0.6 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<double> value = c.animation.valueAt(c.property, c.time);
+        ASSERT_EQ(value.has_value(), c.value.has_value());
+        if (value) {
+            EXPECT_NEAR(*value, *c.value, 1e-4);
+        }
+    }
+    EXPECT_FALSE(looping.isFinished(1e6));
+    EXPECT_TRUE(linear.isFinished(10.2));
+    EXPECT_FALSE(linear.isFinished(10.19));
+}
+
+TEST(LayerTest, FrameFollowsPositionAndAnchor)
+{
+    Layer layer;
+    layer.setFrame(Rect(10, 20, 40, 30));
+    EXPECT_EQ(layer.position(), (Point { 30, 35 }));
+    EXPECT_EQ(layer.bounds(), Rect(0, 0, 40, 30));
+    layer.setAnchorPoint(Point { 0, 0 });
+    EXPECT_EQ(layer.frame(), Rect(30, 35, 40, 30));
+    layer.setFrame(Rect(1, 2, 3, 4));
+    EXPECT_EQ(layer.position(), (Point { 1, 2 }));
+}
+
+TEST(LayerTest, EverySetterCountsAsAWriteOfTheTree)
+{
+    auto root = std::make_shared<Layer>();
+    auto child = std::make_shared<ShapeLayer>();
+    int changes = 0;
+    root->setChangeHandler([&] { ++changes; });
+    root->addSublayer(child);
+    EXPECT_EQ(root->writeCount(), 1);
+    child->setLineWidth(2);
+    child->setLineWidth(2); // the same value still counts
+    EXPECT_EQ(child->writeCount(), 2);
+    EXPECT_EQ(root->treeWriteCount(), 3);
+    EXPECT_EQ(changes, 3);
+
+    // Moving a layer to another parent takes it out of the first.
+    auto other = std::make_shared<Layer>();
+    other->addSublayer(child);
+    EXPECT_TRUE(root->sublayers().empty());
+    EXPECT_EQ(child->superlayer(), other.get());
+}
+
+TEST(LayerTest, PresentedValueIsTheLastApplyingAnimationOrTheModel)
+{
+    ShapeLayer layer;
+    layer.setOpacity(0.4);
+    layer.setStrokeEnd(1);
+    EXPECT_EQ(layer.presentedValue(AnimatedProperty::opacity, 5), 0.4);
+    layer.addAnimation(Animation::basic(AnimatedProperty::opacity, 0, 1, 1, 5), QStringLiteral("a"));
+    layer.addAnimation(Animation::basic(AnimatedProperty::opacity, 1, 1, 0.5, 5), QStringLiteral("b"));
+    EXPECT_EQ(layer.presentedValue(AnimatedProperty::opacity, 5.25), 1);
+    EXPECT_EQ(layer.presentedValue(AnimatedProperty::opacity, 5.75), 0.75);
+    EXPECT_EQ(layer.presentedValue(AnimatedProperty::strokeEnd, 5.25), 1);
+    EXPECT_EQ(layer.animationKeys(), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+
+    layer.removeFinishedAnimations(5.5);
+    EXPECT_EQ(layer.animationKeys(), QStringList { QStringLiteral("a") });
+    EXPECT_TRUE(layer.treeHasRunningAnimations(5.9));
+    EXPECT_FALSE(layer.treeHasRunningAnimations(6));
+}
+
+TEST(LayerTest, LeadingPartFollowsThePathLength)
+{
+    QPainterPath path(QPointF(0, 0));
+    path.lineTo(10, 0);
+    path.lineTo(10, 10);
+    const QPainterPath half = leadingPart(path, 0.5);
+    EXPECT_EQ(half.currentPosition(), QPointF(10, 0));
+    EXPECT_EQ(leadingPart(path, 0.75).currentPosition(), QPointF(10, 5));
+    EXPECT_TRUE(leadingPart(path, 0).isEmpty());
+}
+
+// Paints a content layer of 100 x 50 points at one pixel per point.
+QImage paint(const Layer& content, double time)
+{
+    QImage image(100, 50, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    LayerPainter::paintPanelContent(painter, content, 50, time);
+    return image;
+}
+
+TEST(LayerPainterTest, DrawsWithTheOriginAtTheBottomLeft)
+{
+    auto content = std::make_shared<Layer>();
+    content->setAnchorPoint(Point { 0, 0 });
+    content->setFrame(Rect(0, 0, 100, 50));
+    auto square = std::make_shared<Layer>();
+    square->setFrame(Rect(0, 0, 10, 10));
+    square->setBackgroundColor(QColor(Qt::red));
+    content->addSublayer(square);
+
+    const QImage image = paint(*content, 0);
+    EXPECT_EQ(image.pixelColor(5, 45), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(5, 5).alpha(), 0);
+
+    square->setHidden(true);
+    EXPECT_EQ(paint(*content, 0).pixelColor(5, 45).alpha(), 0);
+}
+
+TEST(LayerPainterTest, DrawsTheAnimatedStateAtTheInstantAsked)
+{
+    auto content = std::make_shared<Layer>();
+    content->setAnchorPoint(Point { 0, 0 });
+    content->setFrame(Rect(0, 0, 100, 50));
+    auto square = std::make_shared<Layer>();
+    square->setFrame(Rect(40, 15, 20, 20));
+    square->setBackgroundColor(QColor(Qt::blue));
+    square->setOpacity(0);
+    Animation grow = Animation::group({ AnimationTrack::basic(AnimatedProperty::opacity, 1, 1),
+                                          AnimationTrack::basic(AnimatedProperty::transformScale, 0.5, 2) },
+        1, 10);
+    square->addAnimation(grow, QStringLiteral("grow"));
+    content->addSublayer(square);
+
+    // Before and after the animation the model opacity 0 hides the square.
+    EXPECT_EQ(paint(*content, 9).pixelColor(50, 25).alpha(), 0);
+    EXPECT_EQ(paint(*content, 11).pixelColor(50, 25).alpha(), 0);
+    // At the start it is half size around its centre (45..55), later it has grown past 40..60.
+    const QImage early = paint(*content, 10);
+    EXPECT_EQ(early.pixelColor(50, 25), QColor(Qt::blue));
+    EXPECT_EQ(early.pixelColor(42, 25).alpha(), 0);
+    const QImage late = paint(*content, 10.9);
+    EXPECT_EQ(late.pixelColor(38, 25), QColor(Qt::blue));
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,112 @@
+#include "EffectsTestEnvironment.h"
+
+#include "effects/OverlayPanel.h"
+
+#include <QApplication>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace plim {
+namespace {
+
+class OverlayPanelTest : public ::testing::Test {
+protected:
+    test::EffectsTestEnvironment env;
+};
+
+TEST_F(OverlayPanelTest, IsAFramelessClickThroughWindowThatNeverTakesFocus)
+{
+    OverlayPanel panel(env.environment, Size { 10, 10 });
+    const QWidget& window = panel.window();
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_TRUE(window.isWindow());
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(flags.testFlag(Qt::BypassWindowManagerHint));
+    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(window.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(window.testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(window.focusPolicy(), Qt::NoFocus);
+
+    panel.orderFrontRegardless();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_FALSE(window.isActiveWindow());
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    panel.orderOut();
+    EXPECT_FALSE(panel.isVisible());
+}
+
+TEST_F(OverlayPanelTest, IsRegisteredAsOurOwnWindowWhileItLives)
+{
+    QWindow* handle = nullptr;
+    {
+        OverlayPanel panel(env.environment, Size { 10, 10 });
+        handle = panel.window().windowHandle();
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(env.overlayHost.registered(), (std::set<QWindow*> { handle }));
+
+        // The shadow changes the native window; whichever window it has now is the one known.
+        panel.setHasShadow(true);
+        panel.orderFrontRegardless();
+        EXPECT_EQ(env.overlayHost.registered(), (std::set<QWindow*> { panel.window().windowHandle() }));
+        EXPECT_FALSE(panel.window().windowFlags().testFlag(Qt::NoDropShadowWindowHint));
+    }
+    EXPECT_TRUE(env.overlayHost.registered().empty());
+}
+
+TEST_F(OverlayPanelTest, FramesInScreenSpaceLandOnTheDesktopFlipped)
+{
+    OverlayPanel panel(env.environment, Size { 10, 10 });
+    // The first screen is 900 points high: a frame 200 above its bottom edge and 40 high has its
+    // top 660 below the screen's top edge.
+    panel.setFrame(Rect(100, 200, 50, 40));
+    EXPECT_EQ(panel.window().geometry(), QRect(100, 660, 50, 40));
+    EXPECT_EQ(panel.contentLayer().frame(), Rect(0, 0, 50, 40));
+    // Fractional points land on the whole pixels around them.
+    panel.setFrame(Rect(10.5, 20.25, 5, 5));
+    EXPECT_EQ(panel.window().geometry(), QRect(10, 874, 6, 6));
+}
+
+TEST_F(OverlayPanelTest, AnimationTakesTheNewValuesAtOnceAndShowsTheWayThere)
+{
+    OverlayPanel panel(env.environment, Size { 10, 10 });
+    panel.setFrame(Rect(0, 0, 10, 10));
+    panel.setAlpha(0);
+    panel.orderFrontRegardless();
+    bool completed = false;
+    panel.animate(
+        PanelAnimation { 0.2, TimingFunction::linear, 1.0, Point { 0, 20 } }, [&] { completed = true; });
+
+    EXPECT_EQ(panel.alpha(), 1);
+    EXPECT_EQ(panel.frame().origin, (Point { 0, 20 }));
+    EXPECT_EQ(panel.presentedAlpha(), 0);
+    env.advance(0.1);
+    EXPECT_NEAR(panel.presentedAlpha(), 0.5, 1e-9);
+    EXPECT_NEAR(panel.presentedFrame().origin.y, 10, 1e-9);
+    EXPECT_FALSE(completed);
+    env.advance(0.1);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(panel.presentedAlpha(), 1);
+    EXPECT_EQ(panel.presentedFrame(), panel.frame());
+    EXPECT_EQ(panel.window().geometry(), QRect(0, 870, 10, 10));
+    // Nothing moves any more, so nothing keeps repainting.
+    env.advance(0.1);
+    EXPECT_EQ(env.platform.scheduler().pendingCount(), 0u);
+}
+
+TEST_F(OverlayPanelTest, SnapshotPaintsContentWithThePanelAlpha)
+{
+    OverlayPanel panel(env.environment, Size { 20, 10 });
+    panel.contentLayer().setBackgroundColor(QColor(Qt::green));
+    panel.setAlpha(0.5);
+    const QImage image = panel.snapshot(2);
+    EXPECT_EQ(image.size(), QSize(40, 20));
+    EXPECT_NEAR(image.pixelColor(20, 10).alphaF(), 0.5, 0.01);
+    EXPECT_EQ(image.pixelColor(20, 10).green(), 255);
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,208 @@
+#include "StorageTestSupport.h"
+
+#include "platform/AtomicFile.h"
+#include "storage/DatabaseError.h"
+#include "storage/DatabasePool.h"
+#include "storage/Schema.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace plim {
+namespace {
+
+using test::StorageTest;
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+class AppDatabaseTest : public StorageTest {
+protected:
+    QStringList appliedMigrations()
+    {
+        return m_database.writer()->read(
+            [](DatabaseConnection& db) { return DatabaseMigrator::appliedIdentifiers(db); });
+    }
+    QStringList clipColumns()
+    {
+        return m_database.writer()->read([](DatabaseConnection& db) {
+            return db.fetchTexts(QStringLiteral("SELECT name FROM pragma_table_info('clips') ORDER BY cid"));
+        });
+    }
+    std::int64_t insertRow(const QString& text)
+    {
+        return m_database.writer()->write([&](DatabaseConnection& db) {
+            db.execute(
+                QStringLiteral("INSERT INTO clips (uuid, kind, searchable_text, content_hash, created_at_ms, "
+                               "last_copied_at_ms) VALUES (?, 'text', ?, ?, 1000, 1000)"),
+                { QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), text, text });
+            return db.lastInsertedRowID();
+        });
+    }
+    // Rows of the full-text table's own storage: they change whenever the index is written.
+    std::int64_t indexWrites() { return *int64Of(QStringLiteral("SELECT COUNT(*) FROM clip_fts_data")); }
+};
+
+TEST_F(AppDatabaseTest, OpeningAnEmptyDataRootMakesAPrivateFolderAndAMigratedFile)
+{
+    EXPECT_TRUE(QFileInfo(m_paths.root).isDir());
+    EXPECT_EQ(modeOf(m_paths.root), mode_t(0700));
+    EXPECT_EQ(modeOf(m_paths.database()), mode_t(0600));
+    EXPECT_EQ(m_database.schemaVersion(), 2);
+    EXPECT_EQ(appliedMigrations(), (QStringList { u"v1"_qs, u"v2"_qs }));
+    const QStringList columns = clipColumns();
+    EXPECT_EQ(columns.size(), 20);
+    EXPECT_EQ(columns.back(), u"copy_count"_qs);
+    EXPECT_TRUE(m_database.quickCheck());
+    EXPECT_FALSE(m_platform.log().hasEntryAtOrAbove(LogLevel::error));
+    EXPECT_EQ(Schema::currentVersion, 2);
+}
+
+TEST_F(AppDatabaseTest, AFileThatOnlyHasV1IsBroughtToV2AndThenLeftAlone)
+{
+    const QString root = m_root.root() + QStringLiteral("/old");
+    const AppPaths oldPaths(root);
+    createFolders(root, 0700);
+    {
+        DatabasePool pool(oldPaths.database(), DatabaseConfiguration {});
+        DatabaseMigrator v1Only;
+        v1Only.registerMigration(u"v1"_qs, &Schema::migrateV1);
+        v1Only.migrate(pool);
+        pool.write([](DatabaseConnection& db) {
+            db.execute(QStringLiteral(
+                "INSERT INTO clips (uuid, kind, content_hash, created_at_ms, last_copied_at_ms) "
+                "VALUES ('A', 'text', 'h1', 1, 1), ('B', 'image', 'h2', 2, 2)"));
+        });
+    }
+
+    const AppDatabase upgraded = AppDatabase::open(oldPaths, m_platform.log());
+    EXPECT_EQ(upgraded.schemaVersion(), 2);
+    const auto counts = [&] {
+        return upgraded.writer()->read([](DatabaseConnection& db) {
+            return db.fetchInt64s(QStringLiteral("SELECT copy_count FROM clips ORDER BY id"));
+        });
+    };
+    EXPECT_EQ(counts(), (std::vector<std::int64_t> { 1, 1 }));
+
+    // A second opening runs nothing: a change that "v2" would undo stays.
+    upgraded.writer()->write([](DatabaseConnection& db) {
+        db.execute(QStringLiteral("UPDATE clips SET copy_count = 5"));
+        db.execute(QStringLiteral("UPDATE schema_metadata SET value = 'kept' WHERE key = 'schema_version'"));
+    });
+    const AppDatabase again = AppDatabase::open(oldPaths, m_platform.log());
+    EXPECT_EQ(counts(), (std::vector<std::int64_t> { 5, 5 }));
+    EXPECT_EQ(again.schemaVersion(), std::nullopt);
+}
+
+TEST_F(AppDatabaseTest, TheStoredVersionReadsAsADecimalIntegerOrNothing)
+{
+    struct Case {
+        std::optional<QString> stored; // none: no row
+        std::optional<std::int64_t> expected;
+    };
+    const Case cases[] = {
+        { u"2"_qs, 2 },
+        { u"+7"_qs, 7 },
+        { u"-3"_qs, -3 },
+        { u"9223372036854775807"_qs, std::numeric_limits<std::int64_t>::max() },
+        { u"9223372036854775808"_qs, std::nullopt },
+        { u""_qs, std::nullopt },
+        { u"2a"_qs, std::nullopt },
+        { u" 2"_qs, std::nullopt },
+        { u"+"_qs, std::nullopt },
+        { u"+-2"_qs, std::nullopt },
+        { u"٣"_qs, std::nullopt }, // a digit of another script
+        { std::nullopt, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        exec(QStringLiteral("DELETE FROM schema_metadata"));
+        if (c.stored) {
+            exec(QStringLiteral("INSERT INTO schema_metadata (key, value) VALUES ('schema_version', ?)"),
+                { *c.stored });
+        }
+        EXPECT_EQ(m_database.schemaVersion(), c.expected) << c.stored.value_or(u"<no row>"_qs).toStdString();
+    }
+}
+
+TEST_F(AppDatabaseTest, TheFullTextIndexFollowsInsertsDeletesAndTextChangesOnly)
+{
+    const std::int64_t id = insertRow(u"orange marmalade"_qs);
+    EXPECT_EQ(search(u"marmalade"_qs), std::vector<std::int64_t> { id });
+    EXPECT_EQ(search(u"mar*"_qs), std::vector<std::int64_t> { id });
+
+    const std::int64_t before = indexWrites();
+    exec(QStringLiteral("UPDATE clips SET last_copied_at_ms = 5000, is_pinned = 1 WHERE id = ?"), { id });
+    EXPECT_EQ(indexWrites(), before);
+
+    exec(QStringLiteral("UPDATE clips SET searchable_text = 'lemon curd' WHERE id = ?"), { id });
+    EXPECT_TRUE(search(u"marmalade"_qs).empty());
+    EXPECT_EQ(search(u"curd"_qs), std::vector<std::int64_t> { id });
+
+    exec(QStringLiteral("DELETE FROM clips WHERE id = ?"), { id });
+    EXPECT_TRUE(search(u"curd"_qs).empty());
+    exec(QStringLiteral("INSERT INTO clip_fts(clip_fts) VALUES ('integrity-check')"));
+}
+
+TEST_F(AppDatabaseTest, ConstraintsOfTheSchemaHold)
+{
+    const std::int64_t id = insertRow(u"x"_qs);
+    const auto expectConstraint = [&](const QString& sql, const StatementArguments& arguments) {
+        try {
+            exec(sql, arguments);
+            ADD_FAILURE() << "accepted: " << sql.toStdString();
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.resultCode(), SQLITE_CONSTRAINT) << error.what();
+        }
+    };
+    expectConstraint(QStringLiteral("UPDATE clips SET ocr_status = 'done' WHERE id = ?"), { id });
+    const QString asset
+        = QStringLiteral("INSERT INTO clip_assets (clip_id, role, mime_type, relative_path, "
+                         "content_hash, byte_size) VALUES (?, 'original', 'image/png', 'media/x', 'h', 1)");
+    exec(asset, { id });
+    expectConstraint(asset, { id });
+    expectConstraint(asset, { id + 100 }); // no such clip
+}
+
+TEST_F(AppDatabaseTest, DeletingAClipDeletesItsAssetsWhicheverConnectionAsks)
+{
+    const std::int64_t id = insertRow(u"x"_qs);
+    exec(QStringLiteral(
+             "INSERT INTO clip_assets (clip_id, role, mime_type, relative_path, content_hash, byte_size) "
+             "VALUES (?, 'original', 'image/png', 'media/x', 'h', 1)"),
+        { id });
+    exec(QStringLiteral("DELETE FROM clips WHERE id = ?"), { id });
+    EXPECT_EQ(int64Of(QStringLiteral("SELECT COUNT(*) FROM clip_assets")), 0);
+    EXPECT_EQ(int64Of(QStringLiteral("PRAGMA foreign_keys")), 1); // on a reader too
+}
+
+TEST(AppDatabaseInMemoryTest, IsMigratedLikeAFile)
+{
+    const AppDatabase database = AppDatabase::inMemory();
+    EXPECT_EQ(database.schemaVersion(), 2);
+    EXPECT_TRUE(database.quickCheck());
+    ClipRepository repository(database);
+    EXPECT_EQ(repository.insert(test::sampleClip(u"a"_qs, u"h"_qs, Date { 1 })).kind,
+        ClipRepository::InsertOutcome::Kind::inserted);
+    EXPECT_EQ(repository.count(), 1);
+}
+
+TEST(AppDatabaseOpenTest, ADataRootThatCannotBeMadeIsAnError)
+{
+    test::TempDataRoot root;
+    QFile blocker(root.root() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    sim::SimPlatform platform;
+    EXPECT_THROW(AppDatabase::open(AppPaths(blocker.fileName() + QStringLiteral("/Plim")), platform.log()),
+        AtomicFileError);
+}
+
+} // namespace
+} // namespace plim
