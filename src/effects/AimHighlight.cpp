@@ -44,9 +44,7 @@ AimHighlight::AimHighlight(EffectsEnvironment& environment)
     , m_chip(environment.textMeasurer)
 {
     m_members->setLineWidth(1);
-    m_outline->setLineWidth(2);
-    m_outline->setLineDashPattern({ 6, 4 });
-    m_outline->setLineJoin(Qt::RoundJoin);
+    MarchingAnts::styleOutline(*m_outline);
     m_screenObserver = environment.overlayHost.observeScreenChanges([this] { screensChanged(); });
 }
 

@@ -29,4 +29,11 @@ void MarchingAnts::stop(ShapeLayer& outline, bool& running)
     running = false;
 }
 
+void MarchingAnts::styleOutline(ShapeLayer& outline)
+{
+    outline.setLineWidth(2);
+    outline.setLineDashPattern({ 6, 4 });
+    outline.setLineJoin(Qt::RoundJoin);
+}
+
 } // namespace plim

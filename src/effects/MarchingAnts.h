@@ -17,6 +17,9 @@ struct MarchingAnts {
     static void update(ShapeLayer& outline, bool& running, bool reduceMotion, double now);
 
     static void stop(ShapeLayer& outline, bool& running);
+
+    // The stroke both outlines share: 2 points wide, 6 on and 4 off, round joins.
+    static void styleOutline(ShapeLayer& outline);
 };
 
 } // namespace plim

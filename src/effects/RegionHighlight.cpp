@@ -34,9 +34,7 @@ RegionHighlight::RegionHighlight(EffectsEnvironment& environment)
     , m_members(std::make_shared<RegionMemberLayer>())
     , m_chip(environment.textMeasurer)
 {
-    m_outline->setLineWidth(2);
-    m_outline->setLineDashPattern({ 6, 4 });
-    m_outline->setLineJoin(Qt::RoundJoin);
+    MarchingAnts::styleOutline(*m_outline);
     m_screenObserver = environment.overlayHost.observeScreenChanges([this] { screensChanged(); });
 }
 
