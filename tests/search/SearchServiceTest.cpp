@@ -1,0 +1,338 @@
+#include "search/SearchService.h"
+
+#include "SearchTestSupport.h"
+
+#include "model/RawEnum.h"
+#include "storage/DatabaseError.h"
+#include "storage/DatabaseQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace plim {
+namespace {
+
+using test::idsOf;
+using test::sorted;
+using Ordering = SearchService::Query::Ordering;
+
+class SearchServiceTest : public test::HistoryTest {
+protected:
+    SearchServiceTest()
+        : m_service(m_repository, FTSQueryBuilder {})
+    {
+    }
+
+    std::vector<std::int64_t> find(const QString& text, Ordering ordering = Ordering::relevance,
+        std::optional<ClipKind> kind = std::nullopt, bool pinnedOnly = false, int limit = 100, int offset = 0)
+    {
+        return idsOf(m_service.search({ text, kind, pinnedOnly, limit, offset, ordering }));
+    }
+
+    // Stores many clips in one transaction, text "filler <n>", copied one second apart, oldest
+    // first, starting at `firstCopiedAt`; answers the first id.
+    std::int64_t addMany(int count, double firstCopiedAt, const QString& kind = u"text"_qs, int pinned = 0)
+    {
+        std::int64_t first = 0;
+        m_database.writer()->write([&](DatabaseConnection& db) {
+            for (int i = 0; i < count; ++i) {
+                const std::int64_t ms = std::int64_t((firstCopiedAt + i) * 1000);
+                db.execute(u"INSERT INTO clips (uuid, kind, text_content, searchable_text, content_hash, "
+                           "created_at_ms, last_copied_at_ms, is_pinned) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_qs,
+                    { QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), kind,
+                        QStringLiteral("filler %1").arg(i), QStringLiteral("filler %1").arg(i),
+                        QStringLiteral("many-%1-%2").arg(firstCopiedAt).arg(i), ms, ms, pinned });
+                if (i == 0) {
+                    first = db.lastInsertedRowID();
+                }
+            }
+        });
+        return first;
+    }
+
+    SearchService m_service;
+};
+
+TEST_F(SearchServiceTest, TextWithoutWordsListsTheRepositoryPage)
+{
+    add({ u"one"_qs, 10 });
+    add({ u"two"_qs, 20, ClipKind::image });
+    add({ u"three"_qs, 30, ClipKind::text, true });
+    add({ u"four"_qs, 40 });
+    for (const QString& text : { u""_qs, u"   \n "_qs, u"!!!"_qs, u"_"_qs, u"%"_qs, u"\\"_qs, u"*"_qs }) {
+        for (const std::optional<ClipKind> kind :
+            { std::optional<ClipKind>(), std::optional(ClipKind::text) }) {
+            EXPECT_EQ(m_service.search({ text, kind, false, 2, 1, Ordering::relevance }),
+                m_repository.summaries(kind, 2, 1))
+                << text.toStdString();
+        }
+    }
+}
+
+TEST_F(SearchServiceTest, PinnedListingWithoutTextLooksAtTheFirstThousandAndIgnoresThePage)
+{
+    const std::int64_t pinnedOld = add({ u"pinned old"_qs, 10, ClipKind::text, true });
+    add({ u"loose"_qs, 20 });
+    const std::int64_t pinnedImage = add({ u"pinned image"_qs, 30, ClipKind::image, true });
+    add({ u"loose image"_qs, 40, ClipKind::image });
+
+    EXPECT_EQ(find(u""_qs, Ordering::recent, std::nullopt, true, 1, 1),
+        (std::vector<std::int64_t> { pinnedImage, pinnedOld }));
+    EXPECT_EQ(find(u" "_qs, Ordering::recent, ClipKind::image, true, 1, 5),
+        (std::vector<std::int64_t> { pinnedImage }));
+
+    addMany(1001, 100, u"text"_qs, 1);
+    const std::vector<ClipSummary> listed
+        = m_service.search({ u""_qs, std::nullopt, true, 5, 0, Ordering::recent });
+    EXPECT_EQ(listed.size(), 1000u);
+    EXPECT_TRUE(std::all_of(listed.begin(), listed.end(), [](const ClipSummary& s) { return s.isPinned; }));
+}
+
+TEST_F(SearchServiceTest, PinnedSearchWithTextFiltersInSqlAndKeepsThePage)
+{
+    const std::int64_t a = add({ u"report alpha"_qs, 10, ClipKind::text, true });
+    add({ u"report beta"_qs, 20 });
+    const std::int64_t c = add({ u"report gamma"_qs, 30, ClipKind::text, true });
+    const std::int64_t d = add({ u"report delta"_qs, 40, ClipKind::text, true });
+
+    EXPECT_EQ(
+        find(u"report"_qs, Ordering::recent, std::nullopt, true, 2, 0), (std::vector<std::int64_t> { d, c }));
+    EXPECT_EQ(
+        find(u"report"_qs, Ordering::recent, std::nullopt, true, 2, 2), (std::vector<std::int64_t> { a }));
+}
+
+TEST_F(SearchServiceTest, FullTextFindsEveryWordAsAPrefixWithKindFilter)
+{
+    const std::int64_t hello = add({ u"Hello wonderful World"_qs, 10 });
+    const std::int64_t help = add({ u"help wanted"_qs, 20 });
+    const std::int64_t image = add({ u"hello picture"_qs, 30, ClipKind::image });
+
+    EXPECT_EQ(sorted(find(u"hel"_qs)), (std::vector<std::int64_t> { hello, help, image }));
+    EXPECT_EQ(sorted(find(u"HELLO"_qs)), (std::vector<std::int64_t> { hello, image }));
+    EXPECT_EQ(find(u"hello wor"_qs), (std::vector<std::int64_t> { hello }));
+    EXPECT_EQ(find(u"world hello"_qs), (std::vector<std::int64_t> { hello }));
+    EXPECT_EQ(find(u"hel"_qs, Ordering::relevance, ClipKind::image), (std::vector<std::int64_t> { image }));
+    EXPECT_EQ(find(u"hello absent"_qs), (std::vector<std::int64_t> {}));
+    EXPECT_EQ(find(u"ＷＯＲＬＤ"_qs), (std::vector<std::int64_t> { hello }));
+}
+
+TEST_F(SearchServiceTest, RelevanceOrdersByRankThenNewestAndRecentPutsPinnedFirst)
+{
+    const std::int64_t dense = add({ u"apple apple apple"_qs, 10 });
+    const std::int64_t sparse = add({ u"apple and a long tail of other words that dilute the rank"_qs, 20 });
+    const std::int64_t twinOld = add({ u"apple pie"_qs, 30 });
+    const std::int64_t twinNew = add({ u"apple pie"_qs, 40 });
+    m_repository.setPinned(sparse, true);
+
+    EXPECT_EQ(find(u"apple"_qs, Ordering::relevance),
+        (std::vector<std::int64_t> { dense, twinNew, twinOld, sparse }));
+    EXPECT_EQ(
+        find(u"apple"_qs, Ordering::recent), (std::vector<std::int64_t> { sparse, twinNew, twinOld, dense }));
+    EXPECT_EQ(find(u"apple"_qs, Ordering::relevance, std::nullopt, false, 2, 1),
+        (std::vector<std::int64_t> { twinNew, twinOld }));
+}
+
+// The page is built in two steps (rank, then summaries of the page); it must be the page of the
+// one statement that ranks, filters and builds every summary at once, also when equally ranked
+// clips run across the cut.
+TEST_F(SearchServiceTest, FullTextPagesEqualThoseOfTheSingleStatementQuery)
+{
+    const QString texts[]
+        = { u"alpha beta"_qs, u"alpha beta gamma"_qs, u"alpha"_qs, u"beta alpha alpha delta"_qs };
+    const ClipKind kinds[] = { ClipKind::text, ClipKind::image, ClipKind::url };
+    for (int i = 0; i < 300; ++i) {
+        // Groups of 75 equal texts rank equally. Copy times are unique, unrelated to the ids for
+        // the first 200 clips, and newest for the last ones, which the index lists last.
+        const double copiedAt = i < 200 ? double((i * 37) % 200 + 1) : double(1000 + i);
+        add({ texts[i % 4], copiedAt, kinds[i % 3], i % 7 == 0 });
+    }
+    const auto reference = [&](const SearchService::Query& query) {
+        QString sql = u"SELECT "_qs + ClipRepository::summaryColumns()
+            + u"\nFROM clip_fts\nJOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs;
+        StatementArguments arguments { *FTSQueryBuilder {}.matchExpression(query.text) };
+        if (query.kind) {
+            sql += u" AND c.kind = ?"_qs;
+            arguments.emplace_back(toRaw(*query.kind));
+        }
+        if (query.pinnedOnly) {
+            sql += u" AND c.is_pinned = 1"_qs;
+        }
+        sql += query.ordering == Ordering::relevance
+            ? u" ORDER BY bm25(clip_fts), c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs
+            : u" ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs;
+        arguments.emplace_back(query.limit);
+        arguments.emplace_back(query.offset);
+        return m_database.writer()->read([&](DatabaseConnection& db) {
+            std::vector<ClipSummary> summaries;
+            for (const Row& row : db.fetchAll(sql, arguments)) {
+                summaries.push_back(ClipRepository::summaryFromRow(row));
+            }
+            return summaries;
+        });
+    };
+    int checked = 0;
+    for (const QString& text : { u"alpha"_qs, u"beta"_qs, u"alp bet"_qs, u"gamma"_qs }) {
+        for (const auto& [limit, offset] : { std::pair { 10, 0 }, { 100, 0 }, { 70, 60 }, { 5, 290 },
+                 { 1000, 0 }, { -1, 3 }, { 0, 0 }, { 20, -5 } }) {
+            for (const std::optional<ClipKind> kind :
+                { std::optional<ClipKind>(), std::optional(ClipKind::image) }) {
+                for (const bool pinnedOnly : { false, true }) {
+                    for (const Ordering ordering : { Ordering::relevance, Ordering::recent }) {
+                        const SearchService::Query query { text, kind, pinnedOnly, limit, offset, ordering };
+                        const std::vector<ClipSummary> expected = reference(query);
+                        ASSERT_EQ(m_service.search(query), expected)
+                            << text.toStdString() << " limit " << limit << " offset " << offset << " kind "
+                            << kind.has_value() << " pinned " << pinnedOnly << " ordering " << int(ordering);
+                        checked += expected.empty() ? 0 : 1;
+                    }
+                }
+            }
+        }
+    }
+    // Most combinations give rows; the comparison is not one of empty pages.
+    EXPECT_GT(checked, 150);
+}
+
+TEST_F(SearchServiceTest, OneCharacterTakesTheLikeRoadInsideWordsPinnedFirst)
+{
+    const std::int64_t inside = add({ u"abc7def"_qs, 10 });
+    const std::int64_t cjk = add({ u"検索中です"_qs, 20 });
+    const std::int64_t pinnedSeven = add({ u"route 7"_qs, 5, ClipKind::text, true });
+    add({ u"nothing here"_qs, 30 });
+
+    // The full-text index could not find a digit or an ideograph in the middle of a word.
+    EXPECT_EQ(find(u"7"_qs, Ordering::relevance), (std::vector<std::int64_t> { pinnedSeven, inside }));
+    EXPECT_EQ(find(u" 中 "_qs), (std::vector<std::int64_t> { cjk }));
+    EXPECT_EQ(
+        find(u"7"_qs, Ordering::recent, std::nullopt, true), (std::vector<std::int64_t> { pinnedSeven }));
+    EXPECT_EQ(find(u"7"_qs, Ordering::recent, ClipKind::image), (std::vector<std::int64_t> {}));
+}
+
+TEST_F(SearchServiceTest, OneCharacterSearchLooksOnlyAtTheNewestTwoThousand)
+{
+    const std::int64_t oldest = add({ u"ж old"_qs, 1, ClipKind::image });
+    addMany(SearchService::likeWindow - 1, 100);
+    const std::int64_t newest = add({ u"ж new"_qs, 1'000'000 });
+
+    EXPECT_EQ(find(u"ж"_qs), (std::vector<std::int64_t> { newest }));
+    EXPECT_EQ(find(u"ж"_qs, Ordering::recent, ClipKind::image), (std::vector<std::int64_t> {}));
+    // The full-text road has no window.
+    EXPECT_EQ(sorted(find(u"ж old"_qs)), (std::vector<std::int64_t> { oldest }));
+}
+
+// What a user types is only ever a word or a literal: FTS5 syntax, LIKE wildcards, escapes and
+// NUL characters change nothing about what the queries do.
+TEST_F(SearchServiceTest, TypedSyntaxIsSearchedAsPlainText)
+{
+    const std::map<QString, QString> corpus {
+        { u"alphaBeta"_qs, u"alpha beta"_qs },
+        { u"nearAlphaBeta"_qs, u"near alpha beta"_qs },
+        { u"catsOrDogs"_qs, u"cats or dogs"_qs },
+        { u"catsAndDogs"_qs, u"cats and dogs"_qs },
+        { u"cats"_qs, u"cats"_qs },
+        { u"columnWords"_qs, u"searchable text foo"_qs },
+        { u"foo"_qs, u"foo"_qs },
+        { u"percent"_qs, u"take a% off"_qs },
+        { u"underscore"_qs, u"x a_b"_qs },
+        { u"ab"_qs, u"ab"_qs },
+        { u"backslash"_qs, u"path a\\ end"_qs },
+        { u"zzz"_qs, u"zzz"_qs },
+    };
+    std::map<QString, std::int64_t> id;
+    double copiedAt = 10;
+    for (const auto& [name, text] : corpus) {
+        id[name] = add({ text, copiedAt++ });
+    }
+    std::vector<std::int64_t> everything;
+    for (const auto& [name, clipID] : id) {
+        everything.push_back(clipID);
+    }
+    const auto ids = [&](std::initializer_list<const char16_t*> names) {
+        std::vector<std::int64_t> result;
+        for (const char16_t* name : names) {
+            result.push_back(id.at(QString::fromUtf16(name)));
+        }
+        return sorted(result);
+    };
+    const QChar nul(u'\0');
+
+    const struct {
+        QString text;
+        std::vector<std::int64_t> expected;
+    } cases[] = {
+        { u"\"alpha"_qs, ids({ u"alphaBeta", u"nearAlphaBeta" }) },
+        { u"\"alpha beta\""_qs, ids({ u"alphaBeta", u"nearAlphaBeta" }) },
+        { u"alpha\" OR \"zzz"_qs, {} },
+        { u"alp*"_qs, ids({ u"alphaBeta", u"nearAlphaBeta" }) },
+        { u"NEAR(alpha beta)"_qs, ids({ u"nearAlphaBeta" }) },
+        { u"NEAR(alpha beta, 0"_qs, {} },
+        { u"^alpha"_qs, ids({ u"alphaBeta", u"nearAlphaBeta" }) },
+        { u"searchable_text:foo"_qs, ids({ u"columnWords" }) },
+        { u"text : foo"_qs, ids({ u"columnWords" }) },
+        { u"{searchable_text}:foo"_qs, ids({ u"columnWords" }) },
+        { u"cats OR dogs"_qs, ids({ u"catsOrDogs" }) },
+        { u"cats AND dogs"_qs, ids({ u"catsAndDogs" }) },
+        { u"cats NOT dogs"_qs, {} },
+        { u"-cats"_qs, ids({ u"catsOrDogs", u"catsAndDogs", u"cats" }) },
+        { u"a%"_qs, ids({ u"percent" }) },
+        { u"%a%"_qs, ids({}) },
+        { u"a_"_qs, ids({ u"underscore" }) },
+        { u"_b"_qs, ids({ u"underscore" }) },
+        { u"a\\"_qs, ids({ u"backslash" }) },
+        { u"\\a"_qs, {} },
+        { u"'; DROP TABLE clips; --"_qs, {} },
+        { u"%"_qs, sorted(everything) },
+        { u"\\"_qs, sorted(everything) },
+        { u"*"_qs, sorted(everything) },
+        { u"alpha"_qs + nul + u"beta"_qs, ids({ u"alphaBeta", u"nearAlphaBeta" }) },
+        // A NUL would end SQLite's LIKE pattern early and make the rest match anything.
+        { QString(nul) + u"z"_qs, ids({ u"zzz" }) },
+        { u"z"_qs + nul + u"%"_qs, {} },
+    };
+    for (const auto& [text, expected] : cases) {
+        std::vector<std::int64_t> found;
+        EXPECT_NO_THROW(found = sorted(find(text))) << text.toStdString();
+        EXPECT_EQ(found, expected) << text.toStdString();
+    }
+    EXPECT_EQ(m_repository.count(), int(corpus.size()));
+}
+
+TEST(SearchServiceEscaping, EscapesLikeWildcardsBackslashFirstAndDropsNul)
+{
+    EXPECT_EQ(SearchService::escapeForLike(u"a_"_qs), u"a\\_"_qs);
+    EXPECT_EQ(SearchService::escapeForLike(u"100%"_qs), u"100\\%"_qs);
+    EXPECT_EQ(SearchService::escapeForLike(u"\\%_"_qs), u"\\\\\\%\\_"_qs);
+    EXPECT_EQ(SearchService::escapeForLike(QStringLiteral("a") + QChar(u'\0') + u"b"_qs), u"ab"_qs);
+}
+
+TEST(SearchServiceErrors, DatabaseErrorsReachTheCallerOnEveryRoad)
+{
+    // A database without the history schema: every road's statement fails.
+    const ClipRepository repository(std::make_shared<DatabaseQueue>(u":memory:"_qs));
+    const SearchService service(repository, FTSQueryBuilder {});
+    for (const QString& text : { u""_qs, u"a"_qs, u"words here"_qs }) {
+        EXPECT_THROW(service.search({ text, std::nullopt, false, 10, 0, Ordering::relevance }), DatabaseError)
+            << text.toStdString();
+    }
+}
+
+TEST(SearchServiceQuery, EqualityAndHashCoverEveryField)
+{
+    const SearchService::Query base { u"x"_qs, ClipKind::url, false, 10, 0, Ordering::recent };
+    std::vector<SearchService::Query> variants(6, base);
+    variants[0].text = u"y"_qs;
+    variants[1].kind = std::nullopt;
+    variants[2].pinnedOnly = true;
+    variants[3].limit = 11;
+    variants[4].offset = 1;
+    variants[5].ordering = Ordering::relevance;
+    EXPECT_EQ(qHash(base), qHash(SearchService::Query(base)));
+    for (const SearchService::Query& variant : variants) {
+        EXPECT_NE(variant, base);
+        EXPECT_NE(qHash(variant), qHash(base));
+    }
+}
+
+} // namespace
+} // namespace plim
