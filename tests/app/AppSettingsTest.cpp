@@ -453,5 +453,31 @@ TEST_F(LaunchAtLoginTest, FailureIsReportedAndTheStatusReadAgain)
     EXPECT_EQ(fixture.loginItem.openSettingsCalls, 1);
 }
 
+TEST(AppSettingsTest, MarkersFollowTheChosenStyle)
+{
+    struct Case {
+        QString style;
+        QString open;
+        QString close;
+    };
+    const Case cases[] = {
+        { u"context"_s, u"[Context]"_s, u"[/Context]"_s },
+        { u"plim"_s, u"[Plim]"_s, u"[/Plim]"_s },
+        { u"none"_s, QString(), QString() },
+        { u"custom"_s, u"<<begin"_s, u"end>>"_s },
+        { u"Custom"_s, u"[Context]"_s, u"[/Context]"_s }, // an unknown style reads as the default
+    };
+    for (const Case& c : cases) {
+        SettingsFixture fixture(std::map<QString, DefaultsValue> {
+            { u"output.markers"_s, c.style },
+            { u"output.markers.open"_s, u"<<begin"_s },
+            { u"output.markers.close"_s, u"end>>"_s },
+        });
+        const ContextFormatter::Markers markers = fixture.launch().markers();
+        EXPECT_EQ(markers.open, c.open) << c.style.toStdString();
+        EXPECT_EQ(markers.close, c.close) << c.style.toStdString();
+    }
+}
+
 } // namespace
 } // namespace plim

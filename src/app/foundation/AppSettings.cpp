@@ -442,4 +442,19 @@ bool AppSettings::shouldOfferLaunchAtLogin(
     return false;
 }
 
+ContextFormatter::Markers AppSettings::markers() const
+{
+    switch (m_markerStyle) {
+    case ContextMarkerStyle::context:
+        return ContextFormatter::Markers::context;
+    case ContextMarkerStyle::plim:
+        return ContextFormatter::Markers::product;
+    case ContextMarkerStyle::none:
+        return ContextFormatter::Markers::none;
+    case ContextMarkerStyle::custom:
+        return ContextFormatter::Markers { m_customOpenMarker, m_customCloseMarker };
+    }
+    return ContextFormatter::Markers::context;
+}
+
 } // namespace plim

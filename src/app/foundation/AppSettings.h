@@ -3,6 +3,7 @@
 #include "app/foundation/AimKey.h"
 #include "app/foundation/AimModifier.h"
 #include "app/foundation/ContextMarkerStyle.h"
+#include "sources/ContextFormatter.h"
 #include "app/foundation/HotkeyAction.h"
 #include "app/foundation/KeyCombo.h"
 #include "app/foundation/LoginItem.h"
@@ -90,6 +91,8 @@ public:
     void setCustomOpenMarker(const QString& marker);
     const QString& customCloseMarker() const { return m_customCloseMarker; }
     void setCustomCloseMarker(const QString& marker);
+    // The marker lines the formatter writes, by the chosen style.
+    ContextFormatter::Markers markers() const;
     bool hasCompletedOnboarding() const { return m_hasCompletedOnboarding; }
     void setHasCompletedOnboarding(bool done);
     bool hasCompletedPermissionSetup() const { return m_hasCompletedPermissionSetup; }
