@@ -1,5 +1,7 @@
 #include "model/SourceContext.h"
 
+#include "model/RectJson.h"
+
 #include "model/CanonicalText.h"
 #include "model/Hasher.h"
 #include "model/JsonReader.h"
@@ -98,12 +100,6 @@ std::optional<QUrl> readAddress(const JsonReader& reader, const char* key)
     return address;
 }
 
-Rect readRect(const JsonReader& reader)
-{
-    return Rect(reader.requiredDouble("x"), reader.requiredDouble("y"), reader.requiredDouble("width"),
-        reader.requiredDouble("height"));
-}
-
 template <typename Drop> void dropAddress(std::optional<QUrl>& field, const char* key, Drop&& drop)
 {
     if (field && !SourceContext::isWritableAddress(*field)) {
@@ -169,12 +165,7 @@ nlohmann::ordered_json SourceContext::toJson() const
     if (regionBounds) {
         // Non-finite numbers go in as they are: the writer refuses them, and the caller that
         // wants the rest kept uses writableForJson() first.
-        nlohmann::ordered_json bounds = nlohmann::ordered_json::object();
-        bounds["x"] = regionBounds->origin.x;
-        bounds["y"] = regionBounds->origin.y;
-        bounds["width"] = regionBounds->size.width;
-        bounds["height"] = regionBounds->size.height;
-        json["regionBounds"] = std::move(bounds);
+        json["regionBounds"] = rectToJson(*regionBounds);
     }
     putText(json, "screenshotPath", screenshotPath);
     putText(json, "selection", selection);
@@ -211,7 +202,7 @@ SourceContext SourceContext::fromJson(const nlohmann::json& json)
     context.sectionOrigin = reader.optionalEnum<SectionOrigin>("sectionOrigin");
     context.abstract = reader.optionalString("abstract");
     if (const std::optional<JsonReader> bounds = reader.optionalObject("regionBounds")) {
-        context.regionBounds = readRect(*bounds);
+        context.regionBounds = rectFromJson(*bounds);
     }
     context.screenshotPath = reader.optionalString("screenshotPath");
     context.selection = reader.optionalString("selection");

@@ -2,6 +2,7 @@
 
 #include "model/Hasher.h"
 #include "model/JsonReader.h"
+#include "model/RectJson.h"
 #include "sources/HTMLSanitizer.h"
 
 namespace plim {
@@ -51,12 +52,7 @@ nlohmann::ordered_json WebElementCapture::toJson() const
     putText(json, "visibleText", visibleText);
     putText(json, "boundedOuterHTML", boundedOuterHTML);
     if (elementBounds) {
-        nlohmann::ordered_json bounds = nlohmann::ordered_json::object();
-        bounds["x"] = elementBounds->origin.x;
-        bounds["y"] = elementBounds->origin.y;
-        bounds["width"] = elementBounds->size.width;
-        bounds["height"] = elementBounds->size.height;
-        json["elementBounds"] = std::move(bounds);
+        json["elementBounds"] = rectToJson(*elementBounds);
     }
     return json;
 }
@@ -77,8 +73,7 @@ WebElementCapture WebElementCapture::fromJson(const nlohmann::json& json)
     capture.visibleText = reader.optionalString("visibleText");
     capture.boundedOuterHTML = reader.optionalString("boundedOuterHTML");
     if (const std::optional<JsonReader> bounds = reader.optionalObject("elementBounds")) {
-        capture.elementBounds = Rect(bounds->requiredDouble("x"), bounds->requiredDouble("y"),
-            bounds->requiredDouble("width"), bounds->requiredDouble("height"));
+        capture.elementBounds = rectFromJson(*bounds);
     }
     return capture;
 }
