@@ -46,22 +46,22 @@ protected:
     };
 
     // Stores a clip through the repository, as the ingestor would.
-    std::int64_t add(const ClipSpec& spec)
+    std::int64_t add(const ClipSpec& sample)
     {
         NewClip clip;
         clip.uuid = QUuid::createUuid();
-        clip.kind = spec.kind;
-        if (!spec.text.isEmpty()) {
-            clip.textContent = spec.text;
+        clip.kind = sample.kind;
+        if (!sample.text.isEmpty()) {
+            clip.textContent = sample.text;
         }
         clip.contentHash = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        clip.copiedAt = Date { spec.copiedAt };
-        clip.ocrStatus = spec.ocrStatus;
-        for (const NewClipAsset& asset : spec.assets) {
+        clip.copiedAt = Date { sample.copiedAt };
+        clip.ocrStatus = sample.ocrStatus;
+        for (const NewClipAsset& asset : sample.assets) {
             clip.assets.append(asset);
         }
         const std::int64_t id = m_repository.insert(clip).id;
-        if (spec.pinned) {
+        if (sample.pinned) {
             m_repository.setPinned(id, true);
         }
         return id;
