@@ -11,7 +11,9 @@ class Log;
 class Pasteboard;
 class Permissions;
 class Scheduler;
+class ScreenCapture;
 class Screens;
+class Sleeper;
 class Workspace;
 
 // The facilities handed to services. `main` builds it from the real backends, tests from the
@@ -28,6 +30,8 @@ struct Platform {
     Permissions& permissions;
     Pasteboard& pasteboard;
     HotKeys& hotKeys;
+    ScreenCapture& screenCapture;
+    Sleeper& sleeper;
 };
 
 } // namespace plim

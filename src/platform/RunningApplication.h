@@ -16,12 +16,14 @@ struct RunningApplication {
     std::optional<QString> bundleIdentifier;
     // The name to show.
     std::optional<QString> localizedName;
-    // The folder the application is installed as, when it has one (its bundle).
+    // Where the application is installed: its desktop file when it has one.
     std::optional<QString> bundlePath;
     // When the process started. A process id that the system gives again to a later process
     // comes with a later date, so (processIdentifier, launchDate) names one process.
     std::optional<Date> launchDate;
     bool isTerminated = false;
+    // The program file the process runs, when it can be read.
+    std::optional<QString> executablePath;
 
     bool operator==(const RunningApplication&) const = default;
 };

@@ -1,14 +1,31 @@
 #pragma once
 
+#include "platform/ObserverToken.h"
 #include "platform/Screen.h"
+#include "platform/WindowInfo.h"
 
+#include <functional>
 #include <vector>
+
+class QWindow;
 
 namespace plim {
 
-// The displays of the desktop.
+// Which windows a window list holds.
+enum class WindowListScope {
+    onScreenOnly, // the windows shown on the current workspace
+    all, // also minimised ones and those on other workspaces
+};
+
+// Whether a window list holds the desktop's own background and icon windows (layer desktop).
+enum class DesktopElements { include, exclude };
+
+// The displays of the desktop and the windows on them.
 //
-// Threads: may be called from any thread; answers the current arrangement, synchronously.
+// Threads: screens() and windowList() may be called from any thread and answer the current
+// state, synchronously. The overlay registry and the change observation are main-thread only;
+// change handlers run on the main queue, never inside a call to this interface. Nothing throws:
+// what cannot be read is absent or empty.
 class Screens {
 public:
     virtual ~Screens() = default;
@@ -16,6 +33,21 @@ public:
     // Every display; the first is the one whose top-left corner is the origin of the
     // accessibility space. Empty when no display is attached.
     virtual std::vector<Screen> screens() const = 0;
+
+    // The windows of every application, front to back, in the accessibility space. The
+    // program's own overlay windows (registerOverlayWindow) are never in the list. Empty when
+    // the desktop cannot be asked.
+    virtual std::vector<WindowInfo> windowList(WindowListScope scope, DesktopElements desktopElements) const = 0;
+
+    // Calls `handler` on the main queue after the displays change (added, removed, moved,
+    // rescaled, or their visible frames changed). The observation lasts as long as the token.
+    virtual ObserverToken observeScreenChanges(std::function<void()> handler) = 0;
+
+    // Records `window` as one of the program's own overlays: it is left out of window lists and
+    // hidden around screen captures. The window must have its native window already and must be
+    // unregistered before it is destroyed. Registering twice counts once.
+    virtual void registerOverlayWindow(QWindow& window) = 0;
+    virtual void unregisterOverlayWindow(QWindow& window) = 0;
 
     // The frame height of the first screen, 0 without screens: the H of the flip between the
     // accessibility space and the screen space.

@@ -1,19 +1,34 @@
 #pragma once
 
+#include "platform/Appearance.h"
+#include "platform/ObserverToken.h"
 #include "platform/ProcessId.h"
 #include "platform/RunningApplication.h"
+#include "platform/WorkspaceNotification.h"
 
+#include <QIcon>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace plim {
 
-// The running applications of the desktop.
+// The running applications of the desktop, and what the desktop does for them: bringing one to
+// the front, opening a link, showing a file in the file manager, the user's wishes for motion and
+// looks.
 //
-// Threads: every member may be called from any thread; answers are taken fresh at each call,
-// synchronously, and nothing is cached for the caller. Nothing throws: what cannot be found is
-// absent.
+// Threads: the queries (current process, running applications, frontmost, process probe) may
+// be called from any thread; answers are taken fresh at each call, synchronously, and nothing
+// is cached for the caller. Everything else is main-thread only; notifications are delivered on
+// the main queue, never inside a call to this interface. Nothing throws: what cannot be found is
+// absent, what cannot be done answers false.
 class Workspace {
 public:
+    using NotificationHandler = std::function<void(const WorkspaceNotification&)>;
+
     virtual ~Workspace() = default;
 
     // This process's own id.
@@ -25,6 +40,54 @@ public:
 
     // The application that has the keyboard focus, when there is one.
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
+
+    // The applications that show windows, each once, in no particular order.
+    virtual std::vector<RunningApplication> runningApplications() const = 0;
+
+    // The running applications with exactly this bundle identifier, in the order the desktop
+    // gives them.
+    virtual std::vector<RunningApplication> runningApplications(const QString& bundleIdentifier) const = 0;
+
+    // Whether a process with this id exists (it may be an application or not). Asks the system
+    // afresh; does not signal the process.
+    virtual bool isProcessRunning(ProcessId pid) const = 0;
+
+    // Brings the application's front window to the front and gives it the keyboard focus. False
+    // when it has no window to activate or the desktop refused.
+    virtual bool activate(ProcessId pid) = 0;
+
+    // Calls `handler` on the main queue for each notification of `kind`. The observation lasts as
+    // long as the token.
+    virtual ObserverToken observe(WorkspaceNotificationKind kind, NotificationHandler handler) = 0;
+
+    // Where the application with the bundle identifier is installed (its desktop file); none when
+    // no installed application has it.
+    virtual std::optional<QString> urlForApplication(const QString& bundleIdentifier) const = 0;
+
+    // The icon the desktop shows for the file at `path` (for an application's desktop file, the
+    // application's icon); a generic document icon when it has none.
+    virtual QIcon iconForFile(const QString& path) const = 0;
+
+    // The icon the desktop shows for files of a MIME type; a generic document icon when it has
+    // none.
+    virtual QIcon iconForContentType(const QString& mimeType) const = 0;
+
+    // Opens the link with the application the desktop chooses for it. False when none took it.
+    virtual bool openURL(const QUrl& url) = 0;
+
+    // Shows the files in the file manager with them selected (several in one folder window where
+    // the file manager can). False when `paths` is empty or nothing could be shown.
+    virtual bool activateFileViewerSelecting(const std::vector<QString>& paths) = 0;
+
+    // True while the user asks the desktop to reduce motion; false when the desktop has no such
+    // setting.
+    virtual bool accessibilityDisplayShouldReduceMotion() const = 0;
+
+    // The look the desktop asks applications to draw with; absent while it cannot be told.
+    virtual std::optional<Appearance> effectiveAppearance() const = 0;
+
+    // The desktop's alert sound.
+    virtual void beep() = 0;
 };
 
 } // namespace plim

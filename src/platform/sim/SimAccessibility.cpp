@@ -255,6 +255,14 @@ AXError SimAccessibility::setAttributeValue(
             result = refused->second;
         } else {
             access.node->attributes.insert_or_assign(attribute, value);
+            if (attribute == QStringLiteral("AXFocused") && value.asBool() == true) {
+                if (const SimElementTree::Application* app = m_tree.applicationOf(*access.node)) {
+                    if (SimElementTree::Node* appNode = m_tree.find(app->element)) {
+                        appNode->attributes.insert_or_assign(QStringLiteral("AXFocusedUIElement"),
+                            AXValue::fromElement(m_tree.handle(access.node->id)));
+                    }
+                }
+            }
         }
     }
     record(Operation::setAttributeValue, element, { attribute }, value, result);
@@ -383,6 +391,13 @@ void SimAccessibility::setParameterizedHandler(
 {
     std::lock_guard lock(m_mutex);
     nodeNamed(name).parameterized.insert_or_assign(attribute, std::move(handler));
+}
+
+void SimAccessibility::setAttributeProvider(
+    const QString& name, const QString& attribute, SimElementTree::AttributeProvider provider)
+{
+    std::lock_guard lock(m_mutex);
+    nodeNamed(name).providers.insert_or_assign(attribute, std::move(provider));
 }
 
 void SimAccessibility::setBatchHook(const QString& name, SimElementTree::BatchHook hook)

@@ -24,7 +24,8 @@ class SimWorkspace;
 //   fails the same way when the cost exceeds the time-out.
 // - Elements that go invalid (removed, invalidated, their application quit) answer
 //   invalidUIElement; without trust every element call answers apiDisabled.
-// - Writes are stored (a later read sees them) unless the element refuses the attribute.
+// - Writes are stored (a later read sees them) unless the element refuses the attribute. Writing
+//   "AXFocused" true also makes the element its application's "AXFocusedUIElement".
 // - Loading an application also launches it in the SimWorkspace given at construction.
 //
 // Thread-safe: calls from several threads are answered one at a time. The clock and workspace
@@ -83,6 +84,10 @@ public:
     void setWriteError(const QString& name, const QString& attribute, std::optional<AXError> error);
     void setParameterizedHandler(
         const QString& name, const QString& attribute, SimElementTree::ParameterizedHandler handler);
+    // Answers the attribute through `provider` at every read, before any stored value (the
+    // provider runs under the desktop's lock and must not call back into it).
+    void setAttributeProvider(
+        const QString& name, const QString& attribute, SimElementTree::AttributeProvider provider);
     // Lets a test change the answers of every multi-attribute read of the element.
     void setBatchHook(const QString& name, SimElementTree::BatchHook hook);
 

@@ -61,6 +61,18 @@ QStringList SimCallLog::attributesAsked(const QString& element) const
     return out;
 }
 
+std::size_t SimCallLog::readCount(const QString& element, const QString& attribute) const
+{
+    std::lock_guard lock(m_mutex);
+    std::size_t count = 0;
+    for (const SimAccessibilityCall& call : m_calls) {
+        if (call.element == element && call.isRead() && call.attributes.contains(attribute)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 std::size_t SimCallLog::elementCallCount() const
 {
     std::lock_guard lock(m_mutex);

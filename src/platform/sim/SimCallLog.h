@@ -22,6 +22,8 @@ public:
     // The attributes any read asked of the element (single, batch, counted, ranged or
     // parameterised), in the order first asked.
     QStringList attributesAsked(const QString& element) const;
+    // How many reads of the element asked for the attribute (a batch read counts once).
+    std::size_t readCount(const QString& element, const QString& attribute) const;
     // Calls that reached the interface other than element creation and the trust check.
     std::size_t elementCallCount() const;
 

@@ -261,6 +261,8 @@ bool applyElementToken(SimElementDraft& element, const Token& token, int lineNum
             element.attributes.emplace_back(QStringLiteral("AXSelected"), plain(AXValue::fromBool(true)));
         } else if (token.value == QStringLiteral("opaque")) {
             element.opaque = true;
+        } else if (token.value == QStringLiteral("proportional")) {
+            element.proportional = true;
         } else {
             return false;
         }
@@ -293,6 +295,14 @@ bool applyElementToken(SimElementDraft& element, const Token& token, int lineNum
         for (const QString& name : token.value.split(u',', Qt::SkipEmptyParts)) {
             element.writeErrors[name] = AXError::attributeUnsupported;
         }
+    } else if (key == QStringLiteral("unsupported")) {
+        for (const QString& name : token.value.split(u',', Qt::SkipEmptyParts)) {
+            element.unsupportedParameterized.insert(name);
+        }
+    } else if (key == QStringLiteral("wrap")) {
+        element.wrapColumns = int(numbers(token.value, 1, lineNumber)[0]);
+    } else if (key == QStringLiteral("gap")) {
+        element.paragraphGap = numbers(token.value, 1, lineNumber)[0];
     } else if (key == QStringLiteral("glyph")) {
         const auto n = numbers(token.value, 2, lineNumber);
         element.glyph = Size { n[0], n[1] };

@@ -29,6 +29,9 @@ namespace plim::sim {
 //   batchfail=AXA,AXB   these attributes fail (AXError::failure) inside multi-attribute reads
 //   refuse=AXA,AXB      writes of these attributes fail (AXError::attributeUnsupported)
 //   glyph=w,h        character cell of the element's text layout (default 8,16)
+//   wrap=N gap=G proportional   soft wraps after N units, G points below each line feed's line,
+//                    narrow and wide characters (see SimTextLayout)
+//   unsupported=AXA,AXB parameterised attributes the element does not answer
 // Values: "text" (\" \\ \n \t escapes), numbers, true/false, x,y,w,h (a rectangle),
 // pt(x,y), size(w,h), rect(x,y,w,h), range(location,length), err(-25200), url("..."),
 // @name (an element), [v v ...] (a list).

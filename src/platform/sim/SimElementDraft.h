@@ -32,6 +32,12 @@ struct SimElementDraft {
     std::map<QString, AXError> writeErrors;
     // Size of one character cell of the element's text layout (see SimTextLayout).
     std::optional<Size> glyph;
+    // The rest of the text layout's style: soft wraps, the gap after a line feed, proportional cells.
+    int wrapColumns = 0;
+    double paragraphGap = 0;
+    bool proportional = false;
+    // Parameterised attributes the element does not answer (parameterizedAttributeUnsupported).
+    std::set<QString> unsupportedParameterized;
     int line = 0;
 };
 

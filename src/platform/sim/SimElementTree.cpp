@@ -74,6 +74,10 @@ SimElementTree::Id SimElementTree::add(const SimElementDraft& draft, ProcessId p
     node.batchFailures = draft.batchFailures;
     node.writeErrors = draft.writeErrors;
     node.glyph = draft.glyph;
+    node.wrapColumns = draft.wrapColumns;
+    node.paragraphGap = draft.paragraphGap;
+    node.proportional = draft.proportional;
+    node.unsupportedParameterized = draft.unsupportedParameterized;
     if (draft.role) {
         node.attributes.insert_or_assign(roleKey, AXValue::fromString(*draft.role));
     }
@@ -292,6 +296,9 @@ std::optional<Rect> SimElementTree::frameOf(const Node& node) const
 
 AXResult<AXValue> SimElementTree::read(const Node& node, const QString& attribute) const
 {
+    if (const auto provider = node.providers.find(attribute); provider != node.providers.end()) {
+        return provider->second();
+    }
     if (const auto stored = node.attributes.find(attribute); stored != node.attributes.end()) {
         return stored->second;
     }
@@ -346,14 +353,18 @@ AXResult<AXValue> SimElementTree::readParameterized(
     if (const auto handler = node.parameterized.find(attribute); handler != node.parameterized.end()) {
         return handler->second(parameter);
     }
+    if (node.unsupportedParameterized.contains(attribute)) {
+        return AXError::parameterizedAttributeUnsupported;
+    }
     const auto text = node.attributes.find(QStringLiteral("AXValue"));
     const std::optional<QString> string
         = text == node.attributes.end() ? std::nullopt : text->second.asString();
     if (!string) {
         return AXError::parameterizedAttributeUnsupported;
     }
-    const SimTextLayout layout(
-        *string, frameOf(node).value_or(Rect()).origin, node.glyph.value_or(defaultGlyph));
+    const SimTextStyle style { node.glyph.value_or(defaultGlyph), node.wrapColumns, node.paragraphGap,
+        node.proportional };
+    const SimTextLayout layout(*string, frameOf(node).value_or(Rect()).origin, style);
     const auto answer = [](auto optional, auto wrap) -> AXResult<AXValue> {
         if (!optional) {
             return AXError::illegalArgument;

@@ -31,6 +31,8 @@ public:
     using Id = std::uint64_t;
     using ParameterizedHandler = std::function<AXResult<AXValue>(const AXValue& parameter)>;
     using BatchHook = std::function<void(std::vector<AXValue>& answers)>;
+    // Answers an attribute afresh at every read (a value that moves with the virtual clock).
+    using AttributeProvider = std::function<AXResult<AXValue>()>;
 
     static constexpr Id noElement = 0;
     static constexpr Id systemWideId = 1;
@@ -47,8 +49,13 @@ public:
         std::set<QString> batchFailures;
         std::map<QString, AXError> writeErrors;
         std::map<QString, ParameterizedHandler> parameterized;
+        std::map<QString, AttributeProvider> providers;
         BatchHook batchHook;
         std::optional<Size> glyph;
+        int wrapColumns = 0;
+        double paragraphGap = 0;
+        bool proportional = false;
+        std::set<QString> unsupportedParameterized;
     };
 
     struct Application {

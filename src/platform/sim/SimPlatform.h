@@ -11,7 +11,9 @@
 #include "platform/sim/SimPasteboard.h"
 #include "platform/sim/SimPermissions.h"
 #include "platform/sim/SimScheduler.h"
+#include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimScreens.h"
+#include "platform/sim/SimSleeper.h"
 #include "platform/sim/SimWorkspace.h"
 
 namespace plim::sim {
@@ -41,6 +43,8 @@ public:
     SimPermissions& permissions() { return m_permissions; }
     SimPasteboard& pasteboard() { return m_pasteboard; }
     SimHotKeys& hotKeys() { return m_hotKeys; }
+    SimScreenCapture& screenCapture() { return m_screenCapture; }
+    SimSleeper& sleeper() { return m_sleeper; }
 
 private:
     SimClock m_clock;
@@ -50,11 +54,13 @@ private:
     Defaults m_defaults;
     SimWorkspace m_workspace;
     SimAccessibility m_accessibility { m_clock, m_workspace };
-    SimEventSystem m_eventSystem;
+    SimEventSystem m_eventSystem { m_clock };
     SimScreens m_screens;
     SimPermissions m_permissions;
     SimPasteboard m_pasteboard;
     SimHotKeys m_hotKeys { m_scheduler };
+    SimScreenCapture m_screenCapture { m_screens, m_permissions, m_scheduler };
+    SimSleeper m_sleeper { m_clock };
 };
 
 } // namespace plim::sim

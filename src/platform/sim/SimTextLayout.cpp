@@ -5,17 +5,59 @@
 
 namespace plim::sim {
 
-SimTextLayout::SimTextLayout(QString text, Point origin, Size glyph)
+namespace {
+
+const QString& narrowCharacters()
+{
+    static const QString characters = QStringLiteral("iljtf.,;:'!|()");
+    return characters;
+}
+
+const QString& wideCharacters()
+{
+    static const QString characters = QStringLiteral("mwMW@");
+    return characters;
+}
+
+} // namespace
+
+SimTextLayout::SimTextLayout(QString text, Point origin, SimTextStyle style)
     : m_text(std::move(text))
     , m_origin(origin)
-    , m_glyph(glyph)
+    , m_style(style)
 {
+    double top = m_origin.y;
+    double x = m_origin.x;
     m_lineStarts.push_back(0);
+    m_lineTops.push_back(top);
     for (qsizetype i = 0; i < m_text.size(); ++i) {
-        if (m_text[i] == u'\n' && i + 1 < m_text.size()) {
+        const double width = widthOf(m_text[i]);
+        m_cells.emplace_back(x, top, width, m_style.glyph.height);
+        x += width;
+        if (i + 1 == m_text.size()) {
+            break;
+        }
+        const bool hardBreak = m_text[i] == u'\n';
+        const bool softBreak = m_style.wrapColumns > 0 && i + 1 - m_lineStarts.back() >= m_style.wrapColumns
+            && m_text[i + 1] != u'\n';
+        if (hardBreak || softBreak) {
+            top += m_style.glyph.height + (hardBreak ? m_style.paragraphGap : 0);
+            x = m_origin.x;
             m_lineStarts.push_back(i + 1);
+            m_lineTops.push_back(top);
         }
     }
+}
+
+double SimTextLayout::widthOf(QChar unit) const
+{
+    if (m_style.proportional && narrowCharacters().contains(unit)) {
+        return m_style.glyph.width / 2;
+    }
+    if (m_style.proportional && wideCharacters().contains(unit)) {
+        return m_style.glyph.width * 3 / 2;
+    }
+    return m_style.glyph.width;
 }
 
 bool SimTextLayout::isValid(AXRange range) const
@@ -33,10 +75,14 @@ std::optional<QString> SimTextLayout::stringForRange(AXRange range) const
 
 Rect SimTextLayout::cell(std::int64_t index) const
 {
-    const std::int64_t line = *lineForIndex(std::min(index, std::max<std::int64_t>(length() - 1, 0)));
-    const std::int64_t column = index - m_lineStarts[std::size_t(line)];
-    return Rect(m_origin.x + double(column) * m_glyph.width, m_origin.y + double(line) * m_glyph.height,
-        m_glyph.width, m_glyph.height);
+    if (m_cells.empty()) {
+        return Rect(m_origin.x, m_origin.y, 0, m_style.glyph.height);
+    }
+    if (index >= std::int64_t(m_cells.size())) {
+        const Rect& last = m_cells.back();
+        return Rect(last.maxX(), last.minY(), 0, last.height());
+    }
+    return m_cells[std::size_t(index)];
 }
 
 std::optional<Rect> SimTextLayout::boundsForRange(AXRange range) const
@@ -57,19 +103,24 @@ std::optional<Rect> SimTextLayout::boundsForRange(AXRange range) const
 
 std::optional<AXRange> SimTextLayout::rangeForPosition(Point point) const
 {
-    if (m_glyph.width <= 0 || m_glyph.height <= 0) {
+    if (m_style.glyph.width <= 0 || m_style.glyph.height <= 0) {
         return std::nullopt;
     }
-    const double row = std::floor((point.y - m_origin.y) / m_glyph.height);
-    const double column = std::floor((point.x - m_origin.x) / m_glyph.width);
-    if (!(row >= 0 && row < double(m_lineStarts.size())) || !(column >= 0)) {
+    for (std::size_t line = 0; line < m_lineStarts.size(); ++line) {
+        const double top = m_lineTops[line];
+        if (!(point.y >= top && point.y < top + m_style.glyph.height)) {
+            continue;
+        }
+        const std::optional<AXRange> range = rangeForLine(std::int64_t(line));
+        for (std::int64_t i = range->location; i < range->location + range->length; ++i) {
+            const Rect at = cell(i);
+            if (point.x >= at.minX() && point.x < at.maxX()) {
+                return AXRange { i, 1 };
+            }
+        }
         return std::nullopt;
     }
-    const std::optional<AXRange> line = rangeForLine(std::int64_t(row));
-    if (!line || column >= double(line->length)) {
-        return std::nullopt;
-    }
-    return AXRange { line->location + std::int64_t(column), 1 };
+    return std::nullopt;
 }
 
 std::optional<std::int64_t> SimTextLayout::lineForIndex(std::int64_t index) const

@@ -1,0 +1,356 @@
+#include "platform/linux/AtspiAccessibility.h"
+
+#include "platform/linux/AtspiApplications.h"
+#include "platform/linux/AtspiAttributeReader.h"
+#include "platform/linux/AtspiElementRef.h"
+#include "platform/linux/AtspiFocusTracker.h"
+#include "platform/linux/AtspiHitTest.h"
+#include "platform/linux/AtspiObject.h"
+#include "platform/linux/AtspiTextReader.h"
+
+#include <QAtomicInt>
+#include <QDBusConnection>
+
+#include <cmath>
+
+namespace plim {
+
+namespace {
+
+// Set-up and tear-down calls that belong to no caller's request.
+constexpr auto housekeepingTime = std::chrono::seconds(3);
+
+AtspiBus::Deadline deadlineFor(const AXUIElement& element)
+{
+    const double own = element.messagingTimeout();
+    const double seconds = own > 0 ? own : AtspiAccessibility::defaultMessagingTimeout;
+    return std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(seconds));
+}
+
+AXUIElement handle(const AtspiElementRef& ref, const AXUIElement& from)
+{
+    return from.derived(std::make_shared<AtspiElementRef>(ref));
+}
+
+} // namespace
+
+AtspiAccessibility::AtspiAccessibility(std::unique_ptr<AtspiWindowStack> windows)
+    : m_windows(std::move(windows))
+{
+    static QAtomicInt connections;
+    const std::optional<QString> address = AtspiBus::address();
+    const QString name = QStringLiteral("plim-accessibility-%1").arg(connections.fetchAndAddRelaxed(1));
+    m_bus = std::make_unique<AtspiBus>(
+        address ? QDBusConnection::connectToBus(*address, name) : QDBusConnection(name), m_log);
+    m_applications = std::make_unique<AtspiApplications>(*m_bus);
+    m_hitTest = std::make_unique<AtspiHitTest>(*m_bus, *m_applications, *m_windows);
+    m_worker.run<bool>(std::chrono::steady_clock::now() + housekeepingTime, [this] {
+        m_focus = std::make_unique<AtspiFocusTracker>();
+        if (m_bus->isConnected()) {
+            m_focus->start(*m_bus);
+        }
+        return true;
+    });
+    m_reader = std::make_unique<AtspiAttributeReader>([this]() -> std::optional<AtspiWire::ObjectPath> {
+        return m_focus ? m_focus->focused() : std::nullopt;
+    });
+}
+
+AtspiAccessibility::~AtspiAccessibility()
+{
+    m_switch.restore();
+    // The tracker belongs to the worker thread; it goes there, and before the thread stops.
+    m_worker.run<bool>(std::chrono::steady_clock::now() + housekeepingTime, [this] {
+        m_focus.reset();
+        return true;
+    });
+}
+
+void AtspiAccessibility::restoreToolkitSwitch()
+{
+    m_switch.restore();
+}
+
+bool AtspiAccessibility::isProcessTrusted() const
+{
+    return m_bus->isConnected();
+}
+
+AXUIElement AtspiAccessibility::createSystemWide()
+{
+    return AXUIElement::make(std::make_shared<AtspiElementRef>(AtspiElementRef::systemWide()));
+}
+
+AXUIElement AtspiAccessibility::createApplication(ProcessId pid)
+{
+    const Deadline deadline = std::chrono::steady_clock::now() + housekeepingTime;
+    const std::optional<std::optional<QString>> busName = m_bus->isConnected()
+        ? m_worker.run<std::optional<QString>>(
+            deadline, [this, pid, deadline] { return m_applications->busNameOf(pid, deadline); })
+        : std::nullopt;
+    if (!busName || !*busName) {
+        return AXUIElement::make(std::make_shared<AtspiElementRef>(AtspiElementRef::absentApplication(pid)));
+    }
+    return AXUIElement::make(
+        std::make_shared<AtspiElementRef>(**busName, QLatin1String(AtspiElementRef::applicationPath)));
+}
+
+template <typename T>
+AXResult<T> AtspiAccessibility::request(
+    const AXUIElement& element, std::function<AXResult<T>(const AtspiElementRef&, Deadline)> task)
+{
+    const AtspiElementRef* ref = element.refAs<AtspiElementRef>();
+    if (ref == nullptr) {
+        return AXError::illegalArgument;
+    }
+    if (!m_bus->isConnected()) {
+        return AXError::apiDisabled;
+    }
+    if (ref->kind() == AtspiElementRef::Kind::absentApplication) {
+        return AXError::invalidUIElement;
+    }
+    const Deadline deadline = deadlineFor(element);
+    // The reference is copied: the task may still run after this caller has given up.
+    std::optional<AXResult<T>> result = m_worker.run<AXResult<T>>(
+        deadline, [task = std::move(task), copy = *ref, deadline] { return task(copy, deadline); });
+    if (!result) {
+        return AXError::cannotComplete;
+    }
+    return std::move(*result);
+}
+
+AtspiObject AtspiAccessibility::objectFor(const AtspiElementRef& ref, Deadline deadline)
+{
+    return AtspiObject(
+        *m_bus, ref.busName(), ref.path(), deadline, m_applications->textUnitOf(ref.busName(), deadline));
+}
+
+AXResult<AXValue> AtspiAccessibility::readSystemWide(const QString& attribute, const AXUIElement& from) const
+{
+    if (attribute == QLatin1String("AXRole")) {
+        return AXValue::fromString(QStringLiteral("AXSystemWide"));
+    }
+    const std::optional<AtspiWire::ObjectPath> focused = m_focus ? m_focus->focused() : std::nullopt;
+    if (attribute == QLatin1String("AXFocusedUIElement") && focused) {
+        return AtspiAttributeReader::element(from, *focused);
+    }
+    if (attribute == QLatin1String("AXFocusedApplication") && focused) {
+        return AtspiAttributeReader::element(
+            from, AtspiWire::ObjectPath { focused->first, QLatin1String(AtspiElementRef::applicationPath) });
+    }
+    return AXError::noValue;
+}
+
+AXResult<ProcessId> AtspiAccessibility::pid(const AXUIElement& element)
+{
+    return request<ProcessId>(
+        element, [this](const AtspiElementRef& ref, Deadline deadline) -> AXResult<ProcessId> {
+            if (ref.kind() == AtspiElementRef::Kind::systemWide) {
+                return AXError::illegalArgument;
+            }
+            const std::optional<ProcessId> found = m_applications->pidOf(ref.busName(), deadline);
+            return found ? AXResult<ProcessId>(*found) : AXResult<ProcessId>(AXError::invalidUIElement);
+        });
+}
+
+AXResult<AXValue> AtspiAccessibility::copyAttributeValue(const AXUIElement& element, const QString& attribute)
+{
+    return request<AXValue>(element,
+        [this, attribute, element](const AtspiElementRef& ref, Deadline deadline) -> AXResult<AXValue> {
+            if (ref.kind() == AtspiElementRef::Kind::systemWide) {
+                return readSystemWide(attribute, element);
+            }
+            AtspiObject object = objectFor(ref, deadline);
+            return m_reader->read(object, attribute, element);
+        });
+}
+
+AXResult<std::vector<AXValue>> AtspiAccessibility::copyMultipleAttributeValues(
+    const AXUIElement& element, const QStringList& attributes)
+{
+    using Answers = std::vector<AXValue>;
+    return request<Answers>(element,
+        [this, attributes, element](const AtspiElementRef& ref, Deadline deadline) -> AXResult<Answers> {
+            Answers answers;
+            answers.reserve(std::size_t(attributes.size()));
+            if (ref.kind() == AtspiElementRef::Kind::systemWide) {
+                for (const QString& attribute : attributes) {
+                    const AXResult<AXValue> value = readSystemWide(attribute, element);
+                    answers.push_back(value.ok() ? value.value() : AXValue::fromError(value.error()));
+                }
+                return answers;
+            }
+            AtspiObject object = objectFor(ref, deadline);
+            if (const AXError alive = object.check(); alive != AXError::success) {
+                return alive;
+            }
+            for (const QString& attribute : attributes) {
+                const AXResult<AXValue> value = m_reader->read(object, attribute, element);
+                answers.push_back(value.ok() ? value.value() : AXValue::fromError(value.error()));
+            }
+            return answers;
+        });
+}
+
+AXResult<AXValue> AtspiAccessibility::readList(const AXUIElement& element, const QString& attribute)
+{
+    AXResult<AXValue> value = copyAttributeValue(element, attribute);
+    if (value.ok() && value->asList() == nullptr) {
+        return AXError::illegalArgument;
+    }
+    return value;
+}
+
+AXResult<std::int64_t> AtspiAccessibility::attributeValueCount(
+    const AXUIElement& element, const QString& attribute)
+{
+    const AXResult<AXValue> list = readList(element, attribute);
+    if (!list.ok()) {
+        return list.error();
+    }
+    return std::int64_t(list->asList()->size());
+}
+
+AXResult<std::vector<AXValue>> AtspiAccessibility::copyAttributeValues(
+    const AXUIElement& element, const QString& attribute, std::int64_t index, std::int64_t maxValues)
+{
+    const AXResult<AXValue> list = readList(element, attribute);
+    if (!list.ok()) {
+        return list.error();
+    }
+    const std::vector<AXValue>& all = *list->asList();
+    if (index < 0 || maxValues < 0 || index > std::int64_t(all.size())) {
+        return AXError::illegalArgument;
+    }
+    const std::int64_t end = std::min<std::int64_t>(std::int64_t(all.size()), index + maxValues);
+    return std::vector<AXValue>(all.begin() + index, all.begin() + end);
+}
+
+AXResult<AXValue> AtspiAccessibility::copyParameterizedAttributeValue(
+    const AXUIElement& element, const QString& attribute, const AXValue& parameter)
+{
+    return request<AXValue>(element,
+        [this, attribute, parameter](const AtspiElementRef& ref, Deadline deadline) -> AXResult<AXValue> {
+            if (ref.kind() == AtspiElementRef::Kind::systemWide) {
+                return AXError::parameterizedAttributeUnsupported;
+            }
+            AtspiObject object = objectFor(ref, deadline);
+            return AtspiTextReader::read(object, attribute, parameter);
+        });
+}
+
+AXError AtspiAccessibility::setAttributeValue(
+    const AXUIElement& element, const QString& attribute, const AXValue& value)
+{
+    const AXResult<bool> result = request<bool>(
+        element, [this, attribute, value](const AtspiElementRef& ref, Deadline deadline) -> AXResult<bool> {
+            if (ref.kind() == AtspiElementRef::Kind::systemWide) {
+                return AXError::attributeUnsupported;
+            }
+            AtspiObject object = objectFor(ref, deadline);
+            const AXError error = write(object, attribute, value);
+            return error == AXError::success ? AXResult<bool>(true) : AXResult<bool>(error);
+        });
+    return result.error();
+}
+
+AXError AtspiAccessibility::write(AtspiObject& object, const QString& attribute, const AXValue& value)
+{
+    if (const AXError alive = object.check(); alive != AXError::success) {
+        return alive;
+    }
+    if (attribute == QLatin1String("AXManualAccessibility")
+        || attribute == QLatin1String("AXEnhancedUserInterface")) {
+        if (value.asBool() != true) {
+            // Nothing to take back in the application: the session's switch is restored at quit.
+            return value.asBool() ? AXError::success : AXError::illegalArgument;
+        }
+        if (!m_switch.turnOn()) {
+            return AXError::failure;
+        }
+        // Browser engines build their trees for a client that asks for attributes.
+        const AtspiBus::Reply own
+            = object.call(AtspiObject::accessibleInterface, QStringLiteral("GetAttributes"));
+        if (!own.ok() && own.error != AXError::attributeUnsupported) {
+            return own.error;
+        }
+        const AXResult<std::vector<AtspiWire::ObjectPath>> windows = object.children();
+        if (windows.ok()) {
+            for (const AtspiWire::ObjectPath& window : windows.value()) {
+                AtspiObject child = object.other(window);
+                child.call(AtspiObject::accessibleInterface, QStringLiteral("GetAttributes"));
+            }
+        }
+        return AXError::success;
+    }
+    if (attribute == QLatin1String("AXFocused")) {
+        if (value.asBool() != true) {
+            return value.asBool() ? AXError::success : AXError::illegalArgument;
+        }
+        if (!object.implements(AtspiObject::componentInterface)) {
+            return AXError::attributeUnsupported;
+        }
+        const AtspiBus::Reply reply
+            = object.call(AtspiObject::componentInterface, QStringLiteral("GrabFocus"));
+        if (!reply.ok()) {
+            return reply.error;
+        }
+        return reply.first().toBool() ? AXError::success : AXError::failure;
+    }
+    if (attribute == QLatin1String("AXValue") && value.asString()) {
+        if (!object.implements(AtspiObject::editableTextInterface)) {
+            return AXError::attributeUnsupported;
+        }
+        const AtspiBus::Reply reply = object.call(
+            AtspiObject::editableTextInterface, QStringLiteral("SetTextContents"), { *value.asString() });
+        if (!reply.ok()) {
+            return reply.error;
+        }
+        return reply.first().toBool() ? AXError::success : AXError::failure;
+    }
+    if (attribute == QLatin1String("AXSelectedTextRange") && value.asRange()) {
+        const AXResult<AtspiTextOffsets> text = object.text();
+        if (!text.ok()) {
+            return text.error() == AXError::noValue ? AXError::attributeUnsupported : text.error();
+        }
+        const auto span = text.value().fromUtf16(*value.asRange());
+        if (!span) {
+            return AXError::illegalArgument;
+        }
+        const AtspiBus::Reply reply
+            = object.call(AtspiObject::textInterface, QStringLiteral("SetCaretOffset"), { int(span->first) });
+        if (span->first != span->second) {
+            object.call(AtspiObject::textInterface, QStringLiteral("AddSelection"),
+                { int(span->first), int(span->second) });
+        }
+        return reply.ok() ? AXError::success : reply.error;
+    }
+    return AXError::attributeUnsupported;
+}
+
+AXResult<AXUIElement> AtspiAccessibility::copyElementAtPosition(const AXUIElement& root, float x, float y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        return AXError::illegalArgument;
+    }
+    const Point point { x, y };
+    return request<AXUIElement>(
+        root, [this, point, root](const AtspiElementRef& ref, Deadline deadline) -> AXResult<AXUIElement> {
+            AXResult<AtspiWire::ObjectPath> found = AXError::noValue;
+            if (ref.kind() == AtspiElementRef::Kind::systemWide) {
+                found = m_hitTest->fromDesktop(point, deadline);
+            } else {
+                AtspiObject object = objectFor(ref, deadline);
+                found = ref.isApplication() ? m_hitTest->fromApplication(object, point)
+                                            : m_hitTest->down(object, point);
+            }
+            if (!found.ok()) {
+                return found.error();
+            }
+            return handle(AtspiElementRef(found.value().first, found.value().second), root);
+        });
+}
+
+} // namespace plim

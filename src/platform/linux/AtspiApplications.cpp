@@ -1,0 +1,80 @@
+#include "platform/linux/AtspiApplications.h"
+
+#include "platform/linux/AtspiElementRef.h"
+#include "platform/linux/AtspiWire.h"
+
+namespace plim {
+
+AtspiApplications::AtspiApplications(AtspiBus& bus)
+    : m_bus(bus)
+{
+}
+
+std::vector<QString> AtspiApplications::busNames(AtspiBus::Deadline deadline)
+{
+    const AtspiBus::Reply reply = m_bus.call(QStringLiteral("org.a11y.atspi.Registry"),
+        QLatin1String(AtspiElementRef::applicationPath), QStringLiteral("org.a11y.atspi.Accessible"),
+        QStringLiteral("GetChildren"), {}, deadline);
+    std::vector<QString> names;
+    if (!reply.ok()) {
+        return names;
+    }
+    for (const AtspiWire::ObjectPath& app : AtspiWire::objectPaths(reply.first())) {
+        names.push_back(app.first);
+    }
+    return names;
+}
+
+std::optional<ProcessId> AtspiApplications::pidOf(const QString& busName, AtspiBus::Deadline deadline)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto known = m_pids.find(busName); known != m_pids.end()) {
+            return *known;
+        }
+    }
+    const AtspiBus::Reply reply = m_bus.call(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetConnectionUnixProcessID"), { busName }, deadline);
+    if (!reply.ok()) {
+        return std::nullopt;
+    }
+    const ProcessId pid = ProcessId(reply.first().toUInt());
+    std::lock_guard lock(m_mutex);
+    m_pids.insert(busName, pid);
+    return pid;
+}
+
+std::optional<QString> AtspiApplications::busNameOf(ProcessId pid, AtspiBus::Deadline deadline)
+{
+    for (const QString& name : busNames(deadline)) {
+        if (pidOf(name, deadline) == pid) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+AtspiTextOffsets::Unit AtspiApplications::textUnitOf(const QString& busName, AtspiBus::Deadline deadline)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto known = m_units.find(busName); known != m_units.end()) {
+            return *known;
+        }
+    }
+    const AtspiBus::Reply reply = m_bus.property(busName, QLatin1String(AtspiElementRef::applicationPath),
+        QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("ToolkitName"), deadline);
+    if (!reply.ok()) {
+        // Not remembered: the next request asks again.
+        return AtspiTextOffsets::Unit::codePoints;
+    }
+    const AtspiTextOffsets::Unit unit = reply.first().toString() == QLatin1String("Qt")
+        ? AtspiTextOffsets::Unit::utf16Units
+        : AtspiTextOffsets::Unit::codePoints;
+    std::lock_guard lock(m_mutex);
+    m_units.insert(busName, unit);
+    return unit;
+}
+
+} // namespace plim

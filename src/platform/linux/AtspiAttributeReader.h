@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/AXResult.h"
+#include "platform/AXUIElement.h"
+#include "platform/AXValue.h"
+#include "platform/linux/AtspiObject.h"
+#include "platform/linux/AtspiWire.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace plim {
+
+// The attribute vocabulary on the accessibility bus: how each "AX…" attribute the program reads is
+// answered from an object's role, states, name, text, component, value, document and hyperlink.
+// Elements in answers are handles derived from the element the request was made on.
+//
+// Runs on the backend's worker thread, one request at a time.
+class AtspiAttributeReader {
+public:
+    // The object that has the keyboard focus now, as the focus events said last.
+    using FocusSource = std::function<std::optional<AtspiWire::ObjectPath>()>;
+
+    explicit AtspiAttributeReader(FocusSource focus);
+
+    AXResult<AXValue> read(AtspiObject& object, const QString& attribute, const AXUIElement& from) const;
+
+    // The window an object lies in: the ancestor just below the application. None for the
+    // application and for a window itself.
+    static AXResult<std::optional<AtspiWire::ObjectPath>> windowOf(AtspiObject& object);
+
+    static AXValue element(const AXUIElement& from, const AtspiWire::ObjectPath& path);
+
+private:
+    AXResult<AXValue> readText(AtspiObject& object, const QString& attribute) const;
+    AXResult<AXValue> readState(AtspiObject& object, const QString& attribute) const;
+    AXResult<AXValue> readFocus(AtspiObject& object, const QString& attribute, const AXUIElement& from) const;
+    AXResult<AXValue> value(AtspiObject& object) const;
+    AXResult<AXValue> url(AtspiObject& object) const;
+    AXResult<AXValue> document(AtspiObject& object) const;
+
+    FocusSource m_focus;
+};
+
+} // namespace plim

@@ -1,0 +1,50 @@
+#include "platform/linux/AtspiFocusTracker.h"
+
+#include "platform/linux/AtspiBus.h"
+
+namespace plim {
+
+void AtspiFocusTracker::start(AtspiBus& bus)
+{
+    QDBusConnection& connection = bus.connection();
+    connection.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+        QStringLiteral("StateChanged"), this, SLOT(stateChanged(QDBusMessage)));
+    connection.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Focus"),
+        QStringLiteral("Focus"), this, SLOT(focusEvent(QDBusMessage)));
+    // Applications send only the events someone registered for.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (const QString& event :
+        { QStringLiteral("object:state-changed:focused"), QStringLiteral("focus:") }) {
+        bus.call(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"), { event }, deadline);
+    }
+}
+
+std::optional<AtspiWire::ObjectPath> AtspiFocusTracker::focused() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_focused;
+}
+
+void AtspiFocusTracker::stateChanged(const QDBusMessage& message)
+{
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 2 || arguments[0].toString() != QLatin1String("focused")) {
+        return;
+    }
+    const AtspiWire::ObjectPath source { message.service(), message.path() };
+    std::lock_guard lock(m_mutex);
+    if (arguments[1].toInt() != 0) {
+        m_focused = source;
+    } else if (m_focused == source) {
+        m_focused.reset();
+    }
+}
+
+void AtspiFocusTracker::focusEvent(const QDBusMessage& message)
+{
+    std::lock_guard lock(m_mutex);
+    m_focused = AtspiWire::ObjectPath { message.service(), message.path() };
+}
+
+} // namespace plim

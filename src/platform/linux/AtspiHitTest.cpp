@@ -1,0 +1,161 @@
+#include "platform/linux/AtspiHitTest.h"
+
+#include "platform/linux/AtspiElementRef.h"
+
+#include <atspi/atspi-constants.h>
+
+#include <cmath>
+#include <set>
+
+namespace plim {
+
+namespace {
+
+// Deeper than any real interface; guards against objects that answer themselves or loop.
+constexpr int deepestLevel = 128;
+// Children looked at one by one where the toolkit stops; a list of thousands is not walked.
+constexpr std::size_t mostChildrenByExtents = 400;
+
+double mismatch(const Rect& a, const Rect& b)
+{
+    return std::abs(a.minX() - b.minX()) + std::abs(a.minY() - b.minY()) + std::abs(a.width() - b.width())
+        + std::abs(a.height() - b.height());
+}
+
+} // namespace
+
+AtspiHitTest::AtspiHitTest(AtspiBus& bus, AtspiApplications& applications, AtspiWindowStack& windows)
+    : m_bus(bus)
+    , m_applications(applications)
+    , m_windows(windows)
+{
+}
+
+AXResult<AtspiWire::ObjectPath> AtspiHitTest::fromDesktop(Point point, AtspiBus::Deadline deadline)
+{
+    for (const AtspiStackedWindow& window : m_windows.frontToBack()) {
+        if (!window.frame.contains(point)) {
+            continue;
+        }
+        if (window.pid == 0) {
+            return AXError::noValue;
+        }
+        const std::optional<QString> busName = m_applications.busNameOf(window.pid, deadline);
+        if (!busName) {
+            return AXError::noValue;
+        }
+        AtspiObject application(m_bus, *busName, QLatin1String(AtspiElementRef::applicationPath), deadline,
+            m_applications.textUnitOf(*busName, deadline));
+        const AXResult<AtspiWire::ObjectPath> top = windowAt(application, point, window.frame);
+        if (!top.ok()) {
+            return top.error();
+        }
+        AtspiObject start = application.other(top.value());
+        return down(start, point);
+    }
+    return AXError::noValue;
+}
+
+AXResult<AtspiWire::ObjectPath> AtspiHitTest::fromApplication(AtspiObject& application, Point point)
+{
+    const AXResult<AtspiWire::ObjectPath> top = windowAt(application, point, std::nullopt);
+    if (!top.ok()) {
+        return top.error();
+    }
+    AtspiObject start = application.other(top.value());
+    return down(start, point);
+}
+
+AXResult<AtspiWire::ObjectPath> AtspiHitTest::windowAt(
+    AtspiObject& application, Point point, std::optional<Rect> expected)
+{
+    const AXResult<std::vector<AtspiWire::ObjectPath>> windows = application.children();
+    if (!windows.ok()) {
+        return windows.error();
+    }
+    std::optional<AtspiWire::ObjectPath> best;
+    double bestMismatch = 0;
+    bool bestActive = false;
+    for (const AtspiWire::ObjectPath& path : windows.value()) {
+        AtspiObject window = application.other(path);
+        const AXResult<Rect> frame = window.extents();
+        if (frame.error() == AXError::cannotComplete) {
+            return AXError::cannotComplete;
+        }
+        const AXResult<AtspiStates> states = window.states();
+        if (!frame.ok() || !frame.value().contains(point) || !states.ok()
+            || !states.value().has(ATSPI_STATE_SHOWING)) {
+            continue;
+        }
+        // Of several windows under the point, the one that matches the stacked window, else the
+        // active one.
+        const double off = expected ? mismatch(frame.value(), *expected) : 0;
+        const bool active = states.value().has(ATSPI_STATE_ACTIVE);
+        if (!best || off < bestMismatch || (off == bestMismatch && active && !bestActive)) {
+            best = path;
+            bestMismatch = off;
+            bestActive = active;
+        }
+    }
+    if (!best) {
+        return AXError::noValue;
+    }
+    return *best;
+}
+
+std::optional<AtspiWire::ObjectPath> AtspiHitTest::childByExtents(AtspiObject& object, Point point)
+{
+    const AXResult<std::vector<AtspiWire::ObjectPath>> children = object.children();
+    if (!children.ok() || children.value().size() > mostChildrenByExtents) {
+        return std::nullopt;
+    }
+    // Later children are drawn over earlier ones.
+    for (auto child = children.value().rbegin(); child != children.value().rend(); ++child) {
+        AtspiObject candidate = object.other(*child);
+        const AXResult<AtspiStates> states = candidate.states();
+        if (!states.ok() || !states.value().has(ATSPI_STATE_SHOWING)) {
+            continue;
+        }
+        const AXResult<Rect> frame = candidate.extents();
+        if (frame.ok() && frame.value().contains(point)) {
+            return *child;
+        }
+    }
+    return std::nullopt;
+}
+
+AXResult<AtspiWire::ObjectPath> AtspiHitTest::down(AtspiObject& start, Point point)
+{
+    AtspiWire::ObjectPath current { start.busName(), start.path() };
+    std::set<QString> seen { current.second };
+    const AXError alive = start.check();
+    if (alive != AXError::success) {
+        return alive;
+    }
+    for (int level = 0; level < deepestLevel; ++level) {
+        AtspiObject object = start.other(current);
+        std::optional<AtspiWire::ObjectPath> next;
+        if (object.implements(AtspiObject::componentInterface)) {
+            const AtspiBus::Reply reply
+                = object.call(AtspiObject::componentInterface, QStringLiteral("GetAccessibleAtPoint"),
+                    { int(std::floor(point.x)), int(std::floor(point.y)), uint(ATSPI_COORD_TYPE_SCREEN) });
+            if (reply.error == AXError::cannotComplete) {
+                return AXError::cannotComplete;
+            }
+            if (reply.ok()) {
+                next = AtspiWire::objectPath(reply.first());
+            }
+        }
+        if (!next || seen.contains(next->second)) {
+            next = childByExtents(object, point);
+        }
+        if (!next || seen.contains(next->second)) {
+            return current;
+        }
+        seen.insert(next->second);
+        current = *next;
+    }
+    return current;
+}
+
+} // namespace plim

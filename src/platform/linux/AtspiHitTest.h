@@ -1,0 +1,40 @@
+#pragma once
+
+#include "model/Point.h"
+#include "platform/AXResult.h"
+#include "platform/linux/AtspiApplications.h"
+#include "platform/linux/AtspiObject.h"
+#include "platform/linux/AtspiWindowStack.h"
+
+#include <optional>
+
+namespace plim {
+
+// The deepest object at a point of the accessibility space on the bus. Runs on the worker thread.
+//
+// - From the desktop: the topmost window at the point in the window stack, its application by the
+//   window's process, that application's window at the point, then down.
+// - From an application: its window at the point, then down.
+// - Down from an object: each level asks the object for its child at the point; where a toolkit
+//   answers nothing though the object has children there (a tab list, a text view's viewport), the
+//   last showing child whose frame holds the point is taken instead.
+// Nothing at the point gives noValue.
+class AtspiHitTest {
+public:
+    AtspiHitTest(AtspiBus& bus, AtspiApplications& applications, AtspiWindowStack& windows);
+
+    AXResult<AtspiWire::ObjectPath> fromDesktop(Point point, AtspiBus::Deadline deadline);
+    AXResult<AtspiWire::ObjectPath> fromApplication(AtspiObject& application, Point point);
+    AXResult<AtspiWire::ObjectPath> down(AtspiObject& start, Point point);
+
+private:
+    AXResult<AtspiWire::ObjectPath> windowAt(
+        AtspiObject& application, Point point, std::optional<Rect> expected);
+    std::optional<AtspiWire::ObjectPath> childByExtents(AtspiObject& object, Point point);
+
+    AtspiBus& m_bus;
+    AtspiApplications& m_applications;
+    AtspiWindowStack& m_windows;
+};
+
+} // namespace plim

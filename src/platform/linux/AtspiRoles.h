@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/linux/AtspiRoleName.h"
+#include "platform/linux/AtspiStates.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace plim::AtspiRoles {
+
+// The one table from the bus's roles to the program's role vocabulary. Some roles depend on the
+// state: a text that is not multi-line is a text field, a combo box that cannot be typed into is a
+// pop-up button. `landmark` is the object's "xml-roles" attribute, used only for landmarks and
+// empty when the caller did not read it. A password text is a text field with the subrole
+// "AXSecureTextField", so both tests for a password field see it. Unknown numbers give "AXUnknown".
+AtspiRoleName nameFor(std::uint32_t role, AtspiStates states, const QString& landmark = {});
+
+// Roles whose subrole depends on the "xml-roles" attribute.
+bool needsLandmark(std::uint32_t role);
+
+// Top-level kinds: frames, windows, dialogs and the like.
+bool isWindow(std::uint32_t role);
+
+// Generic containers a toolkit may give its top-level windows (a plain widget shown as a
+// window): such an object right below the application is a window all the same.
+bool mayBeWindow(std::uint32_t role);
+
+// Documents that may carry a page address ("document web", "document frame").
+bool isWebDocument(std::uint32_t role);
+
+// The password text role.
+bool isPasswordText(std::uint32_t role);
+
+} // namespace plim::AtspiRoles

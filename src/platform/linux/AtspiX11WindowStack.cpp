@@ -1,0 +1,102 @@
+#include "platform/linux/AtspiX11WindowStack.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace plim {
+
+namespace {
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, std::uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+AtspiX11WindowStack::AtspiX11WindowStack()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
+        if (connection != nullptr) {
+            xcb_disconnect(connection);
+        }
+        return;
+    }
+    m_connection = connection;
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    m_stackingAtom = atom(connection, "_NET_CLIENT_LIST_STACKING");
+    m_pidAtom = atom(connection, "_NET_WM_PID");
+}
+
+AtspiX11WindowStack::~AtspiX11WindowStack()
+{
+    if (m_connection != nullptr) {
+        xcb_disconnect(m_connection);
+    }
+}
+
+std::vector<AtspiStackedWindow> AtspiX11WindowStack::frontToBack()
+{
+    std::vector<AtspiStackedWindow> windows;
+    if (m_connection == nullptr) {
+        return windows;
+    }
+    // Bottom to top, as both lists come.
+    std::vector<xcb_window_t> stacked;
+    if (m_stackingAtom != XCB_ATOM_NONE) {
+        const Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, m_root, m_stackingAtom, XCB_ATOM_WINDOW, 0, 65536), nullptr));
+        if (list && list->format == 32) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+            stacked.assign(ids, ids + xcb_get_property_value_length(list.get()) / 4);
+        }
+    }
+    if (stacked.empty()) {
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+        if (tree) {
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            stacked.assign(children, children + xcb_query_tree_children_length(tree.get()));
+        }
+    }
+    for (auto window = stacked.rbegin(); window != stacked.rend(); ++window) {
+        const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, *window), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+            || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
+            continue;
+        }
+        const Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, *window), nullptr));
+        const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, *window, m_root, 0, 0), nullptr));
+        if (!geometry || !origin) {
+            continue;
+        }
+        AtspiStackedWindow stackedWindow;
+        stackedWindow.frame = Rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        if (m_pidAtom != XCB_ATOM_NONE) {
+            const Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(m_connection,
+                xcb_get_property(m_connection, 0, *window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+            if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
+                stackedWindow.pid
+                    = ProcessId(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())));
+            }
+        }
+        windows.push_back(stackedWindow);
+    }
+    return windows;
+}
+
+} // namespace plim

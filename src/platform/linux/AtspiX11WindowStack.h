@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/linux/AtspiWindowStack.h"
+
+struct xcb_connection_t;
+
+namespace plim {
+
+// The window stack of the X server: the window manager's stacking list of client windows
+// (_NET_CLIENT_LIST_STACKING), or without a window manager the root's children in stacking order;
+// only mapped windows, each with its frame on the root and its _NET_WM_PID. Keeps a connection of
+// its own, so it never shares one with the interface thread. Not thread-safe: the accessibility
+// worker is its only caller.
+class AtspiX11WindowStack final : public AtspiWindowStack {
+public:
+    // Connects to the display of the environment; an unusable connection lists no windows.
+    AtspiX11WindowStack();
+    ~AtspiX11WindowStack() override;
+    AtspiX11WindowStack(const AtspiX11WindowStack&) = delete;
+    AtspiX11WindowStack& operator=(const AtspiX11WindowStack&) = delete;
+
+    std::vector<AtspiStackedWindow> frontToBack() override;
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    unsigned m_root = 0;
+    unsigned m_stackingAtom = 0;
+    unsigned m_pidAtom = 0;
+};
+
+} // namespace plim

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "model/Point.h"
+#include "platform/EventFlags.h"
+#include "platform/EventSystem.h"
+#include "platform/linux/X11PointMapping.h"
+#include "platform/linux/X11ScrollGatherer.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct _XDisplay;
+
+namespace plim {
+
+// Synthetic input through the XTest extension. X11 keeps the modifier state in the keyboard, not
+// in the event, so a key is posted as a short keystroke: the modifiers the user holds that the
+// event does not name are let go, those it names that are not held are pressed, the key goes
+// down; when its key-up is posted, the pressed modifiers are let go and the held ones pressed
+// again. So the platform's Command-V arrives as Ctrl+V even while the user still holds Alt.
+//
+// A mouse-moved event is a nudge: the pointer goes one pixel to the right and back, which makes
+// the window under it look again. Scroll events are wheel clicks (buttons 4 to 7) at the pointer;
+// pixel amounts are gathered into clicks (X11ScrollGatherer). The location of a scroll event
+// cannot be chosen without moving the user's pointer, so the click goes to the window under the
+// pointer. The event source and tap location make no difference here.
+//
+// Main thread only; uses the display it is given, which must outlive it.
+class X11EventPoster {
+public:
+    X11EventPoster(_XDisplay* display, X11PointMapping mapping, int pixelsPerClick = 40);
+    X11EventPoster(const X11EventPoster&) = delete;
+    X11EventPoster& operator=(const X11EventPoster&) = delete;
+
+    bool isAvailable() const { return m_hasXTest; }
+
+    bool postKeyEvent(std::uint16_t keyCode, KeyDirection direction, EventFlags flags);
+    bool postMouseMoved(Point location);
+    bool postScrollWheel(ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal);
+
+private:
+    // What the key-down changed, to be undone at the key-up.
+    struct Juggle {
+        std::vector<std::uint8_t> pressed;
+        std::vector<std::uint8_t> released;
+    };
+
+    std::vector<std::uint8_t> keysDown() const;
+    void fakeKey(std::uint8_t keycode, bool down);
+    void fakeButton(std::uint8_t button);
+    bool finish();
+
+    _XDisplay* m_display;
+    X11PointMapping m_mapping;
+    X11ScrollGatherer m_gatherer;
+    bool m_hasXTest = false;
+    std::map<std::uint8_t, Juggle> m_pending; // by X keycode of the posted key
+};
+
+} // namespace plim

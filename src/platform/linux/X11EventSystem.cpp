@@ -1,0 +1,539 @@
+#include "platform/linux/X11EventSystem.h"
+
+#include "platform/linux/X11EventPoster.h"
+#include "platform/linux/X11KeyTable.h"
+#include "platform/linux/X11Keyboard.h"
+#include "platform/linux/X11LocalEventFilter.h"
+#include "platform/linux/X11ModifierKeys.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QWindow>
+
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace plim {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+
+template <typename T> using XcbPointer = std::unique_ptr<T, FreeDeleter>;
+
+constexpr InputEventMask motionTypes = inputEventMask(InputEventType::mouseMoved,
+    InputEventType::leftMouseDragged, InputEventType::rightMouseDragged, InputEventType::otherMouseDragged);
+
+constexpr InputEventMask keyboardTypes
+    = inputEventMask(InputEventType::keyDown, InputEventType::keyUp, InputEventType::flagsChanged);
+
+int buttonNumber(std::uint32_t button)
+{
+    switch (button) {
+    case 1:
+        return 0;
+    case 3:
+        return 1;
+    case 2:
+        return 2;
+    default:
+        return button >= 8 ? int(button) - 5 : int(button);
+    }
+}
+
+bool isWheelButton(std::uint32_t button)
+{
+    return button >= 4 && button <= 7;
+}
+
+} // namespace
+
+X11EventSystem::X11EventSystem(const QByteArray& displayName, X11PointMapping mapping, QObject* parent)
+    : QObject(parent)
+    , m_mapping(std::move(mapping))
+    , m_start(std::chrono::steady_clock::now())
+{
+    m_display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
+    if (m_display == nullptr) {
+        return;
+    }
+    XSetEventQueueOwner(m_display, XCBOwnsEventQueue);
+    m_connection = XGetXCBConnection(m_display);
+    m_root = XDefaultRootWindow(m_display);
+
+    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(m_connection, &xcb_input_id);
+    if (xinput != nullptr && xinput->present != 0) {
+        // Raw events reach the root whatever grabs are active from version 2.1 on.
+        XcbPointer<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
+            m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+        m_hasXInput = version
+            && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1));
+        m_xinputOpcode = xinput->major_opcode;
+    }
+    readKeyboard();
+    {
+        // Keys already held when we start: their release is then no surprise.
+        XcbPointer<xcb_query_keymap_reply_t> keymap(
+            xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr));
+        for (int keycode = 8; keymap && keycode < 256; ++keycode) {
+            if ((keymap->keys[keycode / 8] & (1 << (keycode % 8))) != 0) {
+                m_keysDown.insert(std::uint8_t(keycode));
+            }
+        }
+    }
+    selectRawEvents();
+    m_poster = std::make_unique<X11EventPoster>(m_display, m_mapping);
+
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11EventSystem::drain);
+}
+
+X11EventSystem::~X11EventSystem()
+{
+    delete m_localFilter;
+    if (m_display == nullptr) {
+        return;
+    }
+    m_poster.reset();
+    delete m_notifier;
+    // Closing the connection gives every grab back.
+    XCloseDisplay(m_display);
+}
+
+bool X11EventSystem::isAvailable() const
+{
+    return m_connection != nullptr && xcb_connection_has_error(m_connection) == 0;
+}
+
+bool X11EventSystem::supports(EventCapability capability) const
+{
+    switch (capability) {
+    case EventCapability::globalMonitors:
+    case EventCapability::idleTime:
+        return isAvailable() && m_hasXInput;
+    case EventCapability::localMonitors:
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    case EventCapability::keyDownTap:
+        return isAvailable();
+    case EventCapability::scrollWheelTap:
+        return false;
+    case EventCapability::postEvents:
+        return isAvailable() && m_poster && m_poster->isAvailable();
+    }
+    return false;
+}
+
+std::optional<Point> X11EventSystem::pointerLocation() const
+{
+    const std::optional<QPointF> native = queryPointer();
+    if (!native) {
+        return std::nullopt;
+    }
+    return m_mapping.accessibility(*native);
+}
+
+std::optional<EventFlags> X11EventSystem::modifierFlags() const
+{
+    if (!isAvailable()) {
+        return std::nullopt;
+    }
+    // Asked afresh rather than from the keys seen so far: the answer must hold even while the
+    // main thread has not read the latest events yet.
+    const auto keymapCookie = xcb_query_keymap(m_connection);
+    const auto pointerCookie = xcb_query_pointer(m_connection, m_root);
+    XcbPointer<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(m_connection, keymapCookie, nullptr));
+    XcbPointer<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(m_connection, pointerCookie, nullptr));
+    if (!keymap || !pointer) {
+        return std::nullopt;
+    }
+    std::lock_guard lock(m_mutex);
+    EventFlags flags = (pointer->mask & XCB_MOD_MASK_LOCK) != 0 ? EventFlag::capsLock : 0;
+    for (int keycode = 8; keycode < 256; ++keycode) {
+        if ((keymap->keys[keycode / 8] & (1 << (keycode % 8))) != 0) {
+            flags |= m_keys[std::size_t(keycode)].modifier & ~EventFlag::capsLock;
+        }
+    }
+    return flags;
+}
+
+std::optional<double> X11EventSystem::secondsSinceLastEvent(InputEventType type) const
+{
+    if (!supports(EventCapability::idleTime)) {
+        return std::nullopt;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_mutex);
+    const auto found = m_lastEvent.find(type);
+    const auto since = found == m_lastEvent.end() ? m_start : found->second;
+    return std::chrono::duration<double>(now - since).count();
+}
+
+std::optional<EventToken> X11EventSystem::addGlobalMonitor(InputEventMask mask, GlobalMonitorHandler handler)
+{
+    if (!handler || !supports(EventCapability::globalMonitors)) {
+        return std::nullopt;
+    }
+    const EventToken token = m_nextToken++;
+    m_monitors[token] = Monitor { false, mask, std::move(handler), {} };
+    selectRawEvents();
+    return token;
+}
+
+std::optional<EventToken> X11EventSystem::addLocalMonitor(InputEventMask mask, LocalMonitorHandler handler)
+{
+    if (!handler || !supports(EventCapability::localMonitors)) {
+        return std::nullopt;
+    }
+    ensureLocalFilter();
+    const EventToken token = m_nextToken++;
+    m_monitors[token] = Monitor { true, mask, {}, std::move(handler) };
+    return token;
+}
+
+void X11EventSystem::removeMonitor(EventToken token)
+{
+    if (m_monitors.erase(token) != 0) {
+        selectRawEvents();
+    }
+}
+
+bool X11EventSystem::postKeyEvent(
+    std::uint16_t keyCode, KeyDirection direction, EventFlags flags, EventSourceState, EventTapLocation)
+{
+    return supports(EventCapability::postEvents) && m_poster->postKeyEvent(keyCode, direction, flags);
+}
+
+bool X11EventSystem::postMouseMoved(Point location, EventSourceState, EventTapLocation)
+{
+    return supports(EventCapability::postEvents) && m_poster->postMouseMoved(location);
+}
+
+bool X11EventSystem::postScrollWheel(ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal, Point,
+    EventFlags, EventSourceState, EventTapLocation)
+{
+    return supports(EventCapability::postEvents) && m_poster->postScrollWheel(unit, vertical, horizontal);
+}
+
+void X11EventSystem::drain()
+{
+    if (!isAvailable()) {
+        if (m_notifier != nullptr) {
+            m_notifier->setEnabled(false);
+        }
+        return;
+    }
+    m_batchLocation.reset();
+    m_motionPending = false;
+    while (XcbPointer<xcb_generic_event_t> event { xcb_poll_for_event(m_connection) }) {
+        handle(*event);
+    }
+    if (m_motionPending) {
+        // Motion comes in bursts: one event for the batch, at where the pointer is now.
+        InputEventType type = InputEventType::mouseMoved;
+        if (m_buttonsDown.contains(1)) {
+            type = InputEventType::leftMouseDragged;
+        } else if (m_buttonsDown.contains(3)) {
+            type = InputEventType::rightMouseDragged;
+        } else if (!m_buttonsDown.empty()) {
+            type = InputEventType::otherMouseDragged;
+        }
+        noteEvent(type);
+        InputEvent event;
+        event.type = type;
+        deliverGlobal(event);
+    }
+}
+
+void X11EventSystem::readKeyboard()
+{
+    const X11Keyboard keyboard(m_display);
+    std::array<KeyInfo, 256> keys {};
+    for (int keycode = 8; keycode < 256; ++keycode) {
+        const std::optional<std::uint32_t> keysym = keyboard.unmodifiedKeysym(std::uint8_t(keycode));
+        if (!keysym) {
+            continue;
+        }
+        KeyInfo& info = keys[std::size_t(keycode)];
+        info.keyCode
+            = std::uint16_t(X11KeyTable::keyCodeForKeysym(*keysym).value_or(InputEvent::unknownKeyCode));
+        info.modifier = X11ModifierKeys::flagsForKeysym(*keysym);
+    }
+    XcbPointer<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+    std::lock_guard lock(m_mutex);
+    m_keys = keys;
+    m_altMask = keyboard.masks().alt;
+    m_superMask = keyboard.masks().super;
+    m_numLockMask = keyboard.masks().numLock;
+    if (pointer) {
+        m_capsLockOn = (pointer->mask & XCB_MOD_MASK_LOCK) != 0;
+    }
+}
+
+void X11EventSystem::selectRawEvents()
+{
+    if (!isAvailable() || !m_hasXInput) {
+        return;
+    }
+    bool wantsMotion = false;
+    for (const auto& [token, monitor] : m_monitors) {
+        wantsMotion = wantsMotion || (!monitor.local && (monitor.mask & motionTypes) != 0);
+    }
+    if (m_rawSelected && wantsMotion == m_motionSelected) {
+        return;
+    }
+    m_rawSelected = true;
+    m_motionSelected = wantsMotion;
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } select {};
+    select.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+    select.head.mask_len = 1;
+    select.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
+        | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE
+        | (wantsMotion ? XCB_INPUT_XI_EVENT_MASK_RAW_MOTION : 0);
+    xcb_input_xi_select_events(m_connection, m_root, 1, &select.head);
+    xcb_flush(m_connection);
+}
+
+void X11EventSystem::handle(const xcb_generic_event_t& event)
+{
+    switch (event.response_type & 0x7f) {
+    case XCB_GE_GENERIC: {
+        const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+        if (generic.extension != m_xinputOpcode) {
+            return;
+        }
+        // The raw key and button events share one layout.
+        const auto& raw = reinterpret_cast<const xcb_input_raw_key_press_event_t&>(event);
+        handleRaw(generic.event_type, raw.detail, raw.flags);
+        return;
+    }
+    case XCB_KEY_PRESS:
+        handleTapPress(reinterpret_cast<const xcb_key_press_event_t&>(event));
+        return;
+    case XCB_MAPPING_NOTIFY: {
+        const auto& mapping = reinterpret_cast<const xcb_mapping_notify_event_t&>(event);
+        if (mapping.request != XCB_MAPPING_KEYBOARD && mapping.request != XCB_MAPPING_MODIFIER) {
+            return;
+        }
+        readKeyboard();
+        for (auto& [token, tap] : m_taps) {
+            if (tap.enabled) {
+                ungrabTap(tap);
+                tap.enabled = grabTap(tap);
+            }
+        }
+        return;
+    }
+    default:
+        return; // the release of a swallowed key, errors of requests nobody waits for
+    }
+}
+
+void X11EventSystem::handleRaw(std::uint16_t type, std::uint32_t detail, std::uint32_t flags)
+{
+    InputEvent event;
+    switch (type) {
+    case XCB_INPUT_RAW_KEY_PRESS:
+    case XCB_INPUT_RAW_KEY_RELEASE: {
+        const bool down = type == XCB_INPUT_RAW_KEY_PRESS;
+        const auto keycode = std::uint8_t(detail);
+        KeyInfo info;
+        bool wasDown = false;
+        {
+            std::lock_guard lock(m_mutex);
+            info = m_keys[keycode];
+            wasDown = m_keysDown.contains(keycode);
+            if (down) {
+                m_keysDown.insert(keycode);
+                if (!wasDown && info.modifier == EventFlag::capsLock) {
+                    m_capsLockOn = !m_capsLockOn;
+                }
+            } else {
+                m_keysDown.erase(keycode);
+            }
+        }
+        if (!down || !wasDown) {
+            m_tapReported.erase(keycode);
+        }
+        event.keyCode = info.keyCode;
+        if (info.modifier != 0) {
+            if (down == wasDown) {
+                return; // a held modifier repeating, or let go twice, changes nothing
+            }
+            event.type = InputEventType::flagsChanged;
+        } else {
+            event.type = down ? InputEventType::keyDown : InputEventType::keyUp;
+            event.isRepeat = down && (wasDown || (flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) != 0);
+        }
+        event.flags = trackedFlags();
+        break;
+    }
+    case XCB_INPUT_RAW_BUTTON_PRESS:
+    case XCB_INPUT_RAW_BUTTON_RELEASE: {
+        const bool down = type == XCB_INPUT_RAW_BUTTON_PRESS;
+        if (isWheelButton(detail)) {
+            if (!down) {
+                return;
+            }
+            event.type = InputEventType::scrollWheel;
+            const std::int64_t sign = (detail == 4 || detail == 6) ? 1 : -1;
+            ScrollAxis& axis = detail <= 5 ? event.scrollVertical : event.scrollHorizontal;
+            axis = ScrollAxis { sign, double(sign), 0 };
+        } else {
+            const auto button = std::uint8_t(detail);
+            if (down) {
+                m_buttonsDown.insert(button);
+            } else {
+                m_buttonsDown.erase(button);
+            }
+            event.buttonNumber = buttonNumber(detail);
+            switch (detail) {
+            case 1:
+                event.type = down ? InputEventType::leftMouseDown : InputEventType::leftMouseUp;
+                break;
+            case 3:
+                event.type = down ? InputEventType::rightMouseDown : InputEventType::rightMouseUp;
+                break;
+            default:
+                event.type = down ? InputEventType::otherMouseDown : InputEventType::otherMouseUp;
+                break;
+            }
+        }
+        event.flags = trackedFlags();
+        break;
+    }
+    case XCB_INPUT_RAW_MOTION:
+        m_motionPending = true;
+        return;
+    default:
+        return;
+    }
+    noteEvent(event.type);
+    deliverGlobal(event);
+}
+
+void X11EventSystem::noteEvent(InputEventType type)
+{
+    std::lock_guard lock(m_mutex);
+    m_lastEvent[type] = std::chrono::steady_clock::now();
+}
+
+void X11EventSystem::deliverGlobal(InputEvent event)
+{
+    event.location = batchLocation();
+    if (isOurs(event)) {
+        return; // the local monitors see it through the window
+    }
+    std::vector<EventToken> tokens;
+    for (const auto& [token, monitor] : m_monitors) {
+        if (!monitor.local && (monitor.mask & inputEventMask(event.type)) != 0) {
+            tokens.push_back(token);
+        }
+    }
+    for (const EventToken token : tokens) {
+        const auto found = m_monitors.find(token);
+        if (found == m_monitors.end()) {
+            continue; // removed by an earlier handler
+        }
+        const GlobalMonitorHandler handler = found->second.global;
+        handler(event);
+    }
+}
+
+bool X11EventSystem::deliverLocal(const InputEvent& event)
+{
+    std::vector<EventToken> tokens;
+    for (const auto& [token, monitor] : m_monitors) {
+        if (monitor.local && (monitor.mask & inputEventMask(event.type)) != 0) {
+            tokens.push_back(token);
+        }
+    }
+    for (const EventToken token : tokens) {
+        const auto found = m_monitors.find(token);
+        if (found == m_monitors.end()) {
+            continue;
+        }
+        const LocalMonitorHandler handler = found->second.localHandler;
+        if (!handler(event)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool X11EventSystem::isOurs(const InputEvent& event) const
+{
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (application == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return false;
+    }
+    if ((inputEventMask(event.type) & keyboardTypes) != 0) {
+        return QGuiApplication::focusWindow() != nullptr;
+    }
+    QWindow* window = QGuiApplication::topLevelAt(QCursor::pos());
+    return window != nullptr && window->isVisible()
+        && !window->flags().testFlag(Qt::WindowTransparentForInput);
+}
+
+Point X11EventSystem::batchLocation()
+{
+    if (!m_batchLocation) {
+        const std::optional<QPointF> native = queryPointer();
+        m_batchLocation = native ? m_mapping.accessibility(*native) : Point {};
+    }
+    return *m_batchLocation;
+}
+
+std::optional<QPointF> X11EventSystem::queryPointer() const
+{
+    if (!isAvailable()) {
+        return std::nullopt;
+    }
+    XcbPointer<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+    if (!reply) {
+        return std::nullopt;
+    }
+    return QPointF(reply->root_x, reply->root_y);
+}
+
+EventFlags X11EventSystem::trackedFlags() const
+{
+    std::lock_guard lock(m_mutex);
+    EventFlags flags = m_capsLockOn ? EventFlag::capsLock : 0;
+    for (const std::uint8_t keycode : m_keysDown) {
+        flags |= m_keys[keycode].modifier & ~EventFlag::capsLock;
+    }
+    return flags;
+}
+
+void X11EventSystem::ensureLocalFilter()
+{
+    if (m_localFilter != nullptr) {
+        return;
+    }
+    auto keys = [this](std::uint32_t nativeKeycode) {
+        std::lock_guard lock(m_mutex);
+        const KeyInfo& info = m_keys[nativeKeycode & 0xff];
+        return X11LocalEventFilter::KeyInfo { info.keyCode, info.modifier };
+    };
+    auto sides = [this] { return trackedFlags() & EventFlag::deviceDependentMask; };
+    auto deliver = [this](const InputEvent& event) { return deliverLocal(event); };
+    m_localFilter = new X11LocalEventFilter(m_mapping, std::move(keys), std::move(sides), std::move(deliver));
+    QCoreApplication::instance()->installEventFilter(m_localFilter);
+}
+
+} // namespace plim

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Permissions.h"
+
+namespace plim {
+
+// The permissions on an X11 desktop. X11 lets every client of the display read the screen, so
+// screen capture is always granted and needs no request. Reading and driving other applications
+// goes through the accessibility bus: it counts as granted when the bus answers and says it is
+// enabled (org.a11y.Status IsEnabled on the session bus's org.a11y.Bus). X11 has no prompt of its
+// own for it; with `prompt`, a process that is not trusted opens the desktop's accessibility
+// settings, where the user turns assistive technologies on. The settings page is the desktop's
+// settings program ("gnome-control-center universal-access"), started by argument list when it
+// is installed; there is no page for screen capture. Main thread only.
+class X11Permissions final : public Permissions {
+public:
+    X11Permissions() = default;
+    X11Permissions(const X11Permissions&) = delete;
+    X11Permissions& operator=(const X11Permissions&) = delete;
+
+    bool isProcessTrusted(TrustPrompt prompt) override;
+    bool preflightScreenCaptureAccess() override { return true; }
+    bool requestScreenCaptureAccess() override { return true; }
+    bool openSettings(SettingsPage page) override;
+
+    // Whether the accessibility bus is enabled, as the session bus tells now; false when it
+    // cannot be asked.
+    static bool isAccessibilityBusEnabled();
+};
+
+} // namespace plim

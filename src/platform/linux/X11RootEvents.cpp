@@ -1,0 +1,109 @@
+#include "platform/linux/X11RootEvents.h"
+
+#include <QSocketNotifier>
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace plim {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+
+} // namespace
+
+X11RootEvents::X11RootEvents(const QByteArray& displayName, QObject* parent)
+    : QObject(parent)
+{
+    int screenNumber = 0;
+    m_connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(m_connection) != 0) {
+        return;
+    }
+    xcb_window_t root = 0;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int index = 0; screens.rem > 0; ++index, xcb_screen_next(&screens)) {
+        if (index == screenNumber) {
+            root = screens.data->root;
+        }
+    }
+    // Adding to the root's event mask is per client: this connection's own selection.
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
+
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(m_connection, &xcb_randr_id);
+    if (randr != nullptr && randr->present != 0) {
+        m_hasRandr = true;
+        m_randrEventBase = randr->first_event;
+        xcb_randr_select_input(m_connection, root,
+            XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE
+                | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+    }
+    xcb_flush(m_connection);
+
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11RootEvents::drain);
+}
+
+X11RootEvents::~X11RootEvents()
+{
+    delete m_notifier;
+    if (m_connection != nullptr) {
+        xcb_disconnect(m_connection);
+    }
+}
+
+bool X11RootEvents::isValid() const
+{
+    return m_connection != nullptr && xcb_connection_has_error(m_connection) == 0;
+}
+
+int X11RootEvents::addListener(Listener listener)
+{
+    const int id = m_nextID++;
+    m_listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void X11RootEvents::removeListener(int id)
+{
+    m_listeners.erase(id);
+}
+
+void X11RootEvents::drain()
+{
+    if (!isValid()) {
+        return;
+    }
+    while (std::unique_ptr<xcb_generic_event_t, FreeDeleter> event { xcb_poll_for_event(m_connection) }) {
+        const std::uint8_t type = event->response_type & 0x7f;
+        std::optional<std::uint32_t> changed;
+        if (type == XCB_PROPERTY_NOTIFY) {
+            changed = reinterpret_cast<xcb_property_notify_event_t*>(event.get())->atom;
+        } else if (type == XCB_CONFIGURE_NOTIFY
+            || (m_hasRandr
+                && (type == m_randrEventBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY
+                    || type == m_randrEventBase + XCB_RANDR_NOTIFY))) {
+            changed = 0;
+        }
+        if (!changed) {
+            continue;
+        }
+        // A listener may remove listeners: call each one still there, from a copy.
+        const auto listeners = m_listeners;
+        for (const auto& [id, listener] : listeners) {
+            if (m_listeners.count(id) != 0) {
+                listener(*changed);
+            }
+        }
+    }
+}
+
+} // namespace plim

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Screens.h"
+#include "platform/linux/X11ScreenGeometry.h"
+#include "platform/linux/X11WindowList.h"
+
+#include <QPointer>
+#include <QWindow>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace plim {
+
+class X11Connection;
+class X11RootEvents;
+
+// The displays and windows of an X11 desktop. Monitors come from RandR (the primary one first),
+// visible frames from the window manager's work area (_NET_WORKAREA of the current workspace),
+// the scale from Qt's device pixel ratio of the primary screen (1 without a Qt GUI application);
+// the window list from X11WindowList, less our registered overlays.
+//
+// X11 has one work area for the whole display, so a panel on a second monitor shrinks only that
+// monitor's part of it when the window manager computes it so. Queries read the server afresh at
+// every call (any thread); the overlay registry and observation are main-thread only.
+class X11Screens final : public Screens {
+public:
+    X11Screens(const X11Connection& connection, X11RootEvents& events);
+    ~X11Screens() override;
+    X11Screens(const X11Screens&) = delete;
+    X11Screens& operator=(const X11Screens&) = delete;
+
+    std::vector<Screen> screens() const override;
+    std::vector<WindowInfo> windowList(WindowListScope scope, DesktopElements desktopElements) const override;
+    ObserverToken observeScreenChanges(std::function<void()> handler) override;
+    void registerOverlayWindow(QWindow& window) override;
+    void unregisterOverlayWindow(QWindow& window) override;
+
+    // The arrangement as read now, for the other X11 backends.
+    X11ScreenGeometry geometry() const;
+    // The registered overlay windows that still exist. Main thread.
+    std::vector<QWindow*> overlayWindows() const;
+
+private:
+    void refreshScale();
+    std::vector<X11Monitor> readMonitors() const;
+    std::optional<QRect> readWorkArea() const;
+
+    const X11Connection& m_connection;
+    X11RootEvents& m_events;
+    X11WindowList m_windowList;
+    int m_listener = -1;
+    std::atomic<double> m_scale { 1 };
+    mutable std::mutex m_overlayMutex;
+    std::map<QWindow*, std::pair<QPointer<QWindow>, std::uint32_t>> m_overlays;
+    std::shared_ptr<std::map<int, std::function<void()>>> m_observers
+        = std::make_shared<std::map<int, std::function<void()>>>();
+    int m_nextObserver = 0;
+};
+
+} // namespace plim

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+class QTimer;
+
+namespace plim {
+
+class X11Connection;
+class X11RootEvents;
+
+// The running applications of an X11 desktop: the processes that own managed windows
+// (_NET_CLIENT_LIST with _NET_WM_PID) or, without a window manager, mapped top-level windows;
+// described from their windows and /proc. The frontmost application owns the window manager's
+// active window (_NET_ACTIVE_WINDOW); activation asks the window manager as a pager does.
+//
+// A bundle identifier is the desktop-file id: the GTK application id of a window, else the
+// desktop file the process was launched from (GIO_LAUNCHED_DESKTOP_FILE), else the window class;
+// this program's own is Qt's desktop file name when one is set.
+//
+// Notifications come from the root window's property changes: activation (_NET_ACTIVE_WINDOW,
+// reported when the owning process changes), launch (a process's first managed window),
+// termination (a process that had windows has ended: checked for a few seconds after its last
+// window went away) and workspace switches (_NET_CURRENT_DESKTOP).
+//
+// Links open through Qt (the desktop's handler, started by argument list); files are revealed
+// through the file manager's D-Bus interface (org.freedesktop.FileManager1.ShowItems), else by
+// opening the folder that holds the first. Reduce Motion and the look come from XSETTINGS
+// ("Gtk/EnableAnimations", "Net/ThemeName"). Queries: any thread; the rest: main thread.
+class X11Workspace final : public QObject, public Workspace {
+    Q_OBJECT
+public:
+    X11Workspace(const X11Connection& connection, X11RootEvents& events, QObject* parent = nullptr);
+    ~X11Workspace() override;
+    X11Workspace(const X11Workspace&) = delete;
+    X11Workspace& operator=(const X11Workspace&) = delete;
+
+    ProcessId currentProcessIdentifier() const override;
+    std::optional<RunningApplication> runningApplication(ProcessId pid) const override;
+    std::optional<RunningApplication> frontmostApplication() const override;
+    std::vector<RunningApplication> runningApplications() const override;
+    std::vector<RunningApplication> runningApplications(const QString& bundleIdentifier) const override;
+    bool isProcessRunning(ProcessId pid) const override;
+    bool activate(ProcessId pid) override;
+    ObserverToken observe(WorkspaceNotificationKind kind, NotificationHandler handler) override;
+    std::optional<QString> urlForApplication(const QString& bundleIdentifier) const override;
+    QIcon iconForFile(const QString& path) const override;
+    QIcon iconForContentType(const QString& mimeType) const override;
+    bool openURL(const QUrl& url) override;
+    bool activateFileViewerSelecting(const std::vector<QString>& paths) override;
+    bool accessibilityDisplayShouldReduceMotion() const override;
+    std::optional<Appearance> effectiveAppearance() const override;
+    void beep() override;
+
+private:
+    // The client windows of the desktop, bottom to top, with their owners.
+    std::vector<std::pair<std::uint32_t, ProcessId>> clientWindows() const;
+    std::optional<ProcessId> ownerOf(std::uint32_t window) const;
+    RunningApplication describe(ProcessId pid, std::optional<std::uint32_t> window) const;
+    std::optional<QString> bundleIdentifierOf(ProcessId pid, std::optional<std::uint32_t> window) const;
+    void rootPropertyChanged(std::uint32_t property);
+    void checkEndedProcesses();
+    void notify(WorkspaceNotificationKind kind, const std::optional<RunningApplication>& application);
+
+    const X11Connection& m_connection;
+    X11RootEvents& m_events;
+    int m_listener = -1;
+    // Main-thread state of the notifications.
+    std::optional<ProcessId> m_lastFrontmost;
+    std::set<ProcessId> m_windowOwners;
+    std::map<ProcessId, std::pair<RunningApplication, int>> m_leaving; // application, checks left
+    QTimer* m_endCheck = nullptr;
+    using Observers = std::map<int, std::pair<WorkspaceNotificationKind, NotificationHandler>>;
+    std::shared_ptr<Observers> m_observers = std::make_shared<Observers>();
+    int m_nextObserver = 0;
+    // Applications seen while running, so one that has just ended can still be described.
+    mutable std::mutex m_knownMutex;
+    mutable std::map<ProcessId, RunningApplication> m_known;
+};
+
+} // namespace plim

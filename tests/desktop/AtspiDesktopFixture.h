@@ -1,0 +1,141 @@
+#pragma once
+
+// Shared by the accessibility backend's desktop tests: starting a real application, finding its
+// elements through the backend, and reading attributes in short.
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiX11WindowStack.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace plim::atspitest {
+
+inline bool onVirtualDesktop()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Polls `done` on the event loop until it holds or the deadline passes (a real application takes
+// its own time to start; nothing here stands in for a fixed wait).
+inline bool waitFor(const std::function<bool()>& done, int milliseconds = 15000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+inline std::optional<QString> stringOf(
+    Accessibility& accessibility, const AXUIElement& element, const QString& attribute)
+{
+    const AXResult<AXValue> value = accessibility.copyAttributeValue(element, attribute);
+    return value.ok() ? value->asString() : std::nullopt;
+}
+
+inline std::vector<AXUIElement> childrenOf(Accessibility& accessibility, const AXUIElement& element)
+{
+    std::vector<AXUIElement> children;
+    const AXResult<AXValue> value = accessibility.copyAttributeValue(element, QStringLiteral("AXChildren"));
+    if (value.ok() && value->asList() != nullptr) {
+        for (const AXValue& child : *value->asList()) {
+            if (std::optional<AXUIElement> found = child.asElement()) {
+                children.push_back(*found);
+            }
+        }
+    }
+    return children;
+}
+
+// The first element below `root`, breadth first, that `matches`; at most `budget` elements read.
+inline std::optional<AXUIElement> findElement(Accessibility& accessibility, const AXUIElement& root,
+    const std::function<bool(const AXUIElement&)>& matches, int budget = 600)
+{
+    std::vector<AXUIElement> pending { root };
+    for (std::size_t next = 0; next < pending.size() && budget > 0; ++next, --budget) {
+        if (matches(pending[next])) {
+            return pending[next];
+        }
+        for (const AXUIElement& child : childrenOf(accessibility, pending[next])) {
+            pending.push_back(child);
+        }
+    }
+    return std::nullopt;
+}
+
+inline std::function<bool(const AXUIElement&)> withRole(
+    Accessibility& accessibility, const QString& role, const std::optional<QString>& title = std::nullopt)
+{
+    return [&accessibility, role, title](const AXUIElement& element) {
+        return stringOf(accessibility, element, QStringLiteral("AXRole")) == role
+            && (!title || stringOf(accessibility, element, QStringLiteral("AXTitle")) == title);
+    };
+}
+
+inline std::optional<Rect> frameOf(Accessibility& accessibility, const AXUIElement& element)
+{
+    const AXResult<AXValue> value = accessibility.copyAttributeValue(element, QStringLiteral("AXFrame"));
+    return value.ok() ? value->asRect() : std::nullopt;
+}
+
+// A real application on the virtual desktop, stopped at the end.
+class RunningApplication {
+public:
+    RunningApplication(const QString& program, const QStringList& arguments)
+    {
+        m_process.setProgram(program);
+        m_process.setArguments(arguments);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+    }
+    ~RunningApplication()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    RunningApplication(const RunningApplication&) = delete;
+    RunningApplication& operator=(const RunningApplication&) = delete;
+
+    QProcess& process() { return m_process; }
+    ProcessId pid() const { return ProcessId(m_process.processId()); }
+
+    // The application's element once it shows a window on the bus.
+    std::optional<AXUIElement> waitForWindow(
+        Accessibility& accessibility, const std::optional<QString>& title)
+    {
+        std::optional<AXUIElement> window;
+        waitFor([&] {
+            const AXUIElement application = accessibility.createApplication(pid());
+            window = findElement(
+                accessibility, application, withRole(accessibility, QStringLiteral("AXWindow"), title), 8);
+            if (!window) {
+                return false;
+            }
+            // Shown: the window has its final frame.
+            const std::optional<Rect> frame = frameOf(accessibility, *window);
+            return frame && frame->width() > 50;
+        });
+        return window;
+    }
+
+private:
+    QProcess m_process;
+};
+
+inline std::unique_ptr<AtspiAccessibility> makeBackend()
+{
+    return std::make_unique<AtspiAccessibility>(std::make_unique<AtspiX11WindowStack>());
+}
+
+} // namespace plim::atspitest

@@ -1,0 +1,304 @@
+// The accessibility backend against a Qt application of our own (PlimQtSample): its tree, roles
+// and names, the text and ranges of its text view, the element at a point, a password field that
+// is never asked for its text, and what a vanished or hung application gives. Runs inside the
+// virtual desktop (scripts/vdesk).
+#include "AtspiDesktopFixture.h"
+
+#include "capture/AccessibilityTreeCapture.h"
+#include "capture/SecureField.h"
+#include "platform/linux/AtspiElementRef.h"
+#include "platform/linux/AtspiToolkitSwitch.h"
+#include "platform/linux/QtClock.h"
+
+#include <csignal>
+
+namespace plim {
+namespace {
+
+using namespace atspitest;
+
+const QString sampleTitle = QStringLiteral("Plim Qt Sample");
+const QString notes = QStringLiteral("First line of notes\nSecond \U0001F600 line");
+
+class AtspiQtSampleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onVirtualDesktop()) {
+            GTEST_SKIP() << "needs the virtual desktop (scripts/vdesk): no X display";
+        }
+        backend = makeBackend();
+        if (!backend->isProcessTrusted()) {
+            GTEST_SKIP() << "needs the accessibility bus of the virtual desktop";
+        }
+        app = std::make_unique<RunningApplication>(QStringLiteral(PLIM_QT_SAMPLE), QStringList {});
+        window = app->waitForWindow(*backend, sampleTitle);
+        ASSERT_TRUE(window) << "the sample window never showed on the accessibility bus";
+    }
+
+    AXUIElement find(const QString& role, const std::optional<QString>& title = std::nullopt)
+    {
+        const std::optional<AXUIElement> found
+            = findElement(*backend, *window, withRole(*backend, role, title));
+        EXPECT_TRUE(found) << role.toStdString();
+        return found.value_or(AXUIElement());
+    }
+
+    AXUIElement passwordField()
+    {
+        const std::optional<AXUIElement> found
+            = findElement(*backend, *window, [&](const AXUIElement& element) {
+                  return stringOf(*backend, element, QStringLiteral("AXSubrole"))
+                      == QStringLiteral("AXSecureTextField");
+              });
+        EXPECT_TRUE(found);
+        return found.value_or(AXUIElement());
+    }
+
+    std::unique_ptr<AtspiAccessibility> backend;
+    std::unique_ptr<RunningApplication> app;
+    std::optional<AXUIElement> window;
+};
+
+TEST_F(AtspiQtSampleTest, ApplicationWindowAndItsWidgetsHaveTheirRolesAndNames)
+{
+    const AXUIElement application = backend->createApplication(app->pid());
+    EXPECT_EQ(stringOf(*backend, application, QStringLiteral("AXRole")), QStringLiteral("AXApplication"));
+    EXPECT_EQ(backend->pid(*window).toOptional(), app->pid());
+    EXPECT_EQ(stringOf(*backend, *window, QStringLiteral("AXSubrole")), QStringLiteral("AXStandardWindow"));
+
+    const AXResult<AXValue> windows = backend->copyAttributeValue(application, QStringLiteral("AXWindows"));
+    ASSERT_TRUE(windows.ok());
+    ASSERT_EQ(windows->asList()->size(), 1U);
+    EXPECT_EQ(windows->asList()->front().asElement(), window);
+
+    struct Case {
+        QString role;
+        std::optional<QString> title;
+        QString attribute;
+        std::optional<QString> expected;
+    };
+    const std::vector<Case> cases {
+        { QStringLiteral("AXStaticText"), std::nullopt, QStringLiteral("AXValue"),
+            QStringLiteral("Sample label") },
+        { QStringLiteral("AXTextArea"), QStringLiteral("Notes"), QStringLiteral("AXValue"), notes },
+        { QStringLiteral("AXList"), QStringLiteral("Fruits"), QStringLiteral("AXRole"),
+            QStringLiteral("AXList") },
+    };
+    for (const Case& item : cases) {
+        const AXUIElement element = find(item.role, item.title);
+        EXPECT_EQ(stringOf(*backend, element, item.attribute), item.expected) << item.role.toStdString();
+        // Every element leads back to its window.
+        const AXResult<AXValue> up = backend->copyAttributeValue(element, QStringLiteral("AXWindow"));
+        ASSERT_TRUE(up.ok()) << item.role.toStdString();
+        EXPECT_EQ(up->asElement(), window);
+    }
+
+    const AXUIElement list = find(QStringLiteral("AXList"), QStringLiteral("Fruits"));
+    QStringList items;
+    for (const AXUIElement& child : childrenOf(*backend, list)) {
+        const std::optional<QString> title = stringOf(*backend, child, QStringLiteral("AXTitle"));
+        if (title) {
+            items.push_back(*title);
+        }
+    }
+    EXPECT_TRUE(items.contains(QStringLiteral("Apple")) && items.contains(QStringLiteral("Banana"))
+        && items.contains(QStringLiteral("Cherry")))
+        << items.join(u',').toStdString();
+    EXPECT_EQ(backend->attributeValueCount(list, QStringLiteral("AXChildren")).toOptional(),
+        std::int64_t(childrenOf(*backend, list).size()));
+}
+
+TEST_F(AtspiQtSampleTest, SeveralAttributesAreAnsweredSlotBySlot)
+{
+    const AXUIElement label = find(QStringLiteral("AXStaticText"));
+    const AXResult<std::vector<AXValue>> answers = backend->copyMultipleAttributeValues(label,
+        { QStringLiteral("AXRole"), QStringLiteral("AXNoSuchThing"), QStringLiteral("AXValue"),
+            QStringLiteral("AXPosition"), QStringLiteral("AXHidden") });
+    ASSERT_TRUE(answers.ok());
+    ASSERT_EQ(answers->size(), 5U);
+    EXPECT_EQ(answers.value()[0].asString(), QStringLiteral("AXStaticText"));
+    EXPECT_TRUE(answers.value()[1].asError());
+    EXPECT_EQ(answers.value()[2].asString(), QStringLiteral("Sample label"));
+    EXPECT_TRUE(answers.value()[3].asPoint());
+    EXPECT_EQ(answers.value()[4].asBool(), false);
+}
+
+TEST_F(AtspiQtSampleTest, TextViewRangesAreInUtf16Units)
+{
+    const AXUIElement text = find(QStringLiteral("AXTextArea"), QStringLiteral("Notes"));
+    // The face is two UTF-16 units: "line" after it starts at 30 in the program's count.
+    const qsizetype lineWord = notes.lastIndexOf(QStringLiteral("line"));
+    ASSERT_EQ(lineWord, 30);
+    EXPECT_EQ(backend->copyAttributeValue(text, QStringLiteral("AXNumberOfCharacters"))->asNumber(),
+        double(notes.size()));
+
+    struct Case {
+        QString attribute;
+        AXValue parameter;
+        AXValue expected;
+    };
+    const std::vector<Case> cases {
+        { QStringLiteral("AXStringForRange"), AXValue::fromRange({ lineWord, 4 }),
+            AXValue::fromString("line") },
+        { QStringLiteral("AXStringForRange"), AXValue::fromRange({ 0, 5 }), AXValue::fromString("First") },
+        { QStringLiteral("AXLineForIndex"), AXValue::fromNumber(double(lineWord)), AXValue::fromNumber(1) },
+        { QStringLiteral("AXLineForIndex"), AXValue::fromNumber(3), AXValue::fromNumber(0) },
+        { QStringLiteral("AXRangeForLine"), AXValue::fromNumber(1),
+            AXValue::fromRange({ 20, notes.size() - 20 }) },
+    };
+    for (const Case& item : cases) {
+        const AXResult<AXValue> answer
+            = backend->copyParameterizedAttributeValue(text, item.attribute, item.parameter);
+        ASSERT_TRUE(answer.ok()) << item.attribute.toStdString() << " " << int(answer.error());
+        EXPECT_EQ(answer.value(), item.expected) << item.attribute.toStdString();
+    }
+
+    const std::vector<std::pair<QString, AXValue>> refused {
+        { QStringLiteral("AXStringForRange"), AXValue::fromRange({ 30, 100 }) },
+        { QStringLiteral("AXStringForRange"), AXValue::fromRange({ -1, 2 }) },
+        { QStringLiteral("AXRangeForLine"), AXValue::fromNumber(7) },
+    };
+    for (const auto& [attribute, parameter] : refused) {
+        EXPECT_EQ(backend->copyParameterizedAttributeValue(text, attribute, parameter).error(),
+            AXError::illegalArgument)
+            << attribute.toStdString();
+    }
+
+    // A character's bounds lie inside the view. (Qt's text edits answer no offset at a point, so
+    // the way back from a point is covered by the GTK text view.)
+    const std::optional<Rect> view = frameOf(*backend, text);
+    const AXResult<AXValue> bounds = backend->copyParameterizedAttributeValue(
+        text, QStringLiteral("AXBoundsForRange"), AXValue::fromRange({ lineWord, 1 }));
+    ASSERT_TRUE(view && bounds.ok() && bounds->asRect());
+    EXPECT_GT(bounds->asRect()->width(), 0);
+    EXPECT_TRUE(view->contains(bounds->asRect()->origin));
+}
+
+TEST_F(AtspiQtSampleTest, ElementAtPointFromTheDesktopIsTheWidgetUnderIt)
+{
+    const AXUIElement desktop = backend->createSystemWide();
+    for (const QString& role : { QStringLiteral("AXStaticText"), QStringLiteral("AXList") }) {
+        const AXUIElement target = find(role);
+        const std::optional<Rect> frame = frameOf(*backend, target);
+        ASSERT_TRUE(frame);
+        const AXResult<AXUIElement> hit
+            = backend->copyElementAtPosition(desktop, float(frame->minX() + 3), float(frame->minY() + 3));
+        ASSERT_TRUE(hit.ok()) << role.toStdString() << " " << int(hit.error());
+        // The hit is the widget or lies inside it (a list answers with its item or viewport).
+        AXUIElement up = hit.value();
+        bool inside = false;
+        for (int level = 0; level < 6 && !up.isNull(); ++level) {
+            if (up == target) {
+                inside = true;
+                break;
+            }
+            const AXResult<AXValue> parent = backend->copyAttributeValue(up, QStringLiteral("AXParent"));
+            up = parent.ok() ? parent->asElement().value_or(AXUIElement()) : AXUIElement();
+        }
+        EXPECT_TRUE(inside) << role.toStdString();
+    }
+    EXPECT_EQ(backend->copyElementAtPosition(desktop, -500, -500).error(), AXError::noValue);
+}
+
+TEST_F(AtspiQtSampleTest, PasswordFieldIsSecureAndACaptureNeverAsksForItsText)
+{
+    const AXUIElement password = passwordField();
+    const auto* ref = password.refAs<AtspiElementRef>();
+    ASSERT_NE(ref, nullptr);
+    backend->callLog().clear();
+
+    QtClock clock;
+    AccessibilityTarget::NodeBudget budget(400);
+    const std::optional<AXTreeNode> tree = AccessibilityTarget::captureTree(
+        *backend, clock, *window, std::nullopt, 0, budget, clock.now().addingSeconds(20), nullptr);
+    ASSERT_TRUE(tree);
+
+    bool seen = false;
+    for (const AXTreeNode& node : tree->allNodes()) {
+        if (AccessibilityTarget::isSecureField(node.role, node.subrole)) {
+            seen = true;
+            EXPECT_FALSE(node.value);
+        }
+        if (node.value) {
+            EXPECT_FALSE(node.value->contains(QStringLiteral("hunter2")));
+        }
+    }
+    EXPECT_TRUE(seen);
+    const std::vector<AtspiCallRecord> calls = backend->callLog().callsOn(ref->busName(), ref->path());
+    EXPECT_FALSE(calls.empty());
+    for (const AtspiCallRecord& call : calls) {
+        EXPECT_NE(call.interface, QStringLiteral("org.a11y.atspi.Text")) << call.method.toStdString();
+        EXPECT_NE(call.interface, QStringLiteral("org.a11y.atspi.EditableText")) << call.method.toStdString();
+    }
+}
+
+TEST_F(AtspiQtSampleTest, CaptureOfTheWindowHoldsItsTexts)
+{
+    QtClock clock;
+    AccessibilityTarget::NodeBudget budget(400);
+    const std::optional<AXTreeNode> tree = AccessibilityTarget::captureTree(
+        *backend, clock, *window, std::nullopt, 0, budget, clock.now().addingSeconds(20), nullptr);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->role, QStringLiteral("AXWindow"));
+    QStringList texts;
+    for (const AXTreeNode& node : tree->allNodes()) {
+        texts << node.value.value_or(QString()) << node.title.value_or(QString());
+    }
+    for (const QString& expected : { QStringLiteral("Sample label"), notes, QStringLiteral("Banana") }) {
+        EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
+    }
+}
+
+TEST_F(AtspiQtSampleTest, AVanishedApplicationGivesInvalidElement)
+{
+    const AXUIElement label = find(QStringLiteral("AXStaticText"));
+    app->process().kill();
+    ASSERT_TRUE(app->process().waitForFinished(5000));
+    EXPECT_TRUE(waitFor([&] {
+        return backend->copyAttributeValue(label, QStringLiteral("AXRole")).error()
+            == AXError::invalidUIElement;
+    }));
+    EXPECT_EQ(backend->copyMultipleAttributeValues(label, { QStringLiteral("AXRole") }).error(),
+        AXError::invalidUIElement);
+    EXPECT_EQ(backend->createApplication(app->pid()).refAs<AtspiElementRef>()->kind(),
+        AtspiElementRef::Kind::absentApplication);
+}
+
+TEST_F(AtspiQtSampleTest, AHungApplicationCostsTheElementsTimeOutAndCannotComplete)
+{
+    AXUIElement label = find(QStringLiteral("AXStaticText"));
+    ASSERT_EQ(label.setMessagingTimeout(0.2), AXError::success);
+    ::kill(app->pid(), SIGSTOP);
+    const AXError first = backend->copyAttributeValue(label, QStringLiteral("AXRole")).error();
+    // A second request waits its own turn and its own time-out, behind the first.
+    const AXError second = backend->copyAttributeValue(label, QStringLiteral("AXTitle")).error();
+    ::kill(app->pid(), SIGCONT);
+    EXPECT_EQ(first, AXError::cannotComplete);
+    EXPECT_EQ(second, AXError::cannotComplete);
+    // Answering again once it runs.
+    ASSERT_EQ(label.setMessagingTimeout(0), AXError::success);
+    EXPECT_TRUE(waitFor([&] { return backend->copyAttributeValue(label, QStringLiteral("AXRole")).ok(); }));
+}
+
+TEST_F(AtspiQtSampleTest, TheAccessibilitySwitchTurnsTheToolkitSwitchOnUntilRestored)
+{
+    const AXUIElement application = backend->createApplication(app->pid());
+    ASSERT_TRUE(AtspiToolkitSwitch::setEnabled(false));
+    EXPECT_EQ(backend->setAttributeValue(
+                  application, QStringLiteral("AXManualAccessibility"), AXValue::fromBool(true)),
+        AXError::success);
+    EXPECT_EQ(AtspiToolkitSwitch::isEnabled(), true);
+    // Writing false takes nothing back; the switch goes back when the program is done.
+    EXPECT_EQ(backend->setAttributeValue(
+                  application, QStringLiteral("AXManualAccessibility"), AXValue::fromBool(false)),
+        AXError::success);
+    EXPECT_EQ(AtspiToolkitSwitch::isEnabled(), true);
+    backend->restoreToolkitSwitch();
+    EXPECT_EQ(AtspiToolkitSwitch::isEnabled(), false);
+    // The other tests need the switch on, as the virtual desktop starts it.
+    ASSERT_TRUE(AtspiToolkitSwitch::setEnabled(true));
+}
+
+} // namespace
+} // namespace plim

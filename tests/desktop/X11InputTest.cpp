@@ -1,0 +1,420 @@
+// The input backend on a real X server: raw-event monitors, modifier flags, synthetic keys into a
+// GTK entry, the key-down tap's grab, scroll clicks and the mouse-moved nudge. Runs inside the
+// virtual desktop (scripts/vdesk) with openbox.
+#include "desktop/X11DesktopFixture.h"
+#include "platform/linux/X11EventSystem.h"
+#include "platform/linux/X11HotKeys.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+// Xlib's macros would break the headers above: it comes last.
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace plim {
+namespace {
+
+using x11test::run;
+using x11test::waitFor;
+
+constexpr std::uint16_t keyC = 8;
+constexpr std::uint16_t keyV = 9;
+constexpr std::uint16_t leftOptionKey = 58;
+
+constexpr EventFlags independent(EventFlags flags)
+{
+    return flags & EventFlag::deviceIndependentMask;
+}
+
+bool setClipboard(const QString& text)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i") });
+    if (!xclip.waitForStarted(5000)) {
+        return false;
+    }
+    xclip.write(text.toUtf8());
+    xclip.closeWriteChannel();
+    return xclip.waitForFinished(5000) && xclip.exitCode() == 0;
+}
+
+QString clipboard()
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o") });
+    if (!xclip.waitForFinished(5000)) {
+        return {};
+    }
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+QString activeWindowName()
+{
+    QProcess xdotool;
+    xdotool.start(
+        QStringLiteral("xdotool"), { QStringLiteral("getactivewindow"), QStringLiteral("getwindowname") });
+    if (!xdotool.waitForFinished(5000)) {
+        return {};
+    }
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+}
+
+bool xdotool(const QStringList& arguments)
+{
+    return run(QStringLiteral("xdotool"), arguments);
+}
+
+// The user's keyboard, typing through XTest key by key: xdotool adds modifiers of its own to
+// reach some keysyms, which would blur what a test of modifier sides sees.
+class Keyboard {
+public:
+    Keyboard()
+        : m_display(XOpenDisplay(nullptr))
+    {
+    }
+    ~Keyboard()
+    {
+        if (m_display != nullptr) {
+            XCloseDisplay(m_display);
+        }
+    }
+
+    void press(KeySym keysym) { send(keysym, true); }
+    void release(KeySym keysym) { send(keysym, false); }
+    void tap(KeySym keysym)
+    {
+        press(keysym);
+        release(keysym);
+    }
+
+private:
+    void send(KeySym keysym, bool down)
+    {
+        ASSERT_NE(m_display, nullptr);
+        const KeyCode keycode = XKeysymToKeycode(m_display, keysym);
+        ASSERT_NE(keycode, 0);
+        xcb_connection_t* connection = XGetXCBConnection(m_display);
+        xcb_test_fake_input(
+            connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        XcbSync(connection);
+    }
+    static void XcbSync(xcb_connection_t* connection)
+    {
+        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+
+    Display* m_display;
+};
+
+class X11InputTest : public x11test::X11DesktopFixture {
+protected:
+    void SetUp() override
+    {
+        X11DesktopFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        m_input = std::make_unique<X11EventSystem>();
+        ASSERT_TRUE(m_input->isAvailable());
+    }
+
+    void TearDown() override
+    {
+        m_input.reset();
+        X11DesktopFixture::TearDown();
+    }
+
+    // A GTK window with a text entry that has the keyboard focus.
+    void startEntry()
+    {
+        QProcess* demo = m_demo
+            = startClient(QStringLiteral("gtk3-demo"), { QStringLiteral("--run=entry_buffer") });
+        // The window manager does not always give a new window the focus at once: ask for it
+        // until the window has it.
+        ASSERT_TRUE(waitFor([&] {
+            xdotool({ QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Entry Buffer$"),
+                QStringLiteral("windowactivate") });
+            return activeWindowName() == QLatin1String("Entry Buffer");
+        })) << "the entry demo did not come to the front; active: "
+            << activeWindowName().toStdString() << ", demo "
+            << (demo->state() == QProcess::Running ? "running" : "gone: ")
+            << demo->readAllStandardError().toStdString();
+    }
+
+    // What the entry holds, read by selecting and copying it: the clipboard is set to a marker
+    // first, so an empty entry (which copies nothing) reads back as the marker.
+    QString entryText()
+    {
+        EXPECT_TRUE(setClipboard(QStringLiteral("<marker>")));
+        EXPECT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c") }));
+        QString text;
+        waitFor(
+            [&] {
+                text = clipboard();
+                return text != QLatin1String("<marker>");
+            },
+            3000);
+        return text;
+    }
+
+    std::unique_ptr<X11EventSystem> m_input;
+    QProcess* m_demo = nullptr; // the last entry demo started; the fixture deletes it
+};
+
+TEST_F(X11InputTest, GlobalMonitorSeesKeysPressedThroughXTest)
+{
+    std::vector<InputEvent> seen;
+    const auto token = m_input->addGlobalMonitor(
+        inputEventMask(InputEventType::keyDown, InputEventType::keyUp, InputEventType::flagsChanged),
+        [&](const InputEvent& event) { seen.push_back(event); });
+    ASSERT_TRUE(token);
+
+    Keyboard keyboard;
+    keyboard.press(XK_Alt_L);
+    keyboard.tap(XK_c);
+    keyboard.release(XK_Alt_L);
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 4; })) << seen.size() << " events seen";
+
+    ASSERT_EQ(seen.size(), 4u) << [&] {
+        QString all;
+        for (const InputEvent& e : seen) {
+            all += QString("(%1 %2 %3) ").arg(int(e.type)).arg(e.keyCode).arg(e.flags, 0, 16);
+        }
+        return all.toStdString();
+    }();
+    EXPECT_EQ(seen[0].type, InputEventType::flagsChanged);
+    EXPECT_EQ(seen[0].keyCode, leftOptionKey);
+    EXPECT_EQ(seen[0].flags, EventFlag::option | EventFlag::leftOption);
+    EXPECT_EQ(seen[1].type, InputEventType::keyDown);
+    EXPECT_EQ(seen[1].keyCode, keyC);
+    EXPECT_EQ(seen[1].flags, EventFlag::option | EventFlag::leftOption);
+    EXPECT_FALSE(seen[1].isRepeat);
+    EXPECT_EQ(seen[2].type, InputEventType::keyUp);
+    EXPECT_EQ(seen[2].keyCode, keyC);
+    EXPECT_EQ(seen[3].type, InputEventType::flagsChanged);
+    EXPECT_EQ(seen[3].flags, EventFlags { 0 });
+
+    // The key went down after the backend started; no wheel has turned since then.
+    const auto sinceKey = m_input->secondsSinceLastEvent(InputEventType::keyDown);
+    const auto sinceWheel = m_input->secondsSinceLastEvent(InputEventType::scrollWheel);
+    ASSERT_TRUE(sinceKey && sinceWheel);
+    EXPECT_LT(*sinceKey, *sinceWheel);
+
+    m_input->removeMonitor(*token);
+    keyboard.tap(XK_c);
+    // The key seen by a second monitor marks the point where the first would have had it too.
+    bool marker = false;
+    ASSERT_TRUE(m_input->addGlobalMonitor(
+        inputEventMask(InputEventType::keyUp), [&](const InputEvent&) { marker = true; }));
+    keyboard.tap(XK_c);
+    ASSERT_TRUE(waitFor([&] { return marker; }));
+    EXPECT_EQ(seen.size(), 4u);
+}
+
+struct FlagsCase {
+    const char* name;
+    KeySym key;
+    EventFlags expected;
+};
+
+class X11InputFlagsTest : public X11InputTest, public testing::WithParamInterface<FlagsCase> { };
+
+TEST_P(X11InputFlagsTest, ModifierFlagsReadBackWithTheirSide)
+{
+    const FlagsCase& c = GetParam();
+    Keyboard keyboard;
+    keyboard.press(c.key);
+    const auto held = m_input->modifierFlags();
+    keyboard.release(c.key);
+    EXPECT_EQ(held, c.expected);
+    EXPECT_EQ(m_input->modifierFlags(), EventFlags { 0 });
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, X11InputFlagsTest,
+    testing::Values(FlagsCase { "Shift_R", XK_Shift_R, EventFlag::shift | EventFlag::rightShift },
+        FlagsCase { "Control_L", XK_Control_L, EventFlag::command | EventFlag::leftCommand },
+        FlagsCase { "Control_R", XK_Control_R, EventFlag::command | EventFlag::rightCommand },
+        FlagsCase { "Alt_L", XK_Alt_L, EventFlag::option | EventFlag::leftOption },
+        FlagsCase { "Super_L", XK_Super_L, EventFlag::control | EventFlag::leftControl }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(X11InputTest, PostedCommandVPastesIntoAGtkEntryWhileTheUserHoldsAlt)
+{
+    startEntry();
+    ASSERT_TRUE(setClipboard(QStringLiteral("plim-paste-1")));
+    ASSERT_TRUE(xdotool({ QStringLiteral("keydown"), QStringLiteral("Alt_L") }));
+
+    EXPECT_TRUE(m_input->postKeyEvent(
+        keyV, KeyDirection::down, EventFlag::command, EventSourceState::privateState, EventTapLocation::hid));
+    EXPECT_TRUE(m_input->postKeyEvent(
+        keyV, KeyDirection::up, EventFlag::command, EventSourceState::privateState, EventTapLocation::hid));
+    // Alt is the user's again, and Ctrl is not left behind.
+    EXPECT_EQ(independent(m_input->modifierFlags().value_or(~EventFlags { 0 })), EventFlag::option);
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("keyup"), QStringLiteral("Alt_L") }));
+    EXPECT_EQ(entryText(), QStringLiteral("plim-paste-1"));
+}
+
+TEST_F(X11InputTest, KeyDownTapSeesCommandVAndPassesOrSwallowsIt)
+{
+    struct TapCase {
+        const char* name;
+        TapDisposition disposition;
+        const char* entryAfter;
+    };
+    // One suite for both, so that the window manager of this suite serves them.
+    const TapCase cases[] = {
+        { "pass", TapDisposition::pass, "tappedz" },
+        { "swallow", TapDisposition::swallow, "z" },
+    };
+    for (const TapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        startEntry();
+        ASSERT_TRUE(setClipboard(QStringLiteral("tapped")));
+        std::vector<InputEvent> seen;
+        const auto tap = m_input->addKeyDownTap(keyV, EventFlag::command, [&](InputEvent& event) {
+            seen.push_back(event);
+            return c.disposition;
+        });
+        ASSERT_TRUE(tap);
+
+        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+v") }));
+        ASSERT_TRUE(waitFor([&] { return !seen.empty(); }));
+        // Another key, never grabbed, ends what the entry receives.
+        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("z") }));
+        m_input->removeTap(*tap);
+
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].keyCode, keyV);
+        EXPECT_EQ(independent(seen[0].flags), EventFlag::command);
+        EXPECT_FALSE(seen[0].isRepeat);
+        EXPECT_EQ(entryText(), QString::fromLatin1(c.entryAfter));
+        // End the demo so that the next case's window is the only one.
+        m_demo->kill();
+        m_demo->waitForFinished(5000);
+    }
+}
+
+TEST_F(X11InputTest, KeyDownTapIsRefusedWhileAnotherClientHoldsTheKey)
+{
+    X11HotKeys other;
+    ASSERT_EQ(other.registerHotKey(keyV, 0x100, HotKeyID { 1, 1 }).status, HotKeyStatus::ok);
+    EXPECT_EQ(
+        m_input->addKeyDownTap(keyV, EventFlag::command, [](InputEvent&) { return TapDisposition::pass; }),
+        std::nullopt);
+    EXPECT_FALSE(m_input->addScrollWheelTap([](InputEvent&) { return TapDisposition::pass; }));
+    EXPECT_FALSE(m_input->supports(EventCapability::scrollWheelTap));
+}
+
+// A window of the test's own that counts the wheel clicks it receives.
+class WheelWindow {
+public:
+    WheelWindow()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const std::uint32_t values[] = { 1, XCB_EVENT_MASK_BUTTON_PRESS };
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 200, 200, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+            values);
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    ~WheelWindow() { xcb_disconnect(m_connection); }
+
+    // The buttons pressed in the window so far.
+    const std::vector<int>& buttons()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
+                m_buttons.push_back(reinterpret_cast<xcb_button_press_event_t*>(event)->detail);
+            }
+            free(event);
+        }
+        return m_buttons;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window = 0;
+    std::vector<int> m_buttons;
+};
+
+TEST_F(X11InputTest, PostedScrollReachesTheWindowUnderThePointerInWholeClicks)
+{
+    WheelWindow window;
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100") }));
+    const auto post = [&](ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal) {
+        return m_input->postScrollWheel(unit, vertical, horizontal, Point { 100, 100 }, 0,
+            EventSourceState::privateState, EventTapLocation::hid);
+    };
+
+    EXPECT_TRUE(post(ScrollUnit::line, -2, 0));
+    EXPECT_TRUE(post(ScrollUnit::pixel, 30, 0)); // not a click yet
+    EXPECT_TRUE(post(ScrollUnit::pixel, 30, 0)); // 60 pixels: one click up, 20 wait
+    EXPECT_TRUE(post(ScrollUnit::line, 0, 1));
+    const std::vector<int> expected { 5, 5, 4, 6 };
+    EXPECT_TRUE(waitFor([&] { return window.buttons().size() >= expected.size(); }));
+    EXPECT_EQ(window.buttons(), expected);
+}
+
+TEST_F(X11InputTest, MouseMovedNudgeIsSeenAndLeavesThePointerWhereItWas)
+{
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("240") }));
+    ASSERT_TRUE(waitFor([&] { return m_input->pointerLocation() == Point { 300, 240 }; }));
+    int moves = 0;
+    ASSERT_TRUE(m_input->addGlobalMonitor(inputEventMask(InputEventType::mouseMoved),
+        [&](const InputEvent& event) { moves += event.type == InputEventType::mouseMoved ? 1 : 0; }));
+
+    EXPECT_TRUE(
+        m_input->postMouseMoved(Point { 300, 240 }, EventSourceState::privateState, EventTapLocation::hid));
+    EXPECT_TRUE(waitFor([&] { return moves > 0; }));
+    EXPECT_EQ(m_input->pointerLocation(), (Point { 300, 240 }));
+}
+
+TEST_F(X11InputTest, LocalMonitorSeesOurWindowsKeysAndMaySwallowThem)
+{
+    QLineEdit edit;
+    edit.setWindowTitle(QStringLiteral("plim local keys"));
+    edit.show();
+    edit.activateWindow();
+    xdotool({ QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+        QStringLiteral("plim local keys"), QStringLiteral("windowactivate"), QStringLiteral("--sync") });
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() != nullptr; }))
+        << QGuiApplication::platformName().toStdString() << " active: " << activeWindowName().toStdString();
+
+    constexpr std::uint16_t keyX = 7;
+    std::vector<std::uint16_t> local;
+    std::vector<std::uint16_t> global;
+    ASSERT_TRUE(
+        m_input->addLocalMonitor(inputEventMask(InputEventType::keyDown), [&](const InputEvent& event) {
+            local.push_back(event.keyCode);
+            return event.keyCode == keyX ? std::nullopt : std::optional(event);
+        }));
+    ASSERT_TRUE(m_input->addGlobalMonitor(inputEventMask(InputEventType::keyDown),
+        [&](const InputEvent& event) { global.push_back(event.keyCode); }));
+
+    Keyboard keyboard;
+    keyboard.tap(XK_x);
+    keyboard.tap(XK_y);
+    ASSERT_TRUE(waitFor([&] { return edit.text() == QLatin1String("y"); })) << edit.text().toStdString();
+    EXPECT_EQ(local, (std::vector<std::uint16_t> { keyX, 16 }));
+    // Keys addressed to this program are not the global monitors' business.
+    EXPECT_TRUE(global.empty());
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,277 @@
+// The running applications of a real X desktop with a window manager (openbox): the frontmost
+// application, activation, launch and end notifications, /proc details, the file manager over
+// D-Bus and the desktop settings. Runs inside the virtual desktop (scripts/vdesk).
+#include "X11DesktopFixture.h"
+
+#include "platform/linux/X11Workspace.h"
+
+#include <QDBusConnection>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+namespace plim::x11test {
+namespace {
+
+class X11WorkspaceTest : public X11DesktopFixture {
+protected:
+    void SetUp() override
+    {
+        X11DesktopFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        m_workspace = std::make_unique<X11Workspace>(*m_connection, *m_events);
+    }
+    void TearDown() override
+    {
+        m_workspace.reset();
+        X11DesktopFixture::TearDown();
+    }
+
+    std::optional<ProcessId> frontmostPid() const
+    {
+        const auto front = m_workspace->frontmostApplication();
+        return front ? std::optional<ProcessId>(front->processIdentifier) : std::nullopt;
+    }
+
+    std::unique_ptr<X11Workspace> m_workspace;
+};
+
+TEST_F(X11WorkspaceTest, TheFrontmostApplicationFollowsActivation)
+{
+    std::vector<ProcessId> activated;
+    ObserverToken observation = m_workspace->observe(WorkspaceNotificationKind::didActivateApplication,
+        [&](const WorkspaceNotification& notification) {
+            ASSERT_TRUE(notification.application);
+            activated.push_back(notification.application->processIdentifier);
+        });
+    auto heard = [&](ProcessId pid) { return std::find(activated.begin(), activated.end(), pid) != activated.end(); };
+
+    QProcess* demo = startClient(QStringLiteral("gtk3-demo"), {});
+    ASSERT_TRUE(demo->waitForStarted(10000));
+    const auto demoPid = ProcessId(demo->processId());
+    BareWindow spec;
+    spec.geometry = QRect(100, 100, 300, 200);
+    const std::uint32_t own = createWindow(spec);
+    ASSERT_TRUE(waitFor([&] { return findOwnedBy(demoPid) && find(own); }));
+
+    // The user clicks our window.
+    ASSERT_TRUE(run(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QString::number(own) }));
+    ASSERT_TRUE(waitFor([&] { return frontmostPid() == ProcessId(getpid()); }));
+    // The window manager may have put our new window in front already, when it was mapped.
+    EXPECT_TRUE(waitFor([&] { return heard(ProcessId(getpid())); }));
+
+    // The program brings the demo forward.
+    EXPECT_TRUE(m_workspace->activate(demoPid));
+    ASSERT_TRUE(waitFor([&] { return frontmostPid() == demoPid; }));
+    EXPECT_TRUE(waitFor([&] { return !activated.empty() && activated.back() == demoPid; }));
+    EXPECT_EQ(position(findOwnedBy(demoPid)->windowNumber), 0);
+
+    // A process without windows cannot be activated.
+    EXPECT_FALSE(m_workspace->activate(ProcessId(999999)));
+}
+
+TEST_F(X11WorkspaceTest, ARunningApplicationIsDescribedFromItsWindowsAndProc)
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-5);
+    QProcess* demo = startClient(QStringLiteral("gtk3-demo"), {});
+    ASSERT_TRUE(demo->waitForStarted(10000));
+    const auto demoPid = ProcessId(demo->processId());
+    // A client names its application on its window, which may come a moment after the window.
+    std::optional<RunningApplication> application;
+    ASSERT_TRUE(waitFor([&] {
+        application = m_workspace->runningApplication(demoPid);
+        return application && application->bundleIdentifier;
+    }));
+
+    EXPECT_EQ(application->processIdentifier, demoPid);
+    EXPECT_FALSE(application->isTerminated);
+    ASSERT_TRUE(application->bundleIdentifier);
+    EXPECT_FALSE(application->bundleIdentifier->isEmpty());
+    EXPECT_TRUE(application->localizedName);
+    ASSERT_TRUE(application->executablePath);
+    EXPECT_EQ(QFileInfo(*application->executablePath).fileName(), QStringLiteral("gtk3-demo"));
+    ASSERT_TRUE(application->launchDate);
+    EXPECT_GE(application->launchDate->millisecondsSince1970(), before.toMSecsSinceEpoch());
+
+    bool listed = false;
+    for (const RunningApplication& each : m_workspace->runningApplications()) {
+        listed = listed || each.processIdentifier == demoPid;
+    }
+    EXPECT_TRUE(listed);
+    const auto same = m_workspace->runningApplications(*application->bundleIdentifier);
+    ASSERT_EQ(same.size(), 1u);
+    EXPECT_EQ(same.front().processIdentifier, demoPid);
+    EXPECT_TRUE(m_workspace->runningApplications(QStringLiteral("no.such.application")).empty());
+}
+
+TEST_F(X11WorkspaceTest, LaunchAndEndAreAnnouncedAndAnEndedApplicationIsStillDescribed)
+{
+    std::vector<WorkspaceNotification> launched;
+    std::vector<WorkspaceNotification> ended;
+    ObserverToken onLaunch = m_workspace->observe(WorkspaceNotificationKind::didLaunchApplication,
+        [&](const WorkspaceNotification& notification) { launched.push_back(notification); });
+    ObserverToken onEnd = m_workspace->observe(WorkspaceNotificationKind::didTerminateApplication,
+        [&](const WorkspaceNotification& notification) { ended.push_back(notification); });
+
+    QProcess* demo = startClient(QStringLiteral("gtk3-demo"), {});
+    ASSERT_TRUE(demo->waitForStarted(10000));
+    const auto demoPid = ProcessId(demo->processId());
+    auto announced = [&](const std::vector<WorkspaceNotification>& list) {
+        for (const WorkspaceNotification& notification : list) {
+            if (notification.application && notification.application->processIdentifier == demoPid) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] { return announced(launched); }));
+    ASSERT_TRUE(m_workspace->runningApplication(demoPid));
+    EXPECT_TRUE(m_workspace->isProcessRunning(demoPid));
+
+    demo->kill();
+    ASSERT_TRUE(demo->waitForFinished(10000));
+    ASSERT_TRUE(waitFor([&] { return announced(ended); }));
+    EXPECT_TRUE(ended.back().application->isTerminated);
+    EXPECT_FALSE(m_workspace->isProcessRunning(demoPid));
+    const std::optional<RunningApplication> after = m_workspace->runningApplication(demoPid);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->isTerminated);
+}
+
+TEST_F(X11WorkspaceTest, ProcessProbe)
+{
+    EXPECT_TRUE(m_workspace->isProcessRunning(m_workspace->currentProcessIdentifier()));
+    EXPECT_EQ(m_workspace->currentProcessIdentifier(), ProcessId(getpid()));
+    // The init process belongs to another user here, and still runs.
+    EXPECT_TRUE(m_workspace->isProcessRunning(1));
+    for (const ProcessId pid : { 0, -1, -4242 }) {
+        EXPECT_FALSE(m_workspace->isProcessRunning(pid)) << pid;
+    }
+}
+
+// A file manager on the session bus that remembers what it was asked to show.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+public slots:
+    void ShowItems(const QStringList& uris, const QString& startupId)
+    {
+        Q_UNUSED(startupId);
+        shown = uris;
+    }
+};
+
+TEST_F(X11WorkspaceTest, FilesAreRevealedThroughTheFileManagerAsFileLinks)
+{
+    // The file manager runs in a thread of its own, as another process would answer.
+    QThread thread;
+    FakeFileManager manager;
+    manager.moveToThread(&thread);
+    thread.start();
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-files"));
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+        QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+
+    QTemporaryDir folder;
+    // A name a shell would split and expand must arrive unchanged.
+    const QString odd = folder.path() + QStringLiteral("/it's $(here) *ü.md");
+    const QString plain = folder.path() + QStringLiteral("/plain.txt");
+    EXPECT_TRUE(m_workspace->activateFileViewerSelecting({ odd, plain }));
+    EXPECT_FALSE(m_workspace->activateFileViewerSelecting({}));
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-files"));
+    thread.quit();
+    thread.wait();
+    ASSERT_EQ(manager.shown.size(), 2);
+    EXPECT_EQ(QUrl(manager.shown[0]).toLocalFile(), odd);
+    EXPECT_EQ(QUrl(manager.shown[1]).toLocalFile(), plain);
+}
+
+// Publishes desktop settings the way a settings daemon does.
+class SettingsManager {
+public:
+    SettingsManager(const X11Connection& connection, const QByteArray& settings)
+        : m_connection(connection)
+    {
+        xcb_connection_t* c = connection.connection();
+        m_window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, connection.root(), -10, -10, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const std::uint32_t type = connection.atom("_XSETTINGS_SETTINGS");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, type, type, 8, std::uint32_t(settings.size()),
+            settings.constData());
+        xcb_set_selection_owner(c, m_window, connection.atom("_XSETTINGS_S0"), XCB_CURRENT_TIME);
+        connection.flush();
+    }
+    ~SettingsManager()
+    {
+        xcb_destroy_window(m_connection.connection(), m_window);
+        m_connection.flush();
+    }
+
+private:
+    const X11Connection& m_connection;
+    std::uint32_t m_window = 0;
+};
+
+QByteArray settingsProperty(int enableAnimations, const QByteArray& theme)
+{
+    QByteArray data("\0\0\0\0\1\0\0\0\2\0\0\0", 12);
+    auto u32 = [&](std::uint32_t value) {
+        for (int index = 0; index < 4; ++index) {
+            data.append(char((value >> (8 * index)) & 0xff));
+        }
+    };
+    auto name = [&](char type, const QByteArray& text) {
+        data.append(type);
+        data.append('\0');
+        data.append(char(text.size() & 0xff));
+        data.append(char(text.size() >> 8));
+        data.append(text);
+        data.append((4 - text.size() % 4) % 4, '\0');
+        u32(0);
+    };
+    name(0, "Gtk/EnableAnimations");
+    u32(std::uint32_t(enableAnimations));
+    name(1, "Net/ThemeName");
+    u32(std::uint32_t(theme.size()));
+    data.append(theme);
+    data.append((4 - theme.size() % 4) % 4, '\0');
+    return data;
+}
+
+TEST_F(X11WorkspaceTest, ReduceMotionAndTheLookComeFromTheDesktopSettings)
+{
+    EXPECT_FALSE(m_workspace->accessibilityDisplayShouldReduceMotion()) << "no settings daemon: no wish";
+    struct Case {
+        int animations;
+        QByteArray theme;
+        bool reduceMotion;
+        Appearance appearance;
+    };
+    for (const Case& test : { Case { 0, "Adwaita-dark", true, Appearance::dark },
+             Case { 1, "Adwaita", false, Appearance::light }, Case { 1, "Yaru-Dark", false, Appearance::dark } }) {
+        const SettingsManager manager(*m_connection, settingsProperty(test.animations, test.theme));
+        EXPECT_EQ(m_workspace->accessibilityDisplayShouldReduceMotion(), test.reduceMotion) << test.theme.constData();
+        EXPECT_EQ(m_workspace->effectiveAppearance(), test.appearance) << test.theme.constData();
+    }
+}
+
+} // namespace
+} // namespace plim::x11test
+
+#include "X11WorkspaceTest.moc"

@@ -1,0 +1,63 @@
+// A small window of known widgets for the desktop tests of the accessibility backend: a label, a
+// text view with two paragraphs (one holding a character outside the basic plane), a password
+// field with a secret typed in, and a list of three items. The window sits at a fixed place so
+// that tests can aim at its widgets; "ready" on standard output says it is shown. With
+// "--labels N" a grid of N numbered labels follows (a window of a known size for benchmarks).
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Plim Qt Sample"));
+    auto* layout = new QVBoxLayout(&window);
+
+    auto* label = new QLabel(QStringLiteral("Sample label"));
+    label->setObjectName(QStringLiteral("label"));
+    layout->addWidget(label);
+
+    auto* text = new QPlainTextEdit;
+    text->setAccessibleName(QStringLiteral("Notes"));
+    text->setPlainText(QStringLiteral("First line of notes\nSecond \U0001F600 line"));
+    layout->addWidget(text);
+
+    auto* password = new QLineEdit;
+    password->setAccessibleName(QStringLiteral("Password"));
+    password->setEchoMode(QLineEdit::Password);
+    password->setText(QStringLiteral("hunter2"));
+    layout->addWidget(password);
+
+    auto* list = new QListWidget;
+    list->setAccessibleName(QStringLiteral("Fruits"));
+    list->addItems({ QStringLiteral("Apple"), QStringLiteral("Banana"), QStringLiteral("Cherry") });
+    layout->addWidget(list);
+
+    const QStringList arguments = app.arguments();
+    const qsizetype labelsAt = arguments.indexOf(QStringLiteral("--labels"));
+    const int labels = labelsAt >= 0 && labelsAt + 1 < arguments.size() ? arguments[labelsAt + 1].toInt() : 0;
+    if (labels > 0) {
+        auto* grid = new QGridLayout;
+        for (int i = 0; i < labels; ++i) {
+            grid->addWidget(new QLabel(QStringLiteral("L%1").arg(i)), i / 20, i % 20);
+        }
+        layout->addLayout(grid);
+    }
+
+    window.setGeometry(100, 100, labels > 0 ? 1000 : 500, labels > 0 ? 800 : 400);
+    window.show();
+    QTimer::singleShot(300, [] {
+        std::puts("ready");
+        std::fflush(stdout);
+    });
+    return app.exec();
+}

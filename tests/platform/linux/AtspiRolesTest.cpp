@@ -1,0 +1,78 @@
+// The table from the bus's roles to the program's role vocabulary, where state and landmarks
+// change the answer, and the password text above all.
+#include "platform/linux/AtspiRoles.h"
+
+#include <atspi/atspi-constants.h>
+
+#include <gtest/gtest.h>
+
+namespace plim {
+namespace {
+
+AtspiStates withState(int state)
+{
+    return AtspiStates { std::uint64_t(1) << state };
+}
+
+TEST(AtspiRolesTest, MapsRolesAndSubroles)
+{
+    struct Case {
+        std::uint32_t role;
+        AtspiStates states;
+        QString landmark;
+        AtspiRoleName expected;
+    };
+    const auto name = [](const char* role, std::optional<QString> subrole = std::nullopt) {
+        return AtspiRoleName { QString::fromLatin1(role), std::move(subrole) };
+    };
+    const std::vector<Case> cases {
+        { ATSPI_ROLE_PASSWORD_TEXT, {}, {}, name("AXTextField", QStringLiteral("AXSecureTextField")) },
+        { ATSPI_ROLE_DOCUMENT_WEB, {}, {}, name("AXWebArea") },
+        { ATSPI_ROLE_DOCUMENT_FRAME, {}, {}, name("AXWebArea") },
+        { ATSPI_ROLE_SCROLL_PANE, {}, {}, name("AXScrollArea") },
+        { ATSPI_ROLE_LABEL, {}, {}, name("AXStaticText") },
+        { ATSPI_ROLE_FRAME, {}, {}, name("AXWindow", QStringLiteral("AXStandardWindow")) },
+        { ATSPI_ROLE_DIALOG, {}, {}, name("AXWindow", QStringLiteral("AXDialog")) },
+        { ATSPI_ROLE_TEXT, {}, {}, name("AXTextField") },
+        { ATSPI_ROLE_TEXT, withState(ATSPI_STATE_MULTI_LINE), {}, name("AXTextArea") },
+        { ATSPI_ROLE_COMBO_BOX, {}, {}, name("AXPopUpButton") },
+        { ATSPI_ROLE_COMBO_BOX, withState(ATSPI_STATE_EDITABLE), {}, name("AXComboBox") },
+        { ATSPI_ROLE_PAGE_TAB, {}, {}, name("AXRadioButton", QStringLiteral("AXTabButton")) },
+        { ATSPI_ROLE_LANDMARK, {}, QStringLiteral("navigation"),
+            name("AXGroup", QStringLiteral("AXLandmarkNavigation")) },
+        { ATSPI_ROLE_LANDMARK, {}, QStringLiteral("x main"),
+            name("AXGroup", QStringLiteral("AXLandmarkMain")) },
+        { ATSPI_ROLE_LANDMARK, {}, {}, name("AXGroup") },
+        { ATSPI_ROLE_PANEL, {}, QStringLiteral("main"), name("AXGroup") },
+        { ATSPI_ROLE_UNKNOWN, {}, {}, name("AXUnknown") },
+        { 9999, {}, {}, name("AXGroup") },
+    };
+    for (const Case& item : cases) {
+        EXPECT_EQ(AtspiRoles::nameFor(item.role, item.states, item.landmark), item.expected) << item.role;
+    }
+}
+
+TEST(AtspiRolesTest, KindsOfRole)
+{
+    EXPECT_TRUE(AtspiRoles::isWindow(ATSPI_ROLE_FRAME));
+    EXPECT_TRUE(AtspiRoles::isWindow(ATSPI_ROLE_DIALOG));
+    EXPECT_FALSE(AtspiRoles::isWindow(ATSPI_ROLE_PANEL));
+    EXPECT_TRUE(AtspiRoles::isWebDocument(ATSPI_ROLE_DOCUMENT_WEB));
+    EXPECT_FALSE(AtspiRoles::isWebDocument(ATSPI_ROLE_DOCUMENT_TEXT));
+    EXPECT_TRUE(AtspiRoles::isPasswordText(ATSPI_ROLE_PASSWORD_TEXT));
+    EXPECT_FALSE(AtspiRoles::isPasswordText(ATSPI_ROLE_ENTRY));
+}
+
+TEST(AtspiRolesTest, StatesComeFromTwoWords)
+{
+    const AtspiStates states
+        = AtspiStates::fromWords(1U << ATSPI_STATE_SHOWING, 1U << (ATSPI_STATE_READ_ONLY - 32));
+    EXPECT_TRUE(states.has(ATSPI_STATE_SHOWING));
+    EXPECT_TRUE(states.has(ATSPI_STATE_READ_ONLY));
+    EXPECT_FALSE(states.has(ATSPI_STATE_FOCUSED));
+    EXPECT_FALSE(states.has(64));
+    EXPECT_FALSE(states.has(-1));
+}
+
+} // namespace
+} // namespace plim
