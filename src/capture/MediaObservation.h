@@ -31,6 +31,23 @@ struct MediaObservation {
 
     // Field by field, rectangles exactly.
     bool operator==(const MediaObservation&) const = default;
+
+    // Whether the element, or the window it lies in, belongs to this player: the window when it
+    // is mostly the player (their overlap covers half the window and nine tenths of the player),
+    // else the element when it lies within the player grown by 1 point. False without a player
+    // frame of at least 1 x 1 point.
+    bool matches(const std::optional<Rect>& elementFrame, const std::optional<Rect>& windowFrame) const;
+
+    // False only when the element is far larger than the player (more than 2.5 times its area),
+    // so a whole page around a small player is not taken for the player.
+    bool fits(const std::optional<Rect>& elementFrame) const;
+
+    enum class Freeze { advancing, frozen };
+
+    // The position carried forward to `moment` (system uptime) at the playback rate, kept within
+    // 0 and the duration; the position as read when frozen or not known to be advancing. None
+    // without a position.
+    std::optional<double> positionAt(double moment, Freeze freeze) const;
 };
 
 } // namespace plim

@@ -1,0 +1,165 @@
+// The accessibility backend on a real desktop: one attribute read, a hit test from the desktop,
+// and the capture of a window of about 200 elements (the project's Qt sample with a grid of 180
+// labels). Needs the virtual desktop: run it as scripts/vdesk build/bench/AtspiBench. Without a
+// display or accessibility bus it reports that and measures nothing.
+#include "capture/AccessibilityTreeCapture.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiX11WindowStack.h"
+#include "platform/linux/QtClock.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#ifndef PLIM_QT_SAMPLE
+// Built without the tests, there is no sample window to measure.
+#define PLIM_QT_SAMPLE ""
+#endif
+
+namespace plim {
+namespace {
+
+struct Desktop {
+    std::unique_ptr<AtspiAccessibility> backend;
+    QProcess sample;
+    AXUIElement window;
+    AXUIElement label;
+    Rect labelFrame;
+};
+
+Desktop* desktop = nullptr;
+
+std::optional<QString> stringOf(
+    Accessibility& accessibility, const AXUIElement& element, const char* attribute)
+{
+    const AXResult<AXValue> value = accessibility.copyAttributeValue(element, QString::fromLatin1(attribute));
+    return value.ok() ? value->asString() : std::nullopt;
+}
+
+std::optional<AXUIElement> childWithRole(
+    Accessibility& accessibility, const AXUIElement& parent, const char* role)
+{
+    const AXResult<AXValue> children = accessibility.copyAttributeValue(parent, QStringLiteral("AXChildren"));
+    if (!children.ok() || children->asList() == nullptr) {
+        return std::nullopt;
+    }
+    for (const AXValue& child : *children->asList()) {
+        if (child.asElement()
+            && stringOf(accessibility, *child.asElement(), "AXRole") == QLatin1String(role)) {
+            return child.asElement();
+        }
+    }
+    return std::nullopt;
+}
+
+// Starts the sample and finds its window and label; false when the desktop is not there.
+bool setUp(Desktop& state)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || QStringLiteral(PLIM_QT_SAMPLE).isEmpty()) {
+        return false;
+    }
+    state.backend = std::make_unique<AtspiAccessibility>(std::make_unique<AtspiX11WindowStack>());
+    if (!state.backend->isProcessTrusted()) {
+        return false;
+    }
+    state.sample.start(QStringLiteral(PLIM_QT_SAMPLE), { QStringLiteral("--labels"), QStringLiteral("180") });
+    if (!state.sample.waitForStarted()) {
+        return false;
+    }
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+        const AXUIElement application = state.backend->createApplication(ProcessId(state.sample.processId()));
+        const std::optional<AXUIElement> window = childWithRole(*state.backend, application, "AXWindow");
+        const std::optional<AXUIElement> label
+            = window ? childWithRole(*state.backend, *window, "AXStaticText") : std::nullopt;
+        const AXResult<AXValue> frame = label
+            ? state.backend->copyAttributeValue(*label, QStringLiteral("AXFrame"))
+            : AXResult<AXValue>(AXError::noValue);
+        if (frame.ok() && frame->asRect() && frame->asRect()->width() > 0) {
+            state.window = *window;
+            state.label = *label;
+            state.labelFrame = *frame->asRect();
+            return true;
+        }
+    }
+    return false;
+}
+
+void BM_AttributeRead(benchmark::State& state)
+{
+    if (desktop == nullptr) {
+        state.SkipWithError("no virtual desktop");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            desktop->backend->copyAttributeValue(desktop->label, QStringLiteral("AXValue")));
+    }
+}
+BENCHMARK(BM_AttributeRead)->Unit(benchmark::kMicrosecond);
+
+void BM_HitTestFromDesktop(benchmark::State& state)
+{
+    if (desktop == nullptr) {
+        state.SkipWithError("no virtual desktop");
+        return;
+    }
+    const AXUIElement root = desktop->backend->createSystemWide();
+    const float x = float(desktop->labelFrame.midX());
+    const float y = float(desktop->labelFrame.midY());
+    for (auto _ : state) {
+        const AXResult<AXUIElement> hit = desktop->backend->copyElementAtPosition(root, x, y);
+        if (!hit.ok()) {
+            state.SkipWithError("the hit test failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_HitTestFromDesktop)->Unit(benchmark::kMillisecond);
+
+void BM_CaptureWindow(benchmark::State& state)
+{
+    if (desktop == nullptr) {
+        state.SkipWithError("no virtual desktop");
+        return;
+    }
+    QtClock clock;
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        AccessibilityTarget::NodeBudget budget(1000);
+        const std::optional<AXTreeNode> tree = AccessibilityTarget::captureTree(*desktop->backend, clock,
+            desktop->window, std::nullopt, 0, budget, clock.now().addingSeconds(60), nullptr);
+        nodes = tree ? tree->allNodes().size() : 0;
+    }
+    state.counters["nodes"] = double(nodes);
+}
+BENCHMARK(BM_CaptureWindow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace plim
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    plim::Desktop state;
+    if (plim::setUp(state)) {
+        plim::desktop = &state;
+    } else {
+        std::fprintf(stderr, "AtspiBench: no virtual desktop with an accessibility bus; nothing measured\n");
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    plim::desktop = nullptr;
+    state.sample.kill();
+    state.sample.waitForFinished(5000);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/Point.h"
+#include "platform/AXUIElement.h"
+
+#include <functional>
+
+namespace plim {
+
+// What the aim read hands every described element to after a full read: the media follow-up,
+// which learns in the background the seek-bar slider of the window under the pointer.
+//
+// Main thread; returns at once. `callback` may be called later, on the main thread, when a slider
+// was learnt (the pointer aim controller then aims again).
+class AimFollowUp {
+public:
+    virtual ~AimFollowUp() = default;
+
+    // `probeDocument`: the read showed nothing and had no target process, so a window showing an
+    // audio or video file may have its player's controls hidden. `screenPoint` is where the read
+    // was made (screen space).
+    virtual void followUpAim(
+        const AXUIElement& described, bool probeDocument, std::function<void()> callback, Point screenPoint)
+        = 0;
+};
+
+} // namespace plim

@@ -1,0 +1,122 @@
+#include "capture/RegionAutoscroller.h"
+
+#include "capture/AccessibilityCoordinates.h"
+#include "capture/RegionAutoscrollerEngine.h"
+#include "capture/ScrollAreaProbe.h"
+#include "platform/EventSystem.h"
+#include "platform/ScreenCapture.h"
+#include "platform/Screens.h"
+
+namespace plim {
+
+struct RegionAutoscroller::Delivery {
+    double offset = 0;
+    std::function<void(double)> onOffset;
+};
+
+RegionAutoscroller::RegionAutoscroller(Facilities facilities, PointerReader pointer, WheelPoster postWheel,
+    std::function<void(double)> onOffset, Point anchor)
+    : m_delivery(std::make_shared<Delivery>())
+    , m_engine(Engine::make(facilities.scheduler, facilities.accessibility, facilities.clock,
+          std::move(pointer), std::move(postWheel)))
+{
+    m_delivery->onOffset = std::move(onOffset);
+
+    // Offsets travel from the engine's queue to the main thread; the weak hold drops those that
+    // arrive after this object is gone.
+    const std::weak_ptr<Delivery> delivery = m_delivery;
+    SerialQueue& main = facilities.scheduler.main();
+    const std::shared_ptr<Engine> engine = m_engine;
+    m_engine->queue().post([engine, delivery, &main] {
+        engine->setReport([delivery, &main](double offset) {
+            main.post([delivery, offset] {
+                if (const std::shared_ptr<Delivery> target = delivery.lock()) {
+                    target->offset = offset;
+                    if (target->onOffset) {
+                        target->onOffset(offset);
+                    }
+                }
+            });
+        });
+    });
+
+    const Point point = AccessibilityTarget::axPoint(facilities.screens, anchor);
+    const std::vector<Screen> displays = facilities.screens.screens();
+    const double firstHeight = displays.empty() ? 0 : displays.front().frame.height();
+    std::vector<ScrollAreaProbe::ScreenEntry> screens;
+    for (const Screen& display : displays) {
+        const Rect& frame = display.frame;
+        screens.push_back({ display.displayID,
+            Rect(frame.minX(), firstHeight - frame.maxY(), frame.width(), frame.height()) });
+    }
+    const StripProbe::Access access = facilities.screenCapture.preflightAccess()
+        ? StripProbe::Access::granted
+        : StripProbe::Access::notGranted;
+
+    const std::weak_ptr<Engine> weakEngine = m_engine;
+    const std::shared_ptr<SerialQueue> engineQueue = m_engine->sharedQueue();
+    StripProbe::SampleHandler onSample = [weakEngine, engineQueue](StripProbe::Sample sample) {
+        engineQueue->post([weakEngine, sample = std::move(sample)] {
+            if (const std::shared_ptr<Engine> engine = weakEngine.lock()) {
+                engine->handleSample(sample);
+            }
+        });
+    };
+    facilities.scheduler.postBackground([facilities, engine, point, screens = std::move(screens), access,
+                                            onSample = std::move(onSample)]() mutable {
+        const ScrollAreaProbe probe(facilities.accessibility, facilities.workspace, facilities.screenCapture,
+            facilities.scheduler, facilities.clock);
+        std::optional<ScrollAreaProbe::Found> found
+            = probe.probeScrollArea(point, screens, access, std::move(onSample));
+        if (!found) {
+            return;
+        }
+        engine->queue().post([engine, found = std::move(*found)] {
+            engine->install(found.element, found.elementFrame, found.stripProbe, found.viewport);
+        });
+    });
+}
+
+RegionAutoscroller::WheelPoster RegionAutoscroller::desktopWheel(EventSystem& events, SerialQueue& main)
+{
+    return [&events, &main](Point location, std::int32_t amount) {
+        main.post([&events, location, amount] {
+            events.postScrollWheel(ScrollUnit::pixel, amount, 0, location, EventFlags { 0 },
+                EventSourceState::privateState, EventTapLocation::hid);
+        });
+        return true;
+    };
+}
+
+RegionAutoscroller::~RegionAutoscroller()
+{
+    stop();
+}
+
+void RegionAutoscroller::start()
+{
+    m_engine->queue().post([engine = m_engine] { engine->start(); });
+}
+
+void RegionAutoscroller::stop()
+{
+    m_engine->queue().post([engine = m_engine] { engine->stop(); });
+}
+
+void RegionAutoscroller::registerReading(double shift, double believed)
+{
+    m_engine->queue().post(
+        [engine = m_engine, shift, believed] { engine->registerReading(shift, believed); });
+}
+
+void RegionAutoscroller::setContentExtent(std::optional<double> top, std::optional<double> bottom)
+{
+    m_engine->queue().post([engine = m_engine, top, bottom] { engine->setContentExtent(top, bottom); });
+}
+
+double RegionAutoscroller::offset() const
+{
+    return m_delivery->offset;
+}
+
+} // namespace plim

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "model/Point.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace plim {
+
+class Accessibility;
+class Clock;
+class EventSystem;
+class Scheduler;
+class ScreenCapture;
+class SerialQueue;
+class Screens;
+class Workspace;
+
+// Scrolls the area under a region selection while the user holds the pointer near or past its
+// top or bottom edge, and reports how far the content has scrolled so that the selection's anchor
+// can stay attached to the content.
+//
+// The owner (the pointer aim controller dragging the region) makes one when a region is anchored,
+// calls `start` at every pointer move, `registerReading` with every registration of the live
+// region reading, `setContentExtent` when that reading learns the content's top or bottom, and
+// `stop` when the region is dropped or kept. At creation a background task looks for the scroll
+// area under the anchor (ScrollAreaProbe); until it has, and for good when it finds none, nothing
+// scrolls.
+//
+// Threads: main thread only; every call is forwarded to the engine's own queue and returns at
+// once. `onOffset` is called on the main thread with each new offset, never after the object is
+// gone. The facilities must outlive the engine, which may outlive this object for the moment it
+// takes to finish a queued step. Destroying the object stops the engine.
+class RegionAutoscroller {
+public:
+    class Engine;
+
+    // Where the pointer is now (accessibility space).
+    using PointerReader = std::function<Point()>;
+    // Posts one pixel scroll-wheel event at `location` (accessibility space): a negative `amount`
+    // scrolls the content forward (it moves up). False when it could not be posted.
+    using WheelPoster = std::function<bool(Point location, std::int32_t amount)>;
+
+    struct Facilities {
+        Accessibility& accessibility;
+        const Workspace& workspace;
+        const Screens& screens;
+        ScreenCapture& screenCapture;
+        Scheduler& scheduler;
+        const Clock& clock;
+    };
+
+    // The desktop's wheel: one pixel scroll-wheel event, private modifier state and no flags, at the
+    // hardware level. The event system posts from the main thread only, so each event hops onto
+    // `main` and the answer is always true (a failed post is simply not seen, as the engine wants).
+    // `events` and `main` must outlive the poster.
+    static WheelPoster desktopWheel(EventSystem& events, SerialQueue& main);
+
+    // `anchor` is where the region was anchored, in the screen space (origin bottom-left, y up).
+    RegionAutoscroller(Facilities facilities, PointerReader pointer, WheelPoster postWheel,
+        std::function<void(double)> onOffset, Point anchor);
+    ~RegionAutoscroller();
+    RegionAutoscroller(const RegionAutoscroller&) = delete;
+    RegionAutoscroller& operator=(const RegionAutoscroller&) = delete;
+
+    void start();
+    void stop();
+    // A registration: the shift that merging a read found, and the believed offset of that read.
+    void registerReading(double shift, double believed);
+    void setContentExtent(std::optional<double> top, std::optional<double> bottom);
+
+    // The last offset delivered to `onOffset`; 0 until then.
+    double offset() const;
+
+    // The engine, for tests of the owner.
+    const std::shared_ptr<Engine>& engine() const { return m_engine; }
+
+private:
+    struct Delivery; // the main-thread side that reports reach, held weakly by the engine
+
+    std::shared_ptr<Delivery> m_delivery;
+    std::shared_ptr<Engine> m_engine;
+};
+
+} // namespace plim

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "capture/AutoscrollCore.h"
+#include "capture/RegionAutoscroller.h"
+#include "capture/StripProbe.h"
+#include "platform/Scheduler.h"
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace plim {
+
+class Accessibility;
+class Clock;
+
+// The autoscroll engine behind a RegionAutoscroller: decides when scrolling runs (the edge bands
+// at every pointer move), ticks every 16 ms while it does, asks the AutoscrollCore for each step,
+// posts the wheel events, runs the strip probe and pairs its samples with the steps posted in
+// between, looks for a new tracked element after blind ticks, and reports each new offset.
+//
+// Threads: every member runs on the engine's own serial queue "app.plim.mac.autoscroll" (asserted
+// in debug builds); `make` and `queue` may be called from anywhere. The timer, the delayed probe
+// stop and the strip probe's samples hold the engine weakly, so nothing it started outlives it:
+// its destructor cancels the timer and stops the strip probe. After `stop` nothing is posted or
+// reported again, also for ticks and samples already queued.
+class RegionAutoscroller::Engine : public std::enable_shared_from_this<RegionAutoscroller::Engine> {
+public:
+    // One tick whose core answer was `post`: when (uptime), the step, and the amount counted.
+    struct TickRecord {
+        double t = 0;
+        double step = 0;
+        double counted = 0;
+
+        bool operator==(const TickRecord&) const = default;
+    };
+    // The steps and counted amounts whose effect falls between two samples.
+    struct WindowSums {
+        double steps = 0;
+        double counted = 0;
+
+        bool operator==(const WindowSums&) const = default;
+    };
+    struct Extent {
+        std::optional<double> top;
+        std::optional<double> bottom;
+
+        bool operator==(const Extent&) const = default;
+    };
+
+    static constexpr double tickInterval = 0.016;
+    static constexpr double tickLeeway = 0.002;
+    // No step is posted until the strip probe's first sample, for at most this long.
+    static constexpr double probeWait = 0.4;
+    // The capture keeps running across pauses shorter than this.
+    static constexpr double probeStopDelay = 0.35;
+    static constexpr double tickHistory = 2.0;
+    // A posted step shows on screen this much later.
+    static constexpr double stepLatency = 0.012;
+    // The wheel event's location keeps this far inside the viewport.
+    static constexpr double locationInset = 2;
+    static constexpr double reacquireTimeout = 0.05;
+    static constexpr int maximumSearchRows = 400;
+
+    static std::shared_ptr<Engine> make(Scheduler& scheduler, Accessibility& accessibility,
+        const Clock& clock, PointerReader pointer, WheelPoster postWheel);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    SerialQueue& queue() const { return *m_queue; }
+    std::shared_ptr<SerialQueue> sharedQueue() const { return m_queue; }
+
+    // Receives each new offset, on the engine's queue.
+    void setReport(std::function<void(double)> report);
+
+    void start();
+    void stop();
+    void registerReading(double shift, double believed);
+    void setContentExtent(std::optional<double> top, std::optional<double> bottom);
+    void install(std::optional<AXUIElement> element, std::optional<Rect> elementFrame,
+        std::shared_ptr<StripProbe> stripProbe, const Rect& viewport);
+    void tick();
+    void handleSample(const StripProbe::Sample& sample);
+
+    // State, for the owner's tests.
+    const std::optional<AutoscrollCore>& core() const { return m_core; }
+    bool isScrolling() const { return m_timer.isValid(); }
+    bool isProbeRunning() const { return m_probeRunning; }
+    bool hasProbe() const { return m_probe != nullptr; }
+    bool isStopped() const { return m_stopped; }
+    const std::optional<AXUIElement>& element() const { return m_element; }
+
+    // The records whose effect time (t + 12 ms) lies after `from` and at or before `to`, summed.
+    static WindowSums ticksInWindow(const std::deque<TickRecord>& ticks, double from, double to);
+
+private:
+    Engine(std::shared_ptr<SerialQueue> queue, Accessibility& accessibility, const Clock& clock,
+        PointerReader pointer, WheelPoster postWheel);
+
+    double speedNow() const;
+    void cancelTimer();
+    void startProbe();
+    void scheduleProbeStop();
+    bool waitingForProbe();
+    std::optional<Rect> reacquireElement(const Rect& viewport);
+    void postWheel(const AutoscrollCore& core, double step);
+    void reportOffset();
+
+    std::shared_ptr<SerialQueue> m_queue;
+    Accessibility& m_accessibility;
+    const Clock& m_clock;
+    PointerReader m_pointer;
+    WheelPoster m_postWheel;
+    std::function<void(double)> m_report;
+    std::optional<AutoscrollCore> m_core;
+    std::optional<AXUIElement> m_element;
+    TaskHandle m_timer;
+    double m_reported = 0;
+    bool m_stopped = false;
+    std::optional<Extent> m_pendingExtent;
+    std::shared_ptr<StripProbe> m_probe;
+    bool m_probeRunning = false;
+    TaskHandle m_probeStop;
+    std::optional<StripProbe::Sample> m_previousSample;
+    double m_probeStartedAt = 0;
+    std::deque<TickRecord> m_ticks;
+};
+
+} // namespace plim
