@@ -1,35 +1,230 @@
 // The composition root: the only place that picks the real backends.
-#include "model/AppPaths.h"
+//
+// The desktop is X11 (through xcb) with the accessibility bus (AT-SPI). The one piece without a
+// desktop counterpart yet, speaking announcements through a screen reader, goes to the log.
+#include "app/control/AppDelegate.h"
+#include "app/control/InstanceActivation.h"
+#include "app/control/InstanceLock.h"
+#include "app/control/PlatformEffects.h"
+#include "app/control/Relaunch.h"
+#include "effects/AccessibilityAnnouncer.h"
+#include "effects/QtTextMeasurer.h"
 #include "platform/Defaults.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiX11WindowStack.h"
 #include "platform/linux/JsonFileDefaultsStore.h"
 #include "platform/linux/QtClock.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/StderrLog.h"
+#include "platform/linux/ThreadSleeper.h"
+#include "platform/linux/X11Connection.h"
+#include "platform/linux/X11EventSystem.h"
+#include "platform/linux/X11HotKeys.h"
+#include "platform/linux/X11Pasteboard.h"
+#include "platform/linux/X11Permissions.h"
+#include "platform/linux/X11RootEvents.h"
+#include "platform/linux/X11ScreenCapture.h"
+#include "platform/linux/X11ScreenGeometry.h"
+#include "platform/linux/X11Screens.h"
+#include "platform/linux/X11Workspace.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace plim;
+
+const QString bundleIdentifier = QStringLiteral("app.plim.mac");
+
+// The per-user runtime folder: $XDG_RUNTIME_DIR, else the one Qt makes for the user.
+QString runtimeDirectory()
+{
+    const QString fromEnvironment = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!fromEnvironment.isEmpty() && QDir::isAbsolutePath(fromEnvironment)) {
+        return fromEnvironment;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+// SIGTERM and SIGINT end the event loop from the loop itself: the handler only writes a byte to
+// a socket pair, which the loop reads.
+int signalSockets[2] = { -1, -1 };
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
+}
+
+std::unique_ptr<QSocketNotifier> quitOnTerminationSignals(QApplication& application)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) {
+        return nullptr;
+    }
+    ::fcntl(signalSockets[0], F_SETFL, O_NONBLOCK);
+    auto notifier = std::make_unique<QSocketNotifier>(signalSockets[1], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, &application, [&application] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(signalSockets[1], &byte, 1);
+        application.quit();
+    });
+    struct sigaction action { };
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    return notifier;
+}
+
+// Native pixels of the root window and the accessibility space, as the screens see them now.
+X11PointMapping pointMapping(const X11Screens& screens)
+{
+    X11PointMapping mapping;
+    mapping.toAccessibility = [&screens](QPointF native) {
+        const X11ScreenGeometry geometry = screens.geometry();
+        const QPointF origin = geometry.monitors().empty()
+            ? QPointF()
+            : QPointF(geometry.monitors().front().geometry.topLeft());
+        return Point { (native.x() - origin.x()) / geometry.scale(),
+            (native.y() - origin.y()) / geometry.scale() };
+    };
+    mapping.toNative = [&screens](Point point) {
+        const X11ScreenGeometry geometry = screens.geometry();
+        const QPointF origin = geometry.monitors().empty()
+            ? QPointF()
+            : QPointF(geometry.monitors().front().geometry.topLeft());
+        return QPointF(point.x * geometry.scale() + origin.x(), point.y * geometry.scale() + origin.y());
+    };
+    return mapping;
+}
+
+// No bridge to a screen reader yet: what a toast would have spoken goes to the log instead.
+class LoggedAnnouncer final : public AccessibilityAnnouncer {
+public:
+    explicit LoggedAnnouncer(Log& log)
+        : m_log(log, QStringLiteral("app"))
+    {
+    }
+    void announce(const QString& message, AnnouncementPriority) override
+    {
+        m_log.debug(QStringLiteral("not announced (no screen reader bridge): %1").arg(message));
+    }
+
+private:
+    Logger m_log;
+};
+
+int runApplication(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    // A relaunch waits, a bounded time, for the process that started it to end.
+    if (const auto previous = Relaunch::waitTarget(arguments, ProcessId(::getpid()))) {
+        ThreadSleeper sleeper;
+        Relaunch::waitForExit(
+            *previous, Relaunch::processExists, [&](double seconds) { sleeper.sleep(seconds); });
+    }
+
+    const QString runtime = runtimeDirectory();
+    // Kept open for the whole run: the system releases the lock when the process ends.
+    const InstanceLock lock = InstanceLock::acquire(runtime, bundleIdentifier);
+    switch (lock.outcome()) {
+    case InstanceLock::Outcome::cannotOpen:
+        return 0;
+    case InstanceLock::Outcome::heldElsewhere:
+        InstanceActivation::send(runtime, bundleIdentifier, 2000);
+        return 0;
+    case InstanceLock::Outcome::acquired:
+        break;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Plim"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const auto terminationWatch = quitOnTerminationSignals(application);
+
+    QtClock clock;
+    QtScheduler scheduler;
+    StderrLog log;
+    Logger appLog(log, QStringLiteral("app"));
+    Defaults defaults(
+        JsonFileDefaultsStore::openStandard(JsonFileDefaultsStore::defaultConfigDirectory(), log));
+    X11Pasteboard pasteboard;
+    X11HotKeys hotKeys;
+    AtspiAccessibility accessibility(std::make_unique<AtspiX11WindowStack>());
+    ThreadSleeper sleeper;
+    X11Connection connection;
+    X11RootEvents rootEvents;
+    X11Screens screens(connection, rootEvents);
+    X11Workspace workspace(connection, rootEvents);
+    X11Permissions permissions;
+    X11ScreenCapture screenCapture(connection, screens);
+    X11EventSystem eventSystem({}, pointMapping(screens));
+    if (!hotKeys.isAvailable()) {
+        appLog.error(QStringLiteral("global hot keys are not available on this display"));
+    }
+    if (!eventSystem.isAvailable()) {
+        appLog.error(QStringLiteral("input events are not available on this display"));
+    }
+
+    const Platform platform { clock, scheduler, log, defaults, accessibility, workspace, eventSystem, screens,
+        permissions, pasteboard, hotKeys, screenCapture, sleeper };
+    LoggedAnnouncer announcer(log);
+    QtTextMeasurer measurer;
+    PlatformEffects effects(platform, announcer, measurer);
+
+    AppDelegate::Hooks hooks;
+    hooks.showCriticalAlert = [](const QString& message, const QString& informative, const QString& button) {
+        QMessageBox alert(QMessageBox::Critical, QStringLiteral("Plim"), message);
+        alert.setTextFormat(Qt::PlainText);
+        alert.setInformativeText(informative);
+        alert.addButton(button, QMessageBox::AcceptRole);
+        alert.exec();
+    };
+    hooks.terminate = [] { QCoreApplication::exit(0); };
+    // The capture coordinator, comment mode and menu bar come with their own parts; until then
+    // hot keys reach no controller.
+    AppDelegate delegate(platform, effects.environment(),
+        AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr }, std::move(hooks));
+
+    const auto activation = InstanceActivation::listen(
+        runtime, bundleIdentifier, [&delegate] { delegate.applicationDidBecomeActive(); }, log);
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
+        [&delegate](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                delegate.applicationDidBecomeActive();
+            }
+        });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+        [&delegate] { delegate.applicationWillTerminate(); });
+    QTimer::singleShot(0, &delegate, [&delegate, &appLog] {
+        delegate.applicationDidFinishLaunching();
+        if (delegate.environment() != nullptr) {
+            appLog.notice(QStringLiteral("started"));
+        }
+    });
+    application.exec();
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Plim"));
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    plim::QtClock clock;
-    plim::QtScheduler scheduler;
-    plim::StderrLog log;
-    plim::Logger appLog(log, QStringLiteral("app"));
-
-    plim::Defaults defaults(plim::JsonFileDefaultsStore::openStandard(
-        plim::JsonFileDefaultsStore::defaultConfigDirectory(), log));
-
-    try {
-        const plim::AppPaths paths = plim::AppPaths::makeDefault();
-        appLog.info(QStringLiteral("data root %1").arg(paths.root));
-    } catch (const plim::Error& error) {
-        appLog.fault(QStringLiteral("Failed to open storage: %1").arg(error.message()));
-        return 1;
-    }
-
-    appLog.notice(QStringLiteral("started"));
-    return app.exec();
+    // Whatever happened, the process ends with 0: there is no one to report a status to.
+    return runApplication(argc, argv);
 }

@@ -1,0 +1,242 @@
+#include "app/control/AppEnvironment.h"
+
+#include "app/control/Relaunch.h"
+#include "capture/AccessibilitySwitches.h"
+#include "model/CoordinateSpace.h"
+#include "platform/Clock.h"
+#include "platform/EventSystem.h"
+#include "platform/Scheduler.h"
+#include "platform/Screens.h"
+#include "platform/Workspace.h"
+#include "search/TextRecognizer.h"
+
+#include <QCoreApplication>
+
+#include <mutex>
+
+namespace plim {
+
+// Lets the actors' callbacks reach the container's services only while it exists: the container
+// closes the gate before its services go, waiting for a callback that is running on an actor's
+// queue at that moment.
+struct AppEnvironment::ActorGate {
+    std::mutex mutex;
+    bool open = true;
+};
+
+AppEnvironment::AppEnvironment(
+    const Platform& platform, EffectsEnvironment& effects, AccessibilitySwitches& switches, Options options)
+    : m_platform(platform)
+    , m_effects(effects)
+    , m_switches(switches)
+    , m_log(platform.log, QStringLiteral("app"))
+    , m_programPath(std::move(options.programPath))
+    , m_paths(AppPaths::makeDefault())
+    , m_database(AppDatabase::open(m_paths, platform.log))
+    , m_assetStore(m_paths, platform.clock)
+    , m_repository(m_database)
+    , m_search(m_repository, FTSQueryBuilder { 16, 64, true })
+    , m_ocr(std::make_unique<OCRIndexer>(m_repository, m_assetStore, platform.scheduler, platform.log,
+          ocrJobs, std::nullopt, std::move(options.recognizer)))
+    , m_ingestor(std::make_unique<ClipIngestor>(platform.scheduler, platform.log, m_repository, m_assetStore,
+          RepresentationDecoder { 1'000'000, 262'144 }))
+    , m_excludedApps(platform.defaults)
+    , m_retention(
+          m_repository, m_assetStore, platform.defaults, platform.scheduler, platform.clock, platform.log)
+    , m_permissions(platform.permissions)
+    , m_monitor(platform.pasteboard, m_excludedApps, platform.workspace, platform.scheduler, platform.clock,
+          platform.log, pollInterval)
+    , m_writer(platform.pasteboard, m_assetStore)
+    , m_formatter { ContextFormatter::Markers::context, 600, 500, 8192 }
+    , m_halo(effects)
+    , m_toast(effects)
+    , m_selectionFlash(effects)
+    , m_loginItem(XdgAutostartLoginItem::makeDefault(m_programPath))
+    , m_settings(platform.defaults, platform.log, m_loginItem, m_programPath,
+          [this] {
+              // A count that cannot be read counts as no clips.
+              try {
+                  return m_repository.count() > 0;
+              } catch (const std::exception&) {
+                  return false;
+              }
+          })
+    , m_hotkeys(m_settings, platform.hotKeys, platform.scheduler)
+    , m_twoStepPaster(m_writer, m_settings, platform)
+    , m_thumbnails(platform.scheduler)
+    , m_gate(std::make_shared<ActorGate>())
+    , m_self(std::make_shared<AppEnvironment*>(this))
+{
+}
+
+AppEnvironment::~AppEnvironment()
+{
+    m_self.reset();
+    {
+        std::lock_guard lock(m_gate->mutex);
+        m_gate->open = false;
+    }
+    // The ingestor's callbacks reach the indexer and the retention service: the ingestor goes
+    // first, then the indexer, while everything they use still exists.
+    m_ingestor.reset();
+    m_ocr.reset();
+}
+
+void AppEnvironment::start()
+{
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    m_thumbnails.setAssetStore(&m_assetStore);
+    m_assetStore.sweepTmp(temporaryMediaAge);
+
+    m_writer.setOnSelfWrite([this](std::int64_t changeCount) { m_monitor.markSelfWrite(changeCount); });
+    ClipIngestor* ingestor = m_ingestor.get();
+    m_monitor.setOnCapture(
+        [ingestor](const PasteboardSnapshot& snapshot) { ingestor->ingest(snapshot, std::nullopt); });
+
+    const std::weak_ptr<AppEnvironment*> weak = m_self;
+    Scheduler& scheduler = m_platform.scheduler;
+    OCRIndexer* ocr = m_ocr.get();
+    RetentionService* retention = &m_retention;
+    const std::shared_ptr<ActorGate> gate = m_gate;
+    m_ingestor->setCallbacks(ClipIngestor::Callbacks {
+        .onImageClipInserted =
+            [gate, ocr](std::int64_t clipID) {
+                std::lock_guard lock(gate->mutex);
+                if (gate->open) {
+                    ocr->enqueue(clipID);
+                }
+            },
+        .onStored =
+            [weak, &scheduler](std::int64_t) {
+                scheduler.main().post([weak] {
+                    if (const auto self = weak.lock()) {
+                        (*self)->postHistoryDidChange();
+                    }
+                });
+            },
+        .isOverMediaQuota =
+            [gate, retention] {
+                std::lock_guard lock(gate->mutex);
+                return gate->open && retention->isOverMediaLimit();
+            },
+    });
+    m_ocr->setOnComplete([weak, &scheduler](std::int64_t, OCRStatus) {
+        scheduler.main().post([weak] {
+            if (const auto self = weak.lock()) {
+                (*self)->postHistoryDidChange();
+            }
+        });
+    });
+    m_ocr->enqueueBacklog(ocrBacklogLimit);
+    m_retention.startPeriodic(pruneInterval);
+
+    connect(&m_settings, &AppSettings::historyConsentChanged, this, &AppEnvironment::applyHistoryRecording);
+    connect(&m_settings, &AppSettings::historyPausedChanged, this, &AppEnvironment::applyHistoryRecording);
+    applyHistoryRecording();
+
+    connect(
+        &m_settings, &AppSettings::showCursorHaloChanged, this, [this](bool on) { m_halo.setEnabled(on); });
+    m_halo.setEnabled(m_settings.showCursorHalo());
+}
+
+void AppEnvironment::applyHistoryRecording()
+{
+    if (m_shutDown) {
+        return;
+    }
+    const bool keep = isKeep(m_settings.historyConsent());
+    m_monitor.setPaused(!keep || m_settings.historyPaused());
+    if (keep) {
+        m_monitor.start();
+    } else {
+        m_monitor.stop();
+    }
+}
+
+void AppEnvironment::shutdown()
+{
+    if (m_shutDown) {
+        return;
+    }
+    m_shutDown = true;
+    m_monitor.stop();
+    m_twoStepPaster.cancel();
+    m_retention.stop();
+}
+
+void AppEnvironment::postHistoryDidChange()
+{
+    emit historyDidChange();
+}
+
+Point AppEnvironment::pointerScreenLocation() const
+{
+    const std::optional<Point> location = m_platform.eventSystem.pointerLocation();
+    if (!location) {
+        return Point { 0, 0 };
+    }
+    return toScreenSpace(*location, m_platform.screens.firstScreenHeight());
+}
+
+void AppEnvironment::deleteClip(std::int64_t id)
+{
+    QStringList orphans;
+    bool deleted = false;
+    try {
+        orphans = m_repository.deleteClip(id);
+        deleted = true;
+    } catch (const std::exception& error) {
+        m_log.error(QStringLiteral("delete failed: %1").arg(QString::fromUtf8(error.what())));
+        m_toast.show(
+            QStringLiteral("Couldn't delete item"), ToastOverlay::Style::warning, pointerScreenLocation());
+    }
+    if (deleted) {
+        for (const QString& path : orphans) {
+            try {
+                m_assetStore.remove(path);
+            } catch (const std::exception&) {
+                // A file that cannot go stays for the next sweep.
+            }
+        }
+    }
+    emit historyDidChange();
+}
+
+void AppEnvironment::clearHistory(ClipRepository::PinnedClips pinned)
+{
+    QStringList orphans;
+    bool deleted = false;
+    try {
+        orphans = m_repository.deleteAll(pinned);
+        deleted = true;
+    } catch (const std::exception& error) {
+        m_log.error(QStringLiteral("clear failed: %1").arg(QString::fromUtf8(error.what())));
+        m_toast.show(
+            QStringLiteral("Couldn't clear history"), ToastOverlay::Style::warning, pointerScreenLocation());
+    }
+    if (deleted) {
+        for (const QString& path : orphans) {
+            try {
+                m_assetStore.remove(path);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    emit historyDidChange();
+}
+
+void AppEnvironment::relaunchApp()
+{
+    const ProcessId self = m_platform.workspace.currentProcessIdentifier();
+    if (m_programPath.isEmpty() || !Relaunch::start(m_programPath, self)) {
+        m_log.error(QStringLiteral("relaunch failed"));
+        m_platform.workspace.beep();
+        return;
+    }
+    QCoreApplication::quit();
+}
+
+} // namespace plim

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "app/control/TwoStepPaster.h"
+#include "app/foundation/AppSettings.h"
+#include "app/foundation/HotkeyManager.h"
+#include "app/foundation/ThumbnailLoader.h"
+#include "app/foundation/XdgAutostartLoginItem.h"
+#include "clipboard/ClipIngestor.h"
+#include "clipboard/PasteboardMonitor.h"
+#include "clipboard/PasteboardWriter.h"
+#include "effects/CursorHalo.h"
+#include "effects/SelectionRingFlash.h"
+#include "effects/ToastOverlay.h"
+#include "model/AppPaths.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "search/OCRIndexer.h"
+#include "search/SearchService.h"
+#include "security/ExcludedApps.h"
+#include "security/PermissionManager.h"
+#include "security/RetentionService.h"
+#include "sources/ContextFormatter.h"
+#include "storage/AppDatabase.h"
+#include "storage/AssetStore.h"
+#include "storage/ClipRepository.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace plim {
+
+class AccessibilitySwitches;
+class TextRecognizer;
+struct EffectsEnvironment;
+
+// The program's one service container. It builds every service in a fixed order when it is made
+// (only the data folder and the history database may fail), wires them together at start(),
+// and owns them for the life of the process. Controllers are handed the container and read the
+// services they need from it.
+//
+// Built: services exist, nothing runs. Started: the pasteboard monitor polls while the history
+// consent is keep (skipping every change while history is paused), pictures waiting for text
+// recognition are queued, the history is pruned every hour. Shut down at quit.
+//
+// Services that arrive with their own parts are not built here yet, and nothing stands in for
+// them: the PDF adapter, context builder and region capture (capture side), the scroll
+// preferences and scroll-wheel tap (scroll reversal) and the permission guide (onboarding).
+//
+// Main thread: construction, start, shutdown, deleteClip, clearHistory and the signals. The
+// facilities, the effects environment and the switches must outlive the container.
+class AppEnvironment final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double pollInterval = 0.4;
+    static constexpr int ocrJobs = 2;
+    static constexpr int ocrBacklogLimit = 200;
+    static constexpr double pruneInterval = 3600;
+    static constexpr double temporaryMediaAge = 3600;
+
+    struct Options {
+        // Where the program runs from: the login item starts it, a relaunch starts it again.
+        QString programPath;
+        // The text recognizer of the indexer; none: the program's own (Tesseract).
+        std::unique_ptr<TextRecognizer> recognizer;
+    };
+
+    // Throws AppPathsError, AtomicFileError or DatabaseError (all plim::Error) when the data
+    // folder or the database cannot be opened; nothing else is built then.
+    AppEnvironment(const Platform& platform, EffectsEnvironment& effects, AccessibilitySwitches& switches,
+        Options options);
+    ~AppEnvironment() override;
+    AppEnvironment(const AppEnvironment&) = delete;
+    AppEnvironment& operator=(const AppEnvironment&) = delete;
+
+    // Once, right after construction.
+    void start();
+    // Once, at quit: stops polling and pruning and ends a pending two-step paste.
+    void shutdown();
+
+    // Deletes the clip and the files no other clip names. A failure shows "Couldn't delete item";
+    // historyDidChange is emitted in every case, so views reload.
+    void deleteClip(std::int64_t id);
+    // The same for the whole history (with or without the pinned clips): "Couldn't clear history".
+    void clearHistory(ClipRepository::PinnedClips pinned);
+
+    // Starts the program again once this process has ended, then quits; beeps when it cannot.
+    void relaunchApp();
+
+    const Platform& platform() const { return m_platform; }
+    EffectsEnvironment& effects() const { return m_effects; }
+    AccessibilitySwitches& switches() const { return m_switches; }
+    const AppPaths& paths() const { return m_paths; }
+    const AppDatabase& database() const { return m_database; }
+    const AssetStore& assetStore() const { return m_assetStore; }
+    const ClipRepository& repository() const { return m_repository; }
+    const SearchService& search() const { return m_search; }
+    OCRIndexer& ocr() { return *m_ocr; }
+    ClipIngestor& ingestor() { return *m_ingestor; }
+    ExcludedApps& excludedApps() { return m_excludedApps; }
+    RetentionService& retention() { return m_retention; }
+    PermissionManager& permissions() { return m_permissions; }
+    PasteboardMonitor& monitor() { return m_monitor; }
+    PasteboardWriter& writer() { return m_writer; }
+    const ContextFormatter& formatter() const { return m_formatter; }
+    CursorHalo& halo() { return m_halo; }
+    ToastOverlay& toast() { return m_toast; }
+    SelectionRingFlash& selectionFlash() { return m_selectionFlash; }
+    AppSettings& settings() { return m_settings; }
+    HotkeyManager& hotkeys() { return m_hotkeys; }
+    TwoStepPaster& twoStepPaster() { return m_twoStepPaster; }
+    ThumbnailLoader& thumbnails() { return m_thumbnails; }
+    bool isStarted() const { return m_started; }
+
+    // The pointer, in the screen space, for a toast; the origin when it cannot be read.
+    Point pointerScreenLocation() const;
+
+signals:
+    // The stored history changed: a clip was stored, a recognition finished, a delete or clear
+    // ran (also when it failed). Emitted on the main thread.
+    void historyDidChange();
+
+private:
+    void applyHistoryRecording();
+    void postHistoryDidChange();
+
+    Platform m_platform;
+    EffectsEnvironment& m_effects;
+    AccessibilitySwitches& m_switches;
+    Logger m_log;
+    QString m_programPath;
+    AppPaths m_paths;
+    AppDatabase m_database;
+    AssetStore m_assetStore;
+    ClipRepository m_repository;
+    SearchService m_search;
+    std::unique_ptr<OCRIndexer> m_ocr;
+    std::unique_ptr<ClipIngestor> m_ingestor;
+    ExcludedApps m_excludedApps;
+    RetentionService m_retention;
+    PermissionManager m_permissions;
+    PasteboardMonitor m_monitor;
+    PasteboardWriter m_writer;
+    ContextFormatter m_formatter;
+    CursorHalo m_halo;
+    ToastOverlay m_toast;
+    SelectionRingFlash m_selectionFlash;
+    XdgAutostartLoginItem m_loginItem;
+    AppSettings m_settings;
+    HotkeyManager m_hotkeys;
+    TwoStepPaster m_twoStepPaster;
+    ThumbnailLoader m_thumbnails;
+    bool m_started = false;
+    bool m_shutDown = false;
+    struct ActorGate;
+    std::shared_ptr<ActorGate> m_gate;
+    // Work posted from the actors' queues checks this before touching the container.
+    std::shared_ptr<AppEnvironment*> m_self;
+};
+
+} // namespace plim

@@ -1,0 +1,151 @@
+#include "app/control/PermissionWatcher.h"
+
+#include "app/control/AimModifierMatch.h"
+#include "app/foundation/AppSettings.h"
+#include "capture/AccessibilitySwitches.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/EventSystem.h"
+#include "platform/Workspace.h"
+#include "security/PermissionManager.h"
+
+namespace plim {
+
+namespace {
+
+using Weak = std::weak_ptr<PermissionWatcher*>;
+
+} // namespace
+
+PermissionWatcher::PermissionWatcher(const Platform& platform, PermissionManager& permissions,
+    AppSettings& settings, AccessibilitySwitches& switches, Targets targets)
+    : m_platform(platform)
+    , m_permissions(permissions)
+    , m_settings(settings)
+    , m_switches(switches)
+    , m_targets(std::move(targets))
+    , m_self(std::make_shared<PermissionWatcher*>(this))
+{
+}
+
+PermissionWatcher::~PermissionWatcher()
+{
+    m_self.reset();
+    QObject::disconnect(m_permissionObserver);
+    m_trustPoll.cancel();
+    m_aimProbe.cancel();
+}
+
+void PermissionWatcher::startObserving()
+{
+    if (m_permissionObserver) {
+        return;
+    }
+    const Weak weak = m_self;
+    SerialQueue& main = m_platform.scheduler.main();
+    // Every status goes through the main queue, so the first one (the current status) arrives on
+    // a later turn, as later changes do.
+    auto post = [weak, &main](PermissionStatus status) {
+        main.post([weak, status] {
+            if (const auto self = weak.lock()) {
+                (*self)->deliver(status);
+            }
+        });
+    };
+    m_permissionObserver = QObject::connect(&m_permissions, &PermissionManager::accessibilityChanged, post);
+    post(m_permissions.accessibility());
+
+    AccessibilitySwitches& switches = m_switches;
+    m_activationObserver = m_platform.workspace.observe(WorkspaceNotificationKind::didActivateApplication,
+        [weak, &switches](const WorkspaceNotification& notification) {
+            if (weak.expired() || !notification.application) {
+                return;
+            }
+            switches.prepareApp(notification.application->processIdentifier);
+        });
+    if (const auto front = m_platform.workspace.frontmostApplication()) {
+        m_switches.prepareApp(front->processIdentifier);
+    }
+}
+
+void PermissionWatcher::deliver(PermissionStatus status)
+{
+    if (m_delivered == status) {
+        return;
+    }
+    m_delivered = status;
+    permissionChanged(status);
+}
+
+void PermissionWatcher::permissionChanged(PermissionStatus status)
+{
+    const Weak weak = m_self;
+    if (status == PermissionStatus::granted) {
+        m_trustPoll.cancel();
+        m_trustPoll = TaskHandle {};
+        m_aimProbe.cancel();
+        m_aimProbe = TaskHandle {};
+        if (m_targets.startAim) {
+            m_targets.startAim();
+        }
+        return;
+    }
+    if (m_targets.stopAim) {
+        m_targets.stopAim();
+    }
+    if (!m_trustPoll.isValid()) {
+        m_trustPoll = m_platform.scheduler.main().repeat(trustPollInterval, 0, [weak] {
+            if (const auto self = weak.lock()) {
+                (*self)->pollTrust();
+            }
+        });
+    }
+    startAimProbe();
+}
+
+void PermissionWatcher::pollTrust()
+{
+    // The refresh publishes the grant, which comes back through the subscription and ends both
+    // timers.
+    if (m_platform.accessibility.isProcessTrusted()) {
+        m_permissions.refresh();
+    }
+}
+
+void PermissionWatcher::startAimProbe()
+{
+    if (m_aimProbe.isValid()) {
+        return;
+    }
+    m_aimHold.emplace(aimArmDelay(m_settings.aimModifier()), guideCooldown);
+    const Weak weak = m_self;
+    m_aimProbe = m_platform.scheduler.main().repeat(probeInterval, probeTolerance, [weak] {
+        if (const auto self = weak.lock()) {
+            (*self)->probeAimHold();
+        }
+    });
+}
+
+void PermissionWatcher::probeAimHold()
+{
+    if (!m_aimHold) {
+        return;
+    }
+    const std::optional<EventFlags> flags = m_platform.eventSystem.modifierFlags();
+    const bool held = flags && isAimModifierHeld(m_settings.aimModifier(), *flags);
+    // A desktop that cannot tell when a key was last typed gives no sign that the user is only
+    // holding the key, so the hold never fires there rather than firing while the user types.
+    const double sinceKeyDown
+        = m_platform.eventSystem.secondsSinceLastEvent(InputEventType::keyDown).value_or(0);
+    const bool fired = m_aimHold->update(held ? AimHoldDetector::Key::held : AimHoldDetector::Key::released,
+        sinceKeyDown, m_platform.clock.uptime());
+    if (!fired) {
+        return;
+    }
+    const bool guideOpen = m_targets.isGuideOpen && m_targets.isGuideOpen();
+    if (!guideOpen && m_targets.openGuide) {
+        m_targets.openGuide(Permission::accessibility);
+    }
+}
+
+} // namespace plim

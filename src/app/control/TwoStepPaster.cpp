@@ -1,0 +1,302 @@
+#include "app/control/TwoStepPaster.h"
+
+#include "app/foundation/AppSettings.h"
+#include "clipboard/PasteboardWriter.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
+
+#include <type_traits>
+#include <variant>
+
+namespace plim {
+
+namespace {
+
+using Weak = std::weak_ptr<TwoStepPaster*>;
+
+// Runs `step` on the paster when it still exists.
+template <typename Step> auto guarded(const Weak& weak, Step step)
+{
+    return [weak, step]() {
+        if (const auto self = weak.lock()) {
+            step(**self);
+        }
+    };
+}
+
+} // namespace
+
+TwoStepPastePlan::Modifiers twoStepModifiers(EventFlags flags)
+{
+    int raw = 0;
+    if (flags & EventFlag::command) {
+        raw |= TwoStepPastePlan::Modifiers::command;
+    }
+    if (flags & EventFlag::shift) {
+        raw |= TwoStepPastePlan::Modifiers::shift;
+    }
+    if (flags & EventFlag::option) {
+        raw |= TwoStepPastePlan::Modifiers::option;
+    }
+    if (flags & EventFlag::control) {
+        raw |= TwoStepPastePlan::Modifiers::control;
+    }
+    return TwoStepPastePlan::Modifiers { raw };
+}
+
+TwoStepPaster::TwoStepPaster(PasteboardWriter& writer, AppSettings& settings, const Platform& platform)
+    : m_writer(writer)
+    , m_settings(settings)
+    , m_platform(platform)
+    , m_log(platform.log, QStringLiteral("twostep"))
+    , m_activateAndPaste(platform.workspace, platform.accessibility, platform.eventSystem, platform.scheduler)
+    , m_self(std::make_shared<TwoStepPaster*>(this))
+{
+    m_activationObserver = m_platform.workspace.observe(WorkspaceNotificationKind::didActivateApplication,
+        [weak = Weak(m_self)](const WorkspaceNotification&) {
+            if (const auto self = weak.lock()) {
+                (*self)->appActivated();
+            }
+        });
+}
+
+TwoStepPaster::~TwoStepPaster()
+{
+    m_self.reset();
+    m_activationObserver.reset();
+    removeKeyTap();
+    m_housekeeping.cancel();
+    m_countdown.cancel();
+    m_restore.cancel();
+}
+
+void TwoStepPaster::arm(const std::optional<QString>& text, const std::optional<QByteArray>& png)
+{
+    abandon();
+    if (!png) {
+        if (text) {
+            m_writer.writeText(*text);
+        }
+        return;
+    }
+    if (!text || text->isEmpty()) {
+        m_writer.writeImage(*png, pictureType);
+        return;
+    }
+    std::optional<EventToken> tap;
+    if (m_settings.twoStepPaste()) {
+        tap = makeKeyTap();
+    }
+    if (!tap) {
+        m_writer.writeImageWithText(*png, pictureType, *text);
+        return;
+    }
+    const std::int64_t changeCount = m_writer.writeRichText(*text);
+    m_payload = Payload { *text, *png };
+    removeKeyTap();
+    m_keyTap = tap;
+    m_plan.arm(changeCount, m_platform.clock.uptime(), m_settings.twoStepDelayMS() / 1000.0);
+    sync();
+    m_log.info(QStringLiteral("two-step armed"));
+}
+
+std::optional<EventToken> TwoStepPaster::makeKeyTap()
+{
+    if (!m_platform.accessibility.isProcessTrusted()) {
+        return std::nullopt;
+    }
+    EventSystem& events = m_platform.eventSystem;
+    auto token = std::make_shared<EventToken>(0);
+    const Weak weak(m_self);
+    Scheduler& scheduler = m_platform.scheduler;
+    const std::optional<EventToken> made = events.addKeyDownTap(
+        TwoStepPastePlan::pasteKeyCode, EventFlag::command,
+        [weak, &scheduler](InputEvent& event) {
+            // Hand the press on and let it through untouched: the user's paste must reach the
+            // application as typed.
+            if (event.type == InputEventType::keyDown && event.keyCode == TwoStepPastePlan::pasteKeyCode) {
+                const TwoStepPastePlan::Modifiers modifiers = twoStepModifiers(event.flags);
+                const bool isRepeat = event.isRepeat;
+                scheduler.main().post(guarded(weak,
+                    [modifiers, isRepeat](TwoStepPaster& self) { self.keyPressed(modifiers, isRepeat); }));
+            }
+            return TapDisposition::pass;
+        },
+        [token, &events](TapDisabledReason) { events.setTapEnabled(*token, true); });
+    if (made) {
+        *token = *made;
+    }
+    return made;
+}
+
+void TwoStepPaster::removeKeyTap()
+{
+    if (m_keyTap) {
+        m_platform.eventSystem.removeTap(*m_keyTap);
+        m_keyTap.reset();
+    }
+}
+
+std::optional<ProcessId> TwoStepPaster::frontmostProcess() const
+{
+    if (const auto front = m_platform.workspace.frontmostApplication()) {
+        return front->processIdentifier;
+    }
+    return std::nullopt;
+}
+
+void TwoStepPaster::keyPressed(TwoStepPastePlan::Modifiers modifiers, bool isRepeat)
+{
+    const TwoStepPastePlan::Action decision = m_plan.pasteKeyDown(TwoStepPastePlan::pasteKeyCode, modifiers,
+        isRepeat, m_platform.pasteboard.changeCount(), frontmostProcess(), m_platform.clock.uptime());
+    firstPasteSeen(decision);
+}
+
+void TwoStepPaster::pasteIntoApp(const std::optional<RunningApplication>& application)
+{
+    m_activateAndPaste.run(application, ActivateAndPaste::Paste::yes,
+        [weak = Weak(m_self), application](ActivateAndPaste::Outcome outcome) {
+            const auto self = weak.lock();
+            if (!self || outcome != ActivateAndPaste::Outcome::posted || !application) {
+                return;
+            }
+            TwoStepPaster& paster = **self;
+            const TwoStepPastePlan::Action decision
+                = paster.m_plan.pasteSent(paster.m_platform.pasteboard.changeCount(),
+                    application->processIdentifier, paster.m_platform.clock.uptime());
+            paster.firstPasteSeen(decision);
+        });
+}
+
+void TwoStepPaster::firstPasteSeen(const TwoStepPastePlan::Action& decision)
+{
+    if (const auto* start = std::get_if<TwoStepPastePlan::StartCountdown>(&decision)) {
+        m_destination = focusedElementOfFrontApp();
+        if (m_destination) {
+            m_countdown.cancel();
+            m_countdown = m_platform.scheduler.main().postAfter(
+                start->after, guarded(Weak(m_self), [](TwoStepPaster& self) { self.pastePicture(); }));
+        } else {
+            // Nowhere known to put the picture: the text alone stays.
+            m_plan.reset();
+        }
+    }
+    sync();
+}
+
+std::optional<AXUIElement> TwoStepPaster::focusedElementOfFrontApp() const
+{
+    const std::optional<ProcessId> pid = frontmostProcess();
+    if (!pid) {
+        return std::nullopt;
+    }
+    AXUIElement application = m_platform.accessibility.createApplication(*pid);
+    application.setMessagingTimeout(focusReadTimeout);
+    const AXResult<AXValue> focused
+        = m_platform.accessibility.copyAttributeValue(application, QStringLiteral("AXFocusedUIElement"));
+    if (!focused.ok()) {
+        return std::nullopt;
+    }
+    return focused.value().asElement();
+}
+
+void TwoStepPaster::pastePicture()
+{
+    m_countdown = TaskHandle {};
+    const std::optional<AXUIElement> focused
+        = m_destination && m_settings.twoStepPaste() ? focusedElementOfFrontApp() : std::nullopt;
+    if (!focused || !(*focused == *m_destination)) {
+        abandon();
+        return;
+    }
+    const TwoStepPastePlan::Action decision = m_plan.countdownElapsed(
+        m_platform.pasteboard.changeCount(), frontmostProcess(), m_platform.clock.uptime());
+    if (!std::holds_alternative<TwoStepPastePlan::PasteImage>(decision) || !m_payload) {
+        sync();
+        return;
+    }
+    m_destination.reset();
+    const std::int64_t changeCount = m_writer.writeImage(m_payload->png, pictureType);
+    const TwoStepPastePlan::Action next = m_plan.pictureWritten(changeCount);
+    sync();
+    postCommandV();
+    if (const auto* restore = std::get_if<TwoStepPastePlan::RestoreAfter>(&next)) {
+        m_restore = m_platform.scheduler.main().postAfter(
+            restore->seconds, guarded(Weak(m_self), [](TwoStepPaster& self) { self.restoreCombined(); }));
+    }
+    m_log.info(QStringLiteral("two-step picture pasted"));
+}
+
+void TwoStepPaster::postCommandV()
+{
+    EventSystem& events = m_platform.eventSystem;
+    // Private state: the user's own modifiers must not mix into the paste.
+    events.postKeyEvent(TwoStepPastePlan::pasteKeyCode, KeyDirection::down, EventFlag::command,
+        EventSourceState::privateState, EventTapLocation::hid);
+    events.postKeyEvent(TwoStepPastePlan::pasteKeyCode, KeyDirection::up, EventFlag::command,
+        EventSourceState::privateState, EventTapLocation::hid);
+}
+
+void TwoStepPaster::restoreCombined()
+{
+    m_restore = TaskHandle {};
+    const TwoStepPastePlan::Action decision = m_plan.restoreDue(m_platform.pasteboard.changeCount());
+    if (std::holds_alternative<TwoStepPastePlan::RestoreFullPlim>(decision) && m_payload) {
+        m_writer.writeImageWithText(m_payload->png, pictureType, m_payload->text);
+    }
+    sync();
+}
+
+void TwoStepPaster::housekeepingTick()
+{
+    m_plan.tick(m_platform.pasteboard.changeCount(), m_platform.clock.uptime());
+    sync();
+}
+
+void TwoStepPaster::appActivated()
+{
+    if (m_destination) {
+        abandon();
+    }
+}
+
+void TwoStepPaster::abandon()
+{
+    m_plan.reset();
+    sync();
+}
+
+void TwoStepPaster::cancel()
+{
+    const TwoStepPastePlan::Action decision = m_plan.restoreDue(m_platform.pasteboard.changeCount());
+    if (std::holds_alternative<TwoStepPastePlan::RestoreFullPlim>(decision) && m_payload) {
+        m_writer.writeImageWithText(m_payload->png, pictureType, m_payload->text);
+    }
+    abandon();
+}
+
+void TwoStepPaster::sync()
+{
+    if (!m_plan.isArmed()) {
+        removeKeyTap();
+    }
+    if (m_plan.isActive()) {
+        if (!m_housekeeping.isValid()) {
+            m_housekeeping = m_platform.scheduler.main().repeat(housekeepingInterval, 0,
+                guarded(Weak(m_self), [](TwoStepPaster& self) { self.housekeepingTick(); }));
+        }
+        return;
+    }
+    m_payload.reset();
+    m_destination.reset();
+    m_countdown.cancel();
+    m_countdown = TaskHandle {};
+    m_restore.cancel();
+    m_restore = TaskHandle {};
+    m_housekeeping.cancel();
+    m_housekeeping = TaskHandle {};
+}
+
+} // namespace plim

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "app/control/ActivateAndPaste.h"
+#include "clipboard/TwoStepPastePlan.h"
+#include "platform/AXUIElement.h"
+#include "platform/EventSystem.h"
+#include "platform/Log.h"
+#include "platform/ObserverToken.h"
+#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace plim {
+
+class AppSettings;
+class PasteboardWriter;
+
+// Delivers a plim with a picture in two steps: the text goes to the pasteboard first; when the user
+// pastes it with Command-V, the picture alone follows after a short delay and is pasted into the
+// same field with a Command-V of ours; half a second later text and picture go back on the
+// pasteboard together. The decisions belong to TwoStepPastePlan; this class feeds it the events
+// and carries out its answers.
+//
+// What it holds follows the plan's stage (sync() keeps it so):
+//   idle       nothing
+//   armed      key tap on Command-V, housekeeping timer, payload
+//   countdown  housekeeping timer, payload, the focused element, the countdown
+//   restoring  housekeeping timer, payload, the restore wait
+// The keyboard is watched only while armed. Anything doubtful (no front application, no focused
+// element, focus moved, another application activated, another program's pasteboard write, more
+// than 300 s) gives the sequence up silently: the text stays on the pasteboard and nothing is
+// written over another program's content.
+//
+// Main thread only. One instance, owned by the service container; the facilities, the writer and
+// the settings must outlive it. Timers, the tap and the workspace observer reach it weakly.
+class TwoStepPaster {
+public:
+    static constexpr double housekeepingInterval = 0.5;
+    static constexpr double focusReadTimeout = 0.08;
+    static inline const QString pictureType = QStringLiteral("public.png");
+
+    TwoStepPaster(PasteboardWriter& writer, AppSettings& settings, const Platform& platform);
+    ~TwoStepPaster();
+    TwoStepPaster(const TwoStepPaster&) = delete;
+    TwoStepPaster& operator=(const TwoStepPaster&) = delete;
+
+    // The way in for every capture or history item that reaches the pasteboard through here.
+    // Abandons whatever sequence was pending first.
+    void arm(const std::optional<QString>& text, const std::optional<QByteArray>& png);
+
+    // Pastes the armed text into `application` ourselves, then goes on as after the user's own
+    // Command-V; when the application did not come to the front, waits for the user's paste.
+    void pasteIntoApp(const std::optional<RunningApplication>& application);
+
+    // The plan; other parts may reset it directly, then call sync().
+    TwoStepPastePlan& plan() { return m_plan; }
+    const TwoStepPastePlan& plan() const { return m_plan; }
+
+    // Brings the tap, the timers, the payload and the destination in line with the plan.
+    void sync();
+
+    // Gives up a pending sequence (reset, then sync): before a text-only write of ours, or when
+    // the clipboard is cleared.
+    void abandon();
+
+    // At quit: a restore still due is written at once; everything else is dropped.
+    void cancel();
+
+    // What the paster holds, for the controllers that show it and for tests.
+    bool hasKeyTap() const { return m_keyTap.has_value(); }
+    bool hasHousekeeping() const { return m_housekeeping.isValid(); }
+    bool hasPayload() const { return m_payload.has_value(); }
+    bool hasDestination() const { return m_destination.has_value(); }
+    bool hasCountdown() const { return m_countdown.isValid(); }
+    bool hasRestore() const { return m_restore.isValid(); }
+
+private:
+    struct Payload {
+        QString text;
+        QByteArray png;
+    };
+
+    std::optional<EventToken> makeKeyTap();
+    void keyPressed(TwoStepPastePlan::Modifiers modifiers, bool isRepeat);
+    void firstPasteSeen(const TwoStepPastePlan::Action& decision);
+    void pastePicture();
+    void restoreCombined();
+    void housekeepingTick();
+    void appActivated();
+    std::optional<AXUIElement> focusedElementOfFrontApp() const;
+    std::optional<ProcessId> frontmostProcess() const;
+    void postCommandV();
+    void removeKeyTap();
+
+    PasteboardWriter& m_writer;
+    AppSettings& m_settings;
+    Platform m_platform;
+    Logger m_log;
+    ActivateAndPaste m_activateAndPaste;
+    TwoStepPastePlan m_plan;
+    std::optional<Payload> m_payload;
+    std::optional<EventToken> m_keyTap;
+    TaskHandle m_housekeeping;
+    TaskHandle m_countdown;
+    TaskHandle m_restore;
+    std::optional<AXUIElement> m_destination;
+    ObserverToken m_activationObserver;
+    std::shared_ptr<TwoStepPaster*> m_self;
+};
+
+// The plan's modifiers for the device-independent flags of a key event; other bits (Caps Lock,
+// the numeric pad, the function key) do not count.
+TwoStepPastePlan::Modifiers twoStepModifiers(EventFlags flags);
+
+} // namespace plim
