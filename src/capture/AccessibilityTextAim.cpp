@@ -241,20 +241,28 @@ std::optional<TextRangeTarget::Line> lineAt(
     ResilientText& text, std::int64_t index, std::int64_t characterCount)
 {
     const std::optional<AXRange> range = text.lineRange(index);
-    if (!range || range->location < 0 || range->length < 1
-        || range->location + range->length > characterCount) {
+    if (!range || range->location < 0) {
         return std::nullopt;
     }
-    const std::optional<QString> lineText = text.stringForRange(*range);
+    return lineOfRange(text, *range, characterCount);
+}
+
+std::optional<TextRangeTarget::Line> lineOfRange(
+    ResilientText& text, const AXRange& range, std::int64_t characterCount)
+{
+    if (range.length < 1 || range.location + range.length > characterCount) {
+        return std::nullopt;
+    }
+    const std::optional<QString> lineText = text.stringForRange(range);
     if (!lineText) {
         return std::nullopt;
     }
     const std::optional<Rect> bounds
-        = text.boundsForRange(AXRange { range->location, TextRangeTarget::lengthWithoutBreaks(*lineText) });
+        = text.boundsForRange(AXRange { range.location, TextRangeTarget::lengthWithoutBreaks(*lineText) });
     if (!TextRangeTarget::isUsableRect(bounds)) {
         return std::nullopt;
     }
-    return TextRangeTarget::Line { *range, *lineText, *bounds };
+    return TextRangeTarget::Line { range, *lineText, *bounds };
 }
 
 } // namespace plim::AccessibilityTarget

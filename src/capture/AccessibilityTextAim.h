@@ -54,6 +54,11 @@ std::optional<std::int64_t> searchCharacterIndex(
 std::optional<TextRangeTarget::Line> lineAt(
     ResilientText& text, std::int64_t index, std::int64_t characterCount);
 
+// The line read for `range`: a range of at least one unit that ends within the text, whose text
+// without trailing breaks has usable bounds.
+std::optional<TextRangeTarget::Line> lineOfRange(
+    ResilientText& text, const AXRange& range, std::int64_t characterCount);
+
 // The paragraph around the line: neighbours no farther than half a character height, no blank
 // line, inside the visible window; the line alone when it would exceed 20 lines. Never empty.
 std::vector<TextRangeTarget::Line> paragraphLines(ResilientText& text, const TextRangeTarget::Line& line,

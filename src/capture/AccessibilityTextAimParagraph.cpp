@@ -23,20 +23,10 @@ std::optional<TextRangeTarget::Line> neighbourLine(
     ResilientText& text, std::int64_t index, std::int64_t count)
 {
     const std::optional<AXRange> range = text.lineRange(index);
-    if (!range || range->length < 1 || range->location > index || index >= range->location + range->length
-        || range->location + range->length > count) {
+    if (!range || range->location > index || index >= range->location + range->length) {
         return std::nullopt;
     }
-    const std::optional<QString> lineText = text.stringForRange(*range);
-    if (!lineText) {
-        return std::nullopt;
-    }
-    const std::optional<Rect> bounds
-        = text.boundsForRange(AXRange { range->location, TextRangeTarget::lengthWithoutBreaks(*lineText) });
-    if (!TextRangeTarget::isUsableRect(bounds)) {
-        return std::nullopt;
-    }
-    return TextRangeTarget::Line { *range, *lineText, *bounds };
+    return lineOfRange(text, *range, count);
 }
 
 bool isBlank(const QString& text)

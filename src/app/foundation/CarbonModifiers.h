@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/EventFlags.h"
+
 #include <cstdint>
 
 namespace plim {
@@ -13,16 +15,9 @@ inline constexpr std::uint32_t option = 0x800;
 inline constexpr std::uint32_t control = 0x1000;
 } // namespace CarbonModifier
 
-using EventModifierFlags = std::uint64_t;
-
-namespace EventModifierFlag {
-inline constexpr EventModifierFlags capsLock = 0x10000;
-inline constexpr EventModifierFlags shift = 0x20000;
-inline constexpr EventModifierFlags control = 0x40000;
-inline constexpr EventModifierFlags option = 0x80000;
-inline constexpr EventModifierFlags command = 0x100000;
-inline constexpr EventModifierFlags function = 0x800000;
-} // namespace EventModifierFlag
+// The event system's modifier flags, under the name the key settings use.
+using EventModifierFlags = EventFlags;
+namespace EventModifierFlag = EventFlag;
 
 // The Carbon mask of event flags: command, shift, option and control each give their bit; every
 // other flag (caps lock, function, device-dependent bits) is ignored.

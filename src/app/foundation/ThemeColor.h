@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Appearance.h"
+
 #include <QColor>
 
 #include <cstdint>
@@ -8,9 +10,6 @@ class QPalette;
 class QWidget;
 
 namespace plim {
-
-// Which variant of a colour token is drawn.
-enum class Appearance { light, dark };
 
 // Dark when the palette's window is darker than its text, so a window given a dark palette
 // draws the dark variants even while the rest of the desktop is light, and the reverse.

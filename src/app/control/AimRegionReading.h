@@ -1,0 +1,30 @@
+#pragma once
+
+#include "model/Rect.h"
+
+#include <functional>
+#include <optional>
+
+namespace plim {
+
+// The live reading of the text blocks under a dragged region, as the aim controller uses it: it
+// is made with the anchor and a callback that receives the frames of the blocks under the
+// region (screen space) whenever they change, on the main thread. Dropping it stops the reading.
+class AimRegionReading {
+public:
+    using ExtentHandler = std::function<void(std::optional<double> top, std::optional<double> bottom)>;
+    // The offset passed to the merge of a read, then the value the merge returned.
+    using RegistrationHandler = std::function<void(double passedOffset, double merged)>;
+
+    virtual ~AimRegionReading() = default;
+
+    // Reads again under `region` (screen space).
+    virtual void update(const Rect& region) = 0;
+    // The scroll offset the autoscroller reported; keeps the blocks read before scrolling.
+    virtual void setOffset(double offset) = 0;
+    // Called at once when either end of the content is already known.
+    virtual void setOnContentExtent(ExtentHandler handler) = 0;
+    virtual void setOnRegistration(RegistrationHandler handler) = 0;
+};
+
+} // namespace plim

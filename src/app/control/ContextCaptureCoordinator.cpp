@@ -1,0 +1,267 @@
+#include "app/control/ContextCaptureCoordinator.h"
+
+#include "app/control/AppEnvironment.h"
+#include "app/control/ContextHUDController.h"
+#include "app/control/PlimContextSource.h"
+#include "app/foundation/AppSettings.h"
+#include "app/foundation/DesktopWords.h"
+#include "app/foundation/KeyCombo.h"
+#include "clipboard/PasteboardSnapshot.h"
+#include "effects/EffectColor.h"
+#include "model/CoordinateSpace.h"
+#include "platform/Clock.h"
+#include "platform/Pasteboard.h"
+#include "platform/Screens.h"
+#include "platform/Workspace.h"
+
+namespace plim {
+
+ContextCaptureCoordinator::ContextCaptureCoordinator(AppEnvironment& env, CaptureServices services)
+    : m_env(env)
+    , m_services(std::move(services))
+    , m_log(env.platform().log, QStringLiteral("capture"))
+    , m_aim(std::make_unique<PointerAimController>(
+          env.settings(), env.platform(), env.effects(), m_services.targeting))
+    , m_self(std::make_shared<ContextCaptureCoordinator*>(this))
+{
+    // The hot keys acting on an aim live exactly as long as it: the aim keys while aiming, the
+    // selection keys and Escape while a selection is held, Escape alone while picking.
+    HotkeyManager& hotkeys = env.hotkeys();
+    m_aim->onAimingChanged = [&hotkeys](bool on) { hotkeys.setAimKeysActive(on); };
+    m_aim->onSelectionHeldChanged = [&hotkeys](bool on) { hotkeys.setSelectionKeysActive(on); };
+    m_aim->onCommentPickingChanged = [&hotkeys](bool on) { hotkeys.setCancelActive(on); };
+    const std::weak_ptr<ContextCaptureCoordinator*> weak = m_self;
+    m_aim->onCommentPicked = [weak](Point point, Rect frame) {
+        if (const auto self = weak.lock(); self && *self && (*self)->m_services.comment) {
+            (*self)->m_services.comment(CommentElementPick { point, frame, true });
+        }
+    };
+}
+
+ContextCaptureCoordinator::~ContextCaptureCoordinator()
+{
+    *m_self = nullptr;
+    // The aim controller's callbacks name the hot-key manager; it stops calling them as it goes.
+    m_aim->onAimingChanged = {};
+    m_aim->onSelectionHeldChanged = {};
+    m_aim->onCommentPickingChanged = {};
+}
+
+ContextHUDController& ContextCaptureCoordinator::hud()
+{
+    if (!m_hud) {
+        m_hud = std::make_unique<ContextHUDController>(m_env);
+        const std::weak_ptr<ContextCaptureCoordinator*> weak = m_self;
+        m_hud->onOpenTray = [weak] {
+            if (const auto self = weak.lock(); self && *self && (*self)->openTray) {
+                (*self)->openTray();
+            }
+        };
+    }
+    return *m_hud;
+}
+
+Point ContextCaptureCoordinator::pointer() const
+{
+    return m_env.pointerScreenLocation();
+}
+
+QString ContextCaptureCoordinator::keyName(AimKey key) const
+{
+    return KeyCombo::keyName(m_env.settings().keyCode(key), m_env.platform().hotKeys);
+}
+
+void ContextCaptureCoordinator::toast(const QString& message, ToastOverlay::Style style)
+{
+    m_env.toast().show(DesktopWords::text(message), style, pointer());
+}
+
+void ContextCaptureCoordinator::noteOwnWrite(std::int64_t changeCount)
+{
+    m_lastOwnWrite = changeCount;
+}
+
+void ContextCaptureCoordinator::capture(Picture picture)
+{
+    const double moment = m_env.platform().clock.uptime();
+    const std::optional<AimSelection> selection = m_aim->currentSelection();
+    std::optional<Rect> target;
+    if (selection) {
+        if (const auto* element = std::get_if<AimElementSelection>(&*selection)) {
+            target = element->frame;
+        } else {
+            target = std::get<AimRegionSelection>(*selection).rect;
+        }
+    } else {
+        target = m_aim->outlinedFrame();
+    }
+    std::optional<EarlyShot> early;
+    if (picture == Picture::with && target) {
+        early = takeEarlyShot(*target);
+    }
+    const bool outlined = !selection && m_aim->outlinedFrame().has_value();
+    m_aim->reset();
+
+    if (!selection) {
+        captureElement(picture, moment, std::move(early), outlined, pointer());
+    } else if (const auto* element = std::get_if<AimElementSelection>(&*selection)) {
+        captureElement(picture, moment, std::move(early), false, element->point);
+    } else {
+        const auto& region = std::get<AimRegionSelection>(*selection);
+        captureRegion(picture, std::move(early), region.rect, region.box);
+    }
+}
+
+void ContextCaptureCoordinator::captureElement(
+    Picture picture, double moment, std::optional<EarlyShot> early, bool outlined, Point point)
+{
+    const ContextBuilder::Result result = m_services.contexts.buildElement(point, moment, outlined);
+    if (const auto* failure = std::get_if<ContextBuilder::BuildError>(&result)) {
+        if (failure->kind() == ContextBuilder::BuildError::Case::notTrusted) {
+            if (m_services.openPermissionGuide) {
+                m_services.openPermissionGuide(Permission::accessibility);
+            }
+            return;
+        }
+        std::optional<Rect> frame;
+        if (const auto peek = m_services.targeting.aimRead(point, {}).peek) {
+            frame = peek->frame;
+        }
+        const bool ask = m_env.settings().askAppToCopy();
+        const std::optional<QString> appName = failure->appName();
+        const std::weak_ptr<ContextCaptureCoordinator*> weak = m_self;
+        m_env.platform().scheduler.main().post([weak, ask, appName, frame, picture, point] {
+            if (const auto self = weak.lock(); self && *self) {
+                (*self)->handleUnreadable(ask, appName, frame, picture, point);
+            }
+        });
+        return;
+    }
+    const auto& built = std::get<ContextBuilder::Built>(result);
+    const std::optional<Rect> pictureRect = picture == Picture::with ? built.visibleFrame : built.imageFrame;
+    if (pictureRect) {
+        captureWithPicture(
+            built, picture == Picture::with ? std::move(early) : std::nullopt, *pictureRect, point);
+        return;
+    }
+    const std::optional<QString> text = formattedText(built, false);
+    if (!text) {
+        toast(QStringLiteral("Nothing to copy as plain text here."), ToastOverlay::Style::info);
+        return;
+    }
+    textPath(built, *text, point);
+    if (picture == Picture::with) {
+        toast(
+            QStringLiteral("Copied the selection \u2014 select nothing and point at an element to include a "
+                           "screenshot."),
+            ToastOverlay::Style::info);
+    }
+}
+
+void ContextCaptureCoordinator::captureRegion(
+    Picture picture, std::optional<EarlyShot> early, const Rect& rect, const Rect& box)
+{
+    const Point point = pointer();
+    const ContextBuilder::Result result = m_services.contexts.buildRegion(rect, box);
+    std::optional<ContextBuilder::Built> built;
+    if (const auto* failure = std::get_if<ContextBuilder::BuildError>(&result)) {
+        if (failure->kind() == ContextBuilder::BuildError::Case::notTrusted) {
+            if (m_services.openPermissionGuide) {
+                m_services.openPermissionGuide(Permission::accessibility);
+            }
+            return;
+        }
+    } else {
+        built = std::get<ContextBuilder::Built>(result);
+    }
+    if (picture == Picture::with) {
+        if (!built) {
+            captureRectAsPicture(rect);
+        } else {
+            captureWithPicture(*built, std::move(early), rect, point);
+        }
+        return;
+    }
+    if (built) {
+        if (const std::optional<QString> text = formattedText(*built, false)) {
+            textPath(*built, *text, point);
+            return;
+        }
+    }
+    toast(QStringLiteral("Nothing readable in this region \u2014 press ")
+            + keyName(AimKey::copyWithScreenshot) + QStringLiteral(" instead to copy it as a picture."),
+        ToastOverlay::Style::info);
+}
+
+std::optional<QString> ContextCaptureCoordinator::formattedText(
+    const ContextBuilder::Built& built, bool withPicture) const
+{
+    if (m_env.settings().plimOutput() == PlimOutput::plain) {
+        return ContextFormatter::plainText(built.item.source, !withPicture);
+    }
+    return m_env.formatter().format(built.item.source, built.item.includedFields);
+}
+
+void ContextCaptureCoordinator::textPath(const ContextBuilder::Built& built, const QString& text, Point point)
+{
+    TwoStepPaster& paster = m_env.twoStepPaster();
+    paster.plan().reset();
+    paster.sync();
+    noteOwnWrite(m_env.writer().writeText(text));
+    finishCapture(built, std::nullopt, point);
+}
+
+void ContextCaptureCoordinator::historySnapshot(
+    const QByteArray& png, const std::optional<SourceContext>& context)
+{
+    PasteboardSnapshot snapshot;
+    snapshot.changeCount = PasteboardSnapshot::captureChangeCount;
+    snapshot.items = { PasteboardSnapshot::Item {
+        { QStringLiteral("public.png") }, { { QStringLiteral("public.png"), png } } } };
+    if (const std::optional<RunningApplication> front = m_env.platform().workspace.frontmostApplication()) {
+        snapshot.frontmostBundleID = front->bundleIdentifier;
+        snapshot.frontmostAppName = front->localizedName;
+    }
+    snapshot.capturedAt = m_env.platform().clock.now();
+    m_env.ingestor().ingest(std::move(snapshot), context);
+}
+
+void ContextCaptureCoordinator::finishCapture(
+    const ContextBuilder::Built& built, const std::optional<QByteArray>& png, Point point)
+{
+    m_env.halo().ripple(point);
+    if (built.elementFrame && built.elementFrame->width() > 2 && built.elementFrame->height() > 2) {
+        m_env.selectionFlash().flash(
+            effectAccentColor(), built.elementFrame->insetBy(-ringGrowth, -ringGrowth), ringHold);
+    }
+    AppSettings& settings = m_env.settings();
+    if (settings.historyRecording() == HistoryRecording::saving) {
+        if (!png) {
+            m_env.ingestor().ingestCapture(
+                built.item, m_env.formatter().format(built.item.source, built.item.includedFields));
+        } else {
+            historySnapshot(*png, built.item.source);
+        }
+    }
+    m_log.info(
+        QStringLiteral("plim ok kind=%1 image=%2").arg(toRaw(built.item.source.kind)).arg(png ? 1 : 0));
+    if (settings.showContextPreview()) {
+        hud().show(built.item, png, settings.plimOutput() == PlimOutput::plain, built.elementFrame, point);
+    } else if (settings.showToasts()) {
+        toast(png ? QStringLiteral("Plimmed with a picture \u2014 paste with \u2318V")
+                  : QStringLiteral("Plimmed \u2014 paste with \u2318V"),
+            ToastOverlay::Style::success);
+    }
+}
+
+std::optional<Screen> ContextCaptureCoordinator::screenContaining(Point point) const
+{
+    for (const Screen& screen : m_env.platform().screens.screens()) {
+        if (screen.frame.contains(point)) {
+            return screen;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace plim

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "model/ContextItem.h"
+#include "model/Point.h"
+#include "model/Rect.h"
+#include "model/Size.h"
+#include "platform/EventSystem.h"
+#include "platform/Scheduler.h"
+#include "platform/Screen.h"
+
+#include <QByteArray>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace plim {
+
+class AppEnvironment;
+class ContextHUDModel;
+class ContextHUDView;
+class HangingString;
+class HUDPanel;
+
+// Shows the preview panel after a plim: a tag hanging on a drawn string from the point where the
+// user plimmed, placed below the outlined element (above it when there is no room), faded in,
+// and dismissed by itself 6 s later unless the pointer rests on it (tested again every 2 s), by
+// a click into another application, by its close or tray button, or by the next plim. A format
+// change writes the clipboard again through the two-step paster and keeps the panel 8 s more.
+//
+// All points are in the screen space (origin bottom-left of the first screen, y up). Main thread
+// only; one controller for the life of the capture coordinator. The auto-dismiss, the click
+// monitor and the model's callbacks reach the controller weakly. The container must outlive it.
+class ContextHUDController final {
+public:
+    static constexpr double showDuration = 6;
+    static constexpr double afterRewriteDuration = 8;
+    static constexpr double hoverRecheck = 2;
+    static constexpr double fadeDuration = 0.18;
+    static constexpr int fadeSteps = 6;
+
+    explicit ContextHUDController(AppEnvironment& env);
+    ~ContextHUDController();
+    ContextHUDController(const ContextHUDController&) = delete;
+    ContextHUDController& operator=(const ContextHUDController&) = delete;
+
+    // Opens the history panel; set by the owner.
+    std::function<void()> onOpenTray;
+
+    void show(const ContextItem& item, const std::optional<QByteArray>& png, bool plainMode,
+        const std::optional<Rect>& outlinedFrame, Point pointer);
+    void dismiss();
+    void scheduleDismiss(double seconds);
+    void rewrite(const std::optional<QString>& text, const std::optional<QByteArray>& png);
+    void autoDismissFired();
+
+    // Where a panel of `size` goes: below the anchor (the outlined frame's bottom, at the pointer's
+    // x or the frame's right edge), above the frame when it would fall below the visible frame of
+    // the pointer's screen, then kept inside that visible frame.
+    static Point panelOrigin(Size size, Point pointer, const std::optional<Rect>& outlinedFrame,
+        const std::vector<Screen>& screens);
+    // The centre of the tag's eyelet for a panel at `frame`: where the string ends.
+    static Point eyeletPoint(const Rect& frame);
+
+    // What is on screen, for tests and the owner.
+    bool isShown() const { return m_panel != nullptr; }
+    std::optional<Rect> panelFrame() const;
+    ContextHUDModel* model() const;
+    ContextHUDView* view() const { return m_view; }
+    HUDPanel* panel() const { return m_panel.get(); }
+    const HangingString& string() const { return *m_string; }
+    bool hasOutsideClickMonitor() const { return m_outsideClickMonitor.has_value(); }
+    bool hasPendingDismiss() const { return m_autoDismiss.isValid() && !m_autoDismiss.isCancelled(); }
+
+private:
+    void fade(int step, std::shared_ptr<ContextHUDController*> self);
+    std::optional<Point> pointer() const;
+
+    AppEnvironment& m_env;
+    std::unique_ptr<HangingString> m_string;
+    std::unique_ptr<HUDPanel> m_panel;
+    ContextHUDView* m_view = nullptr;
+    std::unique_ptr<ContextHUDModel> m_model;
+    Rect m_frame;
+    TaskHandle m_autoDismiss;
+    TaskHandle m_fade;
+    std::optional<EventToken> m_outsideClickMonitor;
+    std::shared_ptr<ContextHUDController*> m_self;
+};
+
+} // namespace plim

@@ -1,0 +1,397 @@
+#include "app/control/ContextHUDView.h"
+
+#include "app/control/ContextHUDModel.h"
+#include "app/foundation/SymbolImage.h"
+#include "app/foundation/Theme.h"
+#include "app/foundation/ThemeFont.h"
+
+#include <QButtonGroup>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace plim {
+
+namespace {
+
+const QString symbolProperty = QStringLiteral("plimSymbol");
+
+// The tag's outline: a rounded rectangle whose top-left corner, where it hangs, is tighter.
+QPainterPath tagPath(const QRectF& rect, double hangRadius, double radius)
+{
+    QPainterPath path;
+    path.moveTo(rect.left() + hangRadius, rect.top());
+    path.lineTo(rect.right() - radius, rect.top());
+    path.arcTo(rect.right() - 2 * radius, rect.top(), 2 * radius, 2 * radius, 90, -90);
+    path.lineTo(rect.right(), rect.bottom() - radius);
+    path.arcTo(rect.right() - 2 * radius, rect.bottom() - 2 * radius, 2 * radius, 2 * radius, 0, -90);
+    path.lineTo(rect.left() + radius, rect.bottom());
+    path.arcTo(rect.left(), rect.bottom() - 2 * radius, 2 * radius, 2 * radius, 270, -90);
+    path.lineTo(rect.left(), rect.top() + hangRadius);
+    path.arcTo(rect.left(), rect.top(), 2 * hangRadius, 2 * hangRadius, 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+QString colorStyle(const ThemeColor& color, const QWidget& widget)
+{
+    return QStringLiteral("color: %1;").arg(color.color(widget).name(QColor::HexArgb));
+}
+
+} // namespace
+
+ContextHUDView::ContextHUDView(ContextHUDModel& model, const QString& historyShortcut, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(shadowRoom, shadowRoom, shadowRoom, shadowRoom);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    m_tag = new QWidget(this);
+    m_tag->setFixedWidth(tagWidth);
+    outer->addWidget(m_tag);
+
+    m_column = new QVBoxLayout(m_tag);
+    m_column->setContentsMargins(14, 12, 14, 12);
+    m_column->setSpacing(8);
+    m_column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    m_statusIcon = new QLabel(m_tag);
+    m_statusIcon->setContentsMargins(14, 0, 0, 0);
+    m_statusIcon->setFixedHeight(20);
+    header->addWidget(m_statusIcon, 0, Qt::AlignVCenter);
+
+    auto* segments = new QButtonGroup(this);
+    segments->setExclusive(true);
+    auto* picker = new QWidget(m_tag);
+    picker->setAccessibleName(QStringLiteral("Format"));
+    picker->setToolTip(QStringLiteral("Both: picture and text in one paste \u00B7 Plain: just the content"));
+    auto* pickerRow = new QHBoxLayout(picker);
+    pickerRow->setContentsMargins(0, 0, 0, 0);
+    pickerRow->setSpacing(0);
+    for (ContextOutputFormat format : offeredFormats(m_model.hasPicture())) {
+        auto* segment = new QToolButton(picker);
+        segment->setText(toRaw(format));
+        segment->setCheckable(true);
+        segment->setFocusPolicy(Qt::NoFocus);
+        segment->setAutoRaise(true);
+        segments->addButton(segment);
+        pickerRow->addWidget(segment);
+        m_segments[format] = segment;
+        connect(segment, &QToolButton::clicked, this, [this, format] { m_model.setFormat(format); });
+    }
+    header->addWidget(picker, 0, Qt::AlignVCenter);
+    header->addSpacing(6);
+    header->addStretch(1);
+    m_exactButton = makeIconButton(QStringLiteral("doc.plaintext"), QStringLiteral("Show the exact text"));
+    m_trayButton = makeIconButton(QStringLiteral("tray.full"), trayTitle(historyShortcut));
+    m_closeButton = makeIconButton(QStringLiteral("xmark"), QStringLiteral("Close"));
+    header->addWidget(m_exactButton);
+    header->addWidget(m_trayButton);
+    header->addWidget(m_closeButton);
+    m_column->addLayout(header);
+
+    connect(m_exactButton, &QToolButton::clicked, this,
+        [this] { m_model.setShowsExactText(!m_model.showsExactText()); });
+    connect(m_trayButton, &QToolButton::clicked, this, [this] {
+        if (m_model.onOpenTray) {
+            m_model.onOpenTray();
+        }
+    });
+    connect(m_closeButton, &QToolButton::clicked, this, [this] {
+        if (m_model.onDismiss) {
+            m_model.onDismiss();
+        }
+    });
+
+    connect(&m_model, &ContextHUDModel::itemChanged, this, &ContextHUDView::rebuild);
+    connect(&m_model, &ContextHUDModel::formatChanged, this, &ContextHUDView::rebuild);
+    connect(&m_model, &ContextHUDModel::showsExactTextChanged, this, &ContextHUDView::rebuild);
+    rebuild();
+}
+
+QToolButton* ContextHUDView::makeIconButton(const QString& symbol, const QString& title)
+{
+    auto* button = new QToolButton(m_tag);
+    button->setFixedSize(20, 20);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIconSize(QSize(11, 11));
+    setButtonSymbol(*button, symbol, title);
+    return button;
+}
+
+void ContextHUDView::setButtonSymbol(QToolButton& button, const QString& symbol, const QString& title)
+{
+    button.setProperty(symbolProperty.toUtf8().constData(), symbol);
+    button.setIcon(SymbolImage::icon(symbol));
+    button.setToolTip(title);
+    button.setAccessibleName(title);
+}
+
+void ContextHUDView::clearBody()
+{
+    delete m_body;
+    m_body = nullptr;
+    m_picture = nullptr;
+    m_text = nullptr;
+    m_exactScroll = nullptr;
+    m_sourceName = nullptr;
+    m_kindBadge = nullptr;
+    m_sourceLine = nullptr;
+}
+
+void ContextHUDView::rebuild()
+{
+    const bool picture = m_model.hasPicture();
+    const QString status
+        = picture ? QStringLiteral("photo.circle.fill") : QStringLiteral("checkmark.circle.fill");
+    m_statusIcon->setProperty(symbolProperty.toUtf8().constData(), status);
+    m_statusIcon->setPixmap(SymbolImage::icon(status).pixmap(15, 15));
+    m_statusIcon->setAccessibleName(
+        picture ? QStringLiteral("Plimmed with picture") : QStringLiteral("Plimmed"));
+    for (auto& [format, segment] : m_segments) {
+        segment->setChecked(format == m_model.format());
+    }
+    if (m_model.showsExactText()) {
+        setButtonSymbol(*m_exactButton, QStringLiteral("text.quote"), QStringLiteral("Show the quote"));
+    } else {
+        setButtonSymbol(
+            *m_exactButton, QStringLiteral("doc.plaintext"), QStringLiteral("Show the exact text"));
+    }
+
+    clearBody();
+    m_body = new QWidget(m_tag);
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(8);
+    const int columnWidth = tagWidth - 28;
+
+    const std::optional<QString> quote = m_model.quote();
+    if (const std::optional<QImage>& thumbnail = m_model.thumbnail()) {
+        m_picture = new QLabel(m_body);
+        const QImage scaled
+            = thumbnail->scaled(columnWidth, pictureMaxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_picture->setPixmap(QPixmap::fromImage(scaled));
+        m_picture->setAccessibleName(
+            quote ? QStringLiteral("Plimmed image: ") + *quote : QStringLiteral("Plimmed image"));
+        body->addWidget(m_picture, 0, Qt::AlignLeft);
+    }
+
+    m_quoteLineLimit = 0;
+    if (m_model.showsExactText()) {
+        m_text = new QLabel(m_model.renderedText().value_or(QString()));
+        m_text->setTextFormat(Qt::PlainText);
+        m_text->setWordWrap(true);
+        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_text->setFocusPolicy(Qt::NoFocus);
+        m_text->setFont(ThemeFont { 11, ThemeFont::Weight::regular, ThemeFont::Design::monospaced }.font());
+        m_text->setStyleSheet(colorStyle(Theme::inkSecondary(), *this));
+        m_text->setContentsMargins(10, 9, 10, 9);
+        m_exactScroll = new QScrollArea(m_body);
+        m_exactScroll->setWidget(m_text);
+        m_exactScroll->setWidgetResizable(true);
+        m_exactScroll->setFrameShape(QFrame::NoFrame);
+        m_exactScroll->setMaximumHeight(exactTextMaxHeight);
+        m_exactScroll->setFocusPolicy(Qt::NoFocus);
+        m_exactScroll->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
+                                         .arg(Theme::well().color(*this).name(QColor::HexArgb)));
+        body->addWidget(m_exactScroll);
+    } else if (quote) {
+        m_quoteLineLimit = m_model.thumbnail() ? 1 : 3;
+        m_text = new QLabel(m_body);
+        m_text->setTextFormat(Qt::PlainText);
+        m_text->setWordWrap(m_quoteLineLimit > 1);
+        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_text->setFocusPolicy(Qt::NoFocus);
+        const QFont font = ThemeFont { 13 }.font();
+        m_text->setFont(font);
+        m_text->setStyleSheet(colorStyle(Theme::ink(), *this));
+        const QFontMetricsF metrics(font);
+        // Keep at most the line limit: elide what would run past the last line.
+        const QString shown = metrics.elidedText(*quote, Qt::ElideRight, columnWidth * m_quoteLineLimit - 4);
+        m_text->setText(shown);
+        m_text->setMaximumHeight(int(std::ceil(metrics.lineSpacing() * m_quoteLineLimit)) + 2);
+        m_text->setFixedWidth(columnWidth);
+        body->addWidget(m_text);
+    }
+
+    const QString name = m_model.sourceName();
+    const std::optional<QString> kind = m_model.kindLine();
+    m_sourceLine = new QWidget(m_body);
+    auto* line = new QHBoxLayout(m_sourceLine);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    const QFont lineFont = ThemeFont { 11, ThemeFont::Weight::medium }.font();
+    if (!name.isEmpty()) {
+        m_sourceName = new QLabel(m_sourceLine);
+        m_sourceName->setTextFormat(Qt::PlainText);
+        m_sourceName->setFont(lineFont);
+        m_sourceName->setStyleSheet(colorStyle(Theme::inkSecondary(), *this));
+        m_sourceName->setText(QFontMetricsF(lineFont).elidedText(name, Qt::ElideMiddle, columnWidth - 80));
+        line->addWidget(m_sourceName);
+    }
+    if (kind) {
+        m_kindBadge = new QLabel(m_sourceLine);
+        m_kindBadge->setTextFormat(Qt::PlainText);
+        m_kindBadge->setFont(lineFont);
+        m_kindBadge->setText(*kind);
+        QColor fill = Theme::accent().color(*this);
+        fill.setAlphaF(0.14f);
+        m_kindBadge->setStyleSheet(
+            QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 1px 6px;")
+                .arg(Theme::accent().color(*this).name(QColor::HexArgb), fill.name(QColor::HexArgb)));
+        line->addWidget(m_kindBadge);
+    }
+    line->addStretch(1);
+    m_sourceLine->setAccessibleName(sourceAccessibleName());
+    body->addWidget(m_sourceLine);
+
+    m_column->addWidget(m_body);
+    update();
+}
+
+void ContextHUDView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tag = QRectF(m_tag->geometry());
+    const QPainterPath path = tagPath(tag, 6, 16);
+    // A soft shadow, 8 points down: a few widening, fading copies of the outline.
+    for (int step = 6; step >= 1; --step) {
+        QColor shade(0, 0, 0);
+        shade.setAlphaF(0.16f / 6);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shade);
+        const double grow = step * 3.0;
+        painter.drawPath(tagPath(
+            tag.adjusted(-grow / 2, -grow / 2 + 8, grow / 2, grow / 2 + 8), 6 + grow / 2, 16 + grow / 2));
+    }
+    painter.setBrush(Theme::card().color(*this));
+    painter.drawPath(path);
+    QPen hairline(Theme::line().color(*this), 0.5);
+    painter.setPen(hairline);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(tagPath(tag.adjusted(0.25, 0.25, -0.25, -0.25), 6, 16));
+    // The eyelet, where the string ends.
+    QPen eyelet(Theme::inkTertiary().color(*this), 2);
+    painter.setPen(eyelet);
+    painter.drawEllipse(QPointF(eyeletOffset, eyeletOffset), 4.5, 4.5);
+}
+
+QString ContextHUDView::trayTitle(const QString& historyShortcut)
+{
+    return QStringLiteral("Open the tray (") + historyShortcut + QStringLiteral(")");
+}
+
+QString ContextHUDView::statusSymbol() const
+{
+    return m_statusIcon->property(symbolProperty.toUtf8().constData()).toString();
+}
+
+QString ContextHUDView::statusAccessibleName() const
+{
+    return m_statusIcon->accessibleName();
+}
+
+std::vector<QString> ContextHUDView::segmentTitles() const
+{
+    std::vector<QString> titles;
+    for (ContextOutputFormat format : offeredFormats(m_model.hasPicture())) {
+        titles.push_back(m_segments.at(format)->text());
+    }
+    return titles;
+}
+
+QString ContextHUDView::exactTextToggleSymbol() const
+{
+    return m_exactButton->property(symbolProperty.toUtf8().constData()).toString();
+}
+
+QString ContextHUDView::exactTextToggleTitle() const
+{
+    return m_exactButton->accessibleName();
+}
+
+bool ContextHUDView::showsPicture() const
+{
+    return m_picture != nullptr;
+}
+
+std::optional<QString> ContextHUDView::shownText() const
+{
+    if (!m_text) {
+        return std::nullopt;
+    }
+    return m_text->text();
+}
+
+int ContextHUDView::quoteLineLimit() const
+{
+    return m_quoteLineLimit;
+}
+
+std::optional<QString> ContextHUDView::shownSourceName() const
+{
+    if (!m_sourceName) {
+        return std::nullopt;
+    }
+    return m_sourceName->text();
+}
+
+std::optional<QString> ContextHUDView::shownKindBadge() const
+{
+    if (!m_kindBadge) {
+        return std::nullopt;
+    }
+    return m_kindBadge->text();
+}
+
+QString ContextHUDView::sourceAccessibleName() const
+{
+    QString label = QStringLiteral("From ") + m_model.sourceName();
+    if (const std::optional<QString> kind = m_model.kindLine()) {
+        label += QStringLiteral(", ") + *kind;
+    }
+    return label;
+}
+
+QAbstractButton* ContextHUDView::exactTextButton() const
+{
+    return m_exactButton;
+}
+
+QAbstractButton* ContextHUDView::trayButton() const
+{
+    return m_trayButton;
+}
+
+QAbstractButton* ContextHUDView::closeButton() const
+{
+    return m_closeButton;
+}
+
+std::pair<QColor, QColor> ContextHUDView::inkColors()
+{
+    return { Theme::ink().light.toQColor(), Theme::ink().dark.toQColor() };
+}
+
+QAbstractButton* ContextHUDView::segmentButton(ContextOutputFormat format) const
+{
+    const auto found = m_segments.find(format);
+    return found == m_segments.end() ? nullptr : found->second;
+}
+
+} // namespace plim

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "app/control/AimSelection.h"
+#include "app/control/AimTargeting.h"
+#include "app/foundation/AimKey.h"
+#include "capture/AccessibilityTargetPeek.h"
+#include "effects/AimCaption.h"
+#include "platform/EventSystem.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace plim {
+
+class AimHighlight;
+class AppSettings;
+class RegionHighlight;
+struct EffectsEnvironment;
+
+// Turns a held modifier key into aiming. While exactly the aim modifier is held (after 0.1 s, or
+// 0.08 s for the two-key modifiers), the element under the pointer is outlined with a caption
+// chip that names it and the keys acting on it; the keys themselves are hot keys that the
+// capture coordinator registers while aiming. Any other key, modifier or click interrupts: no
+// arming until every modifier is released. While aiming, the region key anchors a region that
+// the pointer stretches (with live text blocks and autoscroll); releasing the modifier keeps the
+// selection for 30 s. The comment key without a selection starts picking a comment target by
+// pointing and pausing. It never copies anything: the coordinator asks for the selection.
+//
+// All points are in the screen space (origin bottom-left of the first screen, y up); the event
+// system's are converted on the way in. Main thread only. Every monitor handler, work item and
+// callback reaches the controller weakly. The facilities, settings, effects and targeting must
+// outlive it.
+class PointerAimController final {
+public:
+    static constexpr double minRegionSize = 8;
+    static constexpr double holdDuration = 30;
+    static constexpr double updateInterval = 1.0 / 30;
+    static constexpr double minimumMove = 2;
+    static constexpr double commentTick = 0.1;
+    static constexpr double commentPause = 0.45;
+    static constexpr std::uint16_t escapeKeyCode = 53;
+
+    PointerAimController(AppSettings& settings, const Platform& platform, EffectsEnvironment& effects,
+        AimTargeting& targeting);
+    ~PointerAimController();
+    PointerAimController(const PointerAimController&) = delete;
+    PointerAimController& operator=(const PointerAimController&) = delete;
+
+    // Installs the event monitors (after removing any): when Accessibility is granted.
+    void start();
+    // Removes the monitors and resets: when Accessibility is lost.
+    void stop();
+    void reset();
+    std::optional<AimSelection> currentSelection() const;
+    void anchorRegion();
+    void toggleCommentPicking();
+    void holdSelection(const AimSelection& selection);
+    void releaseHeldSelection();
+
+    // Region geometry (screen space).
+    std::optional<Rect> regionRect() const;
+    std::optional<Rect> regionBox() const;
+    std::vector<Rect> regionMembers(const Rect& rect) const;
+    static QString memberCountText(std::size_t members);
+    QString memberCountText(const Rect& rect) const { return memberCountText(regionMembers(rect).size()); }
+    void updateRegion(bool newRead);
+    void commentPickTick();
+
+    // The event handlers the monitors call; public so the owner's own windows can feed them too.
+    void handleFlags(EventFlags flags);
+    void handleKeyDown(std::uint16_t keyCode);
+    void handleMove();
+    void interrupt();
+
+    // Readable state.
+    bool isAiming() const { return m_isAiming; }
+    bool isInterrupted() const { return m_isInterrupted; }
+    bool isArming() const { return m_armWork.isValid(); }
+    bool isPickingComment() const { return m_isPickingComment; }
+    const std::optional<AimSelection>& heldSelection() const { return m_heldSelection; }
+    const std::optional<Rect>& outlinedFrame() const { return m_outlinedFrame; }
+    const std::optional<Point>& regionAnchor() const { return m_regionAnchor; }
+    double scrollOffset() const { return m_scrollOffset; }
+    const std::vector<Rect>& regionBlocks() const { return m_regionBlocks; }
+    std::size_t monitorCount() const { return m_monitors.size(); }
+    const AimHighlight& highlight() const { return *m_highlight; }
+    const RegionHighlight& regionHighlight() const { return *m_regionHighlight; }
+    // The caption last shown (outline or region), for tests of the chip's words.
+    const std::optional<AimCaption>& lastCaption() const { return m_lastCaption; }
+
+    std::function<void(Point, Rect)> onCommentPicked;
+    std::function<void(bool)> onCommentPickingChanged;
+    std::function<void(bool)> onAimingChanged;
+    std::function<void(bool)> onSelectionHeldChanged;
+
+private:
+    void arm();
+    void update(bool forced);
+    void scheduleTrailingUpdate(double delay);
+    void regionMove();
+    AimCaption elementCaption(const AccessibilityTarget::Peek& peek) const;
+    AimCaption statusCaption(const AccessibilityTarget::AimRead& read) const;
+    QString keyName(AimKey key) const;
+    QString modifierGlyphs() const;
+    Point pointer() const;
+    void showOutline(const AimCaption& caption, const Rect& rect);
+    void showRegion(
+        const AimCaption& caption, const Rect& rect, const std::optional<std::vector<Rect>>& members);
+    std::weak_ptr<PointerAimController*> weakSelf() const { return m_self; }
+
+    AppSettings& m_settings;
+    Platform m_platform;
+    AimTargeting& m_targeting;
+    Logger m_log;
+    std::unique_ptr<AimHighlight> m_highlight;
+    std::unique_ptr<RegionHighlight> m_regionHighlight;
+    std::unique_ptr<AimRegionReading> m_regionPeek;
+    std::unique_ptr<AimRegionScrolling> m_regionScroll;
+    double m_scrollOffset = 0;
+    std::vector<Rect> m_regionBlocks;
+    std::optional<Rect> m_outlinedFrame;
+    std::vector<EventToken> m_monitors;
+    TaskHandle m_armWork;
+    bool m_isAiming = false;
+    EventFlags m_heldFlags = 0;
+    bool m_isInterrupted = false;
+    double m_lastUpdate = -1e9;
+    std::optional<Point> m_lastPoint;
+    std::optional<Point> m_regionAnchor;
+    std::optional<AccessibilityTarget::Peek> m_anchorPeek;
+    std::optional<AimSelection> m_heldSelection;
+    TaskHandle m_holdTimeout;
+    TaskHandle m_commentTimer;
+    std::optional<Point> m_commentOrigin;
+    std::optional<Point> m_commentPoint;
+    double m_commentSettledAt = 0;
+    bool m_commentHasMoved = false;
+    bool m_isPickingComment = false;
+    TaskHandle m_trailingUpdate;
+    std::optional<AimCaption> m_lastCaption;
+    std::shared_ptr<PointerAimController*> m_self;
+};
+
+} // namespace plim
