@@ -168,29 +168,29 @@ QProcess* X11DesktopFixture::startClient(const QString& program, const QStringLi
     return process;
 }
 
-std::uint32_t X11DesktopFixture::createWindow(const BareWindow& spec)
+std::uint32_t X11DesktopFixture::createWindow(const BareWindow& bare)
 {
     xcb_connection_t* c = m_connection->connection();
     const xcb_window_t window = xcb_generate_id(c);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const std::uint32_t values[] = { screen->white_pixel, spec.overrideRedirect ? 1u : 0u };
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, m_connection->root(), std::int16_t(spec.geometry.x()),
-        std::int16_t(spec.geometry.y()), std::uint16_t(spec.geometry.width()), std::uint16_t(spec.geometry.height()),
+    const std::uint32_t values[] = { screen->white_pixel, bare.overrideRedirect ? 1u : 0u };
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, m_connection->root(), std::int16_t(bare.geometry.x()),
+        std::int16_t(bare.geometry.y()), std::uint16_t(bare.geometry.width()), std::uint16_t(bare.geometry.height()),
         0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
 
     const auto pid = std::uint32_t(getpid());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_connection->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
         1, &pid);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_connection->atom("_NET_WM_NAME"),
-        m_connection->atom("UTF8_STRING"), 8, std::uint32_t(spec.title.size()), spec.title.constData());
+        m_connection->atom("UTF8_STRING"), 8, std::uint32_t(bare.title.size()), bare.title.constData());
     // Where the test put the window is where it stays: the window manager honours a position
     // the user asked for.
     std::uint32_t hints[18] = {};
     hints[0] = 1 | 2; // USPosition | USSize
-    hints[1] = std::uint32_t(spec.geometry.x());
-    hints[2] = std::uint32_t(spec.geometry.y());
-    hints[3] = std::uint32_t(spec.geometry.width());
-    hints[4] = std::uint32_t(spec.geometry.height());
+    hints[1] = std::uint32_t(bare.geometry.x());
+    hints[2] = std::uint32_t(bare.geometry.y());
+    hints[3] = std::uint32_t(bare.geometry.width());
+    hints[4] = std::uint32_t(bare.geometry.height());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
         hints);
     auto atomList = [&](const char* property, const QByteArrayList& names) {
@@ -203,15 +203,15 @@ std::uint32_t X11DesktopFixture::createWindow(const BareWindow& spec)
                 std::uint32_t(atoms.size()), atoms.data());
         }
     };
-    atomList("_NET_WM_WINDOW_TYPE", spec.types);
-    atomList("_NET_WM_STATE", spec.states);
-    if (spec.opacity) {
+    atomList("_NET_WM_WINDOW_TYPE", bare.types);
+    atomList("_NET_WM_STATE", bare.states);
+    if (bare.opacity) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_connection->atom("_NET_WM_WINDOW_OPACITY"),
-            XCB_ATOM_CARDINAL, 32, 1, &*spec.opacity);
+            XCB_ATOM_CARDINAL, 32, 1, &*bare.opacity);
     }
-    if (spec.strutPartial) {
+    if (bare.strutPartial) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_connection->atom("_NET_WM_STRUT_PARTIAL"),
-            XCB_ATOM_CARDINAL, 32, std::uint32_t(spec.strutPartial->size()), spec.strutPartial->data());
+            XCB_ATOM_CARDINAL, 32, std::uint32_t(bare.strutPartial->size()), bare.strutPartial->data());
     }
     xcb_map_window(c, window);
     m_connection->flush();

@@ -74,9 +74,9 @@ TEST_F(X11ScreensTest, TheListNamesTheClientsPidItsFramedBoundsAndFollowsTheStac
     const auto demoPid = ProcessId(demo->processId());
     ASSERT_TRUE(waitFor([&] { return findOwnedBy(demoPid).has_value(); })) << "gtk3-demo showed no window";
 
-    BareWindow spec;
-    spec.geometry = QRect(140, 160, 320, 200);
-    const std::uint32_t own = createWindow(spec);
+    BareWindow bare;
+    bare.geometry = QRect(140, 160, 320, 200);
+    const std::uint32_t own = createWindow(bare);
     ASSERT_TRUE(waitFor([&] { return find(own).has_value(); }));
 
     const std::optional<WindowInfo> demoWindow = findOwnedBy(demoPid);
@@ -108,9 +108,9 @@ TEST_F(X11ScreensTest, TheListNamesTheClientsPidItsFramedBoundsAndFollowsTheStac
 
 TEST_F(X11ScreensTest, AMinimisedWindowIsOnlyInTheFullList)
 {
-    BareWindow spec;
-    spec.geometry = QRect(60, 80, 200, 150);
-    const std::uint32_t window = createWindow(spec);
+    BareWindow bare;
+    bare.geometry = QRect(60, 80, 200, 150);
+    const std::uint32_t window = createWindow(bare);
     ASSERT_TRUE(waitFor([&] { return find(window).has_value(); }));
 
     ASSERT_TRUE(run(QStringLiteral("xdotool"), { QStringLiteral("windowminimize"), QString::number(window) }));
@@ -133,12 +133,12 @@ class X11WindowLayers : public X11DesktopFixture, public ::testing::WithParamInt
 TEST_P(X11WindowLayers, TheLayerFollowsTheWindowTypeAndState)
 {
     const LayerCase& test = GetParam();
-    BareWindow spec;
-    spec.geometry = QRect(300, 300, 120, 90);
-    spec.types = test.types;
-    spec.states = test.states;
-    spec.overrideRedirect = test.overrideRedirect;
-    const std::uint32_t window = createWindow(spec);
+    BareWindow bare;
+    bare.geometry = QRect(300, 300, 120, 90);
+    bare.types = test.types;
+    bare.states = test.states;
+    bare.overrideRedirect = test.overrideRedirect;
+    const std::uint32_t window = createWindow(bare);
     ASSERT_TRUE(waitFor([&] { return find(window).has_value(); }));
     EXPECT_EQ(find(window)->layer, test.layer);
     // Only the desktop's own background leaves the list when desktop elements are excluded.
@@ -158,10 +158,10 @@ INSTANTIATE_TEST_SUITE_P(Types, X11WindowLayers,
 
 TEST_F(X11ScreensTest, OpacityIsTheWindowsOwnAndOneWithoutIt)
 {
-    BareWindow spec;
-    spec.geometry = QRect(500, 100, 100, 100);
-    spec.opacity = 0x80000000u;
-    const std::uint32_t translucent = createWindow(spec);
+    BareWindow bare;
+    bare.geometry = QRect(500, 100, 100, 100);
+    bare.opacity = 0x80000000u;
+    const std::uint32_t translucent = createWindow(bare);
     ASSERT_TRUE(waitFor([&] { return find(translucent).has_value(); }));
     EXPECT_NEAR(find(translucent)->alpha, 0.5, 0.001);
 }

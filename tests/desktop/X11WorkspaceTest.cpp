@@ -58,9 +58,9 @@ TEST_F(X11WorkspaceTest, TheFrontmostApplicationFollowsActivation)
     QProcess* demo = startClient(QStringLiteral("gtk3-demo"), {});
     ASSERT_TRUE(demo->waitForStarted(10000));
     const auto demoPid = ProcessId(demo->processId());
-    BareWindow spec;
-    spec.geometry = QRect(100, 100, 300, 200);
-    const std::uint32_t own = createWindow(spec);
+    BareWindow bare;
+    bare.geometry = QRect(100, 100, 300, 200);
+    const std::uint32_t own = createWindow(bare);
     ASSERT_TRUE(waitFor([&] { return findOwnedBy(demoPid) && find(own); }));
 
     // The user clicks our window.
