@@ -172,27 +172,32 @@ QString digitizeNumberWords(const QString& text)
     spaced.replace(u'-', u' ');
     const QStringList words = spaced.split(u' ', Qt::SkipEmptyParts);
 
-    std::optional<std::int64_t> current;
+    // A number being read: `current` counts only while `reading` (a plain flag rather than an
+    // optional keeps the optimiser's uninitialised-value warning quiet).
+    bool reading = false;
+    std::int64_t current = 0;
     std::int64_t total = 0;
     QStringList output;
     for (const QString& word : words) {
         if (std::optional<int> value = numberWordValue(word)) {
-            current = saturatingAdd(current.value_or(0), *value);
-        } else if (word == u"hundred" && current) {
-            current = saturatingMultiply(*current, 100);
-        } else if (word == u"thousand" && current) {
-            total = saturatingAdd(total, saturatingMultiply(*current, 1000));
+            current = saturatingAdd(reading ? current : 0, *value);
+            reading = true;
+        } else if (word == u"hundred" && reading) {
+            current = saturatingMultiply(current, 100);
+        } else if (word == u"thousand" && reading) {
+            total = saturatingAdd(total, saturatingMultiply(current, 1000));
             current = 0;
         } else {
-            if (current)
-                output.append(decimalText(saturatingAdd(total, *current)));
-            current.reset();
+            if (reading)
+                output.append(decimalText(saturatingAdd(total, current)));
+            reading = false;
+            current = 0;
             total = 0;
             output.append(word);
         }
     }
-    if (current)
-        output.append(decimalText(saturatingAdd(total, *current)));
+    if (reading)
+        output.append(decimalText(saturatingAdd(total, current)));
     return output.join(u' ');
 }
 
