@@ -3,6 +3,7 @@
 // The desktop is X11 (through xcb) with the accessibility bus (AT-SPI). The one piece without a
 // desktop counterpart yet, speaking announcements through a screen reader, goes to the log.
 #include "app/control/AppDelegate.h"
+#include "app/control/CaptureControllers.h"
 #include "app/control/InstanceActivation.h"
 #include "app/control/InstanceLock.h"
 #include "app/control/PlatformEffects.h"
@@ -196,8 +197,11 @@ int runApplication(int argc, char** argv)
         alert.exec();
     };
     hooks.terminate = [] { QCoreApplication::exit(0); };
-    // The capture coordinator, comment mode and menu bar come with their own parts; until then
-    // hot keys reach no controller.
+    // The capture side answers the hot keys; comment mode and the menu bar come with their own
+    // parts, and their routes do nothing until then.
+    hooks.makeControllers = [](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
+        return std::make_shared<CaptureControllers>(environment);
+    };
     AppDelegate delegate(platform, effects.environment(),
         AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr }, std::move(hooks));
 

@@ -183,17 +183,29 @@ Point AppEnvironment::pointerScreenLocation() const
 
 void AppEnvironment::deleteClip(std::int64_t id)
 {
+    removeFromHistory([this, id] { return m_repository.deleteClip(id); }, QStringLiteral("delete failed: %1"),
+        QStringLiteral("Couldn't delete item"));
+}
+
+void AppEnvironment::clearHistory(ClipRepository::PinnedClips pinned)
+{
+    removeFromHistory([this, pinned] { return m_repository.deleteAll(pinned); },
+        QStringLiteral("clear failed: %1"), QStringLiteral("Couldn't clear history"));
+}
+
+void AppEnvironment::removeFromHistory(
+    const std::function<QStringList()>& removeRows, const QString& logLine, const QString& failureToast)
+{
     QStringList orphans;
-    bool deleted = false;
+    bool removed = false;
     try {
-        orphans = m_repository.deleteClip(id);
-        deleted = true;
+        orphans = removeRows();
+        removed = true;
     } catch (const std::exception& error) {
-        m_log.error(QStringLiteral("delete failed: %1").arg(QString::fromUtf8(error.what())));
-        m_toast.show(
-            QStringLiteral("Couldn't delete item"), ToastOverlay::Style::warning, pointerScreenLocation());
+        m_log.error(logLine.arg(QString::fromUtf8(error.what())));
+        m_toast.show(failureToast, ToastOverlay::Style::warning, pointerScreenLocation());
     }
-    if (deleted) {
+    if (removed) {
         for (const QString& path : orphans) {
             try {
                 m_assetStore.remove(path);
@@ -202,29 +214,8 @@ void AppEnvironment::deleteClip(std::int64_t id)
             }
         }
     }
-    emit historyDidChange();
-}
-
-void AppEnvironment::clearHistory(ClipRepository::PinnedClips pinned)
-{
-    QStringList orphans;
-    bool deleted = false;
-    try {
-        orphans = m_repository.deleteAll(pinned);
-        deleted = true;
-    } catch (const std::exception& error) {
-        m_log.error(QStringLiteral("clear failed: %1").arg(QString::fromUtf8(error.what())));
-        m_toast.show(
-            QStringLiteral("Couldn't clear history"), ToastOverlay::Style::warning, pointerScreenLocation());
-    }
-    if (deleted) {
-        for (const QString& path : orphans) {
-            try {
-                m_assetStore.remove(path);
-            } catch (const std::exception&) {
-            }
-        }
-    }
+    // Listeners refresh after every attempt, also a failed one, so a view never shows rows that
+    // a half-done delete removed.
     emit historyDidChange();
 }
 

@@ -27,6 +27,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 
@@ -45,9 +47,11 @@ struct EffectsEnvironment;
 // consent is keep (skipping every change while history is paused), pictures waiting for text
 // recognition are queued, the history is pruned every hour. Shut down at quit.
 //
-// Services that arrive with their own parts are not built here yet, and nothing stands in for
-// them: the PDF adapter, context builder and region capture (capture side), the scroll
-// preferences and scroll-wheel tap (scroll reversal) and the permission guide (onboarding).
+// The capture side (the reads of other applications, the PDF adapter, context builder, region
+// capture and capture coordinator) is built over the container by CaptureControllers, which the
+// delegate makes once the container has started. Services that arrive with their own parts are
+// not built yet, and nothing stands in for them: the scroll preferences and scroll-wheel tap
+// (scroll reversal) and the permission guide (onboarding).
 //
 // Main thread: construction, start, shutdown, deleteClip, clearHistory and the signals. The
 // facilities, the effects environment and the switches must outlive the container.
@@ -123,6 +127,8 @@ signals:
     void historyDidChange();
 
 private:
+    void removeFromHistory(
+        const std::function<QStringList()>& removeRows, const QString& logLine, const QString& failureToast);
     void applyHistoryRecording();
     void postHistoryDidChange();
 

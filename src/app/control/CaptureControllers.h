@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/control/AimReaderTargeting.h"
+#include "app/control/ContextBuilderContextSource.h"
+#include "app/control/ContextCaptureCoordinator.h"
+#include "app/control/HotkeyRoutes.h"
+#include "app/control/PermissionWatcher.h"
+#include "capture/AccessibilityObservationSource.h"
+#include "capture/AimCache.h"
+#include "capture/AimReader.h"
+#include "capture/ContextBuilder.h"
+#include "capture/EventPointerNudge.h"
+#include "capture/MediaFollowUp.h"
+#include "capture/MediaSliders.h"
+#include "capture/ParserRoleRules.h"
+#include "capture/PlayerReveal.h"
+#include "capture/PointObserver.h"
+#include "capture/RegionCapture.h"
+#include "capture/RegionObserver.h"
+#include "capture/RegionReadingState.h"
+#include "capture/SliderMemory.h"
+#include "capture/TextLineNodes.h"
+#include "sources/PDFSourceAdapter.h"
+
+namespace plim {
+
+class AppEnvironment;
+
+// The capture side of the program over the service container: the reads of other applications
+// (aim reads, point and region observations, the live region reading), the context builder with
+// its PDF adapter, the region capture, the capture coordinator with its aim controller, and the
+// watcher that runs the aim exactly while the Accessibility permission is granted. It is what the
+// hot keys reach: the copy keys plim, the paste key plims and pastes, the region key anchors a
+// region, Escape drops the aim. The comment key, the history panel and the menu bar's popover
+// arrive with their own parts; until then those routes do nothing, and the coordinator is given
+// no comment mode and no permission guide.
+//
+// Main thread only. Made once the container has started (startObserving is called here); the
+// container and its facilities must outlive it. Dropping it stops the aim, its monitors and the
+// watcher's timers.
+class CaptureControllers final : public HotkeyRoutes {
+public:
+    explicit CaptureControllers(AppEnvironment& env);
+    ~CaptureControllers() override;
+    CaptureControllers(const CaptureControllers&) = delete;
+    CaptureControllers& operator=(const CaptureControllers&) = delete;
+
+    void closePopover() override;
+    void toggleHistoryPanel() override;
+    void capture(Picture picture) override;
+    void captureAndPaste() override;
+    void comment() override;
+    void anchorRegion() override;
+    void resetAim() override;
+
+    ContextCaptureCoordinator& coordinator() { return m_coordinator; }
+    const ContextBuilder& builder() const { return m_builder; }
+    PermissionWatcher& permissionWatcher() { return m_watcher; }
+
+private:
+    AppEnvironment& m_env;
+    ParserRoleRules m_roleRules;
+    AimCache m_cache;
+    SliderMemory m_memory;
+    EventPointerNudge m_nudge;
+    MediaSliders m_sliders;
+    PlayerReveal m_reveal;
+    MediaFollowUp m_followUp;
+    TextLineNodes m_lines;
+    RegionReadingState m_regionState;
+    PointObserver m_points;
+    RegionObserver m_regions;
+    AccessibilityObservationSource m_observations;
+    PDFSourceAdapter m_pdf;
+    ContextBuilder m_builder;
+    ContextBuilderContextSource m_contexts;
+    RegionCapture m_regionCapture;
+    AimReader m_reader;
+    AimReaderTargeting m_targeting;
+    ContextCaptureCoordinator m_coordinator;
+    PermissionWatcher m_watcher;
+};
+
+} // namespace plim

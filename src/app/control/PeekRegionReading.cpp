@@ -1,0 +1,31 @@
+#include "app/control/PeekRegionReading.h"
+
+namespace plim {
+
+PeekRegionReading::PeekRegionReading(std::unique_ptr<RegionPeek> peek)
+    : m_peek(std::move(peek))
+{
+}
+
+void PeekRegionReading::update(const Rect& region)
+{
+    m_peek->update(region);
+}
+
+void PeekRegionReading::setOffset(double offset)
+{
+    m_peek->setOffset(offset);
+}
+
+void PeekRegionReading::setOnContentExtent(ExtentHandler handler)
+{
+    m_peek->setOnContentExtent(std::move(handler));
+}
+
+void PeekRegionReading::setOnRegistration(RegistrationHandler handler)
+{
+    // Both sides name the same pair: the offset the read was taken at, then the shift its merge found.
+    m_peek->setOnRegistration(std::move(handler));
+}
+
+} // namespace plim

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/control/AimRegionReading.h"
+#include "capture/RegionPeek.h"
+
+#include <memory>
+
+namespace plim {
+
+// The live region reading of accessibility targeting as the aim controller drives it. Owns the
+// reading: dropping this object stops it. Main thread.
+class PeekRegionReading final : public AimRegionReading {
+public:
+    explicit PeekRegionReading(std::unique_ptr<RegionPeek> peek);
+
+    void update(const Rect& region) override;
+    void setOffset(double offset) override;
+    void setOnContentExtent(ExtentHandler handler) override;
+    void setOnRegistration(RegistrationHandler handler) override;
+
+private:
+    std::unique_ptr<RegionPeek> m_peek;
+};
+
+} // namespace plim
