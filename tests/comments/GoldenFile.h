@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 
 namespace plim::test {
@@ -10,7 +9,7 @@ namespace plim::test {
 // A file of tests/comments/golden/, the exact bytes other tools rely on.
 inline QByteArray goldenFile(const QString& name)
 {
-    const QString folder = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/golden/");
+    const QString folder = QStringLiteral(PLIM_GOLDEN_DIR) + QLatin1Char('/');
     QFile file(folder + name);
     if (!file.open(QIODevice::ReadOnly)) {
         return QByteArray("(missing golden file ") + name.toUtf8() + ')';
