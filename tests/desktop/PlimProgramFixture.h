@@ -3,6 +3,7 @@
 // The program itself on the virtual desktop, driven from outside: started as a user starts it,
 // on a temporary data root whose settings keep a history, and its history read back from the
 // database file.
+#include "AtspiDesktopFixture.h"
 #include "model/AppPaths.h"
 #include "platform/sim/RecordingLog.h"
 #include "storage/AppDatabase.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -54,8 +57,67 @@ inline std::optional<QByteArray> runToEnd(const QString& program, const QStringL
     return process.readAllStandardOutput();
 }
 
+// Runs xdotool to its end; true when it succeeded.
+inline bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForStarted(5000) && waitFor([&] { return process.state() == QProcess::NotRunning; })
+        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The clipboard's text as another program (xclip) reads it; empty when it holds none.
+inline QString clipboardText()
+{
+    return QString::fromUtf8(runToEnd(QStringLiteral("xclip"),
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o") })
+                                 .value_or(QByteArray()));
+}
+
+// Puts text on the clipboard the way another program copies it (xclip stays to serve it).
+inline bool setClipboardText(const QByteArray& text)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i") });
+    if (!xclip.waitForStarted(5000)) {
+        return false;
+    }
+    xclip.write(text);
+    xclip.closeWriteChannel();
+    return waitFor([&] { return xclip.state() == QProcess::NotRunning; }) && xclip.exitCode() == 0;
+}
+
+// The title of the active window (the window manager's choice); empty without one.
+inline QString activeWindowName()
+{
+    return QString::fromUtf8(runToEnd(QStringLiteral("xdotool"),
+                                 { QStringLiteral("getactivewindow"), QStringLiteral("getwindowname") })
+                                 .value_or(QByteArray()))
+        .trimmed();
+}
+
+// What the user does to plim: the pointer rests on (x, y), the aim modifier (left Alt) goes down
+// and is held past its arming delay, `key` is pressed, and the modifier is let go. The pauses
+// are the user's own pace, not waits for the program.
+inline bool aimAndPress(int x, int y, const QString& key)
+{
+    return xdotool({ QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+        QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keydown"), QStringLiteral("Alt_L"),
+        QStringLiteral("sleep"), QStringLiteral("0.6"), QStringLiteral("key"), key, QStringLiteral("sleep"),
+        QStringLiteral("0.3"), QStringLiteral("keyup"), QStringLiteral("Alt_L") });
+}
+
 class PlimProgramFixture : public testing::Test {
 protected:
+    PlimProgramFixture()
+    {
+        // The program's log is kept for tests that look into it, and still shows in the test's
+        // own output.
+        m_program.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&m_program, &QProcess::readyReadStandardError, [this] { takeProgramErrors(); });
+    }
+
     // The program beside this test in the build tree.
     static QString programPath()
     {
@@ -80,6 +142,10 @@ protected:
 
     void TearDown() override
     {
+        if (m_sample.state() != QProcess::NotRunning) {
+            m_sample.kill();
+            m_sample.waitForFinished(5000);
+        }
         if (m_program.state() != QProcess::NotRunning) {
             m_program.kill();
             m_program.waitForFinished(5000);
@@ -94,12 +160,22 @@ protected:
     // Starts the program and waits until it listens for later launches: it is up.
     void launch()
     {
-        m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_program.start(programPath(), {});
         ASSERT_TRUE(m_program.waitForStarted(5000));
         ASSERT_TRUE(waitFor(
             [&] { return QFileInfo::exists(socketPath()) || m_program.state() == QProcess::NotRunning; }));
         ASSERT_EQ(m_program.state(), QProcess::Running) << "the program ended at start";
+    }
+
+    // The project's Qt sample window (a label, a text view, a password field holding "hunter2"
+    // and a list) at (100, 100), up and shown.
+    void startQtSample(const QStringList& arguments = {})
+    {
+        m_sample.setProcessChannelMode(QProcess::SeparateChannels);
+        m_sample.start(QStringLiteral(PLIM_QT_SAMPLE), arguments);
+        ASSERT_TRUE(m_sample.waitForStarted(5000));
+        ASSERT_TRUE(waitFor([&] { return m_sample.readAllStandardOutput().contains("ready"); }))
+            << "the sample window never showed";
     }
 
     // The previews of the clips in the history, newest first.
@@ -120,9 +196,79 @@ protected:
         return texts;
     }
 
+    // The frame of a window the program shows now that holds a text element with `text` in it,
+    // read from outside through the accessibility bus as a screen reader reads it (a window the
+    // program has hidden is not on the bus); none while there is no such window.
+    std::optional<Rect> shownWindowWith(const QString& text)
+    {
+        Accessibility& accessibility = this->accessibility();
+        const AXUIElement application = accessibility.createApplication(ProcessId(m_program.processId()));
+        for (const AXUIElement& window : atspitest::childrenOf(accessibility, application)) {
+            const auto showsText = [&](const AXUIElement& element) {
+                for (const QString& attribute : { QStringLiteral("AXValue"), QStringLiteral("AXTitle") }) {
+                    if (atspitest::stringOf(accessibility, element, attribute)
+                            .value_or(QString())
+                            .contains(text)) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            if (atspitest::findElement(accessibility, window, showsText, 200)) {
+                return atspitest::frameOf(accessibility, window);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The accessibility bus as a screen reader sees it, for reading other applications from
+    // outside.
+    AtspiAccessibility& accessibility()
+    {
+        if (!m_accessibility) {
+            m_accessibility = atspitest::makeBackend();
+        }
+        return *m_accessibility;
+    }
+
+    // Everything the program wrote to its standard error (its log) so far.
+    QByteArray programErrors()
+    {
+        takeProgramErrors();
+        return m_programErrors;
+    }
+
+    // Every file the program keeps on disk (history database and its journal, pictures,
+    // settings), read whole: for tests of what must never be stored.
+    QByteArray storedBytes() const
+    {
+        QByteArray all;
+        QDirIterator files(m_root.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly)) {
+                all += file.readAll();
+            }
+        }
+        return all;
+    }
+
     TempDataRoot m_root;
     sim::RecordingLog m_log;
     QProcess m_program;
+    QProcess m_sample;
+    QByteArray m_programErrors;
+    std::unique_ptr<AtspiAccessibility> m_accessibility;
+
+private:
+    void takeProgramErrors()
+    {
+        const QByteArray chunk = m_program.readAllStandardError();
+        if (!chunk.isEmpty()) {
+            m_programErrors += chunk;
+            std::cerr << chunk.constData() << std::flush;
+        }
+    }
 };
 
 } // namespace plim::test

@@ -124,6 +124,12 @@ void X11DesktopFixture::SetUpTestSuite()
     });
 }
 
+bool X11DesktopFixture::ensureWindowManager()
+{
+    SetUpTestSuite();
+    return s_managed;
+}
+
 void X11DesktopFixture::TearDownTestSuite()
 {
 }

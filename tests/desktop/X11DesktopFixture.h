@@ -29,6 +29,11 @@ bool waitFor(const std::function<bool()>& done, int milliseconds = 15000);
 bool run(const QString& program, const QStringList& arguments);
 
 class X11DesktopFixture : public ::testing::Test {
+public:
+    // Starts the suite's window manager unless one runs; whether one is ready. Also for suites
+    // built on other fixtures that need activation and focus.
+    static bool ensureWindowManager();
+
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
