@@ -1,0 +1,129 @@
+// A password field on a real X server, driven only from outside the program: the Qt sample's
+// password field (named "Password") holds "hunter2" and has the keyboard focus, the pointer rests
+// on it and each of the plim keys is pressed. The field's value is never read: a plim of it
+// names the field and carries its context, and nothing of the password reaches the clipboard
+// (in any of its forms), the history, any file the program keeps or the program's log. Runs
+// inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
+#include "PlimProgramFixture.h"
+#include "X11DesktopFixture.h"
+
+#include <algorithm>
+
+namespace plim {
+namespace {
+
+using test::aimAndPress;
+using test::clipboardText;
+using test::runToEnd;
+using test::setClipboardText;
+using test::waitFor;
+using test::xdotool;
+
+const QByteArray secret = "hunter2";
+// As a database or index that keeps UTF-16 would hold it.
+const QByteArray secretInUtf16(reinterpret_cast<const char*>(u"hunter2"), 14);
+
+struct PasswordCase {
+    const char* name;
+    const char* key;
+    // The plim comes with a picture of the field (its dots, as on screen).
+    bool picture;
+};
+
+// Every form the clipboard offers, read whole.
+QByteArray allClipboardForms()
+{
+    QByteArray all;
+    const QByteArray targets = runToEnd(QStringLiteral("xclip"),
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+            QStringLiteral("TARGETS"), QStringLiteral("-o") })
+                                   .value_or(QByteArray());
+    for (const QByteArray& target : targets.split('\n')) {
+        if (!target.isEmpty() && target != "TARGETS") {
+            all += runToEnd(QStringLiteral("xclip"),
+                { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                    QString::fromLatin1(target), QStringLiteral("-o") })
+                       .value_or(QByteArray());
+        }
+    }
+    return all;
+}
+
+class PasswordRoadDesktopTest : public test::PlimProgramFixture,
+                                public testing::WithParamInterface<PasswordCase> {
+protected:
+    void SetUp() override
+    {
+        PlimProgramFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (!xdotool({ QStringLiteral("version") })) {
+            GTEST_SKIP() << "xdotool is missing";
+        }
+        if (!x11test::X11DesktopFixture::ensureWindowManager()) {
+            GTEST_SKIP() << "openbox did not start";
+        }
+    }
+
+    // The sample's password field, on screen.
+    std::optional<Rect> passwordField()
+    {
+        std::optional<Rect> frame;
+        waitFor([&] {
+            const AXUIElement application
+                = accessibility().createApplication(ProcessId(m_sample.processId()));
+            const std::optional<AXUIElement> field
+                = atspitest::findElement(accessibility(), application, [&](const AXUIElement& element) {
+                      return atspitest::stringOf(accessibility(), element, QStringLiteral("AXSubrole"))
+                          == QStringLiteral("AXSecureTextField");
+                  });
+            frame = field ? atspitest::frameOf(accessibility(), *field) : std::nullopt;
+            return frame.has_value();
+        });
+        return frame;
+    }
+};
+
+TEST_P(PasswordRoadDesktopTest, APlimNamesTheFieldAndNeverHoldsThePassword)
+{
+    startQtSample();
+    const std::optional<Rect> field = passwordField();
+    ASSERT_TRUE(field) << "the sample's password field is not on the accessibility bus";
+    const int x = int(field->midX());
+    const int y = int(field->midY());
+    // The user clicked into the field, as when typing the password.
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+        QStringLiteral("click"), QStringLiteral("1") }));
+    launch();
+
+    ASSERT_TRUE(aimAndPress(x, y, QString::fromLatin1(GetParam().key)));
+
+    QString text;
+    ASSERT_TRUE(waitFor([&] {
+        text = clipboardText();
+        return text.contains(QStringLiteral("[/Context]"));
+    })) << "the clipboard holds: "
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"Password\"\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Element: textfield\n"))) << text.toStdString();
+    EXPECT_EQ(text.contains(QStringLiteral("Screenshot: ")), GetParam().picture) << text.toStdString();
+    // The plim reached the history (a picture plim is kept as its picture).
+    std::vector<QString> recorded;
+    EXPECT_TRUE(waitFor([&] { return !(recorded = recordedTexts()).empty(); }))
+        << "the plim never reached the history";
+
+    EXPECT_FALSE(allClipboardForms().contains(secret)) << "the password is on the clipboard";
+    const QByteArray stored = storedBytes();
+    EXPECT_FALSE(stored.contains(secret)) << "the password is in a file the program keeps";
+    EXPECT_FALSE(stored.contains(secretInUtf16)) << "the password is in a file the program keeps";
+    EXPECT_FALSE(programErrors().contains(secret)) << "the password is in the program's log";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlimKeys, PasswordRoadDesktopTest,
+    testing::Values(PasswordCase { "copy", "c", false }, PasswordCase { "picture", "s", true },
+        PasswordCase { "paste", "v", false }),
+    [](const testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace plim
