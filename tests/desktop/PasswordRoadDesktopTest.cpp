@@ -4,6 +4,7 @@
 // names the field and carries its context, and nothing of the password reaches the clipboard
 // (in any of its forms), the history, any file the program keeps or the program's log. Runs
 // inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
+#include "GtkEntryDemo.h"
 #include "PlimProgramFixture.h"
 #include "X11DesktopFixture.h"
 
@@ -49,8 +50,7 @@ QByteArray allClipboardForms()
     return all;
 }
 
-class PasswordRoadDesktopTest : public test::PlimProgramFixture,
-                                public testing::WithParamInterface<PasswordCase> {
+class PasswordFixture : public test::PlimProgramFixture {
 protected:
     void SetUp() override
     {
@@ -65,7 +65,10 @@ protected:
             GTEST_SKIP() << "openbox did not start";
         }
     }
+};
 
+class PasswordRoadDesktopTest : public PasswordFixture, public testing::WithParamInterface<PasswordCase> {
+protected:
     // The sample's password field, on screen.
     std::optional<Rect> passwordField()
     {
@@ -124,6 +127,88 @@ INSTANTIATE_TEST_SUITE_P(PlimKeys, PasswordRoadDesktopTest,
     testing::Values(PasswordCase { "copy", "c", false }, PasswordCase { "picture", "s", true },
         PasswordCase { "paste", "v", false }),
     [](const testing::TestParamInfo<PasswordCase>& info) { return std::string(info.param.name); });
+
+// A password entry without a name (gtk3-demo's, which shares its buffer with a plain entry) has
+// nothing readable at all, and with the focus in a password field the program does not ask the
+// application to copy either: the clipboard keeps another program's copy, nothing is recorded,
+// nothing is pasted, and the user is told how else to get the content.
+struct UnnamedPasswordCase {
+    const char* name;
+    const char* key;
+    // What the program tells the user (its toast, which the log repeats for a screen reader).
+    const char* told;
+};
+
+class UnnamedPasswordDesktopTest : public PasswordFixture,
+                                   public testing::WithParamInterface<UnnamedPasswordCase> {
+protected:
+    void SetUp() override
+    {
+        PasswordFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (!test::GtkEntryDemo::installed()) {
+            GTEST_SKIP() << "gtk3-demo is not installed (package gtk-3-examples)";
+        }
+    }
+
+    test::GtkEntryDemo m_demo;
+};
+
+TEST_P(UnnamedPasswordDesktopTest, NothingIsReadCopiedOrStored)
+{
+    const QString trouble = m_demo.start();
+    ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    const std::optional<AXUIElement> plain = m_demo.entry(accessibility(), false);
+    const std::optional<AXUIElement> password = m_demo.entry(accessibility(), true);
+    ASSERT_TRUE(plain && password) << "the entries never showed on the accessibility bus";
+    const std::optional<Rect> field = atspitest::frameOf(accessibility(), *password);
+    ASSERT_TRUE(field);
+    const int x = int(field->midX());
+    const int y = int(field->midY());
+    // The user typed the password into the focused field.
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+        QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("type"), QString::fromLatin1(secret) }));
+    ASSERT_TRUE(waitFor([&] {
+        return atspitest::stringOf(accessibility(), *plain, QStringLiteral("AXValue"))
+            == QString::fromLatin1(secret);
+    })) << "the typed password never reached the entry";
+    launch();
+
+    // Another program's copy, which the history records as usual.
+    const QByteArray sentinel = QByteArray("copied before the ") + GetParam().name + " key";
+    ASSERT_TRUE(test::setClipboardText(sentinel));
+    std::vector<QString> before;
+    ASSERT_TRUE(waitFor([&] {
+        before = recordedTexts();
+        return !before.empty() && before.front() == QString::fromUtf8(sentinel);
+    })) << "the copy never reached the history";
+
+    ASSERT_TRUE(aimAndPress(x, y, QString::fromLatin1(GetParam().key)));
+
+    // The program has answered once it told the user.
+    EXPECT_TRUE(waitFor([&] { return programErrors().contains(GetParam().told); }))
+        << "the program never said: " << GetParam().told;
+    EXPECT_EQ(clipboardText().toUtf8(), sentinel);
+    EXPECT_EQ(recordedTexts(), before);
+    // Nothing was pasted into the entries either.
+    EXPECT_EQ(
+        atspitest::stringOf(accessibility(), *plain, QStringLiteral("AXValue")), QString::fromLatin1(secret));
+    EXPECT_FALSE(allClipboardForms().contains(secret)) << "the password is on the clipboard";
+    const QByteArray stored = storedBytes();
+    EXPECT_FALSE(stored.contains(secret)) << "the password is in a file the program keeps";
+    EXPECT_FALSE(stored.contains(secretInUtf16)) << "the password is in a file the program keeps";
+    EXPECT_FALSE(programErrors().contains(secret)) << "the password is in the program's log";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlimKeys, UnnamedPasswordDesktopTest,
+    testing::Values(
+        UnnamedPasswordCase { "copy", "c", "Gtk3-demo doesn't share this text with Accessibility." },
+        // The field shows no outline to take a picture of.
+        UnnamedPasswordCase { "picture", "s", "Gtk3-demo shares nothing here with Accessibility." },
+        UnnamedPasswordCase { "paste", "v", "Gtk3-demo doesn't share this text with Accessibility." }),
+    [](const testing::TestParamInfo<UnnamedPasswordCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace plim

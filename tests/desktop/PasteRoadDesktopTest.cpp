@@ -4,10 +4,9 @@
 // plim into the entry. The entry is read back through the accessibility bus, so the test types
 // nothing that could race the program's own keystroke. Runs inside the virtual desktop
 // (scripts/vdesk) with a window manager (openbox) for activation and focus.
+#include "GtkEntryDemo.h"
 #include "PlimProgramFixture.h"
 #include "X11DesktopFixture.h"
-
-#include <QStandardPaths>
 
 namespace plim {
 namespace {
@@ -17,8 +16,6 @@ using test::aimAndPress;
 using test::clipboardText;
 using test::waitFor;
 using test::xdotool;
-
-const QString entryWindowTitle = QStringLiteral("Entry Buffer");
 
 class PasteRoadDesktopTest : public test::PlimProgramFixture {
 protected:
@@ -31,7 +28,7 @@ protected:
         if (!xdotool({ QStringLiteral("version") })) {
             GTEST_SKIP() << "xdotool is missing";
         }
-        if (QStandardPaths::findExecutable(QStringLiteral("gtk3-demo")).isEmpty()) {
+        if (!test::GtkEntryDemo::installed()) {
             GTEST_SKIP() << "gtk3-demo is not installed (package gtk-3-examples)";
         }
         if (!x11test::X11DesktopFixture::ensureWindowManager()) {
@@ -39,72 +36,21 @@ protected:
         }
     }
 
-    void TearDown() override
-    {
-        if (m_demo.state() != QProcess::NotRunning) {
-            m_demo.kill();
-            m_demo.waitForFinished(5000);
-        }
-        PlimProgramFixture::TearDown();
-    }
-
-    // The entry demo, right of the Qt sample so that neither covers the other, in front with its
-    // first entry focused; the entry's element on the accessibility bus.
-    std::optional<AXUIElement> startEntryDemo()
-    {
-        m_demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_demo.start(QStringLiteral("gtk3-demo"), { QStringLiteral("--run=entry_buffer") });
-        if (!m_demo.waitForStarted(5000)) {
-            ADD_FAILURE() << "gtk3-demo did not start";
-            return std::nullopt;
-        }
-        const QStringList window { QStringLiteral("search"), QStringLiteral("--sync"),
-            QStringLiteral("--name"), QLatin1Char('^') + entryWindowTitle + QLatin1Char('$') };
-        if (!xdotool(window
-                + QStringList {
-                    QStringLiteral("windowmove"), QStringLiteral("700"), QStringLiteral("100") })) {
-            ADD_FAILURE() << "the entry demo showed no window";
-            return std::nullopt;
-        }
-        // The window manager does not always give a new window the focus at once: ask again
-        // until the window has it.
-        if (!waitFor([&] {
-                xdotool(window + QStringList { QStringLiteral("windowactivate") });
-                return activeWindowName() == entryWindowTitle;
-            })) {
-            ADD_FAILURE() << "the entry demo did not come to the front; active: "
-                          << activeWindowName().toStdString();
-            return std::nullopt;
-        }
-        std::optional<AXUIElement> entry;
-        waitFor([&] {
-            const AXUIElement application = accessibility().createApplication(ProcessId(m_demo.processId()));
-            entry = atspitest::findElement(accessibility(), application, [&](const AXUIElement& element) {
-                return atspitest::stringOf(accessibility(), element, QStringLiteral("AXRole"))
-                    == QStringLiteral("AXTextField")
-                    && !atspitest::stringOf(accessibility(), element, QStringLiteral("AXSubrole"));
-            });
-            return entry.has_value();
-        });
-        if (!entry) {
-            ADD_FAILURE() << "the entry never showed on the accessibility bus";
-        }
-        return entry;
-    }
-
     QString entryText(const AXUIElement& entry)
     {
         return atspitest::stringOf(accessibility(), entry, QStringLiteral("AXValue")).value_or(QString());
     }
 
-    QProcess m_demo;
+    test::GtkEntryDemo m_demo;
 };
 
 TEST_F(PasteRoadDesktopTest, ThePasteKeyPastesThePlimIntoTheFocusedEntry)
 {
     startQtSample();
-    const std::optional<AXUIElement> entry = startEntryDemo();
-    ASSERT_TRUE(entry);
+    const QString trouble = m_demo.start();
+    ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    const std::optional<AXUIElement> entry = m_demo.entry(accessibility(), false);
+    ASSERT_TRUE(entry) << "the entry never showed on the accessibility bus";
     ASSERT_EQ(entryText(*entry), QString());
     launch();
 
@@ -128,7 +74,7 @@ TEST_F(PasteRoadDesktopTest, ThePasteKeyPastesThePlimIntoTheFocusedEntry)
     // first one unless asked to), so it holds the whole context block.
     EXPECT_EQ(pasted, plim);
     // The entry's window stayed in front, and the plim is in the history as any other.
-    EXPECT_EQ(activeWindowName(), entryWindowTitle);
+    EXPECT_EQ(activeWindowName(), test::GtkEntryDemo::title);
     EXPECT_TRUE(waitFor([&] {
         const std::vector<QString> recorded = recordedTexts();
         return !recorded.empty() && recorded.front().contains(QStringLiteral("Sample label"));
