@@ -210,5 +210,75 @@ INSTANTIATE_TEST_SUITE_P(PlimKeys, UnnamedPasswordDesktopTest,
         UnnamedPasswordCase { "paste", "v", "Gtk3-demo doesn't share this text with Accessibility." }),
     [](const testing::TestParamInfo<UnnamedPasswordCase>& info) { return std::string(info.param.name); });
 
+// The same road with a plain entry focused, for contrast: the application is asked to copy
+// (a synthetic Ctrl+C), and what it copied becomes the plim, named after the application that
+// had the focus; the application's own copy is not recorded a second time.
+class UnreadableElementDesktopTest : public PasswordFixture {
+protected:
+    void SetUp() override
+    {
+        PasswordFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (!test::GtkEntryDemo::installed()) {
+            GTEST_SKIP() << "gtk3-demo is not installed (package gtk-3-examples)";
+        }
+    }
+
+    test::GtkEntryDemo m_demo;
+};
+
+TEST_F(UnreadableElementDesktopTest, IsPlimmedFromWhatTheFocusedApplicationCopies)
+{
+    startQtSample();
+    const QString trouble = m_demo.start();
+    ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    const std::optional<AXUIElement> plain = m_demo.entry(accessibility(), false);
+    ASSERT_TRUE(plain) << "the entry never showed on the accessibility bus";
+    const std::optional<Rect> entry = atspitest::frameOf(accessibility(), *plain);
+    ASSERT_TRUE(entry);
+    const QString typed = QStringLiteral("copied by the app");
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(entry->midX())),
+        QString::number(int(entry->midY())), QStringLiteral("click"), QStringLiteral("1"),
+        QStringLiteral("type"), typed }));
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a") }));
+    ASSERT_TRUE(waitFor([&] {
+        return atspitest::stringOf(accessibility(), *plain, QStringLiteral("AXSelectedText")) == typed;
+    })) << "the entry's text was never selected";
+    // The bare margin of the Qt sample's window has no element of its own to read.
+    std::optional<Rect> sample;
+    ASSERT_TRUE(waitFor([&] {
+        const AXUIElement application = accessibility().createApplication(ProcessId(m_sample.processId()));
+        const std::optional<AXUIElement> window = atspitest::findElement(accessibility(), application,
+            atspitest::withRole(accessibility(), QStringLiteral("AXWindow")), 8);
+        sample = window ? atspitest::frameOf(accessibility(), *window) : std::nullopt;
+        return sample.has_value();
+    }));
+    launch();
+
+    const QByteArray sentinel = "copied before the copy key";
+    ASSERT_TRUE(test::setClipboardText(sentinel));
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<QString> recorded = recordedTexts();
+        return !recorded.empty() && recorded.front() == QString::fromUtf8(sentinel);
+    })) << "the copy never reached the history";
+
+    ASSERT_TRUE(aimAndPress(int(sample->minX()) + 3, int(sample->midY()), QStringLiteral("c")));
+
+    QString text;
+    EXPECT_TRUE(waitFor([&] {
+        text = clipboardText();
+        return text.contains(QStringLiteral("[/Context]"));
+    })) << "the clipboard holds: "
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Source: Gtk3-demo\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + typed + QStringLiteral("\"\n")))
+        << text.toStdString();
+    const std::vector<QString> expected { typed, QString::fromUtf8(sentinel) };
+    EXPECT_TRUE(waitFor([&] { return recordedTexts() == expected; })) << "the history holds other clips";
+    EXPECT_EQ(atspitest::stringOf(accessibility(), *plain, QStringLiteral("AXValue")), typed);
+}
+
 } // namespace
 } // namespace plim
