@@ -1,8 +1,9 @@
 #pragma once
 
 // The program itself on the virtual desktop, driven from outside: started as a user starts it,
-// on a temporary data root whose settings keep a history, and its history read back from the
-// database file.
+// on a temporary data root whose settings keep a history; its history read back from the
+// database file, its log kept, its windows read through the accessibility bus. The user's hands
+// are xdotool's, other programs' copies are xclip's.
 #include "AtspiDesktopFixture.h"
 #include "model/AppPaths.h"
 #include "platform/sim/RecordingLog.h"
