@@ -31,6 +31,11 @@ struct PasswordCase {
     bool picture;
 };
 
+void PrintTo(const PasswordCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 // Every form the clipboard offers, read whole.
 QByteArray allClipboardForms()
 {
@@ -138,6 +143,11 @@ struct UnnamedPasswordCase {
     // What the program tells the user (its toast, which the log repeats for a screen reader).
     const char* told;
 };
+
+void PrintTo(const UnnamedPasswordCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class UnnamedPasswordDesktopTest : public PasswordFixture,
                                    public testing::WithParamInterface<UnnamedPasswordCase> {
