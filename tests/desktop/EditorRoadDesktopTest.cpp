@@ -1,7 +1,8 @@
-// The copy key over a GTK text editor on a real X server, driven only from outside the program:
-// l3afpad (Debian's small GTK 3 editor) shows a file of known paragraphs, the pointer rests on a
-// line of its text view and the copy key plims the paragraph the aim reads there, with the
-// editor and the document (which a GTK editor names only in its window title) as context. Runs
+// The copy and paste keys over a GTK text editor on a real X server, driven only from outside
+// the program: l3afpad (Debian's small GTK 3 editor) shows a file of known paragraphs, the
+// pointer rests on a line of its text view and the copy key plims the paragraph the aim reads
+// there, with the editor and the document (which a GTK editor names only in its window title)
+// as context; the paste key puts that plim into the editor itself, at its cursor. Runs
 // inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
 #include "PlimProgramFixture.h"
 #include "X11DesktopFixture.h"
@@ -21,6 +22,7 @@ using test::xdotool;
 const QString firstParagraph
     = QStringLiteral("Plim reads the paragraph under the pointer,\nline by line to its end.");
 const QString secondParagraph = QStringLiteral("A second paragraph stays out of it.");
+const QString notes = firstParagraph + QStringLiteral("\n\n") + secondParagraph + QStringLiteral("\n");
 
 class EditorRoadDesktopTest : public test::PlimProgramFixture {
 protected:
@@ -50,9 +52,18 @@ protected:
         PlimProgramFixture::TearDown();
     }
 
-    // The editor with the file open; its text view on the accessibility bus.
-    std::optional<AXUIElement> openInEditor(const QString& path)
+    // The editor with a file of both paragraphs open, "field-notes.txt"; its text view on the
+    // accessibility bus.
+    std::optional<AXUIElement> openNotes()
     {
+        const QString path = m_folder.filePath(QStringLiteral("field-notes.txt"));
+        QFile file(path);
+        if (!m_folder.isValid() || !file.open(QIODevice::WriteOnly)
+            || file.write(notes.toUtf8()) != qint64(notes.toUtf8().size())) {
+            ADD_FAILURE() << "the notes could not be written";
+            return std::nullopt;
+        }
+        file.close();
         m_editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_editor.start(QStringLiteral("l3afpad"), { path });
         if (!m_editor.waitForStarted(5000)) {
@@ -60,7 +71,7 @@ protected:
             return std::nullopt;
         }
         std::optional<AXUIElement> view;
-        waitFor([&] {
+        const bool shown = waitFor([&] {
             const AXUIElement application
                 = accessibility().createApplication(ProcessId(m_editor.processId()));
             view = atspitest::findElement(accessibility(), application,
@@ -70,8 +81,20 @@ protected:
                        .value_or(QString())
                        .contains(secondParagraph);
         });
-        if (!view) {
+        if (!shown) {
             ADD_FAILURE() << "the editor's text never showed on the accessibility bus";
+            return std::nullopt;
+        }
+        // In front, as when the user works in it (the window manager does not always give a
+        // new window the focus at once).
+        const QStringList window { QStringLiteral("search"), QStringLiteral("--name"),
+            QStringLiteral("^field-notes.txt$"), QStringLiteral("windowactivate") };
+        if (!waitFor([&] {
+                xdotool(window);
+                return test::activeWindowName() == QStringLiteral("field-notes.txt");
+            })) {
+            ADD_FAILURE() << "the editor did not come to the front";
+            return std::nullopt;
         }
         return view;
     }
@@ -87,20 +110,13 @@ protected:
         return Point { bounds->asRect()->midX(), bounds->asRect()->midY() };
     }
 
+    QTemporaryDir m_folder;
     QProcess m_editor;
 };
 
 TEST_F(EditorRoadDesktopTest, TheCopyKeyOverATextViewCopiesTheParagraphWithTheEditorAndDocument)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("field-notes.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write((firstParagraph + QStringLiteral("\n\n") + secondParagraph + QStringLiteral("\n")).toUtf8());
-    file.close();
-
-    const std::optional<AXUIElement> view = openInEditor(path);
+    const std::optional<AXUIElement> view = openNotes();
     ASSERT_TRUE(view);
     launch();
 
@@ -125,6 +141,33 @@ TEST_F(EditorRoadDesktopTest, TheCopyKeyOverATextViewCopiesTheParagraphWithTheEd
     EXPECT_TRUE(text.contains(QStringLiteral("Source: L3afpad\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Document: field-notes.txt\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Element: textarea\n"))) << text.toStdString();
+}
+
+TEST_F(EditorRoadDesktopTest, ThePasteKeyOverTheEditorPastesThePlimAtItsCursor)
+{
+    const std::optional<AXUIElement> view = openNotes();
+    ASSERT_TRUE(view);
+    launch();
+    // The cursor at the end of the text; the pointer on the first paragraph.
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+End") }));
+
+    const std::optional<Point> target = middleOf(*view, AXRange { 0, 4 });
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("v")));
+
+    QString plim;
+    ASSERT_TRUE(waitFor([&] {
+        plim = clipboardText();
+        return plim.contains(QStringLiteral("[/Context]"));
+    })) << "the clipboard holds: "
+        << plim.toStdString();
+    // The editor was in front with its cursor at the end: the plim follows the notes there.
+    QString text;
+    EXPECT_TRUE(waitFor([&] {
+        text = atspitest::stringOf(accessibility(), *view, QStringLiteral("AXValue")).value_or(QString());
+        return text != notes;
+    })) << "nothing was pasted into the editor";
+    EXPECT_EQ(text, notes + plim);
 }
 
 } // namespace
