@@ -3,6 +3,7 @@
 #include "platform/linux/AtspiApplications.h"
 #include "platform/linux/AtspiAttributeReader.h"
 #include "platform/linux/AtspiElementRef.h"
+#include "platform/linux/AtspiFocusSearch.h"
 #include "platform/linux/AtspiFocusTracker.h"
 #include "platform/linux/AtspiHitTest.h"
 #include "platform/linux/AtspiObject.h"
@@ -53,9 +54,21 @@ AtspiAccessibility::AtspiAccessibility(std::unique_ptr<AtspiWindowStack> windows
         }
         return true;
     });
-    m_reader = std::make_unique<AtspiAttributeReader>([this]() -> std::optional<AtspiWire::ObjectPath> {
-        return m_focus ? m_focus->focused() : std::nullopt;
-    });
+    m_reader = std::make_unique<AtspiAttributeReader>(
+        [this](AtspiObject& application) -> std::optional<AtspiWire::ObjectPath> {
+            // The focus events are believed while their object still says it is focused; without
+            // them (the application had the focus before we listened) the application is asked.
+            const std::optional<AtspiWire::ObjectPath> tracked = m_focus ? m_focus->focused() : std::nullopt;
+            if (tracked && tracked->first == application.busName()) {
+                AtspiObject object = application.other(*tracked);
+                if (AtspiFocusSearch::isFocused(object)) {
+                    return tracked;
+                }
+            }
+            const AXResult<std::optional<AtspiWire::ObjectPath>> found
+                = AtspiFocusSearch::focusedIn(application);
+            return found.ok() ? found.value() : std::nullopt;
+        });
 }
 
 AtspiAccessibility::~AtspiAccessibility()

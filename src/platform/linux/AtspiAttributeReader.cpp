@@ -235,8 +235,11 @@ AXResult<AXValue> AtspiAttributeReader::readState(AtspiObject& object, const QSt
 AXResult<AXValue> AtspiAttributeReader::readFocus(
     AtspiObject& object, const QString& attribute, const AXUIElement& from) const
 {
-    const std::optional<AtspiWire::ObjectPath> focused = m_focus ? m_focus() : std::nullopt;
-    if (!focused || focused->first != object.busName() || object.role().value() != ATSPI_ROLE_APPLICATION) {
+    if (object.role().value() != ATSPI_ROLE_APPLICATION) {
+        return AXError::noValue;
+    }
+    const std::optional<AtspiWire::ObjectPath> focused = m_focus ? m_focus(object) : std::nullopt;
+    if (!focused || focused->first != object.busName()) {
         return AXError::noValue;
     }
     if (attribute == QLatin1String("AXFocusedUIElement")) {

@@ -20,8 +20,9 @@ namespace plim {
 // Runs on the backend's worker thread, one request at a time.
 class AtspiAttributeReader {
 public:
-    // The object that has the keyboard focus now, as the focus events said last.
-    using FocusSource = std::function<std::optional<AtspiWire::ObjectPath>()>;
+    // The object that has the keyboard focus now in the application `application`; none when
+    // nothing in it has.
+    using FocusSource = std::function<std::optional<AtspiWire::ObjectPath>(AtspiObject& application)>;
 
     explicit AtspiAttributeReader(FocusSource focus);
 
