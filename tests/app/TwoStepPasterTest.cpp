@@ -280,9 +280,50 @@ TEST_F(TwoStepPasterTest, WithoutAFocusedElementThePictureIsGivenUp)
         QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"));
     armPlim();
     userPresses();
+    EXPECT_TRUE(paster().isLookingForDestination());
+    m_fixture.advance(0.3);
     EXPECT_TRUE(holdsNothing());
+    EXPECT_FALSE(paster().isLookingForDestination());
     m_fixture.advance(2);
     EXPECT_EQ(board(), "text");
+    EXPECT_EQ(postedPastes(), 0);
+}
+
+// The key tap of a desktop that grabs the key takes the focus from the application until it has
+// fetched the text: the field it pasted into is named a moment after the paste.
+TEST_F(TwoStepPasterTest, AFocusThatComesBackAfterThePasteIsWhereThePictureGoes)
+{
+    sim::SimAccessibility& accessibility = m_fixture.sim->accessibility();
+    accessibility.removeAttribute(QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"));
+    armPlim();
+    userPresses();
+    EXPECT_FALSE(paster().hasDestination());
+    m_fixture.advance(0.05);
+    EXPECT_FALSE(paster().hasDestination());
+    accessibility.setAttribute(QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"),
+        AXValue::fromElement(accessibility.element(QStringLiteral("body"))));
+    m_fixture.advance(0.05);
+    EXPECT_TRUE(paster().hasDestination());
+    EXPECT_FALSE(paster().isLookingForDestination());
+    m_fixture.advance(0.2);
+    EXPECT_EQ(board(), "picture");
+    EXPECT_EQ(postedPastes(), 1);
+    m_fixture.advance(0.5);
+    EXPECT_EQ(board(), "text+picture");
+}
+
+TEST_F(TwoStepPasterTest, AnotherApplicationInFrontWhileTheFieldIsSoughtDropsTheSequence)
+{
+    sim::SimAccessibility& accessibility = m_fixture.sim->accessibility();
+    accessibility.removeAttribute(QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"));
+    armPlim();
+    userPresses();
+    ASSERT_TRUE(paster().isLookingForDestination());
+    m_fixture.sim->workspace().setFrontmost(browserPid);
+    EXPECT_TRUE(holdsNothing());
+    m_fixture.advance(1);
+    EXPECT_EQ(board(), "text");
+    EXPECT_EQ(postedPastes(), 0);
 }
 
 TEST_F(TwoStepPasterTest, ACopyBetweenPictureAndRestoreIsKept)

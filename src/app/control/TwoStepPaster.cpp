@@ -69,6 +69,7 @@ TwoStepPaster::~TwoStepPaster()
     removeKeyTap();
     m_housekeeping.cancel();
     m_countdown.cancel();
+    m_destinationRetry.cancel();
     m_restore.cancel();
 }
 
@@ -174,16 +175,34 @@ void TwoStepPaster::firstPasteSeen(const TwoStepPastePlan::Action& decision)
 {
     if (const auto* start = std::get_if<TwoStepPastePlan::StartCountdown>(&decision)) {
         m_destination = focusedElementOfFrontApp();
-        if (m_destination) {
-            m_countdown.cancel();
-            m_countdown = m_platform.scheduler.main().postAfter(
-                start->after, guarded(Weak(m_self), [](TwoStepPaster& self) { self.pastePicture(); }));
-        } else {
-            // Nowhere known to put the picture: the text alone stays.
-            m_plan.reset();
+        m_countdown.cancel();
+        m_countdownDue = m_platform.clock.uptime() + start->after;
+        m_countdown = m_platform.scheduler.main().postAfter(
+            start->after, guarded(Weak(m_self), [](TwoStepPaster& self) { self.pastePicture(); }));
+        if (!m_destination) {
+            lookForDestination();
         }
     }
     sync();
+}
+
+void TwoStepPaster::lookForDestination()
+{
+    m_destinationRetry = TaskHandle {};
+    if (m_destination || !std::holds_alternative<TwoStepPastePlan::Countdown>(m_plan.stage)) {
+        return;
+    }
+    // A look that would land at or after the picture's time is left to the picture itself, which
+    // gives up without a destination.
+    if (m_platform.clock.uptime() + destinationRetryInterval >= m_countdownDue) {
+        return;
+    }
+    m_destinationRetry = m_platform.scheduler.main().postAfter(
+        destinationRetryInterval, guarded(Weak(m_self), [](TwoStepPaster& self) {
+            self.m_destinationRetry = TaskHandle {};
+            self.m_destination = self.focusedElementOfFrontApp();
+            self.lookForDestination();
+        }));
 }
 
 std::optional<AXUIElement> TwoStepPaster::focusedElementOfFrontApp() const
@@ -205,6 +224,8 @@ std::optional<AXUIElement> TwoStepPaster::focusedElementOfFrontApp() const
 void TwoStepPaster::pastePicture()
 {
     m_countdown = TaskHandle {};
+    m_destinationRetry.cancel();
+    m_destinationRetry = TaskHandle {};
     const std::optional<AXUIElement> focused
         = m_destination && m_settings.twoStepPaste() ? focusedElementOfFrontApp() : std::nullopt;
     if (!focused || !(*focused == *m_destination)) {
@@ -257,7 +278,7 @@ void TwoStepPaster::housekeepingTick()
 
 void TwoStepPaster::appActivated()
 {
-    if (m_destination) {
+    if (m_destination || m_destinationRetry.isValid()) {
         abandon();
     }
 }
@@ -293,6 +314,8 @@ void TwoStepPaster::sync()
     m_destination.reset();
     m_countdown.cancel();
     m_countdown = TaskHandle {};
+    m_destinationRetry.cancel();
+    m_destinationRetry = TaskHandle {};
     m_restore.cancel();
     m_restore = TaskHandle {};
     m_housekeeping.cancel();

@@ -29,12 +29,19 @@ class PasteboardWriter;
 // What it holds follows the plan's stage (sync() keeps it so):
 //   idle       nothing
 //   armed      key tap on Command-V, housekeeping timer, payload
-//   countdown  housekeeping timer, payload, the focused element, the countdown
+//   countdown  housekeeping timer, payload, the focused element (or the next look for it), the
+//              countdown
 //   restoring  housekeeping timer, payload, the restore wait
 // The keyboard is watched only while armed. Anything doubtful (no front application, no focused
-// element, focus moved, another application activated, another program's pasteboard write, more
-// than 300 s) gives the sequence up silently: the text stays on the pasteboard and nothing is
-// written over another program's content.
+// element by the time the picture is due, focus moved, another application activated, another
+// program's pasteboard write, more than 300 s) gives the sequence up silently: the text stays on
+// the pasteboard and nothing is written over another program's content.
+//
+// The field the text went to is the element focused at the paste. When the front application
+// names none at that moment, it is asked again every destinationRetryInterval until the picture
+// is due: on X11 the key tap is a keyboard grab, which takes the focus from the application while
+// it holds the key, and the application gets it back only after it has fetched the text from us,
+// so the answer comes on a later turn of our own main loop.
 //
 // Main thread only. One instance, owned by the service container; the facilities, the writer and
 // the settings must outlive it. Timers, the tap and the workspace observer reach it weakly.
@@ -42,6 +49,7 @@ class TwoStepPaster {
 public:
     static constexpr double housekeepingInterval = 0.5;
     static constexpr double focusReadTimeout = 0.08;
+    static constexpr double destinationRetryInterval = 0.03;
     static inline const QString pictureType = QStringLiteral("public.png");
 
     TwoStepPaster(PasteboardWriter& writer, AppSettings& settings, const Platform& platform);
@@ -76,6 +84,7 @@ public:
     bool hasHousekeeping() const { return m_housekeeping.isValid(); }
     bool hasPayload() const { return m_payload.has_value(); }
     bool hasDestination() const { return m_destination.has_value(); }
+    bool isLookingForDestination() const { return m_destinationRetry.isValid(); }
     bool hasCountdown() const { return m_countdown.isValid(); }
     bool hasRestore() const { return m_restore.isValid(); }
 
@@ -89,6 +98,7 @@ private:
     void keyPressed(TwoStepPastePlan::Modifiers modifiers, bool isRepeat);
     void firstPasteSeen(const TwoStepPastePlan::Action& decision);
     void pastePicture();
+    void lookForDestination();
     void restoreCombined();
     void housekeepingTick();
     void appActivated();
@@ -107,6 +117,8 @@ private:
     std::optional<EventToken> m_keyTap;
     TaskHandle m_housekeeping;
     TaskHandle m_countdown;
+    double m_countdownDue = 0; // uptime
+    TaskHandle m_destinationRetry;
     TaskHandle m_restore;
     std::optional<AXUIElement> m_destination;
     ObserverToken m_activationObserver;
