@@ -280,6 +280,9 @@ TEST_F(PictureRoadDesktopTest, ThePictureKeyCopiesTextThenTheTwoStepPasteBringsT
         = QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex());
     const QString stored = hash.left(2) + u'/' + hash + QStringLiteral(".png");
     EXPECT_TRUE(mediaFiles().contains(stored)) << "stored: " << mediaFiles().join(u' ').toStdString();
+    // The context names the stored picture.
+    EXPECT_TRUE(text.contains(m_root.plimDataRoot() + QStringLiteral("/media/originals/") + stored))
+        << text.toStdString();
 }
 
 // The field the two-step paste puts the picture into is the front application's focused element.
