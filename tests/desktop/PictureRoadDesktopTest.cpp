@@ -11,8 +11,10 @@
 #include "AtspiDesktopFixture.h"
 #include "X11DesktopFixture.h"
 
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QMimeData>
 #include <QStandardPaths>
 
 namespace plim {
@@ -219,6 +221,17 @@ TEST_F(PictureRoadDesktopTest, ThePictureKeyCopiesTextThenTheTwoStepPasteBringsT
                    .trimmed()
             == m_entriesWindow.toUtf8();
     })) << "the entry demo did not come to the front";
+    // What the clipboard offers at each change from here on, read as the change is announced:
+    // the picture alone stays there only half a second.
+    std::vector<QStringList> offered;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMetaObject::Connection watch
+        = QObject::connect(clipboard, &QClipboard::changed, [&](QClipboard::Mode mode) {
+              if (mode == QClipboard::Clipboard) {
+                  const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+                  offered.push_back(data != nullptr ? data->formats() : QStringList());
+              }
+          });
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+v") }));
 
     // The user's own paste reached the field: the key was let through.
@@ -238,6 +251,23 @@ TEST_F(PictureRoadDesktopTest, ThePictureKeyCopiesTextThenTheTwoStepPasteBringsT
     })) << "the clipboard offers: "
         << targets.join(u' ').toStdString();
     EXPECT_EQ(QString::fromUtf8(clipboardOut(QStringLiteral("UTF8_STRING"))), text);
+    // On the way: the picture alone, pasted by the program's own Ctrl+V, then both. (Each write
+    // may be announced more than once: a clear and the write itself.)
+    QObject::disconnect(watch);
+    const auto offers = [](const QStringList& formats, const char* type) {
+        return formats.contains(QLatin1StringView(type));
+    };
+    std::vector<std::string> seen;
+    for (const QStringList& formats : offered) {
+        seen.push_back(formats.join(u' ').toStdString());
+    }
+    const auto pictureAlone = std::find_if(offered.begin(), offered.end(), [&](const QStringList& formats) {
+        return offers(formats, "image/png") && !offers(formats, "text/plain");
+    });
+    EXPECT_NE(pictureAlone, offered.end()) << testing::PrintToString(seen);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_TRUE(offers(offered.back(), "image/png") && offers(offered.back(), "text/plain"))
+        << testing::PrintToString(seen);
 
     // The picture is what was aimed at: the label's own frame (the outline's padding is drawn
     // around it, not photographed), one pixel per point on this screen. The label's text is dark
