@@ -269,6 +269,10 @@ TEST_F(PictureRoadDesktopTest, ThePictureKeyCopiesTextThenTheTwoStepPasteBringsT
     EXPECT_TRUE(offers(offered.back(), "image/png") && offers(offered.back(), "text/plain"))
         << testing::PrintToString(seen);
 
+    // The program's own Ctrl+V found the picture alone, which a text field does not take: the
+    // text went in once, with the user's paste.
+    EXPECT_EQ(fieldText().count(QStringLiteral("[/Context]")), 1) << fieldText().toStdString();
+
     // The picture is what was aimed at: the label's own frame (the outline's padding is drawn
     // around it, not photographed), one pixel per point on this screen. The label's text is dark
     // on a light ground: a blank or failed grab (black) would not show both.
