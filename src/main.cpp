@@ -1,6 +1,7 @@
-// The composition root: the only place that picks the real backends.
+// The composition root: the only place in the program that picks the real backends.
 //
-// The desktop is X11 (through xcb) with the accessibility bus (AT-SPI). The one piece without a
+// The desktop is X11 (through xcb) with the accessibility bus (AT-SPI), all of it built by
+// LinuxPlatform, which a benchmark of the main road builds the same way. The one piece without a
 // desktop counterpart yet, speaking announcements through a screen reader, goes to the log.
 #include "app/control/AppDelegate.h"
 #include "app/control/CaptureControllers.h"
@@ -10,24 +11,8 @@
 #include "app/control/Relaunch.h"
 #include "effects/AccessibilityAnnouncer.h"
 #include "effects/QtTextMeasurer.h"
-#include "platform/Defaults.h"
-#include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/AtspiX11WindowStack.h"
-#include "platform/linux/JsonFileDefaultsStore.h"
-#include "platform/linux/QtClock.h"
-#include "platform/linux/QtScheduler.h"
-#include "platform/linux/StderrLog.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/ThreadSleeper.h"
-#include "platform/linux/X11Connection.h"
-#include "platform/linux/X11EventSystem.h"
-#include "platform/linux/X11HotKeys.h"
-#include "platform/linux/X11Pasteboard.h"
-#include "platform/linux/X11Permissions.h"
-#include "platform/linux/X11RootEvents.h"
-#include "platform/linux/X11ScreenCapture.h"
-#include "platform/linux/X11ScreenGeometry.h"
-#include "platform/linux/X11Screens.h"
-#include "platform/linux/X11Workspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,28 +74,6 @@ std::unique_ptr<QSocketNotifier> quitOnTerminationSignals(QApplication& applicat
     return notifier;
 }
 
-// Native pixels of the root window and the accessibility space, as the screens see them now.
-X11PointMapping pointMapping(const X11Screens& screens)
-{
-    X11PointMapping mapping;
-    mapping.toAccessibility = [&screens](QPointF native) {
-        const X11ScreenGeometry geometry = screens.geometry();
-        const QPointF origin = geometry.monitors().empty()
-            ? QPointF()
-            : QPointF(geometry.monitors().front().geometry.topLeft());
-        return Point { (native.x() - origin.x()) / geometry.scale(),
-            (native.y() - origin.y()) / geometry.scale() };
-    };
-    mapping.toNative = [&screens](Point point) {
-        const X11ScreenGeometry geometry = screens.geometry();
-        const QPointF origin = geometry.monitors().empty()
-            ? QPointF()
-            : QPointF(geometry.monitors().front().geometry.topLeft());
-        return QPointF(point.x * geometry.scale() + origin.x(), point.y * geometry.scale() + origin.y());
-    };
-    return mapping;
-}
-
 // No bridge to a screen reader yet: what a toast would have spoken goes to the log instead.
 class LoggedAnnouncer final : public AccessibilityAnnouncer {
 public:
@@ -158,33 +121,10 @@ int runApplication(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     const auto terminationWatch = quitOnTerminationSignals(application);
 
-    QtClock clock;
-    QtScheduler scheduler;
-    StderrLog log;
-    Logger appLog(log, QStringLiteral("app"));
-    Defaults defaults(
-        JsonFileDefaultsStore::openStandard(JsonFileDefaultsStore::defaultConfigDirectory(), log));
-    X11Pasteboard pasteboard;
-    X11HotKeys hotKeys;
-    AtspiAccessibility accessibility(std::make_unique<AtspiX11WindowStack>());
-    ThreadSleeper sleeper;
-    X11Connection connection;
-    X11RootEvents rootEvents;
-    X11Screens screens(connection, rootEvents);
-    X11Workspace workspace(connection, rootEvents);
-    X11Permissions permissions;
-    X11ScreenCapture screenCapture(connection, screens);
-    X11EventSystem eventSystem({}, pointMapping(screens));
-    if (!hotKeys.isAvailable()) {
-        appLog.error(QStringLiteral("global hot keys are not available on this display"));
-    }
-    if (!eventSystem.isAvailable()) {
-        appLog.error(QStringLiteral("input events are not available on this display"));
-    }
-
-    const Platform platform { clock, scheduler, log, defaults, accessibility, workspace, eventSystem, screens,
-        permissions, pasteboard, hotKeys, screenCapture, sleeper };
-    LoggedAnnouncer announcer(log);
+    LinuxPlatform desktop;
+    const Platform& platform = desktop.platform();
+    Logger appLog(platform.log, QStringLiteral("app"));
+    LoggedAnnouncer announcer(platform.log);
     QtTextMeasurer measurer;
     PlatformEffects effects(platform, announcer, measurer);
 
@@ -206,7 +146,7 @@ int runApplication(int argc, char** argv)
         AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr }, std::move(hooks));
 
     const auto activation = InstanceActivation::listen(
-        runtime, bundleIdentifier, [&delegate] { delegate.applicationDidBecomeActive(); }, log);
+        runtime, bundleIdentifier, [&delegate] { delegate.applicationDidBecomeActive(); }, platform.log);
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
         [&delegate](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) {

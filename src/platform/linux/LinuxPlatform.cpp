@@ -1,0 +1,57 @@
+#include "platform/linux/LinuxPlatform.h"
+
+#include "platform/linux/AtspiX11WindowStack.h"
+#include "platform/linux/X11ScreenGeometry.h"
+
+#include <iostream>
+
+namespace plim {
+
+namespace {
+
+// Native pixels of the root window and the accessibility space, as the screens see them now: the
+// origin is the first monitor's corner, and one point is `scale` pixels.
+X11PointMapping pointMapping(const X11Screens& screens)
+{
+    const auto origin = [&screens](const X11ScreenGeometry& geometry) {
+        return geometry.monitors().empty() ? QPointF()
+                                           : QPointF(geometry.monitors().front().geometry.topLeft());
+    };
+    X11PointMapping mapping;
+    mapping.toAccessibility = [&screens, origin](QPointF native) {
+        const X11ScreenGeometry geometry = screens.geometry();
+        const QPointF corner = origin(geometry);
+        return Point { (native.x() - corner.x()) / geometry.scale(),
+            (native.y() - corner.y()) / geometry.scale() };
+    };
+    mapping.toNative = [&screens, origin](Point point) {
+        const X11ScreenGeometry geometry = screens.geometry();
+        const QPointF corner = origin(geometry);
+        return QPointF(point.x * geometry.scale() + corner.x(), point.y * geometry.scale() + corner.y());
+    };
+    return mapping;
+}
+
+} // namespace
+
+LinuxPlatform::LinuxPlatform(Options options)
+    : m_log(std::cerr, options.minimumLogLevel)
+    , m_defaults(JsonFileDefaultsStore::openStandard(options.configDirectory, m_log))
+    , m_accessibility(std::make_unique<AtspiX11WindowStack>())
+    , m_screens(m_connection, m_rootEvents)
+    , m_workspace(m_connection, m_rootEvents)
+    , m_screenCapture(m_connection, m_screens)
+    , m_eventSystem({}, pointMapping(m_screens))
+    , m_platform { m_clock, m_scheduler, m_log, m_defaults, m_accessibility, m_workspace, m_eventSystem,
+        m_screens, m_permissions, m_pasteboard, m_hotKeys, m_screenCapture, m_sleeper }
+{
+    Logger log(m_log, QStringLiteral("app"));
+    if (!m_hotKeys.isAvailable()) {
+        log.error(QStringLiteral("global hot keys are not available on this display"));
+    }
+    if (!m_eventSystem.isAvailable()) {
+        log.error(QStringLiteral("input events are not available on this display"));
+    }
+}
+
+} // namespace plim
