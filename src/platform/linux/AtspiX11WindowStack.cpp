@@ -15,18 +15,21 @@ struct FreeReply {
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
+// Made when missing: a window manager that starts after us (or a client that sets its pid
+// later) uses the same atom, and one looked up only if it existed would stay "none" for good.
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
     const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, std::uint16_t(std::strlen(name)), name), nullptr));
+        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 } // namespace
 
-AtspiX11WindowStack::AtspiX11WindowStack()
+AtspiX11WindowStack::AtspiX11WindowStack(const QByteArray& displayName)
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_connection_t* connection
+        = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), nullptr);
     if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
         if (connection != nullptr) {
             xcb_disconnect(connection);

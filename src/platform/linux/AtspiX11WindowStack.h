@@ -2,6 +2,8 @@
 
 #include "platform/linux/AtspiWindowStack.h"
 
+#include <QByteArray>
+
 struct xcb_connection_t;
 
 namespace plim {
@@ -13,8 +15,9 @@ namespace plim {
 // worker is its only caller.
 class AtspiX11WindowStack final : public AtspiWindowStack {
 public:
-    // Connects to the display of the environment; an unusable connection lists no windows.
-    AtspiX11WindowStack();
+    // Connects to `displayName`, empty meaning the DISPLAY of the environment; an unusable
+    // connection lists no windows.
+    explicit AtspiX11WindowStack(const QByteArray& displayName = {});
     ~AtspiX11WindowStack() override;
     AtspiX11WindowStack(const AtspiX11WindowStack&) = delete;
     AtspiX11WindowStack& operator=(const AtspiX11WindowStack&) = delete;
