@@ -5,8 +5,10 @@
 // moves are posted through the event system (XTest), so they travel through the X server exactly
 // as a user's would, and the end of each measurement is read from the program's own state.
 //
-// Needs the virtual desktop: run it as scripts/vdesk build/bench/MainRoadBench. Without a display
-// or accessibility bus it reports that and measures nothing.
+// Needs the virtual desktop: run it as scripts/vdesk build/bench/MainRoadBench (it starts openbox
+// there when no window manager runs). Without a display, accessibility bus or window manager it
+// says so and measures nothing. The figures are mostly waiting on other processes (each
+// accessibility read is a D-Bus round trip to the sample), so the machine's load shows in them.
 #include "app/control/AppDelegate.h"
 #include "app/control/CaptureControllers.h"
 #include "app/control/ContextHUDController.h"
