@@ -5,7 +5,6 @@
 // as context; the paste key puts that plim into the editor itself, at its cursor. Runs
 // inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
 #include "PlimProgramFixture.h"
-#include "X11DesktopFixture.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,20 +25,19 @@ const QString notes = firstParagraph + QStringLiteral("\n\n") + secondParagraph 
 
 class EditorRoadDesktopTest : public test::PlimProgramFixture {
 protected:
+    EditorRoadDesktopTest()
+        : PlimProgramFixture(WindowManager::openbox)
+    {
+    }
+
     void SetUp() override
     {
         PlimProgramFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        if (!xdotool({ QStringLiteral("version") })) {
-            GTEST_SKIP() << "xdotool is missing";
-        }
         if (QStandardPaths::findExecutable(QStringLiteral("l3afpad")).isEmpty()) {
             GTEST_SKIP() << "l3afpad is not installed (scripts/setup installs it)";
-        }
-        if (!x11test::X11DesktopFixture::ensureWindowManager()) {
-            GTEST_SKIP() << "openbox did not start";
         }
     }
 

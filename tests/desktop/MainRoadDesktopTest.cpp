@@ -9,22 +9,9 @@ namespace {
 
 using test::aimAndPress;
 using test::clipboardText;
-using test::runToEnd;
 using test::waitFor;
 
-class MainRoadDesktopTest : public test::PlimProgramFixture {
-protected:
-    void SetUp() override
-    {
-        PlimProgramFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        if (!runToEnd(QStringLiteral("xdotool"), { QStringLiteral("version") })) {
-            GTEST_SKIP() << "xdotool is missing";
-        }
-    }
-};
+using MainRoadDesktopTest = test::PlimProgramFixture;
 
 TEST_F(MainRoadDesktopTest, TheCopyKeyOverALabelCopiesItsTextWithTheContext)
 {

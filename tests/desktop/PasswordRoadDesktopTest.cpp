@@ -6,7 +6,6 @@
 // inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
 #include "GtkEntryDemo.h"
 #include "PlimProgramFixture.h"
-#include "X11DesktopFixture.h"
 
 #include <algorithm>
 
@@ -15,7 +14,6 @@ namespace {
 
 using test::aimAndPress;
 using test::clipboardText;
-using test::runToEnd;
 using test::setClipboardText;
 using test::waitFor;
 using test::xdotool;
@@ -40,16 +38,9 @@ void PrintTo(const PasswordCase& value, std::ostream* out)
 QByteArray allClipboardForms()
 {
     QByteArray all;
-    const QByteArray targets = runToEnd(QStringLiteral("xclip"),
-        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-            QStringLiteral("TARGETS"), QStringLiteral("-o") })
-                                   .value_or(QByteArray());
-    for (const QByteArray& target : targets.split('\n')) {
-        if (!target.isEmpty() && target != "TARGETS") {
-            all += runToEnd(QStringLiteral("xclip"),
-                { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                    QString::fromLatin1(target), QStringLiteral("-o") })
-                       .value_or(QByteArray());
+    for (const QString& target : test::clipboardTargets()) {
+        if (target != QLatin1String("TARGETS")) {
+            all += test::clipboardOut(target);
         }
     }
     return all;
@@ -57,18 +48,9 @@ QByteArray allClipboardForms()
 
 class PasswordFixture : public test::PlimProgramFixture {
 protected:
-    void SetUp() override
+    PasswordFixture()
+        : PlimProgramFixture(WindowManager::openbox)
     {
-        PlimProgramFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        if (!xdotool({ QStringLiteral("version") })) {
-            GTEST_SKIP() << "xdotool is missing";
-        }
-        if (!x11test::X11DesktopFixture::ensureWindowManager()) {
-            GTEST_SKIP() << "openbox did not start";
-        }
     }
 };
 

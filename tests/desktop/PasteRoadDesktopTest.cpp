@@ -6,7 +6,6 @@
 // (scripts/vdesk) with a window manager (openbox) for activation and focus.
 #include "GtkEntryDemo.h"
 #include "PlimProgramFixture.h"
-#include "X11DesktopFixture.h"
 
 namespace plim {
 namespace {
@@ -19,20 +18,19 @@ using test::xdotool;
 
 class PasteRoadDesktopTest : public test::PlimProgramFixture {
 protected:
+    PasteRoadDesktopTest()
+        : PlimProgramFixture(WindowManager::openbox)
+    {
+    }
+
     void SetUp() override
     {
         PlimProgramFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        if (!xdotool({ QStringLiteral("version") })) {
-            GTEST_SKIP() << "xdotool is missing";
-        }
         if (!test::GtkEntryDemo::installed()) {
             GTEST_SKIP() << "gtk3-demo is not installed (package gtk-3-examples)";
-        }
-        if (!x11test::X11DesktopFixture::ensureWindowManager()) {
-            GTEST_SKIP() << "openbox did not start";
         }
     }
 

@@ -20,48 +20,30 @@
 namespace plim {
 namespace {
 
+using test::clipboardOut;
+using test::clipboardTargets;
 using test::runToEnd;
 using test::waitFor;
+using test::xdotool;
 
 // The window manager of the X11 backend's tests, shared so that a single openbox serves the
 // display whichever suite started it.
-struct WindowManager : x11test::X11DesktopFixture {
+struct SharedWindowManager : x11test::X11DesktopFixture {
     using X11DesktopFixture::SetUpTestSuite;
 };
 
-QByteArray clipboardOut(const QString& target)
-{
-    return runToEnd(QStringLiteral("xclip"),
-        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target,
-            QStringLiteral("-o") })
-        .value_or(QByteArray());
-}
-
-QStringList clipboardTargets()
-{
-    return QString::fromUtf8(clipboardOut(QStringLiteral("TARGETS"))).split(u'\n', Qt::SkipEmptyParts);
-}
-
-bool xdotool(const QStringList& arguments)
-{
-    return runToEnd(QStringLiteral("xdotool"), arguments).has_value();
-}
-
 class PictureRoadDesktopTest : public test::PlimProgramFixture {
 protected:
-    static void SetUpTestSuite() { WindowManager::SetUpTestSuite(); }
+    PictureRoadDesktopTest()
+        : PlimProgramFixture(WindowManager::openbox)
+    {
+    }
 
     void SetUp() override
     {
         PlimProgramFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
             return;
-        }
-        if (!runToEnd(QStringLiteral("xdotool"), { QStringLiteral("version") })) {
-            GTEST_SKIP() << "xdotool is missing";
-        }
-        if (!runToEnd(QStringLiteral("xclip"), { QStringLiteral("-version") })) {
-            GTEST_SKIP() << "xclip is missing";
         }
         m_demo = QStandardPaths::findExecutable(QStringLiteral("gtk3-demo"));
         if (m_demo.isEmpty()) {
@@ -339,7 +321,7 @@ class FocusSearchDesktopTest : public testing::TestWithParam<FocusCase> {
 protected:
     void SetUp() override
     {
-        WindowManager::SetUpTestSuite();
+        SharedWindowManager::SetUpTestSuite();
         if (!atspitest::onVirtualDesktop()) {
             GTEST_SKIP() << "needs the virtual desktop (scripts/vdesk): no X display";
         }

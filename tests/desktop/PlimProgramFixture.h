@@ -5,6 +5,7 @@
 // database file, its log kept, its windows read through the accessibility bus. The user's hands
 // are xdotool's, other programs' copies are xclip's.
 #include "AtspiDesktopFixture.h"
+#include "X11DesktopFixture.h"
 #include "model/AppPaths.h"
 #include "platform/sim/RecordingLog.h"
 #include "storage/AppDatabase.h"
@@ -67,6 +68,21 @@ inline bool xdotool(const QStringList& arguments)
         && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// One form of the clipboard as another program (xclip) reads it; empty when it offers none.
+inline QByteArray clipboardOut(const QString& target)
+{
+    return runToEnd(QStringLiteral("xclip"),
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target,
+            QStringLiteral("-o") })
+        .value_or(QByteArray());
+}
+
+// The forms the clipboard offers now.
+inline QStringList clipboardTargets()
+{
+    return QString::fromUtf8(clipboardOut(QStringLiteral("TARGETS"))).split(u'\n', Qt::SkipEmptyParts);
+}
+
 // The clipboard's text as another program (xclip) reads it; empty when it holds none.
 inline QString clipboardText()
 {
@@ -111,7 +127,12 @@ inline bool aimAndPress(int x, int y, const QString& key)
 
 class PlimProgramFixture : public testing::Test {
 protected:
-    PlimProgramFixture()
+    // Activation, focus and stacking need a window manager; the suites that test them ask for the
+    // one openbox that serves the whole display.
+    enum class WindowManager { none, openbox };
+
+    explicit PlimProgramFixture(WindowManager windowManager = WindowManager::none)
+        : m_windowManager(windowManager)
     {
         // The program's log is kept for tests that look into it, and still shows in the test's
         // own output.
@@ -133,6 +154,15 @@ protected:
         }
         if (!QFileInfo(programPath()).isExecutable()) {
             GTEST_SKIP() << "the program is not built: " << programPath().toStdString();
+        }
+        if (!xdotool({ QStringLiteral("version") })) {
+            GTEST_SKIP() << "xdotool is missing";
+        }
+        if (!runToEnd(QStringLiteral("xclip"), { QStringLiteral("-version") })) {
+            GTEST_SKIP() << "xclip is missing";
+        }
+        if (m_windowManager == WindowManager::openbox && !x11test::X11DesktopFixture::ensureWindowManager()) {
+            GTEST_SKIP() << "openbox did not start";
         }
         // The user has agreed to keep a history.
         ASSERT_TRUE(QDir().mkpath(m_root.plimConfigDirectory()));
@@ -262,6 +292,8 @@ protected:
     std::unique_ptr<AtspiAccessibility> m_accessibility;
 
 private:
+    WindowManager m_windowManager;
+
     void takeProgramErrors()
     {
         const QByteArray chunk = m_program.readAllStandardError();
