@@ -124,12 +124,8 @@ TEST_F(EditorRoadDesktopTest, TheCopyKeyOverATextViewCopiesTheParagraphWithTheEd
     ASSERT_TRUE(target);
     ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("c")));
 
-    QString text;
-    ASSERT_TRUE(waitFor([&] {
-        text = clipboardText();
-        return text.contains(QStringLiteral("[/Context]"));
-    })) << "the clipboard holds: "
-        << text.toStdString();
+    const QString text = test::waitForContextText();
+    ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
     // The aim reads the whole paragraph under the pointer, its line break kept, and nothing of
     // the next one.
     EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + firstParagraph + QStringLiteral("\"\n")))

@@ -22,12 +22,8 @@ TEST_F(MainRoadDesktopTest, TheCopyKeyOverALabelCopiesItsTextWithTheContext)
     // modifier (left Option) and C the copy key.
     ASSERT_TRUE(aimAndPress(125, 116, QStringLiteral("c")));
 
-    QString text;
-    EXPECT_TRUE(waitFor([&] {
-        text = clipboardText();
-        return text.contains(QStringLiteral("[/Context]"));
-    })) << "the clipboard holds: "
-        << text.toStdString();
+    const QString text = test::waitForContextText();
+    EXPECT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Context]\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\"Sample label\""))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Plim Qt Sample"))) << text.toStdString();

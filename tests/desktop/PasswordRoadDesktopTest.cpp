@@ -89,12 +89,8 @@ TEST_P(PasswordRoadDesktopTest, APlimNamesTheFieldAndNeverHoldsThePassword)
 
     ASSERT_TRUE(aimAndPress(x, y, QString::fromLatin1(GetParam().key)));
 
-    QString text;
-    ASSERT_TRUE(waitFor([&] {
-        text = clipboardText();
-        return text.contains(QStringLiteral("[/Context]"));
-    })) << "the clipboard holds: "
-        << text.toStdString();
+    const QString text = test::waitForContextText();
+    ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"Password\"\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Element: textfield\n"))) << text.toStdString();
     EXPECT_EQ(text.contains(QStringLiteral("Screenshot: ")), GetParam().picture) << text.toStdString();
@@ -131,8 +127,8 @@ void PrintTo(const UnnamedPasswordCase& value, std::ostream* out)
     *out << value.name;
 }
 
-class UnnamedPasswordDesktopTest : public PasswordFixture,
-                                   public testing::WithParamInterface<UnnamedPasswordCase> {
+// The entry demo of gtk3-demo: a password entry without a name, and plain entries.
+class GtkEntriesFixture : public PasswordFixture {
 protected:
     void SetUp() override
     {
@@ -147,6 +143,9 @@ protected:
 
     test::GtkEntryDemo m_demo;
 };
+
+class UnnamedPasswordDesktopTest : public GtkEntriesFixture,
+                                   public testing::WithParamInterface<UnnamedPasswordCase> { };
 
 TEST_P(UnnamedPasswordDesktopTest, NothingIsReadCopiedOrStored)
 {
@@ -205,21 +204,7 @@ INSTANTIATE_TEST_SUITE_P(PlimKeys, UnnamedPasswordDesktopTest,
 // The same road with a plain entry focused, for contrast: the application is asked to copy
 // (a synthetic Ctrl+C), and what it copied becomes the plim, named after the application that
 // had the focus; the application's own copy is not recorded a second time.
-class UnreadableElementDesktopTest : public PasswordFixture {
-protected:
-    void SetUp() override
-    {
-        PasswordFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        if (!test::GtkEntryDemo::installed()) {
-            GTEST_SKIP() << "gtk3-demo is not installed (package gtk-3-examples)";
-        }
-    }
-
-    test::GtkEntryDemo m_demo;
-};
+using UnreadableElementDesktopTest = GtkEntriesFixture;
 
 TEST_F(UnreadableElementDesktopTest, IsPlimmedFromWhatTheFocusedApplicationCopies)
 {
@@ -258,12 +243,8 @@ TEST_F(UnreadableElementDesktopTest, IsPlimmedFromWhatTheFocusedApplicationCopie
 
     ASSERT_TRUE(aimAndPress(int(sample->minX()) + 3, int(sample->midY()), QStringLiteral("c")));
 
-    QString text;
-    EXPECT_TRUE(waitFor([&] {
-        text = clipboardText();
-        return text.contains(QStringLiteral("[/Context]"));
-    })) << "the clipboard holds: "
-        << text.toStdString();
+    const QString text = test::waitForContextText();
+    EXPECT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Source: Gtk3-demo\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + typed + QStringLiteral("\"\n")))
         << text.toStdString();

@@ -91,6 +91,17 @@ inline QString clipboardText()
                                  .value_or(QByteArray()));
 }
 
+// The clipboard's text once it holds a whole context block, else what it held last.
+inline QString waitForContextText()
+{
+    QString text;
+    waitFor([&] {
+        text = clipboardText();
+        return text.contains(QStringLiteral("[/Context]"));
+    });
+    return text;
+}
+
 // Puts text on the clipboard the way another program copies it (xclip stays to serve it).
 inline bool setClipboardText(const QByteArray& text)
 {
