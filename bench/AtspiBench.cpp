@@ -3,6 +3,7 @@
 // labels). Needs the virtual desktop: run it as scripts/vdesk build/bench/AtspiBench. Without a
 // display or accessibility bus it reports that and measures nothing.
 #include "capture/AccessibilityTreeCapture.h"
+#include "AccessibilityLookups.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiX11WindowStack.h"
 #include "platform/linux/QtClock.h"
@@ -26,6 +27,9 @@
 namespace plim {
 namespace {
 
+using bench::childWithRole;
+using bench::stringOf;
+
 struct Desktop {
     std::unique_ptr<AtspiAccessibility> backend;
     QProcess sample;
@@ -36,28 +40,7 @@ struct Desktop {
 
 Desktop* desktop = nullptr;
 
-std::optional<QString> stringOf(
-    Accessibility& accessibility, const AXUIElement& element, const char* attribute)
-{
-    const AXResult<AXValue> value = accessibility.copyAttributeValue(element, QString::fromLatin1(attribute));
-    return value.ok() ? value->asString() : std::nullopt;
-}
 
-std::optional<AXUIElement> childWithRole(
-    Accessibility& accessibility, const AXUIElement& parent, const char* role)
-{
-    const AXResult<AXValue> children = accessibility.copyAttributeValue(parent, QStringLiteral("AXChildren"));
-    if (!children.ok() || children->asList() == nullptr) {
-        return std::nullopt;
-    }
-    for (const AXValue& child : *children->asList()) {
-        if (child.asElement()
-            && stringOf(accessibility, *child.asElement(), "AXRole") == QLatin1String(role)) {
-            return child.asElement();
-        }
-    }
-    return std::nullopt;
-}
 
 // Starts the sample and finds its window and label; false when the desktop is not there.
 bool setUp(Desktop& state)

@@ -15,6 +15,7 @@
 #include "app/control/PlatformEffects.h"
 #include "effects/AccessibilityAnnouncer.h"
 #include "effects/QtTextMeasurer.h"
+#include "AccessibilityLookups.h"
 #include "platform/Accessibility.h"
 #include "platform/Pasteboard.h"
 #include "platform/Scheduler.h"
@@ -45,6 +46,9 @@
 
 namespace plim {
 namespace {
+
+using bench::childWithRole;
+using bench::stringOf;
 
 using Steady = std::chrono::steady_clock;
 
@@ -128,25 +132,6 @@ bool moveTo(Point point)
     return program->events().postMouseMoved(point, EventSourceState::combinedSession, EventTapLocation::hid);
 }
 
-std::optional<AXUIElement> childWithRole(
-    Accessibility& accessibility, const AXUIElement& parent, const char* role)
-{
-    const AXResult<AXValue> children = accessibility.copyAttributeValue(parent, QStringLiteral("AXChildren"));
-    if (!children.ok() || children->asList() == nullptr) {
-        return std::nullopt;
-    }
-    for (const AXValue& child : *children->asList()) {
-        if (!child.asElement()) {
-            continue;
-        }
-        const AXResult<AXValue> childRole
-            = accessibility.copyAttributeValue(*child.asElement(), QStringLiteral("AXRole"));
-        if (childRole.ok() && childRole->asString() == QLatin1String(role)) {
-            return child.asElement();
-        }
-    }
-    return std::nullopt;
-}
 
 std::optional<Point> middleOf(Accessibility& accessibility, const std::optional<AXUIElement>& element)
 {

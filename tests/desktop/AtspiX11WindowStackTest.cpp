@@ -1,5 +1,6 @@
 // The window stack on a display of its own (a second Xvfb), so that the window manager can start
 // after the stack was made, as when the program starts before the desktop's window manager.
+#include "AtspiDesktopFixture.h"
 #include "platform/linux/AtspiX11WindowStack.h"
 
 #include <QCoreApplication>
@@ -17,17 +18,7 @@
 namespace plim {
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
+using atspitest::waitFor;
 
 class AtspiX11WindowStackTest : public testing::Test {
 protected:

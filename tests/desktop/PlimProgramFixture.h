@@ -30,18 +30,7 @@
 
 namespace plim::test {
 
-// Waits on the event loop (not the clock) until `done` holds or the deadline passes.
-inline bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
+using atspitest::waitFor;
 
 // Runs a helper program to its end; its standard output, or none when it could not run.
 inline std::optional<QByteArray> runToEnd(const QString& program, const QStringList& arguments)
