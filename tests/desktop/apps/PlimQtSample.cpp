@@ -3,12 +3,17 @@
 // field with a secret typed in, and a list of three items. The window sits at a fixed place so
 // that tests can aim at its widgets; "ready" on standard output says it is shown. With
 // "--labels N" a grid of N numbered labels follows (a window of a known size for benchmarks).
+// With "--rows N" the list holds N rows "Row 01", "Row 02", ... in place of the three fruits, more
+// than it shows, and the sample says where the list's rows are before "ready":
+// "rows X Y WIDTH HEIGHT ROWHEIGHT", the visible part of the list in screen pixels; at every
+// scroll of the list "scrolled VALUE of MAXIMUM" follows (in rows: the list scrolls by rows).
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -37,12 +42,25 @@ int main(int argc, char** argv)
     password->setText(QStringLiteral("hunter2"));
     layout->addWidget(password);
 
+    const QStringList arguments = app.arguments();
     auto* list = new QListWidget;
     list->setAccessibleName(QStringLiteral("Fruits"));
-    list->addItems({ QStringLiteral("Apple"), QStringLiteral("Banana"), QStringLiteral("Cherry") });
+    const qsizetype rowsAt = arguments.indexOf(QStringLiteral("--rows"));
+    const int rows = rowsAt >= 0 && rowsAt + 1 < arguments.size() ? arguments[rowsAt + 1].toInt() : 0;
+    if (rows > 0) {
+        // Two digits at least, so that no row's text is a part of another's.
+        for (int i = 1; i <= rows; ++i) {
+            list->addItem(QStringLiteral("Row %1").arg(i, 2, 10, QLatin1Char('0')));
+        }
+        QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, list, [list](int value) {
+            std::printf("scrolled %d of %d\n", value, list->verticalScrollBar()->maximum());
+            std::fflush(stdout);
+        });
+    } else {
+        list->addItems({ QStringLiteral("Apple"), QStringLiteral("Banana"), QStringLiteral("Cherry") });
+    }
     layout->addWidget(list);
 
-    const QStringList arguments = app.arguments();
     const qsizetype labelsAt = arguments.indexOf(QStringLiteral("--labels"));
     const int labels = labelsAt >= 0 && labelsAt + 1 < arguments.size() ? arguments[labelsAt + 1].toInt() : 0;
     if (labels > 0) {
@@ -55,7 +73,13 @@ int main(int argc, char** argv)
 
     window.setGeometry(100, 100, labels > 0 ? 1000 : 500, labels > 0 ? 800 : 400);
     window.show();
-    QTimer::singleShot(300, [] {
+    QTimer::singleShot(300, [list, rows] {
+        if (rows > 0) {
+            const QWidget* viewport = list->viewport();
+            const QPoint origin = viewport->mapToGlobal(QPoint(0, 0));
+            std::printf("rows %d %d %d %d %d\n", origin.x(), origin.y(), viewport->width(),
+                viewport->height(), list->visualItemRect(list->item(0)).height());
+        }
         std::puts("ready");
         std::fflush(stdout);
     });
