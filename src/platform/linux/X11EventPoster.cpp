@@ -112,7 +112,8 @@ bool X11EventPoster::postMouseMoved(Point location)
     return finish();
 }
 
-bool X11EventPoster::postScrollWheel(ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal)
+bool X11EventPoster::postScrollWheel(ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal,
+    Point location, std::vector<std::uint8_t>& setAside)
 {
     if (!m_hasXTest) {
         return false;
@@ -120,11 +121,38 @@ bool X11EventPoster::postScrollWheel(ScrollUnit unit, std::int32_t vertical, std
     const X11ScrollGatherer::Clicks clicks = unit == ScrollUnit::pixel
         ? m_gatherer.addPixels(vertical, horizontal)
         : X11ScrollGatherer::lines(vertical, horizontal);
+    if (clicks.vertical == 0 && clicks.horizontal == 0) {
+        return finish();
+    }
+
+    // The pointer goes where the event belongs only when it is elsewhere, and comes back after.
+    const std::optional<QPointF> home = pointer();
+    const QPointF target = m_mapping.native(location);
+    const bool moves = home
+        && (std::lround(home->x()) != std::lround(target.x())
+            || std::lround(home->y()) != std::lround(target.y()));
+    if (moves) {
+        fakeMotion(target);
+    }
+    const X11Keyboard keyboard(m_display);
+    for (const std::uint8_t down : keysDown()) {
+        const std::optional<std::uint32_t> keysym = keyboard.unmodifiedKeysym(down);
+        if (keysym && (X11ModifierKeys::modifierOf(*keysym) & heldModifiers) != 0) {
+            fakeKey(down, false);
+            setAside.push_back(down);
+        }
+    }
     for (std::int64_t i = 0; i < std::llabs(clicks.vertical); ++i) {
         fakeButton(clicks.vertical > 0 ? 4 : 5);
     }
     for (std::int64_t i = 0; i < std::llabs(clicks.horizontal); ++i) {
         fakeButton(clicks.horizontal > 0 ? 6 : 7);
+    }
+    for (const std::uint8_t held : setAside) {
+        fakeKey(held, true);
+    }
+    if (moves) {
+        fakeMotion(*home);
     }
     return finish();
 }
@@ -157,6 +185,24 @@ void X11EventPoster::fakeButton(std::uint8_t button)
     xcb_connection_t* connection = XGetXCBConnection(m_display);
     xcb_test_fake_input(connection, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+}
+
+void X11EventPoster::fakeMotion(QPointF native)
+{
+    xcb_test_fake_input(XGetXCBConnection(m_display), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
+        XDefaultRootWindow(m_display), std::int16_t(std::lround(native.x())),
+        std::int16_t(std::lround(native.y())), 0);
+}
+
+std::optional<QPointF> X11EventPoster::pointer() const
+{
+    xcb_connection_t* connection = XGetXCBConnection(m_display);
+    std::unique_ptr<xcb_query_pointer_reply_t, FreeDeleter> reply(xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, XDefaultRootWindow(m_display)), nullptr));
+    if (!reply) {
+        return std::nullopt;
+    }
+    return QPointF(reply->root_x, reply->root_y);
 }
 
 bool X11EventPoster::finish()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 struct _XDisplay;
@@ -21,10 +22,13 @@ namespace plim {
 // again. So the platform's Command-V arrives as Ctrl+V even while the user still holds Alt.
 //
 // A mouse-moved event is a nudge: the pointer goes one pixel to the right and back, which makes
-// the window under it look again. Scroll events are wheel clicks (buttons 4 to 7) at the pointer;
-// pixel amounts are gathered into clicks (X11ScrollGatherer). The location of a scroll event
-// cannot be chosen without moving the user's pointer, so the click goes to the window under the
-// pointer. The event source and tap location make no difference here.
+// the window under it look again. Scroll events are wheel clicks (buttons 4 to 7); pixel amounts
+// are gathered into clicks (X11ScrollGatherer). A click goes to the window under the pointer and
+// carries the modifiers held, so for each batch of clicks the pointer goes to the event's location
+// and back, and the modifiers the user holds are let go and pressed again around it: a region
+// dragged past a list's edge scrolls the list, not what lies under the pointer, and Alt held for
+// aiming does not turn a Qt program's scroll sideways. The event source and tap location make no
+// difference here.
 //
 // Main thread only; uses the display it is given, which must outlive it.
 class X11EventPoster {
@@ -37,7 +41,9 @@ public:
 
     bool postKeyEvent(std::uint16_t keyCode, KeyDirection direction, EventFlags flags);
     bool postMouseMoved(Point location);
-    bool postScrollWheel(ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal);
+    // `setAside` receives the keycodes of the held modifiers let go and pressed again, in order.
+    bool postScrollWheel(ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal, Point location,
+        std::vector<std::uint8_t>& setAside);
 
 private:
     // What the key-down changed, to be undone at the key-up.
@@ -49,6 +55,8 @@ private:
     std::vector<std::uint8_t> keysDown() const;
     void fakeKey(std::uint8_t keycode, bool down);
     void fakeButton(std::uint8_t button);
+    void fakeMotion(QPointF native);
+    std::optional<QPointF> pointer() const;
     bool finish();
 
     _XDisplay* m_display;

@@ -218,10 +218,24 @@ bool X11EventSystem::postMouseMoved(Point location, EventSourceState, EventTapLo
     return supports(EventCapability::postEvents) && m_poster->postMouseMoved(location);
 }
 
-bool X11EventSystem::postScrollWheel(ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal, Point,
-    EventFlags, EventSourceState, EventTapLocation)
+bool X11EventSystem::postScrollWheel(ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal,
+    Point location, EventFlags, EventSourceState, EventTapLocation)
 {
-    return supports(EventCapability::postEvents) && m_poster->postScrollWheel(unit, vertical, horizontal);
+    if (!supports(EventCapability::postEvents)) {
+        return false;
+    }
+    std::vector<std::uint8_t> setAside;
+    const bool posted = m_poster->postScrollWheel(unit, vertical, horizontal, location, setAside);
+    // The modifiers let go for the click come back at once: to the monitors and the tracked
+    // flags the user never let go.
+    const auto now = X11PostedKeyEchoes::Clock::now();
+    for (const std::uint8_t keycode : setAside) {
+        m_postedEchoes.expect(keycode, false, now);
+    }
+    for (const std::uint8_t keycode : setAside) {
+        m_postedEchoes.expect(keycode, true, now);
+    }
+    return posted;
 }
 
 void X11EventSystem::drain()
@@ -350,6 +364,9 @@ void X11EventSystem::handleRaw(std::uint16_t type, std::uint32_t detail, std::ui
     case XCB_INPUT_RAW_KEY_RELEASE: {
         const bool down = type == XCB_INPUT_RAW_KEY_PRESS;
         const auto keycode = std::uint8_t(detail);
+        if (m_postedEchoes.consume(keycode, down, X11PostedKeyEchoes::Clock::now())) {
+            return;
+        }
         KeyInfo info;
         bool wasDown = false;
         {

@@ -2,6 +2,7 @@
 
 #include "platform/EventSystem.h"
 #include "platform/linux/X11PointMapping.h"
+#include "platform/linux/X11PostedKeyEchoes.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -141,6 +142,7 @@ private:
     std::map<InputEventType, std::chrono::steady_clock::time_point> m_lastEvent;
     std::chrono::steady_clock::time_point m_start;
 
+    X11PostedKeyEchoes m_postedEchoes; // the modifiers the wheel poster let go and pressed again
     std::set<std::uint8_t> m_buttonsDown;
     std::set<std::uint8_t> m_tapReported; // grabbed keys whose press a tap was told of since they went down
     std::optional<Point> m_batchLocation;
