@@ -1,5 +1,6 @@
 #include "platform/linux/AtspiX11WindowStack.h"
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -40,6 +41,8 @@ AtspiX11WindowStack::AtspiX11WindowStack(const QByteArray& displayName)
     m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     m_stackingAtom = atom(connection, "_NET_CLIENT_LIST_STACKING");
     m_pidAtom = atom(connection, "_NET_WM_PID");
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
+    m_hasShape = shape != nullptr && shape->present != 0;
 }
 
 AtspiX11WindowStack::~AtspiX11WindowStack()
@@ -86,6 +89,15 @@ std::vector<AtspiStackedWindow> AtspiX11WindowStack::frontToBack()
             m_connection, xcb_translate_coordinates(m_connection, *window, m_root, 0, 0), nullptr));
         if (!geometry || !origin) {
             continue;
+        }
+        // Our own overlays let the pointer through to what lies under them, and so does the hit
+        // test; without a window manager's list they are among the root's children.
+        if (m_hasShape) {
+            const Reply<xcb_shape_get_rectangles_reply_t> input(xcb_shape_get_rectangles_reply(
+                m_connection, xcb_shape_get_rectangles(m_connection, *window, XCB_SHAPE_SK_INPUT), nullptr));
+            if (input && input->rectangles_len == 0) {
+                continue;
+            }
         }
         AtspiStackedWindow stackedWindow;
         stackedWindow.frame = Rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);

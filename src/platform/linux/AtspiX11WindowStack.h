@@ -10,9 +10,10 @@ namespace plim {
 
 // The window stack of the X server: the window manager's stacking list of client windows
 // (_NET_CLIENT_LIST_STACKING), or without a window manager the root's children in stacking order;
-// only mapped windows, each with its frame on the root and its _NET_WM_PID. Keeps a connection of
-// its own, so it never shares one with the interface thread. Not thread-safe: the accessibility
-// worker is its only caller.
+// only mapped windows that take pointer input (a click-through overlay, whose input shape is
+// empty, is not at any point), each with its frame on the root and its _NET_WM_PID. Keeps a
+// connection of its own, so it never shares one with the interface thread. Not thread-safe: the
+// accessibility worker is its only caller.
 class AtspiX11WindowStack final : public AtspiWindowStack {
 public:
     // Connects to `displayName`, empty meaning the DISPLAY of the environment; an unusable
@@ -29,6 +30,7 @@ private:
     unsigned m_root = 0;
     unsigned m_stackingAtom = 0;
     unsigned m_pidAtom = 0;
+    bool m_hasShape = false;
 };
 
 } // namespace plim
