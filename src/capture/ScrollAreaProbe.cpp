@@ -91,7 +91,10 @@ std::optional<ScrollAreaProbe::Found> ScrollAreaProbe::probeScrollArea(Point poi
 std::optional<Rect> ScrollAreaProbe::findViewport(
     const AXUIElement& hit, const std::optional<Rect>& windowFrame) const
 {
-    static const QSet<QString> scrollingRoles { QStringLiteral("AXScrollArea"), QStringLiteral("AXWebArea") };
+    // A list, table or outline scrolls by itself on this desktop: Qt's item views have no scroll
+    // pane around them. Inside a scroll area, the area clips its frame to the same viewport.
+    static const QSet<QString> scrollingRoles { QStringLiteral("AXScrollArea"), QStringLiteral("AXWebArea"),
+        QStringLiteral("AXList"), QStringLiteral("AXTable"), QStringLiteral("AXOutline") };
     AXUIElement current = hit;
     for (int examined = 1;; ++examined) {
         const std::optional<QString> role

@@ -37,6 +37,15 @@ app pid=200 name="Plain" #plain
       AXGroup frame=2000,0,400,240 #panel
         AXStaticText value="x" frame=2010,10,100,20 #plainText
     AXGroup frame=2000,300,400,100 #small
+app pid=300 name="Lister" #lister
+  AXWindow frame=1500,450,400,300 #listWindow
+    AXGroup frame=1500,450,400,300 #listPanel
+      AXList frame=1510,500,300,100 #list
+        AXGroup title="Row 01" frame=1510,500,300,14 #row1
+        AXGroup title="Row 02" frame=1510,514,300,14 #row2
+    AXScrollArea frame=1510,620,300,100 #listScroll
+      AXList frame=1510,620,300,400 #scrolledList
+        AXGroup title="Row 01" frame=1510,620,300,14 #scrolledRow1
 app pid=4242 name="Plim" #plim
   AXWindow frame=1000,820,200,60 #own
 )"));
@@ -106,6 +115,18 @@ TEST_F(ScrollAreaProbeTest, WithoutAScrollAreaALargeAncestorOrTheWindowIsTheView
     ASSERT_TRUE(windowSized);
     EXPECT_EQ(windowSized->viewport, Rect(2000, 0, 400, 400))
         << "an element as large as the window is not taken; the window's frame is the viewport";
+}
+
+TEST_F(ScrollAreaProbeTest, AListWithoutAScrollAreaIsTheViewport)
+{
+    const std::optional<ScrollAreaProbe::Found> bare = probeAt(Point { 1600, 505 });
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->viewport, Rect(1510, 500, 300, 100)) << "not the panel or the window around it";
+    EXPECT_EQ(nameOf(bare->element), QStringLiteral("row1"));
+
+    const std::optional<ScrollAreaProbe::Found> scrolled = probeAt(Point { 1600, 625 });
+    ASSERT_TRUE(scrolled);
+    EXPECT_EQ(scrolled->viewport, Rect(1510, 620, 300, 100)) << "the list clipped to its scroll area";
 }
 
 TEST_F(ScrollAreaProbeTest, ScrollAreaWithoutAFrameIsPassedBy)
