@@ -97,9 +97,11 @@ TEST_F(AtspiQtSampleTest, ApplicationWindowAndItsWidgetsHaveTheirRolesAndNames)
     const AXUIElement list = find(QStringLiteral("AXList"), QStringLiteral("Fruits"));
     QStringList items;
     for (const AXUIElement& child : childrenOf(*backend, list)) {
-        const std::optional<QString> title = stringOf(*backend, child, QStringLiteral("AXTitle"));
-        if (title) {
-            items.push_back(*title);
+        // A list item is static text: its name is its value.
+        EXPECT_EQ(stringOf(*backend, child, QStringLiteral("AXRole")), QStringLiteral("AXStaticText"));
+        const std::optional<QString> text = stringOf(*backend, child, QStringLiteral("AXValue"));
+        if (text) {
+            items.push_back(*text);
         }
     }
     EXPECT_TRUE(items.contains(QStringLiteral("Apple")) && items.contains(QStringLiteral("Banana"))

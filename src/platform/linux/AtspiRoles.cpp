@@ -57,6 +57,9 @@ const QHash<std::uint32_t, Entry>& table()
         { ATSPI_ROLE_TREE_TABLE, { "AXOutline", nullptr } },
         { ATSPI_ROLE_TREE, { "AXOutline", nullptr } },
         { ATSPI_ROLE_TABLE_ROW, { "AXRow", nullptr } },
+        // A list item's text is its name (Qt's item views give it no children): the program
+        // reads it as the static text it is, or reads the children of one that has them.
+        { ATSPI_ROLE_LIST_ITEM, { "AXStaticText", nullptr } },
         { ATSPI_ROLE_TREE_ITEM, { "AXRow", "AXOutlineRow" } },
         { ATSPI_ROLE_TABLE_CELL, { "AXCell", nullptr } },
         { ATSPI_ROLE_COLUMN_HEADER, { "AXCell", nullptr } },

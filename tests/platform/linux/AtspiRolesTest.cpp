@@ -31,6 +31,7 @@ TEST(AtspiRolesTest, MapsRolesAndSubroles)
         { ATSPI_ROLE_DOCUMENT_FRAME, {}, {}, name("AXWebArea") },
         { ATSPI_ROLE_SCROLL_PANE, {}, {}, name("AXScrollArea") },
         { ATSPI_ROLE_LABEL, {}, {}, name("AXStaticText") },
+        { ATSPI_ROLE_LIST_ITEM, {}, {}, name("AXStaticText") },
         { ATSPI_ROLE_FRAME, {}, {}, name("AXWindow", QStringLiteral("AXStandardWindow")) },
         { ATSPI_ROLE_DIALOG, {}, {}, name("AXWindow", QStringLiteral("AXDialog")) },
         { ATSPI_ROLE_TEXT, {}, {}, name("AXTextField") },
