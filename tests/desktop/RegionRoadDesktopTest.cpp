@@ -4,9 +4,11 @@
 // under it, then presses the copy key. xclip reads the clipboard and the history is read from the
 // database file. Runs inside the virtual desktop (scripts/vdesk).
 #include "PlimProgramFixture.h"
+#include "platform/linux/AtspiX11WindowStack.h"
 #include "platform/linux/X11EventSystem.h"
 
 #include <QRegularExpression>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -295,6 +297,40 @@ TEST_F(PostedWheelDesktopTest, AWheelPostedInsideTheListScrollsItDownWhileAltSta
     const std::optional<EventFlags> flags = m_input->modifierFlags();
     ASSERT_TRUE(flags);
     EXPECT_NE(*flags & EventFlag::option, 0u);
+}
+
+// The stack the desktop hit test walks: this program's click-through overlays (the outline over
+// a region's anchor) must not stand in front of the window under them, or the region reader
+// and the autoscroller find this program instead of the list under the pointer.
+TEST(ClickThroughWindowDesktopTest, TheWindowStackPassesClickThroughWindowsBy)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "needs the virtual desktop (run under scripts/vdesk)";
+    }
+    QWidget window;
+    window.setGeometry(300, 300, 200, 100);
+    window.show();
+    // Made as the program makes its overlays, over the middle of the window.
+    QWidget overlay(nullptr,
+        Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
+            | Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
+    overlay.setGeometry(340, 320, 120, 60);
+    overlay.show();
+    const Point middle { 400, 350 };
+    AtspiX11WindowStack stack;
+    std::optional<AtspiStackedWindow> front;
+    EXPECT_TRUE(waitFor([&] {
+        front.reset();
+        for (const AtspiStackedWindow& stacked : stack.frontToBack()) {
+            if (stacked.frame.contains(middle)) {
+                front = stacked;
+                break;
+            }
+        }
+        return front && front->frame.size == Size { 200, 100 };
+    })) << "the front window at the middle is "
+        << (front ? std::to_string(front->frame.width()) + " x " + std::to_string(front->frame.height())
+                  : std::string("none"));
 }
 
 } // namespace
