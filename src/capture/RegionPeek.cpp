@@ -39,7 +39,10 @@ RegionPeek::RegionPeek(Facilities facilities, Point anchor, BlocksHandler onBloc
     findWindow();
 }
 
-RegionPeek::~RegionPeek() = default;
+RegionPeek::~RegionPeek()
+{
+    m_restRead.cancel();
+}
 
 void RegionPeek::setOnContentExtent(ExtentHandler handler)
 {
@@ -114,10 +117,11 @@ void RegionPeek::refreshSnapshot()
     if (!m_window || m_capturing) {
         return;
     }
-    if (m_snapshot && !needsRefresh()) {
+    if (m_snapshot && !needsRefresh() && !m_wantsRestRead) {
         return;
     }
     m_capturing = true;
+    m_wantsRestRead = false;
     const double deadline
         = !m_snapshot ? firstCaptureDeadline : (m_scroll ? scrollingCaptureDeadline : captureDeadline);
     const bool wide = m_scroll != nullptr;
@@ -153,6 +157,22 @@ void RegionPeek::adoptSnapshot(std::optional<WindowSnapshot> snapshot)
         m_pending = m_latest;
     }
     parse();
+    if (m_wantsRestRead) {
+        refreshSnapshot();
+    }
+}
+
+void RegionPeek::readAtRest()
+{
+    m_restRead = TaskHandle();
+    if (!m_scroll || !m_window) {
+        return;
+    }
+    m_wantsRestRead = true;
+    if (!m_pending) {
+        m_pending = m_latest;
+    }
+    refreshSnapshot();
 }
 
 Rect RegionPeek::toAccessibility(const Rect& rect) const
@@ -266,6 +286,13 @@ void RegionPeek::setOffset(double offset)
     if (m_scroll) {
         m_scroll->offset = offset;
         m_scroll->noteMove(m_facilities.clock.now());
+        m_restRead.cancel();
+        const std::weak_ptr<RegionPeek*> weak = m_self;
+        m_restRead = m_facilities.scheduler.main().postAfter(restReadDelay, [weak] {
+            if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
+                (*self)->readAtRest();
+            }
+        });
         if (!m_scroll->blocks.blocks.empty()) {
             publish(AccessibilityTarget::flipFrames(
                 m_scroll->blocks.orderedBlocks(std::nullopt, offset), m_screenHeight));

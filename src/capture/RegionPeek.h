@@ -7,6 +7,7 @@
 #include "model/Point.h"
 #include "model/Rect.h"
 #include "platform/AXUIElement.h"
+#include "platform/Scheduler.h"
 
 #include <functional>
 #include <memory>
@@ -29,7 +30,10 @@ struct RegionReadingState;
 // inside the rectangle to its owner (the pointer aim controller, which shows them in the region
 // highlight). While the content scrolls under the rectangle it follows the offset it is given,
 // gathers the blocks seen at every scroll position into the shared scroll selection, and reports
-// the content's extent and each registration of a read.
+// the content's extent and each registration of a read. Once the offset has stood still for the
+// settle time it reads the window again, so that the place where the content came to rest is read
+// at rest even when nothing else moves (the pointer held still, a scroll that goes click by click
+// and waits for that read).
 //
 // Threads: made, called and destroyed on the main thread; the callbacks run there. Snapshot
 // captures and block reads run as background tasks of the Scheduler, one of each at a time, on
@@ -60,6 +64,9 @@ public:
     static constexpr double firstCaptureDeadline = 0.35;
     static constexpr double captureDeadline = 1.5;
     static constexpr double scrollingCaptureDeadline = 1.0;
+    // The read at rest follows the last offset change by the settle time and a little more, so
+    // that it counts as settled (timers may fire a little early).
+    static constexpr double restReadDelay = 0.35;
 
     // `anchor` in the screen space. Clears the shared scroll selection and looks for the window.
     RegionPeek(Facilities facilities, Point anchor, BlocksHandler onBlocks);
@@ -84,6 +91,7 @@ private:
     struct Read;
 
     void findWindow();
+    void readAtRest();
     void refreshSnapshot();
     bool needsRefresh() const;
     void adoptSnapshot(std::optional<WindowSnapshot> snapshot);
@@ -115,6 +123,8 @@ private:
     std::optional<Date> m_recordedSnapshot;
     double m_offset = 0;
     std::shared_ptr<ScrollSelection> m_scroll;
+    TaskHandle m_restRead; // the read once the offset has stood still
+    bool m_wantsRestRead = false; // that read is due but waits for the capture in flight
     std::vector<Rect> m_publishedFrames;
 };
 

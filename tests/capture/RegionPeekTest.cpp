@@ -134,5 +134,34 @@ TEST_F(RegionPeekTest, WhileScrollingGathersReadsAndReportsRegistrationsAndExten
     EXPECT_EQ(lateBottom, 926);
 }
 
+TEST_F(RegionPeekTest, ReadsAgainOnceTheOffsetHasStoodStill)
+{
+    std::vector<std::pair<double, double>> registrations;
+    const auto peek = makePeek({ 100, 120 });
+    peek->setOnRegistration(
+        [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
+    peek->setOffset(10);
+    peek->update(screenRect(0, 50, 400, 500));
+    settle();
+    ASSERT_EQ(registrations.size(), 1u);
+
+    // The content moves on, then stands still, and nothing else asks for a read.
+    m_platform.scheduler().advance(0.2);
+    peek->setOffset(20);
+    m_platform.scheduler().advance(RegionPeek::restReadDelay - 0.05);
+    settle();
+    EXPECT_EQ(registrations.size(), 1u) << "read before the offset stood still for the settle time";
+    m_platform.scheduler().advance(0.06);
+    settle();
+    ASSERT_EQ(registrations.size(), 2u);
+    EXPECT_EQ(registrations.back().first, 20);
+    ASSERT_NE(m_state.currentScroll, nullptr);
+    EXPECT_TRUE(m_state.currentScroll->blocks.lastRead);
+
+    m_platform.scheduler().advance(2);
+    settle();
+    EXPECT_EQ(registrations.size(), 2u) << "one read at rest, not a loop";
+}
+
 } // namespace
 } // namespace plim
