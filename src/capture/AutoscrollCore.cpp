@@ -130,6 +130,17 @@ void AutoscrollCore::noteMeasured(double measured, double posted, double counted
     tracker.advance(measured - counted);
 }
 
+double AutoscrollCore::withinContent(double value) const
+{
+    if (contentBottom) {
+        value = std::min(value, std::max(0.0, *contentBottom - viewport.maxY()));
+    }
+    if (contentTop) {
+        value = std::max(value, std::min(0.0, *contentTop - viewport.minY()));
+    }
+    return value;
+}
+
 bool AutoscrollCore::needsFrameRefresh() const
 {
     const int blind = tracker.blindTicks;

@@ -108,6 +108,11 @@ struct AutoscrollCore {
     // (from 16 posted points on) and corrects the offset by what the count missed.
     void noteMeasured(double measured, double posted, double counted);
 
+    // `value` held within what the content's known edges allow: no farther forward than where its
+    // bottom meets the viewport's bottom, no farther back than where its top meets the viewport's
+    // top. Offset 0, where the content stood when the selection began, is always allowed.
+    double withinContent(double value) const;
+
     // Whether the engine should look for the tracked element again: after 6 blind ticks, and at
     // every tenth.
     bool needsFrameRefresh() const;

@@ -79,13 +79,18 @@ RegionAutoscroller::RegionAutoscroller(Facilities facilities, PointerReader poin
 
 RegionAutoscroller::WheelPoster RegionAutoscroller::desktopWheel(EventSystem& events, SerialQueue& main)
 {
-    return [&events, &main](Point location, std::int32_t amount) {
+    WheelPost post = [&events, &main](Point location, std::int32_t amount) {
         main.post([&events, location, amount] {
             events.postScrollWheel(ScrollUnit::pixel, amount, 0, location, EventFlags { 0 },
                 EventSourceState::privateState, EventTapLocation::hid);
         });
         return true;
     };
+    std::optional<std::int32_t> click = events.scrollWheelClickPixels();
+    if (click && *click <= 0) {
+        click.reset();
+    }
+    return WheelPoster(std::move(post), click);
 }
 
 RegionAutoscroller::~RegionAutoscroller()

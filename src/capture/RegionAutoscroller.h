@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace plim {
 
@@ -41,7 +42,30 @@ public:
     using PointerReader = std::function<Point()>;
     // Posts one pixel scroll-wheel event at `location` (accessibility space): a negative `amount`
     // scrolls the content forward (it moves up). False when it could not be posted.
-    using WheelPoster = std::function<bool(Point location, std::int32_t amount)>;
+    using WheelPost = std::function<bool(Point location, std::int32_t amount)>;
+    // The wheel the engine scrolls with, and how it moves content: smoothly by the pixel (no
+    // `clickPixels`), or in whole clicks of `clickPixels` each, as EventSystem says.
+    struct WheelPoster {
+        WheelPost post;
+        std::optional<std::int32_t> clickPixels;
+
+        WheelPoster() = default;
+        // A smooth wheel.
+        template <typename Post>
+            requires std::is_invocable_r_v<bool, Post, Point, std::int32_t>
+        WheelPoster(Post post) // NOLINT: a plain poster is a smooth wheel
+            : post(std::move(post))
+        {
+        }
+        WheelPoster(WheelPost post, std::optional<std::int32_t> clickPixels)
+            : post(std::move(post))
+            , clickPixels(clickPixels)
+        {
+        }
+
+        explicit operator bool() const { return static_cast<bool>(post); }
+        bool operator()(Point location, std::int32_t amount) const { return post(location, amount); }
+    };
 
     struct Facilities {
         Accessibility& accessibility;
@@ -53,7 +77,7 @@ public:
     };
 
     // The desktop's wheel: one pixel scroll-wheel event, private modifier state and no flags, at the
-    // hardware level. The event system posts from the main thread only, so each event hops onto
+    // hardware level, scrolling in whole clicks where the event system says it does. The event system posts from the main thread only, so each event hops onto
     // `main` and the answer is always true (a failed post is simply not seen, as the engine wants).
     // `events` and `main` must outlive the poster.
     static WheelPoster desktopWheel(EventSystem& events, SerialQueue& main);

@@ -28,6 +28,12 @@ RegionAutoscroller::Engine::Engine(std::shared_ptr<SerialQueue> queue, Accessibi
     , m_pointer(std::move(pointer))
     , m_postWheel(std::move(postWheel))
 {
+    if (m_postWheel.clickPixels) {
+        Stepping stepping;
+        stepping.clickPixels = *m_postWheel.clickPixels;
+        stepping.perClick = stepping.clickPixels;
+        m_stepping = stepping;
+    }
 }
 
 RegionAutoscroller::Engine::~Engine()
@@ -76,7 +82,9 @@ void RegionAutoscroller::Engine::start()
                 engine->tick();
             }
         });
-        startProbe();
+        if (!m_stepping) {
+            startProbe();
+        }
     } else if (m_timer.isValid()) {
         scheduleProbeStop();
         cancelTimer();
@@ -103,6 +111,11 @@ void RegionAutoscroller::Engine::tick()
         return;
     }
     const double speed = speedNow();
+    if (m_stepping) {
+        stepClick(speed);
+        reportOffset();
+        return;
+    }
     AutoscrollCore core = *m_core;
     const double postedBefore = core.postedSum;
     const AutoscrollCore::Action action = core.scaledStep(speed, m_accessibility, m_element);
@@ -143,6 +156,91 @@ void RegionAutoscroller::Engine::postWheel(const AutoscrollCore& core, double st
     if (m_postWheel) {
         m_postWheel(location, static_cast<std::int32_t>(amount));
     }
+}
+
+void RegionAutoscroller::Engine::stepClick(double speed)
+{
+    Stepping& stepping = *m_stepping;
+    AutoscrollCore& core = *m_core;
+    const double now = m_clock.uptime();
+    if (stepping.phase == Stepping::Phase::settling) {
+        if (now - stepping.clickedAt < clickSettle) {
+            return;
+        }
+        // Believed only now, so that a read taken at this belief shows where the click left the
+        // content, not the content on its way there.
+        core.tracker.reset(core.withinContent(stepping.before + stepping.sign * stepping.perClick));
+        stepping.phase = Stepping::Phase::reading;
+        return;
+    }
+    if (stepping.phase == Stepping::Phase::reading) {
+        if (now - stepping.clickedAt < clickSettle + clickReadWait) {
+            return;
+        }
+        // No read came (nothing readable, or a stalled application): scroll on from the belief.
+        stepping.phase = Stepping::Phase::ready;
+        stepping.beforeRead = false;
+    }
+
+    const double d = Autoscroll::rounded(speed);
+    if (d == 0 || !std::isfinite(d)) {
+        if (m_timer.isValid()) {
+            cancelTimer();
+        }
+        return;
+    }
+    const double sign = d > 0 ? 1 : -1;
+    if (stepping.stuck == sign) {
+        return;
+    }
+    const double offset = core.offset();
+    // A click toward an edge the content already shows would move nothing.
+    if (std::abs(core.withinContent(offset + sign * stepping.perClick) - offset) < 0.5) {
+        return;
+    }
+    const Point pointer = m_pointer();
+    const Rect& viewport = core.viewport;
+    const Point location { std::min(viewport.maxX() - locationInset,
+                               std::max(viewport.minX() + locationInset, pointer.x)),
+        std::min(viewport.maxY() - locationInset, std::max(viewport.minY() + locationInset, pointer.y)) };
+    const double amount = -sign * core.direction * stepping.clickPixels;
+    if (m_postWheel) {
+        m_postWheel(location, static_cast<std::int32_t>(amount));
+    }
+    stepping.phase = Stepping::Phase::settling;
+    stepping.clickedAt = now;
+    stepping.sign = sign;
+    stepping.before = offset;
+}
+
+void RegionAutoscroller::Engine::registerStepReading(double shift, double believed)
+{
+    Stepping& stepping = *m_stepping;
+    AutoscrollCore& core = *m_core;
+    // A read taken at another belief, or while a click may still be moving the content, may show
+    // the content anywhere on its way.
+    if (believed != core.offset() || stepping.phase == Stepping::Phase::settling) {
+        return;
+    }
+    if (stepping.phase == Stepping::Phase::reading) {
+        if (stepping.beforeRead) {
+            const double moved = shift - stepping.before;
+            if (std::abs(moved) < 0.5) {
+                stepping.stuck = stepping.sign;
+            } else {
+                stepping.stuck = 0;
+                stepping.perClick = std::abs(moved);
+                // The application scrolls the other way round.
+                if (moved * stepping.sign < 0) {
+                    core.direction = -core.direction;
+                }
+            }
+        }
+        stepping.phase = Stepping::Phase::ready;
+    }
+    stepping.beforeRead = true;
+    core.tracker.reset(shift);
+    reportOffset();
 }
 
 void RegionAutoscroller::Engine::reportOffset()
@@ -266,7 +364,9 @@ void RegionAutoscroller::Engine::handleSample(const StripProbe::Sample& sample)
 void RegionAutoscroller::Engine::registerReading(double shift, double believed)
 {
     PLIM_ASSERT_ON_QUEUE(*m_queue);
-    if (m_core) {
+    if (m_core && m_stepping) {
+        registerStepReading(shift, believed);
+    } else if (m_core) {
         m_core->noteReading(shift, believed);
     }
 }
@@ -298,6 +398,11 @@ void RegionAutoscroller::Engine::install(std::optional<AXUIElement> element, std
     }
     m_core = core;
     m_element = std::move(element);
+    if (m_stepping && stripProbe) {
+        // Between clicks the reads measure the content; a strip watched for movement would not.
+        stripProbe->stop();
+        stripProbe.reset();
+    }
     m_probe = std::move(stripProbe);
 }
 

@@ -19,6 +19,15 @@ class Clock;
 // posts the wheel events, runs the strip probe and pairs its samples with the steps posted in
 // between, looks for a new tracked element after blind ticks, and reports each new offset.
 //
+// A wheel that scrolls in whole clicks (WheelPoster::clickPixels) moves the content in jumps of
+// the application's choosing, often several rows, while a read of the region takes a good part of
+// a second: scrolled on every tick, rows would pass between two reads unseen. There the engine
+// posts one click at a time instead: it lets the content come to rest, believes the click's
+// movement (what the last click moved, within the content's edges), and waits for a registration
+// of a read taken at that belief before the next click. The registered shift is what the content
+// really shows, so the belief becomes it; a click that moved nothing marks the end of the content
+// that way. Neither the tracked element nor the strip probe is read there.
+//
 // Threads: every member runs on the engine's own serial queue "app.plim.mac.autoscroll" (asserted
 // in debug builds); `make` and `queue` may be called from anywhere. The timer, the delayed probe
 // stop and the strip probe's samples hold the engine weakly, so nothing it started outlives it:
@@ -60,6 +69,30 @@ public:
     // The wheel event's location keeps this far inside the viewport.
     static constexpr double locationInset = 2;
     static constexpr double reacquireTimeout = 0.05;
+    // Whole clicks: how long the content takes to come to rest after one (the region reader's own
+    // measure of a settled read), and how long a read of it is waited for before scrolling on.
+    static constexpr double clickSettle = 0.3;
+    static constexpr double clickReadWait = 2.0;
+
+    // Where a whole-click wheel stands.
+    struct Stepping {
+        enum class Phase {
+            ready, // the next click may go
+            settling, // a click went; the content may still be moving
+            reading, // the click's movement is believed; waiting for a read taken at that belief
+        };
+        double clickPixels = 0;
+        double perClick = 0; // content points the last measured click moved
+        Phase phase = Phase::ready;
+        double clickedAt = 0; // uptime
+        double sign = 0; // +1 forward, -1 backward: the way of the last click
+        double before = 0; // the offset before the last click
+        // `before` is known, not believed: offset 0, where the selection began, or a registration.
+        bool beforeRead = true;
+        double stuck = 0; // the way in which a click moved nothing (the content's end); 0 for none
+
+        bool operator==(const Stepping&) const = default;
+    };
     static constexpr int maximumSearchRows = 400;
 
     static std::shared_ptr<Engine> make(Scheduler& scheduler, Accessibility& accessibility,
@@ -90,6 +123,7 @@ public:
     bool hasProbe() const { return m_probe != nullptr; }
     bool isStopped() const { return m_stopped; }
     const std::optional<AXUIElement>& element() const { return m_element; }
+    const std::optional<Stepping>& stepping() const { return m_stepping; }
 
     // The records whose effect time (t + 12 ms) lies after `from` and at or before `to`, summed.
     static WindowSums ticksInWindow(const std::deque<TickRecord>& ticks, double from, double to);
@@ -105,6 +139,8 @@ private:
     bool waitingForProbe();
     std::optional<Rect> reacquireElement(const Rect& viewport);
     void postWheel(const AutoscrollCore& core, double step);
+    void stepClick(double speed);
+    void registerStepReading(double shift, double believed);
     void reportOffset();
 
     std::shared_ptr<SerialQueue> m_queue;
@@ -125,6 +161,7 @@ private:
     std::optional<StripProbe::Sample> m_previousSample;
     double m_probeStartedAt = 0;
     std::deque<TickRecord> m_ticks;
+    std::optional<Stepping> m_stepping;
 };
 
 } // namespace plim

@@ -91,6 +91,12 @@ public:
     // desktop does not tell (see EventCapability::idleTime).
     virtual std::optional<double> secondsSinceLastEvent(InputEventType type) const = 0;
 
+    // How far one wheel click goes, in the pixel amounts postScrollWheel takes, on a desktop
+    // whose wheel moves content only in whole clicks; none where pixel amounts scroll smoothly.
+    // An application moves its content by its own measure per click (a few lines, some rows), so
+    // content moves in jumps there, and only the click is known beforehand.
+    virtual std::optional<std::int32_t> scrollWheelClickPixels() const = 0;
+
     // Monitors. A global monitor sees the events of the mask addressed to other applications,
     // after they happened (it cannot change them); a local monitor sees those addressed to this
     // program's windows before they are handled and may swallow them. Answers none when the

@@ -55,14 +55,15 @@ app pid=4242 name="Plim" #plim
         });
     }
 
-    // Anchored at `anchor` (accessibility space).
-    std::unique_ptr<RegionAutoscroller> make(Point anchor = Point { 200, 410 })
+    // Anchored at `anchor` (accessibility space), on a wheel that scrolls smoothly or, with
+    // `clickPixels`, in whole clicks.
+    std::unique_ptr<RegionAutoscroller> make(
+        Point anchor = Point { 200, 410 }, std::optional<std::int32_t> clickPixels = std::nullopt)
     {
         const RegionAutoscroller::Facilities facilities { ax(), m_platform.workspace(), m_platform.screens(),
             m_capture, m_platform.scheduler(), m_platform.clock() };
-        auto scroller = std::make_unique<RegionAutoscroller>(
-            facilities, [this] { return m_pointer; },
-            [this](Point location, std::int32_t amount) {
+        auto scroller = std::make_unique<RegionAutoscroller>(facilities, [this] { return m_pointer; },
+            RegionAutoscroller::WheelPoster([this](Point location, std::int32_t amount) {
                 m_wheels.push_back(Wheel { location, amount });
                 m_platform.scheduler().main().postAfter(0.012, [this, amount] {
                     m_area.wheel(amount);
@@ -73,6 +74,7 @@ app pid=4242 name="Plim" #plim
                 });
                 return true;
             },
+                clickPixels),
             [this](double offset) { m_offsets.push_back(offset); }, Point { anchor.x, 900 - anchor.y });
         scheduler().runUntilIdle();
         return scroller;
@@ -276,6 +278,112 @@ TEST_F(RegionAutoscrollerTest, ContentExtentStopsTheCountAtTheEnd)
     EXPECT_EQ(scroller->offset(), 100);
 }
 
+// A list on a desktop whose wheel goes in whole clicks of 40 pixels, each moving the list three
+// rows of 14 points; it scrolls 252 points in all. The region reader is played by `readAtBelief`:
+// a read taken at the offset last reported registers the shift the list really shows.
+class WholeClickAutoscrollerTest : public RegionAutoscrollerTest {
+protected:
+    WholeClickAutoscrollerTest()
+    {
+        withoutStripProbe();
+        m_area.clickPixels = 40;
+        m_area.perClick = 42;
+        m_area.minOffset = 0;
+        m_area.maxOffset = 252;
+    }
+
+    // Reads once the belief has changed, as the region reader does after each report.
+    void readAtBelief(RegionAutoscroller& scroller)
+    {
+        if (m_offsets.empty() || m_offsets.back() == m_lastRead) {
+            return;
+        }
+        m_lastRead = m_offsets.back();
+        m_registered.push_back(m_area.offset());
+        scroller.registerReading(m_area.offset(), m_offsets.back());
+    }
+
+    // Scrolls forward for `seconds` with the reader reading every 0.1 s.
+    void scrollForward(RegionAutoscroller& scroller, double seconds)
+    {
+        m_pointer = Point { 500, 700 };
+        scroller.start();
+        for (double t = 0; t < seconds; t += 0.1) {
+            scheduler().advance(0.1);
+            readAtBelief(scroller);
+        }
+    }
+
+    std::optional<double> m_lastRead;
+    std::vector<double> m_registered;
+};
+
+TEST_F(WholeClickAutoscrollerTest, GoesClickByClickWithAReadOfEveryPlaceToTheListsEnd)
+{
+    const auto scroller = make(Point { 200, 410 }, 40);
+    scrollForward(*scroller, 12);
+
+    EXPECT_EQ(m_area.offset(), 252);
+    ASSERT_FALSE(m_wheels.empty());
+    for (const Wheel& wheel : m_wheels) {
+        ASSERT_EQ(wheel.amount, -40) << "one whole click at a time";
+    }
+    // Six clicks to the end, and one that found it.
+    EXPECT_EQ(m_wheels.size(), 7u);
+    ASSERT_FALSE(m_registered.empty());
+    for (std::size_t i = 1; i < m_registered.size(); ++i) {
+        EXPECT_LE(m_registered[i] - m_registered[i - 1], 42) << "the list moved past rows between reads";
+    }
+    EXPECT_EQ(m_registered.back(), 252);
+    for (const double offset : m_offsets) {
+        EXPECT_GE(offset, 0);
+        EXPECT_LE(offset, 294) << "believed more than one click past what a read showed";
+    }
+    EXPECT_EQ(scroller->offset(), 252);
+}
+
+TEST_F(WholeClickAutoscrollerTest, WaitsForAReadTakenAtTheClicksBelief)
+{
+    const auto scroller = make(Point { 200, 410 }, 40);
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(Engine::clickSettle + 0.1);
+    ASSERT_EQ(m_wheels.size(), 1u);
+    EXPECT_EQ(scroller->offset(), 40) << "a click is first believed to move what the wheel posts";
+
+    // A read begun before the click's belief shows nothing certain about where it left the list.
+    scroller->registerReading(0, 0);
+    scheduler().advance(1);
+    EXPECT_EQ(m_wheels.size(), 1u);
+    EXPECT_EQ(scroller->offset(), 40);
+
+    scroller->registerReading(42, 40);
+    scheduler().advance(Engine::clickSettle + 0.1);
+    EXPECT_EQ(m_wheels.size(), 2u);
+    EXPECT_EQ(scroller->offset(), 84) << "the next click is believed to move what the last one did";
+    EXPECT_EQ(scroller->engine()->stepping()->perClick, 42);
+
+    // Without any read the click after waits out the read's time.
+    scheduler().advance(Engine::clickReadWait - 0.2);
+    EXPECT_EQ(m_wheels.size(), 2u);
+    scheduler().advance(0.2);
+    EXPECT_EQ(m_wheels.size(), 3u);
+}
+
+TEST_F(WholeClickAutoscrollerTest, NeverBelievesPastTheContentsKnownEnd)
+{
+    m_area.maxOffset = 100;
+    const auto scroller = make(Point { 200, 410 }, 40);
+    scroller->setContentExtent(0, 800); // the list's bottom meets the viewport's at offset 100
+    scrollForward(*scroller, 6);
+    EXPECT_EQ(m_area.offset(), 100);
+    EXPECT_EQ(m_wheels.size(), 3u) << "no click once the end shows";
+    for (const double offset : m_offsets) {
+        EXPECT_LE(offset, 100);
+    }
+    EXPECT_EQ(m_offsets.back(), 100);
+}
+
 TEST_F(RegionAutoscrollerTest, EarlyCallsWaitForTheCore)
 {
     withoutStripProbe();
@@ -366,6 +474,11 @@ TEST(RegionAutoscrollerDesktopWheel, PostsPixelEventsFromTheMainThread)
     EXPECT_EQ(posted.scrollUnit, ScrollUnit::pixel);
     EXPECT_EQ(posted.source, EventSourceState::privateState);
     EXPECT_EQ(posted.tap, EventTapLocation::hid);
+    EXPECT_EQ(post.clickPixels, std::nullopt) << "the simulated wheel is smooth unless told";
+
+    platform.eventSystem().setScrollWheelClickPixels(40);
+    EXPECT_EQ(RegionAutoscroller::desktopWheel(platform.eventSystem(), platform.scheduler().main()).clickPixels,
+        40);
 }
 
 TEST(RegionAutoscrollerEngineWindow, TakesTheStepsThatShowBetweenTwoSamples)

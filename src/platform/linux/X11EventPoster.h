@@ -38,6 +38,7 @@ public:
     X11EventPoster& operator=(const X11EventPoster&) = delete;
 
     bool isAvailable() const { return m_hasXTest; }
+    int pixelsPerClick() const { return m_gatherer.pixelsPerClick(); }
 
     bool postKeyEvent(std::uint16_t keyCode, KeyDirection direction, EventFlags flags);
     bool postMouseMoved(Point location);

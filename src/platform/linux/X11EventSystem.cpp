@@ -132,6 +132,14 @@ bool X11EventSystem::supports(EventCapability capability) const
     return false;
 }
 
+std::optional<std::int32_t> X11EventSystem::scrollWheelClickPixels() const
+{
+    if (!m_poster) {
+        return std::nullopt;
+    }
+    return m_poster->pixelsPerClick();
+}
+
 std::optional<Point> X11EventSystem::pointerLocation() const
 {
     const std::optional<QPointF> native = queryPointer();

@@ -62,6 +62,8 @@ public:
     std::optional<Point> pointerLocation() const override;
     std::optional<EventFlags> modifierFlags() const override;
     std::optional<double> secondsSinceLastEvent(InputEventType type) const override;
+    // X11 knows wheel clicks only (buttons 4 to 7): pixel amounts are gathered into them.
+    std::optional<std::int32_t> scrollWheelClickPixels() const override;
 
     std::optional<EventToken> addGlobalMonitor(InputEventMask mask, GlobalMonitorHandler handler) override;
     std::optional<EventToken> addLocalMonitor(InputEventMask mask, LocalMonitorHandler handler) override;

@@ -52,6 +52,7 @@ public:
     std::optional<Point> pointerLocation() const override;
     std::optional<EventFlags> modifierFlags() const override;
     std::optional<double> secondsSinceLastEvent(InputEventType type) const override;
+    std::optional<std::int32_t> scrollWheelClickPixels() const override { return m_clickPixels; }
 
     std::optional<EventToken> addGlobalMonitor(InputEventMask mask, GlobalMonitorHandler handler) override;
     std::optional<EventToken> addLocalMonitor(InputEventMask mask, LocalMonitorHandler handler) override;
@@ -82,6 +83,9 @@ public:
     void setRefusesMonitors(bool refuses) { m_refusesMonitors = refuses; }
     // The desktop refuses new taps (no permission, or another program holds the key).
     void setRefusesTaps(bool refuses) { m_refusesTaps = refuses; }
+    // The wheel scrolls in whole clicks of this many pixels; none (the default) scrolls smoothly.
+    // Posted pixel amounts are recorded as given either way.
+    void setScrollWheelClickPixels(std::optional<std::int32_t> pixels) { m_clickPixels = pixels; }
     // Synthetic events cannot be made: every post answers false and nothing is recorded.
     void setPostingFails(bool fails) { m_postingFails = fails; }
 
@@ -146,6 +150,7 @@ private:
     bool m_refusesMonitors = false;
     bool m_refusesTaps = false;
     bool m_postingFails = false;
+    std::optional<std::int32_t> m_clickPixels;
     EventToken m_nextToken = 1;
     std::map<EventToken, Monitor> m_monitors;
     std::map<EventToken, Tap> m_taps;
