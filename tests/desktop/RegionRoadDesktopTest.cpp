@@ -213,12 +213,10 @@ TEST_F(RegionRoadDesktopTest, ARegionOverVisibleRowsCopiesEachOnceInOrder)
     EXPECT_EQ(m_list.scroll().value, 0) << "the list scrolled";
 }
 
-// Disabled: the list does scroll to its end under the region, but the text gathered across the
-// scroll misses and misorders rows. A read of the sample's window through the accessibility bus
-// takes 0.35 to 0.75 s, in which the list moves past many rows in jumps of three, and the scroll
-// offset the autoscroller believes strays far from the list's (it fell below 0, or passed 800
-// points on a list that scrolls 266), so the few reads register at wrong shifts.
-TEST_F(RegionRoadDesktopTest, DISABLED_ARegionDraggedPastTheListsEdgeCopiesEveryRowOnceInOrder)
+// The wheel goes in whole clicks here, three rows each, and a read of the sample's window takes a
+// good part of a second: every row is read only when the list is scrolled click by click, each
+// place read before the next click.
+TEST_F(RegionRoadDesktopTest, ARegionDraggedPastTheListsEdgeCopiesEveryRowOnceInOrder)
 {
     ASSERT_NO_FATAL_FAILURE(m_list.start());
     launch();
@@ -284,6 +282,7 @@ TEST_F(PostedWheelDesktopTest, AWheelPostedInsideTheListScrollsItDownWhileAltSta
 
     // Three clicks' worth of pixels, forward (negative), just above the list's bottom edge.
     const Point inside { double(outsideX), double(m_list.y + m_list.height - 4) };
+    EXPECT_EQ(m_input->scrollWheelClickPixels(), 40) << "X11's wheel goes in whole clicks";
     EXPECT_TRUE(m_input->postScrollWheel(ScrollUnit::pixel, -120, 0, inside, EventFlags { 0 },
         EventSourceState::privateState, EventTapLocation::hid));
 
