@@ -85,7 +85,9 @@ void RegionAutoscroller::Engine::start()
         if (!m_stepping) {
             startProbe();
         }
-    } else if (m_timer.isValid()) {
+    } else if (m_timer.isValid() && !(m_stepping && m_stepping->phase != Stepping::Phase::ready)) {
+        // A click under way keeps the ticks until its movement is believed and read; the tick
+        // that finds the pointer out of the bands then stops them.
         scheduleProbeStop();
         cancelTimer();
     }

@@ -370,6 +370,38 @@ TEST_F(WholeClickAutoscrollerTest, WaitsForAReadTakenAtTheClicksBelief)
     EXPECT_EQ(m_wheels.size(), 3u);
 }
 
+TEST_F(WholeClickAutoscrollerTest, AClickIsBelievedAndReadAfterThePointerLeavesTheBand)
+{
+    const auto scroller = make(Point { 200, 410 }, 40);
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(0.05);
+    ASSERT_EQ(m_wheels.size(), 1u);
+    m_pointer = Point { 500, 400 };
+    scroller->start();
+    scheduler().advance(Engine::clickSettle);
+    EXPECT_EQ(scroller->offset(), 40) << "the click moved the list all the same";
+    scroller->registerReading(42, 40);
+    scheduler().advance(0.1);
+    EXPECT_EQ(scroller->offset(), 42);
+    EXPECT_FALSE(scroller->engine()->isScrolling());
+    EXPECT_EQ(m_wheels.size(), 1u);
+}
+
+TEST_F(WholeClickAutoscrollerTest, AReadAgainstTheClickTurnsTheWheelRound)
+{
+    m_area.reversed = true;
+    m_area.minOffset = -1000;
+    const auto scroller = make(Point { 200, 410 }, 40);
+    scrollForward(*scroller, 3);
+    ASSERT_GE(m_wheels.size(), 2u);
+    EXPECT_EQ(m_wheels[0].amount, -40);
+    EXPECT_EQ(m_wheels[1].amount, 40) << "the application scrolls the other way round";
+    EXPECT_EQ(scroller->engine()->core()->direction, -1);
+    EXPECT_GT(m_area.offset(), 0);
+    EXPECT_NEAR(scroller->offset(), m_area.offset(), 42) << "at most the click under way ahead";
+}
+
 TEST_F(WholeClickAutoscrollerTest, NeverBelievesPastTheContentsKnownEnd)
 {
     m_area.maxOffset = 100;
