@@ -82,9 +82,7 @@ void RegionAutoscroller::Engine::start()
                 engine->tick();
             }
         });
-        if (!m_stepping) {
-            startProbe();
-        }
+        startProbe();
     } else if (m_timer.isValid() && !(m_stepping && m_stepping->phase != Stepping::Phase::ready)) {
         // A click under way keeps the ticks until its movement is believed and read; the tick
         // that finds the pointer out of the bands then stops them.
@@ -169,9 +167,30 @@ void RegionAutoscroller::Engine::stepClick(double speed)
         if (now - stepping.clickedAt < clickSettle) {
             return;
         }
+        const std::optional<double> measured = measureClick(now);
+        if (!measured && m_probeRunning && m_stepping->beforeSample
+            && now - stepping.clickedAt < clickSettle + clickSampleWait) {
+            return; // a sample of the content at rest is still to come
+        }
+        if (measured && std::abs(*measured) < 0.5) {
+            // The content is at its end that way: nothing moved, nothing to read.
+            stepping.stuck = stepping.sign;
+            stepping.phase = Stepping::Phase::ready;
+            return;
+        }
+        double moved = stepping.sign * stepping.perClick;
+        if (measured) {
+            moved = *measured;
+            stepping.perClick = std::abs(moved);
+            stepping.stuck = 0;
+            if (moved * stepping.sign < 0) {
+                core.direction = -core.direction;
+            }
+        }
         // Believed only now, so that a read taken at this belief shows where the click left the
         // content, not the content on its way there.
-        core.tracker.reset(core.withinContent(stepping.before + stepping.sign * stepping.perClick));
+        core.tracker.reset(core.withinContent(stepping.before + moved));
+        stepping.measured = measured.has_value();
         stepping.phase = Stepping::Phase::reading;
         return;
     }
@@ -187,6 +206,7 @@ void RegionAutoscroller::Engine::stepClick(double speed)
     const double d = Autoscroll::rounded(speed);
     if (d == 0 || !std::isfinite(d)) {
         if (m_timer.isValid()) {
+            scheduleProbeStop();
             cancelTimer();
         }
         return;
@@ -210,9 +230,28 @@ void RegionAutoscroller::Engine::stepClick(double speed)
         m_postWheel(location, static_cast<std::int32_t>(amount));
     }
     stepping.phase = Stepping::Phase::settling;
+    stepping.beforeSample = m_probeRunning ? m_previousSample : std::nullopt;
     stepping.clickedAt = now;
     stepping.sign = sign;
     stepping.before = offset;
+}
+
+std::optional<double> RegionAutoscroller::Engine::measureClick(double now) const
+{
+    const Stepping& stepping = *m_stepping;
+    if (!stepping.beforeSample || !m_previousSample
+        || m_previousSample->at < stepping.clickedAt + clickSettle || m_previousSample->at > now) {
+        return std::nullopt;
+    }
+    const std::vector<float>& before = stepping.beforeSample->rows;
+    const int searchRows = std::min(static_cast<int>(before.size() / 2), maximumSearchRows);
+    const int expected = static_cast<int>(Autoscroll::rounded(stepping.sign * stepping.perClick));
+    const std::optional<int> shift
+        = StripScroll::estimateShift(before, m_previousSample->rows, searchRows, expected, false);
+    if (!shift) {
+        return std::nullopt;
+    }
+    return static_cast<double>(*shift);
 }
 
 void RegionAutoscroller::Engine::registerStepReading(double shift, double believed)
@@ -225,7 +264,7 @@ void RegionAutoscroller::Engine::registerStepReading(double shift, double believ
         return;
     }
     if (stepping.phase == Stepping::Phase::reading) {
-        if (stepping.beforeRead) {
+        if (stepping.beforeRead && !stepping.measured) {
             const double moved = shift - stepping.before;
             if (std::abs(moved) < 0.5) {
                 stepping.stuck = stepping.sign;
@@ -346,6 +385,10 @@ void RegionAutoscroller::Engine::handleSample(const StripProbe::Sample& sample)
     }
     const std::optional<StripProbe::Sample> previous = m_previousSample;
     m_previousSample = sample;
+    if (m_stepping) {
+        // Clicks are measured one by one, from the sample before each to one after it settled.
+        return;
+    }
     if (!previous || !(sample.at > previous->at)) {
         return;
     }
@@ -400,11 +443,6 @@ void RegionAutoscroller::Engine::install(std::optional<AXUIElement> element, std
     }
     m_core = core;
     m_element = std::move(element);
-    if (m_stepping && stripProbe) {
-        // Between clicks the reads measure the content; a strip watched for movement would not.
-        stripProbe->stop();
-        stripProbe.reset();
-    }
     m_probe = std::move(stripProbe);
 }
 

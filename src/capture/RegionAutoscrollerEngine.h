@@ -23,10 +23,12 @@ class Clock;
 // the application's choosing, often several rows, while a read of the region takes a good part of
 // a second: scrolled on every tick, rows would pass between two reads unseen. There the engine
 // posts one click at a time instead: it lets the content come to rest, believes the click's
-// movement (what the last click moved, within the content's edges), and waits for a registration
-// of a read taken at that belief before the next click. The registered shift is what the content
-// really shows, so the belief becomes it; a click that moved nothing marks the end of the content
-// that way. Neither the tracked element nor the strip probe is read there.
+// movement, and waits for a registration of a read taken at that belief before the next click.
+// The movement is measured on the strip between a sample before the click and one at rest after
+// it; without the strip it is guessed (what the last click moved), and either way kept within the
+// content's known edges. The registered shift is what the content really shows, so the belief
+// becomes it. A click that moved nothing marks the end of the content that way; measured on the
+// strip, it is never believed at all. The tracked element is not read there.
 //
 // Threads: every member runs on the engine's own serial queue "app.plim.mac.autoscroll" (asserted
 // in debug builds); `make` and `queue` may be called from anywhere. The timer, the delayed probe
@@ -73,6 +75,8 @@ public:
     // measure of a settled read), and how long a read of it is waited for before scrolling on.
     static constexpr double clickSettle = 0.3;
     static constexpr double clickReadWait = 2.0;
+    // How long after settling a strip sample of the content at rest is waited for.
+    static constexpr double clickSampleWait = 0.2;
 
     // Where a whole-click wheel stands.
     struct Stepping {
@@ -90,6 +94,10 @@ public:
         // `before` is known, not believed: offset 0, where the selection began, or a registration.
         bool beforeRead = true;
         double stuck = 0; // the way in which a click moved nothing (the content's end); 0 for none
+        // The strip sample before the last click, when the strip probe runs.
+        std::optional<StripProbe::Sample> beforeSample;
+        // The last click's movement was measured on the strip, not guessed.
+        bool measured = false;
 
         bool operator==(const Stepping&) const = default;
     };
@@ -141,6 +149,9 @@ private:
     void postWheel(const AutoscrollCore& core, double step);
     void stepClick(double speed);
     void registerStepReading(double shift, double believed);
+    // The last click's movement between the strip sample before it and the latest one, taken at
+    // rest after it; none without both or when the strip cannot tell.
+    std::optional<double> measureClick(double now) const;
     void reportOffset();
 
     std::shared_ptr<SerialQueue> m_queue;

@@ -402,6 +402,38 @@ TEST_F(WholeClickAutoscrollerTest, AReadAgainstTheClickTurnsTheWheelRound)
     EXPECT_NEAR(scroller->offset(), m_area.offset(), 42) << "at most the click under way ahead";
 }
 
+// With the strip probe, as on a desktop that lets the program capture the screen.
+class MeasuredClickAutoscrollerTest : public WholeClickAutoscrollerTest {
+protected:
+    MeasuredClickAutoscrollerTest() { m_platform.permissions().setScreenCaptureGranted(true); }
+};
+
+TEST_F(MeasuredClickAutoscrollerTest, AClickThatMovesNothingIsNeverBelieved)
+{
+    const auto scroller = make(Point { 200, 410 }, 40);
+    ASSERT_TRUE(scroller->engine()->hasProbe());
+    m_pointer = Point { 500, 100 }; // on the top edge of a list at its top
+    scroller->start();
+    scheduler().advance(3);
+    EXPECT_EQ(m_wheels.size(), 1u);
+    EXPECT_EQ(m_area.offset(), 0);
+    EXPECT_TRUE(m_offsets.empty()) << "believed " << m_offsets.front();
+}
+
+TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
+{
+    const auto scroller = make(Point { 200, 410 }, 40);
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(1);
+    ASSERT_EQ(m_wheels.size(), 1u);
+    EXPECT_EQ(scroller->offset(), 42) << "measured, not the 40 the wheel posted";
+    scrollForward(*scroller, 12);
+    EXPECT_EQ(m_area.offset(), 252);
+    EXPECT_EQ(scroller->offset(), 252);
+    EXPECT_EQ(m_wheels.size(), 7u);
+}
+
 TEST_F(WholeClickAutoscrollerTest, NeverBelievesPastTheContentsKnownEnd)
 {
     m_area.maxOffset = 100;
