@@ -229,8 +229,12 @@ void RegionAutoscroller::Engine::stepClick(double speed)
     if (m_postWheel) {
         m_postWheel(location, static_cast<std::int32_t>(amount));
     }
+    // Only a sample of the content at rest after the last click shows where this one starts.
+    const bool restSample = m_probeRunning && m_previousSample
+        && (!stepping.clicked || m_previousSample->at >= stepping.clickedAt + clickSettle);
+    stepping.beforeSample = restSample ? m_previousSample : std::nullopt;
     stepping.phase = Stepping::Phase::settling;
-    stepping.beforeSample = m_probeRunning ? m_previousSample : std::nullopt;
+    stepping.clicked = true;
     stepping.clickedAt = now;
     stepping.sign = sign;
     stepping.before = offset;

@@ -88,7 +88,8 @@ public:
         double clickPixels = 0;
         double perClick = 0; // content points the last measured click moved
         Phase phase = Phase::ready;
-        double clickedAt = 0; // uptime
+        bool clicked = false; // a click has gone
+        double clickedAt = 0; // uptime of the last click
         double sign = 0; // +1 forward, -1 backward: the way of the last click
         double before = 0; // the offset before the last click
         // `before` is known, not believed: offset 0, where the selection began, or a registration.
