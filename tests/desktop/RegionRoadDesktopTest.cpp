@@ -15,13 +15,10 @@
 namespace plim {
 namespace {
 
+using test::clipboardText;
 using test::runToEnd;
 using test::waitFor;
-
-bool xdotool(const QStringList& arguments)
-{
-    return runToEnd(QStringLiteral("xdotool"), arguments).has_value();
-}
+using test::xdotool;
 
 // xdotool's steps that move the pointer to (x, y) as a hand does. Its plain move warps the
 // pointer, which no input device reports; a relative move goes through XTest like a mouse, and
@@ -106,29 +103,11 @@ private:
 
 class RegionRoadDesktopTest : public test::PlimProgramFixture {
 protected:
-    void SetUp() override
-    {
-        PlimProgramFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        if (!runToEnd(QStringLiteral("xdotool"), { QStringLiteral("version") })) {
-            GTEST_SKIP() << "xdotool is missing";
-        }
-    }
-
     void TearDown() override
     {
         // A failed run must not leave the modifier held on the shared display.
         xdotool({ QStringLiteral("keyup"), QStringLiteral("Alt_L") });
         PlimProgramFixture::TearDown();
-    }
-
-    QString clipboardText()
-    {
-        return QString::fromUtf8(runToEnd(QStringLiteral("xclip"),
-            { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o") })
-                                     .value_or(QByteArray()));
     }
 
     // Alt is the aim modifier (left Option), held past its arming delay; R anchors the region on
