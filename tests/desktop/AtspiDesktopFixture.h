@@ -2,8 +2,12 @@
 
 // Shared by the accessibility backend's desktop tests: starting a real application, finding its
 // elements through the backend, and reading attributes in short.
+#include "capture/AccessibilityTreeCapture.h"
+#include "capture/SecureField.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiElementRef.h"
 #include "platform/linux/AtspiX11WindowStack.h"
+#include "platform/linux/QtClock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plim::atspitest {
 
@@ -132,6 +137,49 @@ public:
 private:
     QProcess m_process;
 };
+
+// The first password field below `root`.
+inline std::optional<AXUIElement> findSecureField(Accessibility& accessibility, const AXUIElement& root)
+{
+    return findElement(accessibility, root, [&](const AXUIElement& element) {
+        return stringOf(accessibility, element, QStringLiteral("AXSubrole")) == QStringLiteral("AXSecureTextField");
+    });
+}
+
+// Captures `window` as a plim does and checks that the password field came out without a value,
+// that `secret` (when the field holds a known one) is in no node, and that no text call ever
+// reached the field's object.
+inline void expectCaptureNeverAsksForText(AtspiAccessibility& backend, const AXUIElement& window,
+    const AXUIElement& password, const std::optional<QString>& secret)
+{
+    const auto* ref = password.refAs<AtspiElementRef>();
+    ASSERT_NE(ref, nullptr);
+    backend.callLog().clear();
+
+    QtClock clock;
+    AccessibilityTarget::NodeBudget budget(400);
+    const std::optional<AXTreeNode> tree = AccessibilityTarget::captureTree(
+        backend, clock, window, std::nullopt, 0, budget, clock.now().addingSeconds(20), nullptr);
+    ASSERT_TRUE(tree);
+
+    bool seen = false;
+    for (const AXTreeNode& node : tree->allNodes()) {
+        if (AccessibilityTarget::isSecureField(node.role, node.subrole)) {
+            seen = true;
+            EXPECT_FALSE(node.value);
+        }
+        if (node.value && secret) {
+            EXPECT_FALSE(node.value->contains(*secret));
+        }
+    }
+    EXPECT_TRUE(seen);
+    const std::vector<AtspiCallRecord> calls = backend.callLog().callsOn(ref->busName(), ref->path());
+    EXPECT_FALSE(calls.empty());
+    for (const AtspiCallRecord& call : calls) {
+        EXPECT_NE(call.interface, QStringLiteral("org.a11y.atspi.Text")) << call.method.toStdString();
+        EXPECT_NE(call.interface, QStringLiteral("org.a11y.atspi.EditableText")) << call.method.toStdString();
+    }
+}
 
 inline std::unique_ptr<AtspiAccessibility> makeBackend()
 {

@@ -97,35 +97,11 @@ TEST_F(AtspiGtkDemoTest, PasswordEntryIsSecureAndNeverAskedForItsText)
     if (IsSkipped()) {
         return;
     }
-    const std::optional<AXUIElement> password
-        = findElement(*backend, *window, [&](const AXUIElement& element) {
-              return stringOf(*backend, element, QStringLiteral("AXSubrole"))
-                  == QStringLiteral("AXSecureTextField");
-          });
+    const std::optional<AXUIElement> password = findSecureField(*backend, *window);
     ASSERT_TRUE(password);
     EXPECT_EQ(stringOf(*backend, *password, QStringLiteral("AXRole")), QStringLiteral("AXTextField"));
-    const auto* ref = password->refAs<AtspiElementRef>();
-    ASSERT_NE(ref, nullptr);
-
-    backend->callLog().clear();
-    QtClock clock;
-    AccessibilityTarget::NodeBudget budget(400);
-    const std::optional<AXTreeNode> tree = AccessibilityTarget::captureTree(
-        *backend, clock, *window, std::nullopt, 0, budget, clock.now().addingSeconds(20), nullptr);
-    ASSERT_TRUE(tree);
-    bool seen = false;
-    for (const AXTreeNode& node : tree->allNodes()) {
-        if (AccessibilityTarget::isSecureField(node.role, node.subrole)) {
-            seen = true;
-            EXPECT_FALSE(node.value);
-        }
-    }
-    EXPECT_TRUE(seen);
-    const std::vector<AtspiCallRecord> calls = backend->callLog().callsOn(ref->busName(), ref->path());
-    EXPECT_FALSE(calls.empty());
-    for (const AtspiCallRecord& call : calls) {
-        EXPECT_NE(call.interface, QStringLiteral("org.a11y.atspi.Text")) << call.method.toStdString();
-    }
+    // The demo's password entry starts empty (its buffer is shared with a plain entry beside it).
+    expectCaptureNeverAsksForText(*backend, *window, *password, std::nullopt);
 }
 
 } // namespace

@@ -46,11 +46,7 @@ protected:
 
     AXUIElement passwordField()
     {
-        const std::optional<AXUIElement> found
-            = findElement(*backend, *window, [&](const AXUIElement& element) {
-                  return stringOf(*backend, element, QStringLiteral("AXSubrole"))
-                      == QStringLiteral("AXSecureTextField");
-              });
+        const std::optional<AXUIElement> found = findSecureField(*backend, *window);
         EXPECT_TRUE(found);
         return found.value_or(AXUIElement());
     }
@@ -205,34 +201,7 @@ TEST_F(AtspiQtSampleTest, ElementAtPointFromTheDesktopIsTheWidgetUnderIt)
 
 TEST_F(AtspiQtSampleTest, PasswordFieldIsSecureAndACaptureNeverAsksForItsText)
 {
-    const AXUIElement password = passwordField();
-    const auto* ref = password.refAs<AtspiElementRef>();
-    ASSERT_NE(ref, nullptr);
-    backend->callLog().clear();
-
-    QtClock clock;
-    AccessibilityTarget::NodeBudget budget(400);
-    const std::optional<AXTreeNode> tree = AccessibilityTarget::captureTree(
-        *backend, clock, *window, std::nullopt, 0, budget, clock.now().addingSeconds(20), nullptr);
-    ASSERT_TRUE(tree);
-
-    bool seen = false;
-    for (const AXTreeNode& node : tree->allNodes()) {
-        if (AccessibilityTarget::isSecureField(node.role, node.subrole)) {
-            seen = true;
-            EXPECT_FALSE(node.value);
-        }
-        if (node.value) {
-            EXPECT_FALSE(node.value->contains(QStringLiteral("hunter2")));
-        }
-    }
-    EXPECT_TRUE(seen);
-    const std::vector<AtspiCallRecord> calls = backend->callLog().callsOn(ref->busName(), ref->path());
-    EXPECT_FALSE(calls.empty());
-    for (const AtspiCallRecord& call : calls) {
-        EXPECT_NE(call.interface, QStringLiteral("org.a11y.atspi.Text")) << call.method.toStdString();
-        EXPECT_NE(call.interface, QStringLiteral("org.a11y.atspi.EditableText")) << call.method.toStdString();
-    }
+    expectCaptureNeverAsksForText(*backend, *window, passwordField(), QStringLiteral("hunter2"));
 }
 
 TEST_F(AtspiQtSampleTest, CaptureOfTheWindowHoldsItsTexts)
