@@ -4,10 +4,6 @@
 // text. Runs inside the virtual desktop (scripts/vdesk).
 #include "AtspiDesktopFixture.h"
 
-#include "capture/AccessibilityTreeCapture.h"
-#include "capture/SecureField.h"
-#include "platform/linux/AtspiElementRef.h"
-#include "platform/linux/QtClock.h"
 
 #include <QStandardPaths>
 
