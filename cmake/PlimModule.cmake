@@ -64,10 +64,12 @@ function(plim_test)
     target_link_libraries(${T_NAME} PRIVATE PlimTestMainCore)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} PlimTestSupport GTest::gtest GTest::gmock)
-  # Unit tests run headless; desktop tests take the display of the virtual desktop.
+  # Unit tests run headless; desktop tests take the display of the virtual desktop, one at a
+  # time and with nothing else running: they drive real applications whose accessibility reads
+  # have deadlines, and a machine busy with eight unit tests makes those reads run out of time.
   if(T_LABELS)
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${T_LABELS}" RESOURCE_LOCK desktop)
+      PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL TRUE)
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
