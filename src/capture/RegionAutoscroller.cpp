@@ -3,9 +3,12 @@
 #include "capture/AccessibilityCoordinates.h"
 #include "capture/RegionAutoscrollerEngine.h"
 #include "capture/ScrollAreaProbe.h"
+#include "platform/Clock.h"
 #include "platform/EventSystem.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
+
+#include <atomic>
 
 namespace plim {
 
@@ -14,9 +17,21 @@ struct RegionAutoscroller::Delivery {
     std::function<void(double)> onOffset;
 };
 
+struct RegionAutoscroller::Probing {
+    Point point;
+    std::vector<ScrollAreaProbe::ScreenEntry> screens;
+    StripProbe::Access access = StripProbe::Access::notGranted;
+    // Written by the background look, read on the main thread.
+    std::atomic<bool> looking = false;
+    std::atomic<bool> found = false;
+    // Main thread only.
+    double lastLook = 0;
+};
+
 RegionAutoscroller::RegionAutoscroller(Facilities facilities, PointerReader pointer, WheelPoster postWheel,
     std::function<void(double)> onOffset, Point anchor)
-    : m_delivery(std::make_shared<Delivery>())
+    : m_facilities(facilities)
+    , m_delivery(std::make_shared<Delivery>())
     , m_engine(Engine::make(facilities.scheduler, facilities.accessibility, facilities.clock,
           std::move(pointer), std::move(postWheel)))
 {
@@ -40,19 +55,24 @@ RegionAutoscroller::RegionAutoscroller(Facilities facilities, PointerReader poin
         });
     });
 
-    const Point point = AccessibilityTarget::axPoint(facilities.screens, anchor);
+    m_probing = std::make_shared<Probing>();
+    m_probing->point = AccessibilityTarget::axPoint(facilities.screens, anchor);
     const std::vector<Screen> displays = facilities.screens.screens();
     const double firstHeight = displays.empty() ? 0 : displays.front().frame.height();
-    std::vector<ScrollAreaProbe::ScreenEntry> screens;
     for (const Screen& display : displays) {
         const Rect& frame = display.frame;
-        screens.push_back({ display.displayID,
+        m_probing->screens.push_back({ display.displayID,
             Rect(frame.minX(), firstHeight - frame.maxY(), frame.width(), frame.height()) });
     }
-    const StripProbe::Access access = facilities.screenCapture.preflightAccess()
-        ? StripProbe::Access::granted
-        : StripProbe::Access::notGranted;
+    m_probing->access = facilities.screenCapture.preflightAccess() ? StripProbe::Access::granted
+                                                                   : StripProbe::Access::notGranted;
+    probe(Then::wait);
+}
 
+void RegionAutoscroller::probe(Then then)
+{
+    m_probing->looking = true;
+    m_probing->lastLook = m_facilities.clock.uptime();
     const std::weak_ptr<Engine> weakEngine = m_engine;
     const std::shared_ptr<SerialQueue> engineQueue = m_engine->sharedQueue();
     StripProbe::SampleHandler onSample = [weakEngine, engineQueue](StripProbe::Sample sample) {
@@ -62,19 +82,25 @@ RegionAutoscroller::RegionAutoscroller(Facilities facilities, PointerReader poin
             }
         });
     };
-    facilities.scheduler.postBackground([facilities, engine, point, screens = std::move(screens), access,
-                                            onSample = std::move(onSample)]() mutable {
-        const ScrollAreaProbe probe(facilities.accessibility, facilities.workspace, facilities.screenCapture,
-            facilities.scheduler, facilities.clock);
-        std::optional<ScrollAreaProbe::Found> found
-            = probe.probeScrollArea(point, screens, access, std::move(onSample));
-        if (!found) {
-            return;
-        }
-        engine->queue().post([engine, found = std::move(*found)] {
-            engine->install(found.element, found.elementFrame, found.stripProbe, found.viewport);
+    m_facilities.scheduler.postBackground(
+        [facilities = m_facilities, engine = m_engine, probing = m_probing, then,
+            onSample = std::move(onSample)]() mutable {
+            const ScrollAreaProbe probe(facilities.accessibility, facilities.workspace, facilities.screenCapture,
+                facilities.scheduler, facilities.clock);
+            std::optional<ScrollAreaProbe::Found> found
+                = probe.probeScrollArea(probing->point, probing->screens, probing->access, std::move(onSample));
+            probing->found = found.has_value();
+            probing->looking = false;
+            if (!found) {
+                return;
+            }
+            engine->queue().post([engine, then, found = std::move(*found)] {
+                engine->install(found.element, found.elementFrame, found.stripProbe, found.viewport);
+                if (then == Then::start) {
+                    engine->start();
+                }
+            });
         });
-    });
 }
 
 RegionAutoscroller::WheelPoster RegionAutoscroller::desktopWheel(EventSystem& events, SerialQueue& main)
@@ -100,6 +126,11 @@ RegionAutoscroller::~RegionAutoscroller()
 
 void RegionAutoscroller::start()
 {
+    if (!m_probing->found && !m_probing->looking
+        && m_facilities.clock.uptime() - m_probing->lastLook >= probeRetryInterval) {
+        // The start below comes too early for the area this look finds; it starts once installed.
+        probe(Then::start);
+    }
     m_engine->queue().post([engine = m_engine] { engine->start(); });
 }
 

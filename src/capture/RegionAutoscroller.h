@@ -82,6 +82,11 @@ public:
     // `events` and `main` must outlive the poster.
     static WheelPoster desktopWheel(EventSystem& events, SerialQueue& main);
 
+    // A look for the scroll area under the anchor that found nothing (a read that ran out of time
+    // behind other reads of the same application, say) is tried again on a later start, at most
+    // this often, until one finds it.
+    static constexpr double probeRetryInterval = 0.5;
+
     // `anchor` is where the region was anchored, in the screen space (origin bottom-left, y up).
     RegionAutoscroller(Facilities facilities, PointerReader pointer, WheelPoster postWheel,
         std::function<void(double)> onOffset, Point anchor);
@@ -89,6 +94,7 @@ public:
     RegionAutoscroller(const RegionAutoscroller&) = delete;
     RegionAutoscroller& operator=(const RegionAutoscroller&) = delete;
 
+    // Starts the engine's ticks; looks for the scroll area again first when no look has found it.
     void start();
     void stop();
     // A registration: the shift that merging a read found, and the believed offset of that read.
@@ -103,9 +109,16 @@ public:
 
 private:
     struct Delivery; // the main-thread side that reports reach, held weakly by the engine
+    struct Probing; // where and how to look for the scroll area, and how the last look went
 
+    // What the engine does once a look has installed the area: wait for a start, or start.
+    enum class Then { wait, start };
+    void probe(Then then);
+
+    Facilities m_facilities;
     std::shared_ptr<Delivery> m_delivery;
     std::shared_ptr<Engine> m_engine;
+    std::shared_ptr<Probing> m_probing;
 };
 
 } // namespace plim

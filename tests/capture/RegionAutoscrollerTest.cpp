@@ -147,6 +147,33 @@ TEST_F(RegionAutoscrollerTest, StopEndsScrollingAndReporting)
     EXPECT_FALSE(scroller->engine()->isScrolling());
 }
 
+// The look for the scroll area can run out of time behind other reads of the application; the
+// region must not stay unscrollable for good. A later start looks again (not more than twice a
+// second) and scrolls once the area is found.
+TEST_F(RegionAutoscrollerTest, AFailedLookForTheAreaIsTriedAgainOnALaterStart)
+{
+    sim().setHitTestError(AXError::cannotComplete);
+    const auto scroller = make();
+    EXPECT_FALSE(scroller->engine()->core()) << "nothing found under the anchor yet";
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(RegionAutoscroller::probeRetryInterval / 2);
+    EXPECT_TRUE(m_wheels.empty());
+
+    sim().setHitTestError(std::nullopt);
+    scroller->start();
+    scheduler().advance(0.1);
+    EXPECT_FALSE(scroller->engine()->core()) << "looked again sooner than the interval allows";
+
+    scheduler().advance(RegionAutoscroller::probeRetryInterval);
+    scroller->start();
+    scheduler().advance(1);
+    ASSERT_TRUE(scroller->engine()->core());
+    EXPECT_EQ(nameOf(scroller->engine()->element()), QStringLiteral("line"));
+    EXPECT_FALSE(m_wheels.empty()) << "the start that looked again also scrolls";
+    EXPECT_GT(m_area.offset(), 0);
+}
+
 TEST_F(RegionAutoscrollerTest, DestroyingTheAutoscrollerLeavesNothingRunning)
 {
     auto scroller = make();
