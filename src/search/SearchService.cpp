@@ -96,7 +96,7 @@ RankedPage rankedPage(DatabaseConnection& db, const QString& filters, const Stat
         = (filters.isEmpty() ? u"SELECT clip_fts.rowid AS id, bm25(clip_fts) AS score FROM clip_fts\n"
                                "WHERE clip_fts MATCH ?"_qs
                              : u"SELECT c.id AS id, bm25(clip_fts) AS score FROM clip_fts\n"
-                               "JOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs
+                               "CROSS JOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs
                       + filters)
         + u" ORDER BY score LIMIT ?"_qs;
     const std::int64_t wanted = limited ? offset + limit : -1;
@@ -192,9 +192,12 @@ std::vector<ClipSummary> SearchService::ftsSearch(
     StatementArguments arguments { matchExpression };
     appendFilters(filters, arguments, query);
 
+    // The matches are always read first (CROSS JOIN keeps that order): left to itself the planner
+    // may walk a kind's clips in page order through their index and ask the full-text table about
+    // each one, which for a rare word reads the whole history.
     if (query.ordering == Query::Ordering::recent) {
         const std::vector<std::int64_t> page = db.fetchInt64s(
-            u"SELECT c.id AS id FROM clip_fts\nJOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs
+            u"SELECT c.id AS id FROM clip_fts\nCROSS JOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs
                 + filters + u" ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs,
             joined(arguments, { query.limit, offset }));
         QHash<std::int64_t, qsizetype> position;

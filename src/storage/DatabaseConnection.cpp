@@ -208,12 +208,14 @@ void DatabaseConnection::run(sqlite3_stmt* statement, const QString& sql, const 
     bind(statement, sql, arguments, 0, count);
     struct Reset {
         sqlite3_stmt* statement;
+        std::int64_t& steps;
         ~Reset()
         {
+            steps += sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_VM_STEP, 1);
             sqlite3_reset(statement);
             sqlite3_clear_bindings(statement);
         }
-    } reset { statement };
+    } reset { statement, m_steps };
     for (;;) {
         const int result = sqlite3_step(statement);
         if (result == SQLITE_DONE) {

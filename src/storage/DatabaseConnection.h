@@ -54,6 +54,11 @@ public:
     std::optional<QString> fetchOneText(const QString& sql, const StatementArguments& arguments = {});
     std::optional<bool> fetchOneBool(const QString& sql, const StatementArguments& arguments = {});
 
+    // How much work the queries of this connection have done so far, in SQLite's virtual
+    // machine steps (the full-text table's own reads not included): a way for tests to tell a
+    // query that reads what it needs from one that walks a whole table, without a clock.
+    std::int64_t stepsTaken() const { return m_steps; }
+
     std::int64_t lastInsertedRowID() const;
     // Rows changed by the latest INSERT, UPDATE or DELETE.
     std::int64_t changes() const;
@@ -82,6 +87,7 @@ private:
     sqlite3* m_handle = nullptr;
     QString m_label;
     QHash<QString, sqlite3_stmt*> m_statements;
+    std::int64_t m_steps = 0;
 };
 
 } // namespace plim

@@ -194,6 +194,32 @@ TEST_F(SearchServiceTest, FullTextPagesEqualThoseOfTheSingleStatementQuery)
     EXPECT_GT(checked, 150);
 }
 
+// However the page is ordered and filtered, a search reads its matches, not the history: a
+// rare word among thousands of clips costs far fewer steps than there are clips. (Walking a
+// kind's clips in page order and asking the full-text table about each one gives the same page
+// and reads them all.)
+TEST_F(SearchServiceTest, ASearchReadsItsMatchesNotTheWholeHistory)
+{
+    constexpr int historySize = 3000;
+    addMany(historySize, 100);
+    const std::int64_t rare = add({ u"zanzibar quartz"_qs, 50 });
+    for (const Ordering ordering : { Ordering::relevance, Ordering::recent }) {
+        for (const std::optional<ClipKind> kind : { std::optional<ClipKind>(), std::optional(ClipKind::text) }) {
+            for (const bool pinnedOnly : { false, true }) {
+                m_database.writer()->read([&](DatabaseConnection& db) {
+                    const std::int64_t before = db.stepsTaken();
+                    const std::vector<ClipSummary> found = SearchService::ftsSearch(
+                        db, u"\"zanzibar\"*"_qs, { u"zanzibar"_qs, kind, pinnedOnly, 200, 0, ordering });
+                    const std::int64_t steps = db.stepsTaken() - before;
+                    EXPECT_EQ(idsOf(found), pinnedOnly ? std::vector<std::int64_t> {} : std::vector { rare });
+                    EXPECT_LT(steps, historySize) << "ordering " << int(ordering) << " kind " << kind.has_value()
+                                                  << " pinned " << pinnedOnly;
+                });
+            }
+        }
+    }
+}
+
 TEST_F(SearchServiceTest, OneCharacterTakesTheLikeRoadInsideWordsPinnedFirst)
 {
     const std::int64_t inside = add({ u"abc7def"_qs, 10 });
