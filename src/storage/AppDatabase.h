@@ -19,10 +19,10 @@ class AppDatabase {
 public:
     // Creates the data root when missing (0700, with its parents), opens the pool on
     // "plim.sqlite" (label "Plim", foreign keys on, 5 s busy wait, up to 4 readers, every
-    // connection "PRAGMA synchronous = NORMAL"), logs "Expected WAL journal mode, got …" to the
-    // "database" category when the file is not in WAL mode, and migrates. Throws AtomicFileError
-    // when the data root cannot be made, DatabaseError when the pool cannot be opened, the
-    // journal mode cannot be read or a migration fails.
+    // connection "PRAGMA synchronous = NORMAL" and a page cache of 8 MiB), logs "Expected WAL
+    // journal mode, got …" to the "database" category when the file is not in WAL mode, and
+    // migrates. Throws AtomicFileError when the data root cannot be made, DatabaseError when the
+    // pool cannot be opened, the journal mode cannot be read or a migration fails.
     static AppDatabase open(const AppPaths& paths, Log& log);
 
     // Stores `writer` and migrates it; throws the migration's error.

@@ -3,6 +3,7 @@
 #include "storage/DatabaseConfiguration.h"
 #include "storage/DatabaseValue.h"
 #include "storage/Row.h"
+#include "storage/RowView.h"
 
 #include <QHash>
 #include <QString>
@@ -45,6 +46,14 @@ public:
     // Queries: the SQL must be one statement.
     std::vector<Row> fetchAll(const QString& sql, const StatementArguments& arguments = {});
     std::optional<Row> fetchOne(const QString& sql, const StatementArguments& arguments = {});
+    // Fetches the rows one at a time: each is built as fetchAll builds it and handed to `onRow`,
+    // then dropped. For many rows that are turned into something else at once: only one of them
+    // is held at a time.
+    void fetchEach(const QString& sql, const StatementArguments& arguments, const std::function<void(const Row&)>& onRow);
+    // Steps through the rows one at a time: `onRow` reads the current one (valid only during the
+    // call) and answers whether to go on. Nothing is copied that `onRow` does not read.
+    void forEachRow(const QString& sql, const StatementArguments& arguments,
+        const std::function<bool(const RowView&)>& onRow);
     // The first column of every row; a NULL is an error.
     std::vector<std::int64_t> fetchInt64s(const QString& sql, const StatementArguments& arguments = {});
     QStringList fetchTexts(const QString& sql, const StatementArguments& arguments = {});

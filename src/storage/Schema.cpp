@@ -90,7 +90,10 @@ void Schema::migrateV3(DatabaseConnection& db)
 {
     db.execute(QStringLiteral(
         "CREATE INDEX idx_clips_page ON clips(is_pinned DESC, last_copied_at_ms DESC);\n"
-        "CREATE INDEX idx_clips_kind_page ON clips(kind, is_pinned DESC, last_copied_at_ms DESC);"));
+        "CREATE INDEX idx_clips_kind_page ON clips(kind, is_pinned DESC, last_copied_at_ms DESC);\n"
+        "CREATE INDEX idx_assets_thumbnail ON clip_assets(clip_id) WHERE role = 'thumbnail';\n"
+        "CREATE INDEX idx_assets_original_size ON clip_assets(clip_id, pixel_width, pixel_height) "
+        "WHERE role = 'original';"));
 }
 
 const DatabaseMigrator& Schema::migrator()

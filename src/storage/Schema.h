@@ -25,7 +25,9 @@ public:
     static void migrateV2(DatabaseConnection& db);
     // The indexes that serve the history list's order (pinned first, then latest copy first)
     // with and without a kind filter, so a page reads only its own rows instead of sorting the
-    // whole history.
+    // whole history; and two small ones for the picture look-ups of every summary (which clips
+    // have a thumbnail, the size of an original), which the unique index over every asset's
+    // path answers only by reading far more pages of it.
     static void migrateV3(DatabaseConnection& db);
 
     // The script of "v1", as it runs.

@@ -135,6 +135,18 @@ TEST_F(AppDatabaseTest, AnIndexServesTheHistoryPageOrderForEveryFilter)
     }
 }
 
+// A summary's picture look-ups read the small indexes made for them, not the unique index over
+// every asset's path, which is many times larger in a long history.
+TEST_F(AppDatabaseTest, SummaryPictureLookUpsReadTheirOwnIndexes)
+{
+    const QString plan
+        = planOf(u"SELECT "_qs + ClipRepository::indexedSummaryColumns() + u" FROM clips c WHERE c.id = 1"_qs)
+              .join(u" | "_qs);
+    EXPECT_TRUE(plan.contains(u"idx_assets_thumbnail"_qs)) << plan.toStdString();
+    EXPECT_TRUE(plan.contains(u"idx_assets_original_size"_qs)) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(u"sqlite_autoindex_clip_assets"_qs)) << plan.toStdString();
+}
+
 TEST_F(AppDatabaseTest, TheStoredVersionReadsAsADecimalIntegerOrNothing)
 {
     struct Case {
