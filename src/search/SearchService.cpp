@@ -66,7 +66,7 @@ std::vector<ClipSummary> SearchService::search(const Query& query) const
         return m_repository.summaries(query.kind, query.limit, query.offset);
     }
     if (m_builder.isSingleShortToken(text)) {
-        const QString escaped = escapeForLike(text);
+        const QString escaped = escapeForLike(likeText(text, m_builder));
         return m_writer->read([&](DatabaseConnection& db) { return likeSearch(db, escaped, query); });
     }
     return m_writer->read([&](DatabaseConnection& db) { return ftsSearch(db, *match, query); });
@@ -150,6 +150,21 @@ std::vector<ClipSummary> SearchService::filterPinned(std::vector<ClipSummary> su
 {
     std::erase_if(summaries, [](const ClipSummary& summary) { return !summary.isPinned; });
     return summaries;
+}
+
+QString SearchService::likeText(QStringView text, const FTSQueryBuilder& builder)
+{
+    const qsizetype characters = std::max<qsizetype>(1, qsizetype(builder.maxTokens) * builder.maxTokenLength);
+    QStringView kept = text.first(graphemePrefixLength(text, characters));
+    // One user-perceived character may be a letter with thousands of marks on it.
+    if (kept.size() > characters * maxUnitsPerCharacter) {
+        qsizetype end = characters * maxUnitsPerCharacter;
+        if (kept[end - 1].isHighSurrogate()) {
+            --end;
+        }
+        kept = kept.first(end);
+    }
+    return kept.toString();
 }
 
 QString SearchService::escapeForLike(QStringView text)

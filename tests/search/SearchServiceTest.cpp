@@ -297,6 +297,37 @@ TEST_F(SearchServiceTest, OneCharacterSearchLooksOnlyAtTheNewestTwoThousand)
 
 // What a user types is only ever a word or a literal: FTS5 syntax, LIKE wildcards, escapes and
 // NUL characters change nothing about what the queries do.
+// A text pasted into the search field can be far longer than anything the builder keeps of it
+// (16 words of 64 characters). On the one-character road it would become a LIKE pattern past
+// SQLite's limit and the search would fail; it is cut to that length instead and still finds
+// what it starts with.
+TEST_F(SearchServiceTest, AVeryLongTextIsCutToWhatTheTokenLimitsKeepAndNeverFails)
+{
+    const QString combining(30'000, QChar(0x0301));
+    const std::int64_t bangs = add({ u"x a"_qs + QString(1500, u'!') + u" y"_qs, 10 });
+    const std::int64_t unders = add({ u"7"_qs + QString(1500, u'_'), 20 });
+    const std::int64_t accented = add({ u"e"_qs + QString(5000, QChar(0x0301)), 30 });
+    const std::int64_t words = add({ u"lorem ipsum dolor"_qs, 40 });
+    const struct {
+        QString text;
+        std::vector<std::int64_t> expected;
+    } cases[] = {
+        { u"a"_qs + QString(50'000, u'!'), { bangs } },
+        { u"  7"_qs + QString(60'000, u'_'), { unders } },
+        { u"7"_qs + QString(50'000, u'\\'), {} },
+        { u"e"_qs + combining + u"%"_qs, { accented } },
+        { (u"lorem ipsum dolor "_qs).repeated(5000), { words } },
+        { u"lorem"_qs + QString(80'000, u'.') + u"ipsum"_qs, { words } },
+    };
+    for (const auto& c : cases) {
+        for (const Ordering ordering : { Ordering::relevance, Ordering::recent }) {
+            std::vector<std::int64_t> found;
+            EXPECT_NO_THROW(found = find(c.text, ordering)) << c.text.left(12).toStdString();
+            EXPECT_EQ(sorted(found), c.expected) << c.text.left(12).toStdString();
+        }
+    }
+}
+
 TEST_F(SearchServiceTest, TypedSyntaxIsSearchedAsPlainText)
 {
     const std::map<QString, QString> corpus {
