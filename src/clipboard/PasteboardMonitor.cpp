@@ -37,12 +37,17 @@ void PasteboardMonitor::start()
         return;
     }
     m_lastChangeCount = m_pasteboard.changeCount();
-    // The timer is cancelled before the monitor goes, so the tick never outlives it.
+    // The timer is cancelled and the observation detached before the monitor goes, so no tick
+    // outlives it.
     m_timer = m_scheduler.main().repeat(m_pollInterval, m_pollInterval * 0.25, [this] { poll(); });
+    if (m_pasteboard.announcesChanges()) {
+        m_announcements = m_pasteboard.observeChanges([this] { poll(); });
+    }
 }
 
 void PasteboardMonitor::stop()
 {
+    m_announcements.reset();
     if (m_timer) {
         m_timer->cancel();
         m_timer.reset();

@@ -3,6 +3,7 @@
 #include "clipboard/PasteboardSnapshot.h"
 #include "model/RawEnum.h"
 #include "platform/Log.h"
+#include "platform/ObserverToken.h"
 #include "platform/RunningApplication.h"
 #include "platform/Scheduler.h"
 
@@ -23,6 +24,9 @@ class Workspace;
 
 // Notices every change of the general pasteboard by polling its change count, decides whether the
 // change belongs in the clipboard history and, if so, reads it into a snapshot for onCapture.
+// Where the pasteboard announces other programs' copies, each announcement runs the same tick at
+// once: copies made faster than the poll (a script, a user copying line after line) are each
+// read while their owner still offers them. The poll stays for whatever goes unannounced.
 // Skipped, in this order, each with a reason: our own writes (a change count marked by
 // markSelfWrite, or the own marker type), every change while paused, changes flagged private by
 // the copying program, changes made while an excluded application is in front, and changes with
@@ -62,8 +66,9 @@ public:
     PasteboardMonitor(const PasteboardMonitor&) = delete;
     PasteboardMonitor& operator=(const PasteboardMonitor&) = delete;
 
-    // Polls every pollInterval (tolerance a quarter of it) from the current change count on:
-    // changes made while stopped are never reported. No effect while running.
+    // Polls every pollInterval (tolerance a quarter of it), and ticks on every announced change,
+    // from the current change count on: changes made while stopped are never reported. No effect
+    // while running.
     void start();
     // No effect while stopped. Own change counts stay marked.
     void stop();
@@ -109,6 +114,7 @@ private:
     CaptureHandler m_onCapture;
     SkipHandler m_onSkip;
     std::optional<TaskHandle> m_timer;
+    ObserverToken m_announcements;
     std::int64_t m_lastChangeCount;
     std::set<std::int64_t> m_selfWriteChangeCounts;
 };

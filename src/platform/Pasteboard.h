@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ObserverToken.h"
 #include "platform/PasteboardItem.h"
 #include "platform/PasteboardReadItem.h"
 
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,10 @@ namespace plim {
 // and does not move it, so one write of ours (clear, then write) counts exactly once and the
 // count read right after it names that write.
 //
+// A backend that learns of other programs' copies as they happen announces them
+// (announcesChanges, observeChanges), so that copies following each other faster than anyone
+// polls are each seen; one that does not is only ever read by polling the change count.
+//
 // Threads: main thread only. Calls are synchronous; reading another program's data may wait for
 // that program (the backend bounds the wait). Nothing throws: what cannot be read is absent.
 class Pasteboard {
@@ -29,6 +35,16 @@ public:
     virtual ~Pasteboard() = default;
 
     virtual std::int64_t changeCount() const = 0;
+
+    // Whether changes made by other programs are announced to observeChanges().
+    virtual bool announcesChanges() const = 0;
+
+    // Calls `handler` on the main thread, on a later turn of its loop, after the content was
+    // changed by another program; the change count has moved by then. Our own clearContents()
+    // and writeObjects() are not announced. Several changes may come as one call, and a call may
+    // come when the content is already the next one: the handler reads the count. Where
+    // announcesChanges() is false the handler is never called. Destroying the token detaches.
+    virtual ObserverToken observeChanges(std::function<void()> handler) = 0;
 
     // The types of all items, in item order, each once; empty when the pasteboard is empty.
     virtual QStringList types() const = 0;

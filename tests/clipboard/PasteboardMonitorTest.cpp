@@ -296,6 +296,49 @@ TEST_F(PasteboardMonitorTest, ChangesWhileStoppedAreNeverReported)
     EXPECT_EQ(m_captured.size(), 1);
 }
 
+// Where the pasteboard announces other programs' copies, each one is read as it comes, however
+// many fall between two polls; pausing, stopping and our own writes still count as before.
+TEST_F(PasteboardMonitorTest, AnnouncedCopiesAreEachReadAtOnce)
+{
+    m_monitor.stop();
+    m_pasteboard.announceChangesOn(m_platform.scheduler().main());
+    m_monitor.start();
+    for (int n = 1; n <= 20; ++n) {
+        copyText(QStringLiteral("copy %1").arg(n));
+        m_platform.scheduler().advance(0.05);
+    }
+    ASSERT_EQ(m_captured.size(), 20);
+    for (int n = 1; n <= 20; ++n) {
+        EXPECT_EQ(m_captured[n - 1].items[0].data.value(plainTextType), QStringLiteral("copy %1").arg(n).toUtf8());
+    }
+    EXPECT_TRUE(m_skips.isEmpty());
+
+    // Our own write is not announced; the poll finds it and skips it once.
+    PasteboardItem ours;
+    ours.setData(plainTextType, "ours");
+    const std::int64_t own = m_pasteboard.clearContents();
+    m_pasteboard.writeObjects({ ours });
+    m_monitor.markSelfWrite(own);
+    tick();
+    EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::selfWrite }));
+    m_platform.scheduler().advance(2);
+    EXPECT_EQ(m_skips.size(), 1);
+
+    m_monitor.setPaused(true);
+    copyText("paused");
+    m_platform.scheduler().advance(0);
+    EXPECT_EQ(m_skips.last(), SkipReason::paused);
+    m_monitor.setPaused(false);
+
+    m_monitor.stop();
+    copyText("stopped");
+    m_platform.scheduler().advance(2);
+    m_monitor.start();
+    m_platform.scheduler().advance(2);
+    EXPECT_EQ(m_captured.size(), 20);
+    EXPECT_EQ(m_skips.size(), 2);
+}
+
 TEST_F(PasteboardMonitorTest, DestroyingTheMonitorStopsItsTimer)
 {
     const std::size_t before = m_platform.scheduler().pendingCount();

@@ -1,6 +1,7 @@
 #include "platform/sim/SimPasteboard.h"
 
 #include "ClipboardTestSupport.h"
+#include "platform/sim/SimPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,39 @@ TEST(SimPasteboard, CountsEachNewContentOnceAndStaleItemsAnswerNothing)
     EXPECT_EQ(pasteboard.types(), QStringList({ "public.utf8-plain-text", "public.png" }));
     EXPECT_EQ(items[0]->data("public.utf8-plain-text"), std::nullopt);
     EXPECT_EQ(pasteboard.items().size(), 2u);
+}
+
+// Announcements: none until asked for; then each copy by another program on a later turn of the
+// queue, and none of our own writes.
+TEST(SimPasteboard, AnnouncesOtherProgramsCopiesOnALaterTurnOnceAskedTo)
+{
+    sim::SimPlatform platform;
+    sim::SimScheduler& scheduler = platform.scheduler();
+    sim::SimPasteboard pasteboard;
+    int announced = 0;
+    ObserverToken token = pasteboard.observeChanges([&] { ++announced; });
+    EXPECT_FALSE(pasteboard.announcesChanges());
+    pasteboard.setClipboardText("before");
+    scheduler.advance(1);
+    EXPECT_EQ(announced, 0);
+
+    pasteboard.announceChangesOn(scheduler.main());
+    EXPECT_TRUE(pasteboard.announcesChanges());
+    pasteboard.setClipboardText("one");
+    pasteboard.setClipboardText("two");
+    EXPECT_EQ(announced, 0);
+    scheduler.advance(0);
+    EXPECT_EQ(announced, 2);
+
+    pasteboard.clearContents();
+    pasteboard.writeObjects({ PasteboardItem {} });
+    scheduler.advance(1);
+    EXPECT_EQ(announced, 2);
+
+    token.reset();
+    pasteboard.setClipboardText("three");
+    scheduler.advance(1);
+    EXPECT_EQ(announced, 2);
 }
 
 } // namespace

@@ -313,6 +313,56 @@ TEST_F(X11PasteboardTest, ClearingLeavesNothingAndCountsOnce)
     ASSERT_TRUE(copiedElsewhere("UTF8_STRING", "after the clear"));
 }
 
+// Another program copies 200 times, 50 ms apart, far faster than the monitor polls (0.4 s, as
+// in the program): each copy is announced through XFixes and read while its owner still serves
+// it, so every one is recorded, in order; our own write before them is still skipped once.
+TEST_F(X11PasteboardTest, EveryOneOfTwoHundredQuickCopiesIsRecorded)
+{
+    ASSERT_TRUE(m_pasteboard->announcesChanges());
+    m_monitor->stop();
+    QStringList recorded;
+    QList<PasteboardMonitor::SkipReason> skipped;
+    PasteboardMonitor monitor(*m_pasteboard, *m_excludedApps, m_platform.workspace(), *m_scheduler,
+        m_platform.clock(), m_platform.log(), 0.4);
+    monitor.setOnCapture([&](const PasteboardSnapshot& snapshot) {
+        recorded.append(QString::fromUtf8(snapshot.items.value(0).data.value("public.utf8-plain-text")));
+    });
+    monitor.setOnSkip([&](PasteboardMonitor::SkipReason reason) { skipped.append(reason); });
+    m_writer->setOnSelfWrite([&](std::int64_t count) { monitor.markSelfWrite(count); });
+    monitor.start();
+
+    // A copy elsewhere first: the first one a process ever reads takes Qt several times longer
+    // (its clipboard machinery starts up), and is not what this test measures.
+    ASSERT_TRUE(copyWithXclip(u"UTF8_STRING"_qs, "warming up"));
+    ASSERT_TRUE(waitFor([&] { return recorded.size() == 1; }));
+    recorded.clear();
+
+    m_writer->writeText("ours before");
+    ASSERT_TRUE(waitFor([&] { return !skipped.isEmpty(); }));
+    EXPECT_EQ(skipped, QList<PasteboardMonitor::SkipReason>({ PasteboardMonitor::SkipReason::selfWrite }));
+
+    // The other program keeps its own pace; our event loop runs all the while, as the
+    // program's does.
+    QProcess copier;
+    copier.start(QStringLiteral(PLIM_CLIPBOARD_COPIER),
+        { QStringLiteral("200"), QStringLiteral("50"), QStringLiteral("quick copy "), QStringLiteral("5000") });
+    ASSERT_TRUE(copier.waitForStarted(5000));
+    const bool allSeen = waitFor([&] { return recorded.size() >= 200; }, 30'000);
+    EXPECT_EQ(skipped.size(), 1);
+    monitor.stop();
+    // Taking the clipboard back ends the copier.
+    m_pasteboard->clearContents();
+    EXPECT_TRUE(waitFor([&] { return copier.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(copier.exitCode(), 0) << copier.readAllStandardError().toStdString();
+    EXPECT_TRUE(allSeen) << recorded.size() << " of 200 recorded";
+
+    QStringList expected;
+    for (int i = 1; i <= 200; ++i) {
+        expected.append(QStringLiteral("quick copy %1").arg(i));
+    }
+    EXPECT_EQ(recorded.join(u'|').toStdString(), expected.join(u'|').toStdString());
+}
+
 TEST(X11PasteboardTypes, MergingAndSplittingKeepWhatTheItemsSaid)
 {
     PasteboardItem rich;

@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
 namespace plim {
 
 namespace {
@@ -89,16 +92,69 @@ QList<X11PasteboardTypes::ItemLayout> foreignLayout()
     return X11PasteboardTypes::layout(formats, uriList);
 }
 
+// Qt follows the owners of the selections through XFixes only where the server has it.
+bool serverHasXFixes()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (connection == nullptr) {
+        return false;
+    }
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    return xfixes != nullptr && xfixes->present != 0;
+}
+
 } // namespace
 
 X11Pasteboard::X11Pasteboard()
     : m_clipboard(QGuiApplication::clipboard())
+    , m_announces(serverHasXFixes())
 {
     m_connection = QObject::connect(m_clipboard, &QClipboard::changed, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard && !m_writing) {
             ++*m_changeCount;
+            announceChange();
         }
     });
+}
+
+ObserverToken X11Pasteboard::observeChanges(std::function<void()> handler)
+{
+    if (!m_announces) {
+        return {};
+    }
+    const int id = m_observers->nextID++;
+    m_observers->handlers.emplace(id, std::move(handler));
+    return ObserverToken([weak = std::weak_ptr<Observers>(m_observers), id] {
+        if (const auto observers = weak.lock()) {
+            observers->handlers.erase(id);
+        }
+    });
+}
+
+void X11Pasteboard::announceChange()
+{
+    if (!m_announces || m_observers->handlers.empty()) {
+        return;
+    }
+    // On a later turn: the handlers read the pasteboard, and Qt is still inside its own event
+    // handling here.
+    QMetaObject::invokeMethod(
+        m_clipboard,
+        [weak = std::weak_ptr<Observers>(m_observers)] {
+            const auto observers = weak.lock();
+            if (!observers) {
+                return;
+            }
+            // A handler may detach others, or itself: each one still attached is called.
+            const auto handlers = observers->handlers;
+            for (const auto& [id, handler] : handlers) {
+                if (observers->handlers.count(id) != 0) {
+                    handler();
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 X11Pasteboard::~X11Pasteboard()

@@ -6,6 +6,8 @@
 #include <QMetaObject>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 
 class QClipboard;
@@ -19,6 +21,12 @@ namespace plim {
 // clear takes the selection over with no targets, since giving it up would come back as a
 // second change.
 //
+// Qt learns of the selection's new owners through XFixes (SetSelectionOwner, and the owner's
+// window or connection going away) as the X server reports them, and so does the change count;
+// each change by another program is also announced to observeChanges() on the next turn of the
+// event loop, so a copy is read while its owner still serves it, not only at the next poll. An X
+// server without XFixes announces nothing (announcesChanges() is false).
+//
 // Our own content reads back exactly as written; another program's content is read when asked
 // for (each request waits for that program, at most Qt's clipboard time-out), and an item read
 // before a change answers nothing after it. Needs a QGuiApplication on the xcb platform; main
@@ -31,6 +39,8 @@ public:
     X11Pasteboard& operator=(const X11Pasteboard&) = delete;
 
     std::int64_t changeCount() const override { return *m_changeCount; }
+    bool announcesChanges() const override { return m_announces; }
+    ObserverToken observeChanges(std::function<void()> handler) override;
     QStringList types() const override;
     std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
     std::int64_t clearContents() override;
@@ -39,12 +49,20 @@ public:
 private:
     bool ownsContent() const;
     void takeOwnership();
+    void announceChange();
+
+    struct Observers {
+        int nextID = 0;
+        std::map<int, std::function<void()>> handlers;
+    };
 
     QClipboard* m_clipboard;
     QMetaObject::Connection m_connection;
     std::shared_ptr<std::int64_t> m_changeCount = std::make_shared<std::int64_t>(0);
     bool m_writing = false;
     QList<PasteboardItem> m_ownItems;
+    bool m_announces = false;
+    std::shared_ptr<Observers> m_observers = std::make_shared<Observers>();
 };
 
 } // namespace plim

@@ -98,10 +98,24 @@ bool SimPasteboard::writeObjects(const QList<PasteboardItem>& items)
     return true;
 }
 
+ObserverToken SimPasteboard::observeChanges(std::function<void()> handler)
+{
+    return m_changes.add(std::move(handler));
+}
+
+void SimPasteboard::announceChangesOn(SerialQueue& queue)
+{
+    m_changes.setQueue(&queue);
+    m_announces = true;
+}
+
 void SimPasteboard::setClipboard(QList<Item> items)
 {
     m_items = std::move(items);
     ++*m_changeCount;
+    if (m_announces) {
+        m_changes.notify();
+    }
 }
 
 void SimPasteboard::setClipboardText(const QString& text)

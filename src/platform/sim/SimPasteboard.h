@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Pasteboard.h"
+#include "platform/sim/SimObservers.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,7 +19,9 @@ namespace plim::sim {
 // copy made elsewhere (new content, change count + 1); what the code under test writes is read
 // back with contents(). Every data request made through items() is recorded, so a test can see
 // which representations were fetched; an item read before a change answers nothing after it.
-// Main thread, like every Pasteboard.
+// Like a desktop that is only polled, it announces nothing until announceChangesOn() makes it
+// announce other programs' copies on a queue (the simulated main queue). Main thread, like every
+// Pasteboard.
 class SimPasteboard final : public Pasteboard {
 public:
     // One item as another program offers it: advertised types in order, and the data of those
@@ -46,10 +49,15 @@ public:
     SimPasteboard& operator=(const SimPasteboard&) = delete;
 
     std::int64_t changeCount() const override { return *m_changeCount; }
+    bool announcesChanges() const override { return m_announces; }
+    ObserverToken observeChanges(std::function<void()> handler) override;
     QStringList types() const override;
     std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
     std::int64_t clearContents() override;
     bool writeObjects(const QList<PasteboardItem>& items) override;
+
+    // From now on each setClipboard() is announced to observeChanges() on `queue`, a later turn.
+    void announceChangesOn(SerialQueue& queue);
 
     // Another program copies: the content is replaced and the change count moves by one.
     void setClipboard(QList<Item> items);
@@ -65,6 +73,8 @@ private:
     std::shared_ptr<std::int64_t> m_changeCount = std::make_shared<std::int64_t>(0);
     QList<Item> m_items;
     std::shared_ptr<QList<DataRequest>> m_requests = std::make_shared<QList<DataRequest>>();
+    bool m_announces = false;
+    SimObservers<> m_changes;
 };
 
 } // namespace plim::sim
