@@ -1,17 +1,26 @@
 // Text recognition time per picture with the program's recognizer: a small label, a screenshot
-// of a document window, and a picture too large to read as it is (scaled down first). Decoding
-// alone is measured beside them.
+// of a document window, and a picture too large to read as it is (scaled down first), each beside
+// its floor in the same run: the same picture decoded the same way and read by one engine started
+// once and reused, straight through Tesseract. Decoding alone is measured beside them.
 #include "search/PictureForRecognition.h"
 #include "search/TesseractTextRecognizer.h"
 
 #include "search/gui/RenderedPicture.h"
+
+#include "PairedLatency.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <omp.h>
+#include <tesseract/baseapi.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <memory>
 
 namespace plim {
 namespace {
@@ -51,19 +60,61 @@ Pictures& pictures()
     return made;
 }
 
-void recognise(benchmark::State& state, QString Pictures::*which)
+// The floor: one engine, started before the first picture and used for every one.
+class ReusedEngine {
+public:
+    ReusedEngine()
+    {
+        if (m_engine.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
+            throw std::runtime_error("no English recognition data");
+        }
+        m_engine.SetPageSegMode(tesseract::PSM_AUTO);
+    }
+
+    std::size_t read(const QString& path)
+    {
+        const QImage picture = PictureForRecognition::load(path);
+        m_engine.SetImage(picture.constBits(), picture.width(), picture.height(), 1, int(picture.bytesPerLine()));
+        std::unique_ptr<char[]> text(m_engine.GetUTF8Text());
+        return text ? std::strlen(text.get()) : 0;
+    }
+
+private:
+    tesseract::TessBaseAPI m_engine;
+};
+
+// `fresh`: an engine started for each picture, as the recognizer once did.
+void recognise(benchmark::State& state, QString Pictures::*which, bool fresh)
 {
     const QString path = pictures().*which;
+    // One thread per recognition, as the program's jobs run.
+    omp_set_max_active_levels(0);
+    TesseractEngines kept({});
+    ReusedEngine floor;
+    bench::PairedLatency latency;
     std::size_t characters = 0;
     for (auto _ : state) {
-        const TextRecognizer::Result result = TesseractTextRecognizer::recognizeFile(path, {});
-        if (!result.text) {
-            state.SkipWithError(result.errorDescription.toStdString().c_str());
-            return;
-        }
-        characters = std::size_t(result.text->size());
+        latency.time(
+            [&] {
+                const TextRecognizer::Result result = fresh
+                    ? TesseractTextRecognizer::recognizeFile(path, QStringList())
+                    : TesseractTextRecognizer::recognizeFile(path, kept);
+                if (!result.text) {
+                    throw std::runtime_error(result.errorDescription.toStdString());
+                }
+                characters = std::size_t(result.text->size());
+                return std::size_t(1);
+            },
+            [&] {
+                floor.read(path);
+                return std::size_t(1);
+            });
     }
+    latency.report(state);
     state.counters["characters"] = double(characters);
+    if (!fresh) {
+        state.counters["engines_started"] = double(kept.startedCount());
+    }
 }
 
 void decode(benchmark::State& state, QString Pictures::*which)
@@ -74,9 +125,10 @@ void decode(benchmark::State& state, QString Pictures::*which)
     }
 }
 
-BENCHMARK_CAPTURE(recognise, label, &Pictures::label)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(recognise, screenshot, &Pictures::screenshot)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(recognise, huge, &Pictures::huge)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(recognise, label, &Pictures::label, false)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(recognise, labelFreshEngine, &Pictures::label, true)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(recognise, screenshot, &Pictures::screenshot, false)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK_CAPTURE(recognise, huge, &Pictures::huge, false)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_CAPTURE(decode, screenshot, &Pictures::screenshot)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(decode, huge, &Pictures::huge)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -4,8 +4,6 @@
 #include "search/PictureForRecognition.h"
 #include "search/TextRecognitionError.h"
 
-#include <QRegularExpression>
-
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
@@ -19,23 +17,6 @@
 namespace plim {
 
 namespace {
-
-const QString defaultLanguage = QStringLiteral("eng");
-
-// Tesseract names language data by file; anything but a plain name could point it elsewhere.
-QString languageSpec(const QStringList& languages)
-{
-    if (languages.isEmpty()) {
-        return defaultLanguage;
-    }
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]{1,32}$"));
-    for (const QString& language : languages) {
-        if (!plainName.match(language).hasMatch()) {
-            throw TextRecognitionError(QStringLiteral("unusable recognition language \"%1\"").arg(language));
-        }
-    }
-    return languages.join(u'+');
-}
 
 bool shouldCancel(void* gate, int /*words*/)
 {
@@ -77,7 +58,7 @@ QString recognizedLines(tesseract::TessBaseAPI& engine)
 
 TesseractTextRecognizer::TesseractTextRecognizer(Scheduler& scheduler, QStringList languages)
     : m_scheduler(scheduler)
-    , m_languages(std::move(languages))
+    , m_engines(std::make_shared<TesseractEngines>(std::move(languages)))
     , m_gate(std::make_shared<JobGate>())
 {
 }
@@ -89,24 +70,54 @@ TesseractTextRecognizer::~TesseractTextRecognizer()
 
 void TesseractTextRecognizer::recognize(const QString& filePath, Completion completion)
 {
-    m_scheduler.postBackground(
-        [gate = m_gate, languages = m_languages, filePath, completion = std::move(completion)] {
+    m_scheduler.postBackground([this, gate = m_gate, filePath, completion = std::move(completion)] {
+        const JobGate::Pass pass = gate->enter();
+        if (!pass) {
+            return;
+        }
+        Result result = recognizeFile(filePath, *m_engines, gate.get());
+        releaseWhenIdle();
+        if (!gate->isClosed()) {
+            completion(std::move(result));
+        }
+    });
+}
+
+void TesseractTextRecognizer::releaseWhenIdle()
+{
+    const std::int64_t picture = ++*m_pictures;
+    // Holds the engines weakly: they may go with the recognizer before this comes due.
+    m_scheduler.main().postAfter(idleSeconds,
+        [this, gate = m_gate, engines = std::weak_ptr<TesseractEngines>(m_engines),
+            pictures = std::weak_ptr<std::atomic<std::int64_t>>(m_pictures), picture] {
+            const auto count = pictures.lock();
+            if (!count || *count != picture) {
+                return; // gone, or another picture came since
+            }
             const JobGate::Pass pass = gate->enter();
             if (!pass) {
                 return;
             }
-            Result result = recognizeFile(filePath, languages, gate.get());
-            if (!gate->isClosed()) {
-                completion(std::move(result));
-            }
+            // Ending engines frees a good deal of memory; not on the main thread.
+            m_scheduler.postBackground([engines] {
+                if (const auto held = engines.lock()) {
+                    held->releaseIdle();
+                }
+            });
         });
 }
 
 TextRecognizer::Result TesseractTextRecognizer::recognizeFile(
     const QString& filePath, const QStringList& languages, const JobGate* cancel)
 {
+    TesseractEngines engines(languages);
+    return recognizeFile(filePath, engines, cancel);
+}
+
+TextRecognizer::Result TesseractTextRecognizer::recognizeFile(
+    const QString& filePath, TesseractEngines& engines, const JobGate* cancel)
+{
     try {
-        const QByteArray language = languageSpec(languages).toUtf8();
         const QImage picture = PictureForRecognition::load(filePath);
 
         // The engine spreads each line over threads of its own. Beside the program's other work
@@ -114,21 +125,16 @@ TextRecognizer::Result TesseractTextRecognizer::recognizeFile(
         // page 50 times slower. One thread per job it is; this setting holds for this thread only.
         omp_set_max_active_levels(0);
 
-        tesseract::TessBaseAPI engine;
-        // The engine's notes ("Estimating resolution as …") would otherwise go to standard error.
-        const std::vector<std::string> names { "debug_file" };
-        const std::vector<std::string> values { "/dev/null" };
-        if (engine.Init(
-                nullptr, language.constData(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false)
-            != 0) {
-            return Result::failed(QStringLiteral("the recognition data for \"%1\" is not installed")
-                                      .arg(QString::fromUtf8(language)));
+        QString failure;
+        const std::unique_ptr<TesseractEngines::Lease> lease = engines.take(&failure);
+        if (!lease) {
+            return Result::failed(failure);
         }
-        // Decoding and loading the engine cannot be stopped half-way; give up between them.
+        // Decoding and starting an engine cannot be stopped half-way; give up between them.
         if (cancel != nullptr && cancel->isClosed()) {
             return Result::failed(QStringLiteral("the recognition was cancelled"));
         }
-        engine.SetPageSegMode(tesseract::PSM_AUTO);
+        tesseract::TessBaseAPI& engine = lease->engine();
         engine.SetImage(
             picture.constBits(), picture.width(), picture.height(), 1, int(picture.bytesPerLine()));
 
@@ -139,9 +145,11 @@ TextRecognizer::Result TesseractTextRecognizer::recognizeFile(
         }
         const int status = engine.Recognize(&monitor);
         if (cancel != nullptr && cancel->isClosed()) {
+            lease->discard();
             return Result::failed(QStringLiteral("the recognition was cancelled"));
         }
         if (status != 0) {
+            lease->discard();
             return Result::failed(QStringLiteral("the picture could not be recognised"));
         }
         return Result::recognized(recognizedLines(engine));
