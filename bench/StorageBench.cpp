@@ -1,7 +1,7 @@
 // The history store at the size the retention policy allows and beyond: storing 100,000 clips and
 // pruning half of them; and the history list's pages (first, next, deep) with and without a kind
 // filter on realistic histories of 100,000 and 1,000,000 clips, each beside the bare SQL of the
-// same page in copy order (the index the first schema shipped serves it).
+// same page: the one statement that selects, orders and limits it, its rows fetched as they are.
 #include "model/NewClip.h"
 #include "platform/sim/RecordingLog.h"
 #include "storage/AppDatabase.h"
@@ -177,9 +177,10 @@ constexpr int pageSize = 200; // the history window's page
 void historyPage(benchmark::State& state, int clipCount, std::optional<ClipKind> kind, int offset)
 {
     OpenedHistory& history = openedHistory(clipCount);
+    // The page's own statement, run bare: its rows fetched, no summary made of them.
     const QString floor = QStringLiteral("SELECT ") + ClipRepository::summaryColumns()
         + (kind ? u" FROM clips c WHERE c.kind = ?"_qs : u" FROM clips c"_qs)
-        + u" ORDER BY c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs;
+        + u" ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs;
     StatementArguments floorArguments;
     if (kind) {
         floorArguments.emplace_back(toRaw(*kind));
