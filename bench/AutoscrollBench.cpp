@@ -1,12 +1,17 @@
 // The arithmetic of one autoscroll tick and of one strip measurement, which run every 16 ms and at
 // the capture rate on the autoscroll engine's queue: AutoscrollCore::scaledStep against a frame
 // that follows the posted steps, and StripScroll::estimateShift over strips of 200, 600 and 1,200
-// rows with the engine's search range (half the rows, at most 400).
+// rows with the engine's search range (half the rows, at most 400); and the merge of each read of
+// a region selection scrolled a long way (ScrolledBlocks::merge), whose cost per read should not
+// grow with what was gathered before it.
 #include "capture/AutoscrollCore.h"
+#include "capture/ScrolledBlocks.h"
 #include "capture/StripScroll.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +58,52 @@ void BM_EstimateShift(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EstimateShift)->Arg(200)->Arg(600)->Arg(1200);
+
+// A page scrolled down three lines per read: each read shows 45 lines, three of them new;
+// range(1) = 1: every fifth line reads "Reply", as under the posts of a thread. The time of one
+// of the last reads after `range(0)` reads were gathered; the blocks held at the end.
+void BM_LongScrollMerge(benchmark::State& state)
+{
+    const int reads = static_cast<int>(state.range(0));
+    const bool replies = state.range(1) != 0;
+    const auto read = [replies](double shift) {
+        std::vector<ScrolledBlocks::Entry> entries;
+        const int first = static_cast<int>(shift / 20);
+        for (int line = std::max(0, first - 1); line < first + 46; ++line) {
+            const double top = 100 + 20.0 * line - shift;
+            if (top >= 100 && top + 16 <= 1000) {
+                entries.push_back({ replies && line % 5 == 4 ? QStringLiteral("Reply") : QStringLiteral("Line %1").arg(line),
+                    Rect(20, top, 600, 16) });
+            }
+        }
+        return entries;
+    };
+    std::vector<std::vector<ScrolledBlocks::Entry>> all;
+    for (int i = 0; i < reads; ++i) {
+        all.push_back(read(60.0 * i));
+    }
+    std::size_t blocks = 0;
+    double lastReadsSeconds = 0;
+    for (auto _ : state) {
+        ScrolledBlocks gathered;
+        for (int i = 0; i < reads; ++i) {
+            const bool late = i >= reads - 100;
+            const auto began = std::chrono::steady_clock::now();
+            gathered.merge(all[std::size_t(i)], i % 2 == 0, 60.0 * i);
+            if (late) {
+                lastReadsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            }
+        }
+        blocks = gathered.blocks.size();
+    }
+    // What one of the last hundred reads cost, with everything before it gathered.
+    state.counters["last_read_us"] = lastReadsSeconds * 1e6 / (100.0 * double(state.iterations()));
+    state.counters["blocks"] = double(blocks);
+}
+BENCHMARK(BM_LongScrollMerge)
+    ->ArgsProduct({ { 250, 1000, 4000 }, { 0, 1 } })
+    ->ArgNames({ "reads", "replies" })
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace plim

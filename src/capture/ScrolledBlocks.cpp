@@ -65,35 +65,17 @@ std::vector<bool> ScrolledBlocks::fixedFlags(const std::vector<Entry>& entries) 
     return flags;
 }
 
-std::optional<double> ScrolledBlocks::registerShift(const std::vector<Entry>& entries,
-    const std::vector<bool>& flags, const std::vector<ScrolledBlock>& candidates, double hint)
+namespace {
+
+// The shift most differences agree on (step 4 of the registration), the hint breaking ties.
+std::optional<double> shiftOfDifferences(std::vector<double>& differences, double hint)
 {
-    QHash<QString, std::vector<double>> tops;
-    for (const ScrolledBlock& block : candidates) {
-        tops[block.text].push_back(block.frame.minY());
-    }
-    std::vector<double> differences;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const auto found = tops.constFind(entries[i].text);
-        if (found == tops.constEnd()) {
-            continue;
-        }
-        const double top = entries[i].frame.minY();
-        for (double candidate : *found) {
-            // A piece that sat at this very place in the last read says nothing about the shift
-            // when it meets its own old block.
-            if (flags[i] && std::abs(candidate - top) <= rowTolerance) {
-                continue;
-            }
-            differences.push_back(candidate - top);
-        }
-    }
     if (differences.empty()) {
         return std::nullopt;
     }
     std::sort(differences.begin(), differences.end());
 
-    const double halfWindow = 3 * rowTolerance;
+    const double halfWindow = 3 * ScrolledBlocks::rowTolerance;
     std::size_t low = 0;
     std::size_t high = 0; // one past the window's last element
     std::size_t bestCount = 0;
@@ -116,27 +98,108 @@ std::optional<double> ScrolledBlocks::registerShift(const std::vector<Entry>& en
     return bestMedian;
 }
 
+// Adds the differences between a piece's top and the tops of the blocks it may be: a piece that
+// sat at this very place in the last read says nothing about the shift when it meets its own old
+// block.
+void addDifferences(std::vector<double>& differences, double top, bool flagged, double candidate)
+{
+    if (flagged && std::abs(candidate - top) <= ScrolledBlocks::rowTolerance) {
+        return;
+    }
+    differences.push_back(candidate - top);
+}
+
+} // namespace
+
+std::optional<double> ScrolledBlocks::registerShift(const std::vector<Entry>& entries,
+    const std::vector<bool>& flags, const std::vector<ScrolledBlock>& candidates, double hint)
+{
+    QHash<QString, std::vector<double>> tops;
+    for (const ScrolledBlock& block : candidates) {
+        tops[block.text].push_back(block.frame.minY());
+    }
+    std::vector<double> differences;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto found = tops.constFind(entries[i].text);
+        if (found == tops.constEnd()) {
+            continue;
+        }
+        for (double candidate : *found) {
+            addDifferences(differences, entries[i].frame.minY(), flags[i], candidate);
+        }
+    }
+    return shiftOfDifferences(differences, hint);
+}
+
+const std::vector<std::size_t>& ScrolledBlocks::positionsOf(const QString& text) const
+{
+    static const std::vector<std::size_t> nothing;
+    const auto found = m_positions.constFind(text);
+    return found == m_positions.constEnd() ? nothing : *found;
+}
+
+void ScrolledBlocks::makeIndex()
+{
+    m_positions.clear();
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        m_positions[blocks[b].text].push_back(b);
+    }
+    m_indexedCount = blocks.size();
+}
+
+void ScrolledBlocks::indexInsertions(const std::vector<std::size_t>& insertedAt, std::size_t oldCount)
+{
+    // The j-th new block has insertedAt[j] - j old blocks before it; an old block at i moves
+    // down by the number of new blocks with no more than i old blocks before them. When every
+    // new block came after every old one, nothing moves.
+    std::vector<std::size_t> oldBefore;
+    oldBefore.reserve(insertedAt.size());
+    for (std::size_t j = 0; j < insertedAt.size(); ++j) {
+        oldBefore.push_back(insertedAt[j] - j);
+    }
+    if (!oldBefore.empty() && oldBefore.front() < oldCount) {
+        for (auto it = m_positions.begin(); it != m_positions.end(); ++it) {
+            for (std::size_t& position : it.value()) {
+                position += std::size_t(
+                    std::upper_bound(oldBefore.begin(), oldBefore.end(), position) - oldBefore.begin());
+            }
+        }
+    }
+    for (const std::size_t position : insertedAt) {
+        std::vector<std::size_t>& list = m_positions[blocks[position].text];
+        list.insert(std::upper_bound(list.begin(), list.end(), position), position);
+    }
+    m_indexedCount = blocks.size();
+}
+
 double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, double offset)
 {
     const std::vector<Entry> entries = sortedInReadingOrder(input);
     if (entries.empty()) {
         return offset;
     }
+    if (m_indexedCount != blocks.size() || (m_positions.isEmpty() && !blocks.empty())) {
+        makeIndex();
+    }
     const std::vector<bool> flags = fixedFlags(entries);
 
-    std::vector<ScrolledBlock> exactBlocks;
-    std::vector<ScrolledBlock> movingBlocks;
-    for (const ScrolledBlock& block : blocks) {
-        if (!block.fixed) {
-            movingBlocks.push_back(block);
-            if (block.exact) {
-                exactBlocks.push_back(block);
+    // Registration over the blocks that are exact and not fixed, else over all that are not
+    // fixed; only blocks with a piece's text can take part.
+    const auto shiftOver = [&](bool exactOnly) {
+        std::vector<double> differences;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            for (const std::size_t b : positionsOf(entries[i].text)) {
+                const ScrolledBlock& block = blocks[b];
+                if (!block.fixed && (block.exact || !exactOnly)) {
+                    addDifferences(differences, entries[i].frame.minY(), flags[i], block.frame.minY());
+                }
             }
         }
-    }
-    std::optional<double> registered = registerShift(entries, flags, exactBlocks, offset);
+        return shiftOfDifferences(differences, offset);
+    };
+    std::optional<double> registered = shiftOver(true);
     if (!registered) {
-        registered = registerShift(entries, flags, movingBlocks, offset);
+        registered = shiftOver(false);
     }
     if (!registered) {
         const bool allFlagged = std::all_of(flags.begin(), flags.end(), [](bool flag) { return flag; });
@@ -146,16 +209,18 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
 
     // Match the pieces to known blocks, each block at most once.
     std::vector<PieceMatch> matches(entries.size());
-    std::vector<bool> taken(blocks.size(), false);
+    std::vector<std::size_t> taken; // no more than the read's pieces
+    const auto isTaken = [&](std::size_t b) { return std::find(taken.begin(), taken.end(), b) != taken.end(); };
     double running = shift;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Rect& frame = entries[i].frame;
-        for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const std::vector<std::size_t>& sameText = positionsOf(entries[i].text);
+        for (const std::size_t b : sameText) {
             const ScrolledBlock& block = blocks[b];
-            if (!taken[b] && block.fixed && block.text == entries[i].text && withinLeft(block.frame, frame)
-                && std::abs(block.frame.minY() - frame.minY()) <= rowTolerance) {
+            if (block.fixed && withinLeft(block.frame, frame)
+                && std::abs(block.frame.minY() - frame.minY()) <= rowTolerance && !isTaken(b)) {
                 matches[i] = PieceMatch { qsizetype(b), 0, true };
-                taken[b] = true;
+                taken.push_back(b);
                 break;
             }
         }
@@ -163,9 +228,9 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
             continue;
         }
         double bestDeviation = std::numeric_limits<double>::infinity();
-        for (std::size_t b = 0; b < blocks.size(); ++b) {
+        for (const std::size_t b : sameText) {
             const ScrolledBlock& block = blocks[b];
-            if (taken[b] || block.fixed || block.text != entries[i].text || !withinLeft(block.frame, frame)) {
+            if (block.fixed || !withinLeft(block.frame, frame) || isTaken(b)) {
                 continue;
             }
             const double implied = block.frame.minY() - frame.minY();
@@ -177,7 +242,7 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
         }
         if (matches[i].block != none) {
             running = matches[i].shift;
-            taken[std::size_t(matches[i].block)] = true;
+            taken.push_back(std::size_t(matches[i].block));
         }
     }
 
@@ -190,13 +255,12 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
             }
             const Rect& frame = entries[i].frame;
             const double expectedTop = frame.minY() + lastRead->shift;
-            for (std::size_t b = 0; b < blocks.size(); ++b) {
+            for (const std::size_t b : positionsOf(entries[i].text)) {
                 const ScrolledBlock& block = blocks[b];
-                if (!taken[b] && !block.fixed && block.text == entries[i].text
-                    && withinLeft(block.frame, frame)
-                    && std::abs(block.frame.minY() - expectedTop) <= duplicateRange) {
+                if (!block.fixed && withinLeft(block.frame, frame)
+                    && std::abs(block.frame.minY() - expectedTop) <= duplicateRange && !isTaken(b)) {
                     matches[i] = PieceMatch { qsizetype(b), 0, true };
-                    taken[b] = true;
+                    taken.push_back(b);
                     break;
                 }
             }
@@ -218,6 +282,8 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
     }
 
     // Insert the new pieces between the blocks of their matched neighbours.
+    const std::size_t oldCount = blocks.size();
+    std::vector<std::size_t> insertedAt; // ascending, as they stand now
     qsizetype lastHandled = -1;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (matches[i].block != none) {
@@ -257,7 +323,17 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
                 ++match.block;
             }
         }
+        for (std::size_t& at : insertedAt) {
+            if (at >= std::size_t(position)) {
+                ++at;
+            }
+        }
+        insertedAt.insert(
+            std::upper_bound(insertedAt.begin(), insertedAt.end(), std::size_t(position)), std::size_t(position));
         lastHandled = position;
+    }
+    if (!insertedAt.empty()) {
+        indexInsertions(insertedAt, oldCount);
     }
 
     lastRead = ScreenRead { offset, shift, entries };

@@ -2,8 +2,10 @@
 
 #include "capture/ScrolledBlock.h"
 
+#include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -18,6 +20,13 @@ namespace plim {
 //
 // Content coordinates are the screen coordinates at offset 0: a piece seen at y while the
 // content is scrolled by shift s lies at content y + s.
+//
+// A merge looks only at the blocks that carry the texts of the read's pieces, through an index of
+// the blocks by text that it keeps up to date, so a long scroll costs each read about the same; a
+// text that repeats all down the page (a "Reply" under every post) still meets each of its
+// copies, as the registration asks.
+// Change `blocks` through merge(), or as a whole (assigning or appending to it): the index is made
+// again whenever their number is not the one it knows.
 //
 // A plain value, used on its owner's thread (the region reader's main thread). Nothing fails.
 struct ScrolledBlocks {
@@ -58,7 +67,11 @@ struct ScrolledBlocks {
     // The most recent read that had pieces.
     std::optional<ScreenRead> lastRead;
 
-    bool operator==(const ScrolledBlocks&) const = default;
+    // The blocks and the last read; the index is no part of the value.
+    bool operator==(const ScrolledBlocks& other) const
+    {
+        return blocks == other.blocks && lastRead == other.lastRead;
+    }
 
     // Registers one read and returns the shift registered for it. `entries` are the read's
     // pieces in screen coordinates; `settled` says the content stood still during the read;
@@ -83,6 +96,18 @@ struct ScrolledBlocks {
     // none without any match.
     static std::optional<double> registerShift(const std::vector<Entry>& entries,
         const std::vector<bool>& flags, const std::vector<ScrolledBlock>& candidates, double hint);
+
+private:
+    // The positions in `blocks` of the blocks of each text, ascending, for blocks.size() ==
+    // m_indexedCount.
+    QHash<QString, std::vector<std::size_t>> m_positions;
+    std::size_t m_indexedCount = 0;
+
+    const std::vector<std::size_t>& positionsOf(const QString& text) const;
+    void makeIndex();
+    // Brings the index to the blocks after new ones went in at `insertedAt` (their positions
+    // now, ascending) among `oldCount` blocks that were there.
+    void indexInsertions(const std::vector<std::size_t>& insertedAt, std::size_t oldCount);
 };
 
 } // namespace plim

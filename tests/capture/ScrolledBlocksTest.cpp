@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace plim {
@@ -242,6 +243,71 @@ TEST(ScrolledBlocksTest, OrderedBlocksDropInexactCopiesAndKeepWhatMeetsTheClip)
     EXPECT_EQ(textsOf(blocks.orderedBlocks(Rect(0, 36, 100, 200), 50)), QStringList({ "a" }));
     EXPECT_EQ(blocks.text(std::nullopt, 50), QStringLiteral("a\n\na\n\nbar"));
     EXPECT_EQ(blocks.text(Rect(0, 640, 100, 100), 50), std::nullopt) << "only an empty text there";
+}
+
+// A long scroll, as a selection dragged down a long thread and back up past where it began:
+// hundreds of reads, thousands of blocks, lines new at both ends, "Reply" under every post and a
+// toolbar that stays. Every line comes out once, in order, where the page puts it.
+TEST(ScrolledBlocksTest, ALongScrollBothWaysComesOutOnceInOrder)
+{
+    constexpr int lineCount = 1500;
+    const auto lineText = [](int line) {
+        return line % 5 == 4 ? QStringLiteral("Reply") : QStringLiteral("Line %1").arg(line);
+    };
+    const auto contentTop = [](int line) { return 100 + 20.0 * line; };
+    // The viewport runs from screen y 100 to 700.
+    const auto read = [&](double shift) {
+        std::vector<Entry> entries;
+        for (int line = 0; line < lineCount; ++line) {
+            const double top = contentTop(line) - shift;
+            if (top >= 100 && top + 16 <= 700) {
+                entries.push_back(piece(lineText(line), 20, top));
+            }
+        }
+        entries.push_back(piece(QStringLiteral("Toolbar"), 10, 60, 80, 20));
+        return entries;
+    };
+    std::vector<double> shifts;
+    for (double shift = 12'000; shift <= 20'000; shift += 140) {
+        shifts.push_back(shift);
+    }
+    for (double shift = 19'860; shift >= 4'000; shift -= 140) {
+        shifts.push_back(shift);
+    }
+    for (double shift = 4'140; shift <= 6'000; shift += 140) {
+        shifts.push_back(shift);
+    }
+
+    const double lowest = *std::min_element(shifts.begin(), shifts.end());
+    const double highest = *std::max_element(shifts.begin(), shifts.end());
+
+    ScrolledBlocks blocks;
+    for (std::size_t i = 0; i < shifts.size(); ++i) {
+        const double hintError = i == 0 ? 0 : (i % 3 == 0 ? 7 : -5);
+        // Some reads are taken while the content moves; a line first seen in one of them is
+        // placed exactly by the next settled read. (The reads at the far ends are settled: a
+        // line seen only while moving may be hidden as a copy of a repeated text nearby.)
+        const bool atAnEnd = shifts[i] == lowest || shifts[i] == highest;
+        const bool settled = i % 4 != 1 || atAnEnd;
+        const double registered = blocks.merge(read(shifts[i]), settled, shifts[i] + hintError);
+        ASSERT_EQ(registered, shifts[i]) << "read " << i;
+    }
+
+    QStringList expected { QStringLiteral("Toolbar") };
+    std::vector<double> expectedTops { 60 };
+    const double last = shifts.back();
+    for (int line = 0; line < lineCount; ++line) {
+        if (contentTop(line) - lowest >= 100 && contentTop(line) - highest + 16 <= 700) {
+            expected.append(lineText(line));
+            expectedTops.push_back(contentTop(line) - last);
+        }
+    }
+    const std::vector<Entry> ordered = blocks.orderedBlocks(std::nullopt, last);
+    ASSERT_EQ(textsOf(ordered).join(u'|').toStdString(), expected.join(u'|').toStdString());
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        EXPECT_EQ(ordered[i].frame.minY(), expectedTops[i]) << ordered[i].text.toStdString();
+    }
+    EXPECT_EQ(blocks.blocks.size(), ordered.size());
 }
 
 TEST(ScrolledBlocksTest, ReadingOrderGoesByRowThenByLeftEdge)
