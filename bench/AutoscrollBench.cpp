@@ -2,8 +2,8 @@
 // the capture rate on the autoscroll engine's queue: AutoscrollCore::scaledStep against a frame
 // that follows the posted steps, and StripScroll::estimateShift over strips of 200, 600 and 1,200
 // rows with the engine's search range (half the rows, at most 400).
-#include "capture/AutoscrollCore.h"
-#include "capture/StripScroll.h"
+#include "capture/scrolling/AutoscrollCore.h"
+#include "capture/scrolling/StripScroll.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // The desktop is X11 (through xcb) with the accessibility bus (AT-SPI), all of it built by
 // LinuxPlatform, which a benchmark of the main road builds the same way. The one piece without a
 // desktop counterpart yet, speaking announcements through a screen reader, goes to the log.
-#include "app/control/AppDelegate.h"
+#include "app/launch/AppDelegate.h"
 #include "app/control/CaptureControllers.h"
-#include "app/control/InstanceActivation.h"
-#include "app/control/InstanceLock.h"
+#include "app/launch/InstanceActivation.h"
+#include "app/launch/InstanceLock.h"
 #include "app/control/PlatformEffects.h"
 #include "app/control/Relaunch.h"
 #include "effects/AccessibilityAnnouncer.h"

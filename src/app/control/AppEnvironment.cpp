@@ -1,7 +1,7 @@
 #include "app/control/AppEnvironment.h"
 
 #include "app/control/Relaunch.h"
-#include "capture/AccessibilitySwitches.h"
+#include "capture/elements/AccessibilitySwitches.h"
 #include "model/CoordinateSpace.h"
 #include "platform/Clock.h"
 #include "platform/EventSystem.h"

@@ -4,7 +4,7 @@
 #include "app/control/EarlyShot.h"
 #include "app/control/HotkeyRoutes.h"
 #include "app/control/PointerAimController.h"
-#include "capture/ContextBuilder.h"
+#include "capture/context/ContextBuilder.h"
 #include "effects/ToastOverlay.h"
 #include "platform/Log.h"
 #include "platform/RunningApplication.h"
