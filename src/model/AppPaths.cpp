@@ -135,7 +135,8 @@ QString quoted(const QString& path)
 [[noreturn]] void refuse(const QString& problem, const QString& folder)
 {
     throw AppPathsError(problem.arg(folder)
-        + QStringLiteral(" Plim keeps your clipboard history there, so it must be yours and private to you."));
+        + QStringLiteral(
+            " Plim keeps your clipboard history there, so it must be yours and private to you."));
 }
 
 // The history must not land where others can read or swap it. The folders that hold the root,
@@ -229,9 +230,8 @@ void makeSafe(const QString& path)
     if (!real) {
         fail(QStringLiteral("Cannot read the folder"), path, errno);
     }
-    const QString shown = *real == path
-        ? quoted(path)
-        : quoted(path) + QStringLiteral(" (a link to ") + quoted(*real) + u')';
+    const QString shown
+        = *real == path ? quoted(path) : quoted(path) + QStringLiteral(" (a link to ") + quoted(*real) + u')';
     struct stat info { };
     if (::stat(encoded.constData(), &info) != 0) {
         fail(QStringLiteral("Cannot read the folder"), path, errno);

@@ -174,7 +174,8 @@ int RetentionService::sweepOnQueue()
     // about to write its row. A file that cannot go now is tried again at the next sweep.
     try {
         return m_assetStore
-            .removeUnreferenced(candidates, [this] { return m_repository.allAssetPaths(); },
+            .removeUnreferenced(
+                candidates, [this] { return m_repository.allAssetPaths(); },
                 now.addingSeconds(-orphanGraceSeconds))
             .removed;
     } catch (const std::exception&) {

@@ -77,8 +77,8 @@ QStringList databaseFiles(const QString& path)
 std::optional<QString> storedSchemaVersion(DatabaseConnection& db)
 {
     // A file that has never been migrated has no such table yet.
-    if (!db.fetchOneBool(QStringLiteral(
-            "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_metadata')"))
+    if (!db.fetchOneBool(QStringLiteral("SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                        "name = 'schema_metadata')"))
              .value_or(false)) {
         return std::nullopt;
     }
@@ -113,7 +113,8 @@ void checkSchemaBeforeOpening(const QString& path, const DatabaseConfiguration& 
     DatabaseConnection db(path,
         hasWal ? DatabaseConnection::Access::readOnly : DatabaseConnection::Access::unchangingFile, readOnly);
     std::optional<QString> stored;
-    db.inTransaction(DatabaseConnection::TransactionKind::deferred, [&] { stored = storedSchemaVersion(db); });
+    db.inTransaction(
+        DatabaseConnection::TransactionKind::deferred, [&] { stored = storedSchemaVersion(db); });
     refuseNewerSchema(stored);
 }
 

@@ -269,7 +269,8 @@ AssetStore::Removal AssetStore::removeUnreferenced(const QStringList& relativePa
         try {
             if (modifiedBefore) {
                 struct stat info { };
-                if (entryStatus(url(path), info) && modificationSeconds(info) >= modifiedBefore->secondsSince1970) {
+                if (entryStatus(url(path), info)
+                    && modificationSeconds(info) >= modifiedBefore->secondsSince1970) {
                     continue;
                 }
             }

@@ -273,15 +273,17 @@ INSTANTIATE_TEST_SUITE_P(Storage, AppDelegateStorageTest,
                 ASSERT_EQ(::chmod(QFile::encodeName(root.plimDataRoot()).constData(), 0777), 0);
             },
             [](const test::TempDataRoot& root) {
-                return QStringLiteral("Other users can change the data folder \"%1\".").arg(root.plimDataRoot());
+                return QStringLiteral("Other users can change the data folder \"%1\".")
+                    .arg(root.plimDataRoot());
             } },
         FailureCase { "database_of_a_newer_version",
             [](const test::TempDataRoot& root) {
                 ASSERT_TRUE(QDir().mkpath(root.plimDataRoot()));
                 DatabaseConnection db(root.plimDataRoot() + QStringLiteral("/plim.sqlite"),
                     DatabaseConnection::Access::readWrite, {});
-                db.execute(QStringLiteral("CREATE TABLE schema_metadata (key TEXT PRIMARY KEY, value TEXT NOT "
-                                          "NULL); INSERT INTO schema_metadata VALUES ('schema_version', '99')"));
+                db.execute(
+                    QStringLiteral("CREATE TABLE schema_metadata (key TEXT PRIMARY KEY, value TEXT NOT "
+                                   "NULL); INSERT INTO schema_metadata VALUES ('schema_version', '99')"));
             },
             [](const test::TempDataRoot&) {
                 return QStringLiteral("The history database was made by a newer version of Plim");

@@ -122,8 +122,8 @@ TEST_P(PictureDeleteRaceTest, ACopyOfThePictureBeingCleanedUpKeepsItsFiles)
         });
         std::thread cleaning([&] {
             if (GetParam() == Cleanup::prune) {
-                m_retention.prune(
-                    later, [&](ClipRepository::PruneResult result) { cleaned = !result.deletedClipIDs.empty(); });
+                m_retention.prune(later,
+                    [&](ClipRepository::PruneResult result) { cleaned = !result.deletedClipIDs.empty(); });
             } else {
                 m_retention.sweepOrphans([&](int removed) { cleaned = removed > 0; });
             }

@@ -165,7 +165,8 @@ void makeFolder(const QString& path, mode_t mode)
 void giveAway(const QString& path, bool group = false)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    ASSERT_EQ(::chown(encoded.constData(), group ? uid_t(-1) : someoneElse, group ? gid_t(someoneElse) : gid_t(-1)),
+    ASSERT_EQ(
+        ::chown(encoded.constData(), group ? uid_t(-1) : someoneElse, group ? gid_t(someoneElse) : gid_t(-1)),
         0);
 }
 

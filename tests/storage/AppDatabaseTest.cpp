@@ -277,7 +277,7 @@ TEST_P(NewerSchemaTest, IsRefusedAndLeftByteForByte)
     {
         DatabaseConnection db(made.database(), DatabaseConnection::Access::readWrite, {});
         db.fetchOneText(GetParam() == NewerFile::rollbackJournal ? u"PRAGMA journal_mode = DELETE"_qs
-                                                                  : u"PRAGMA journal_mode = WAL"_qs);
+                                                                 : u"PRAGMA journal_mode = WAL"_qs);
         db.execute(u"PRAGMA wal_autocheckpoint = 0"_qs);
         db.execute(u"UPDATE schema_metadata SET value = ? WHERE key = 'schema_version'"_qs,
             { QString::number(newer) });
@@ -300,7 +300,8 @@ TEST_P(NewerSchemaTest, IsRefusedAndLeftByteForByte)
         AppDatabase::open(paths, platform.log());
         FAIL() << "opened";
     } catch (const DatabaseError& error) {
-        EXPECT_TRUE(error.message().startsWith(u"The history database was made by a newer version of Plim"_qs))
+        EXPECT_TRUE(
+            error.message().startsWith(u"The history database was made by a newer version of Plim"_qs))
             << error.what();
         EXPECT_TRUE(error.message().contains(QString::number(newer))) << error.what();
     }

@@ -237,7 +237,8 @@ TEST_F(AssetStoreTest, StoringAgainDatesTheFileNow)
     EXPECT_TRUE(m_store.storeThumbnail("thumb", AssetStore::sha256Hex(bytes), u"jpg"_qs).wasAlreadyPresent);
     for (const QString& path : { original, thumbnail }) {
         const QDateTime modified = QFileInfo(under(path)).lastModified();
-        EXPECT_NEAR(double(modified.toMSecsSinceEpoch()) / 1000, 1'800'000'000.25, 0.001) << path.toStdString();
+        EXPECT_NEAR(double(modified.toMSecsSinceEpoch()) / 1000, 1'800'000'000.25, 0.001)
+            << path.toStdString();
     }
     EXPECT_EQ(m_store.data(original), bytes);
 }
@@ -245,8 +246,8 @@ TEST_F(AssetStoreTest, StoringAgainDatesTheFileNow)
 TEST_F(AssetStoreTest, RemovingUnreferencedFilesAsksTheHistoryOnceAndKeepsWhatItNames)
 {
     const double now = m_clock.now().secondsSince1970;
-    const QStringList files
-        = { u"media/originals/aa/named.png"_qs, u"media/originals/bb/stray.png"_qs, u"media/thumbs/cc/young.jpg"_qs };
+    const QStringList files = { u"media/originals/aa/named.png"_qs, u"media/originals/bb/stray.png"_qs,
+        u"media/thumbs/cc/young.jpg"_qs };
     for (const QString& file : files) {
         writeRaw(file, "x");
         setModified(file, now - 7200);
@@ -272,7 +273,7 @@ TEST_F(AssetStoreTest, RemovingUnreferencedFilesAsksTheHistoryOnceAndKeepsWhatIt
 
     // Without a date limit the young one goes too; when the history cannot be asked, nothing goes.
     EXPECT_THROW(m_store.removeUnreferenced(
-                     files, [] () -> QSet<QString> { throw std::runtime_error("database locked"); }),
+                     files, []() -> QSet<QString> { throw std::runtime_error("database locked"); }),
         std::runtime_error);
     EXPECT_TRUE(QFile::exists(under(files[2])));
     EXPECT_EQ(m_store.removeUnreferenced(files, [&] { return QSet<QString> { files[0] }; }).removed, 2);
