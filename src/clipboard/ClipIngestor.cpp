@@ -101,6 +101,9 @@ ClipIngestor::Outcome ClipIngestor::Core::ingest(
 
     QStringList written;
     QList<NewClipAsset> assets;
+    // Held until the clip's row names the picture's files (persist, below): a delete of the same
+    // picture meanwhile would otherwise remove files that the new row needs.
+    AssetStore::ContentLock pictureFiles;
     if (decoded.image) {
         const RepresentationDecoder::DecodedClip::Image& image = *decoded.image;
         if (callbacks.isOverMediaQuota && callbacks.isOverMediaQuota()) {
@@ -108,7 +111,7 @@ ClipIngestor::Outcome ClipIngestor::Core::ingest(
         }
         AssetStore::StoredAsset original;
         try {
-            original = assetStore.storeOriginal(image.data, image.fileExtension);
+            original = assetStore.storeOriginal(image.data, image.fileExtension, pictureFiles);
         } catch (const std::exception& error) {
             log.error(QStringLiteral("Asset write failed: %1").arg(describe(error)));
             return Outcome::skipped(couldNotSaveImage);

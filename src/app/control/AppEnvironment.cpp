@@ -206,12 +206,12 @@ void AppEnvironment::removeFromHistory(
         m_toast.show(failureToast, ToastOverlay::Style::warning, pointerScreenLocation());
     }
     if (removed) {
-        for (const QString& path : orphans) {
-            try {
-                m_assetStore.remove(path);
-            } catch (const std::exception&) {
-                // A file that cannot go stays for the next sweep.
-            }
+        // A copy of the same picture may be on its way in: the store asks again, under the
+        // pictures' locks, which files a row still names.
+        try {
+            m_assetStore.removeUnreferenced(orphans, [this] { return m_repository.allAssetPaths(); });
+        } catch (const std::exception&) {
+            // Files that cannot go now stay for the next sweep.
         }
     }
     // Listeners refresh after every attempt, also a failed one, so a view never shows rows that
