@@ -149,6 +149,7 @@ KitAccessibleControl::Description ChoiceTile::accessibleDescription() const
     description.checked = m_on;
     description.selectable = m_role == Role::radio;
     description.selected = m_role == Role::radio && m_on;
+    description.leaf = true;
     return description;
 }
 

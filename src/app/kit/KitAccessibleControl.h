@@ -23,6 +23,7 @@ public:
         bool selectable = false;
         bool selected = false;
         bool pressable = true; // offers the press action
+        bool leaf = false; // what the widget holds is part of it, not read on its own
 
         bool operator==(const Description&) const = default;
     };

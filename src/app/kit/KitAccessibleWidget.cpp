@@ -40,6 +40,26 @@ QAccessible::State KitAccessibleWidget::state() const
     return state;
 }
 
+int KitAccessibleWidget::childCount() const
+{
+    return m_control.accessibleDescription().leaf ? 0 : QAccessibleWidget::childCount();
+}
+
+QAccessibleInterface* KitAccessibleWidget::child(int index) const
+{
+    return m_control.accessibleDescription().leaf ? nullptr : QAccessibleWidget::child(index);
+}
+
+int KitAccessibleWidget::indexOfChild(const QAccessibleInterface* child) const
+{
+    return m_control.accessibleDescription().leaf ? -1 : QAccessibleWidget::indexOfChild(child);
+}
+
+QAccessibleInterface* KitAccessibleWidget::childAt(int x, int y) const
+{
+    return m_control.accessibleDescription().leaf ? nullptr : QAccessibleWidget::childAt(x, y);
+}
+
 QStringList KitAccessibleWidget::actionNames() const
 {
     QStringList names;

@@ -15,6 +15,10 @@ public:
     QAccessible::Role role() const override;
     QString text(QAccessible::Text type) const override;
     QAccessible::State state() const override;
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
 

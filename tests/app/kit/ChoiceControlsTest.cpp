@@ -112,7 +112,9 @@ TEST(ChoiceTileTest, ReadAsOneRadioOrCheckboxElement)
     mouse.setOn(true);
     EXPECT_EQ(checkbox->text(QAccessible::Value), QStringLiteral("On"));
     EXPECT_TRUE(checkbox->state().checked);
-    // The art and the labels are not read apart from the tile.
+    // The art and the labels are not read apart from the tile, nor do they take the pointer.
+    EXPECT_EQ(checkbox->childCount(), 0);
+    EXPECT_EQ(accessibleOf(&control)->childCount(), 0);
     for (QWidget* child : mouse.findChildren<QWidget*>()) {
         EXPECT_TRUE(child->testAttribute(Qt::WA_TransparentForMouseEvents))
             << child->metaObject()->className();
