@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace plim {
@@ -43,6 +44,11 @@ struct TileLookCase {
     double borderWidth;
     const ThemeColor* indicator;
 };
+
+void PrintTo(const TileLookCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class ChoiceTileLookTest : public testing::TestWithParam<TileLookCase> { };
 
@@ -392,6 +398,11 @@ struct ButtonCase {
     const ThemeColor* title;
     ThemeFont::Weight weight;
 };
+
+void PrintTo(const ButtonCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class PaperButtonStyleTest : public testing::TestWithParam<ButtonCase> { };
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace plim {
@@ -32,6 +33,11 @@ struct ShapeCase {
     std::vector<QPointF> inside;
     std::vector<QPointF> outside;
 };
+
+void PrintTo(const ShapeCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class HangingTagShapeTest : public testing::TestWithParam<ShapeCase> { };
 

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace plim {
@@ -34,6 +35,11 @@ struct KeyCase {
     std::optional<double> width;
     BigKeycap::Metrics expected;
 };
+
+void PrintTo(const KeyCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class BigKeycapMetricsTest : public testing::TestWithParam<KeyCase> { };
 

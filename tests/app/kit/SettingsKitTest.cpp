@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace plim {
@@ -182,6 +183,11 @@ struct RowCase {
     // The height, from the title's height t and the detail's height d at the width it gets.
     std::function<int(int t, int d)> height;
 };
+
+void PrintTo(const RowCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class SettingsRowHeightTest : public testing::TestWithParam<RowCase> { };
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace plim {
@@ -27,6 +28,11 @@ struct MeasureCase {
     QSizeF expected;
     std::vector<QPointF> origins; // placed in bounds at (10, 5) of the proposed width (or 1000)
 };
+
+void PrintTo(const MeasureCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class WrapLayoutRuleTest : public testing::TestWithParam<MeasureCase> { };
 
