@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+namespace plim {
+
+// The tabs of the settings window, in the window's order. Each pane names its own tab, which
+// picks the title and subtitle of the pane's header.
+enum class SettingsTab { plimming, keys, comments, history, scrolling, privacy, about };
+
+inline constexpr std::array<SettingsTab, 7> allSettingsTabs { SettingsTab::plimming, SettingsTab::keys,
+    SettingsTab::comments, SettingsTab::history, SettingsTab::scrolling, SettingsTab::privacy,
+    SettingsTab::about };
+
+// The header of a tab's pane, in the desktop's words (keys named as the user presses them).
+QString settingsTabTitle(SettingsTab tab);
+QString settingsTabSubtitle(SettingsTab tab);
+
+} // namespace plim
