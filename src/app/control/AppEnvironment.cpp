@@ -11,10 +11,27 @@
 #include "search/TextRecognizer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 
 #include <mutex>
 
 namespace plim {
+
+namespace {
+
+// Where the scroll tap notes the devices it changed: the per-user runtime folder, which lives as
+// long as the user's session, like the changes themselves.
+QString scrollRecordFolder()
+{
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || QDir::isRelativePath(runtime)) {
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }
+    return runtime + QStringLiteral("/Plim");
+}
+
+} // namespace
 
 // Lets the actors' callbacks reach the container's services only while it exists: the container
 // closes the gate before its services go, waiting for a callback that is running on an actor's
@@ -48,6 +65,9 @@ AppEnvironment::AppEnvironment(
           platform.log, pollInterval)
     , m_writer(platform.pasteboard, m_assetStore)
     , m_formatter { ContextFormatter::Markers::context, 600, 500, 8192 }
+    , m_scrollStore(platform.defaults)
+    , m_scrollTap(platform.pointerDevices, platform.scheduler, platform.log, scrollRecordFolder(),
+          m_scrollStore.load())
     , m_halo(effects)
     , m_toast(effects)
     , m_selectionFlash(effects)
@@ -140,6 +160,18 @@ void AppEnvironment::start()
     connect(
         &m_settings, &AppSettings::showCursorHaloChanged, this, [this](bool on) { m_halo.setEnabled(on); });
     m_halo.setEnabled(m_settings.showCursorHalo());
+
+    m_scrollTap.setOnStatusChange([weak](const ScrollEventTapStatus& status) {
+        if (const auto self = weak.lock()) {
+            AppEnvironment* environment = *self;
+            environment->m_scrollStatus = status;
+            emit environment->scrollStatusChanged();
+        }
+    });
+    m_scrollTap.restoreAfterCrash();
+    if (m_scrollStore.load().isEnabled) {
+        m_scrollTap.start();
+    }
 }
 
 void AppEnvironment::applyHistoryRecording()
@@ -164,6 +196,7 @@ void AppEnvironment::shutdown()
     m_shutDown = true;
     m_monitor.stop();
     m_twoStepPaster.cancel();
+    m_scrollTap.stop();
     m_retention.stop();
 }
 

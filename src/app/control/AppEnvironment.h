@@ -12,6 +12,8 @@
 #include "effects/SelectionRingFlash.h"
 #include "effects/ToastOverlay.h"
 #include "model/AppPaths.h"
+#include "mouse/ScrollEventTap.h"
+#include "mouse/ScrollPreferencesStore.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "search/OCRIndexer.h"
@@ -50,8 +52,12 @@ struct EffectsEnvironment;
 // The capture side (the reads of other applications, the PDF adapter, context builder, region
 // capture and capture coordinator) is built over the container by CaptureControllers, which the
 // delegate makes once the container has started. Services that arrive with their own parts are
-// not built yet, and nothing stands in for them: the scroll preferences and scroll-wheel tap
-// (scroll reversal) and the permission guide (onboarding).
+// not built yet, and nothing stands in for them: the permission guide (onboarding).
+//
+// Scroll reversal: start() puts back the devices an earlier run left reversed, then starts the
+// scroll tap when the stored preferences have it on; shutdown() stops it, which puts the devices
+// back. Whoever changes the preferences saves them through scrollStore() and hands them to
+// scrollTap().setPreferences; scrollStatus() mirrors the tap's status.
 //
 // Main thread: construction, start, shutdown, deleteClip, clearHistory and the signals. The
 // facilities, the effects environment and the switches must outlive the container.
@@ -116,6 +122,11 @@ public:
     HotkeyManager& hotkeys() { return m_hotkeys; }
     TwoStepPaster& twoStepPaster() { return m_twoStepPaster; }
     ThumbnailLoader& thumbnails() { return m_thumbnails; }
+    const ScrollPreferencesStore& scrollStore() const { return m_scrollStore; }
+    ScrollEventTap& scrollTap() { return m_scrollTap; }
+    // The scroll tap's status, `stopped` until start(); each change arrives a turn of the main
+    // loop after the tap made it, and is announced by scrollStatusChanged.
+    const ScrollEventTapStatus& scrollStatus() const { return m_scrollStatus; }
     bool isStarted() const { return m_started; }
 
     // The pointer, in the screen space, for a toast; the origin when it cannot be read.
@@ -125,6 +136,8 @@ signals:
     // The stored history changed: a clip was stored, a recognition finished, a delete or clear
     // ran (also when it failed). Emitted on the main thread.
     void historyDidChange();
+    // scrollStatus() changed. Emitted on the main thread.
+    void scrollStatusChanged();
 
 private:
     void removeFromHistory(
@@ -150,6 +163,9 @@ private:
     PasteboardMonitor m_monitor;
     PasteboardWriter m_writer;
     ContextFormatter m_formatter;
+    ScrollPreferencesStore m_scrollStore;
+    ScrollEventTap m_scrollTap;
+    ScrollEventTapStatus m_scrollStatus = ScrollEventTapStatus::stopped();
     CursorHalo m_halo;
     ToastOverlay m_toast;
     SelectionRingFlash m_selectionFlash;
