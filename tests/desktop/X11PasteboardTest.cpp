@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace plim {
 namespace {
@@ -311,6 +313,65 @@ TEST_F(X11PasteboardTest, ClearingLeavesNothingAndCountsOnce)
 
     // The next copy elsewhere is counted and read as usual.
     ASSERT_TRUE(copiedElsewhere("UTF8_STRING", "after the clear"));
+}
+
+// Another program's data is held against the reader's limit by the size that program announces,
+// before anything is fetched: a small copy comes in one piece, a large one in an incremental
+// transfer. The reads run on a thread of their own while the main loop goes on.
+TEST_F(X11PasteboardTest, DataOverTheLimitIsRefusedByItsAnnouncedSizeOnAnyThread)
+{
+    m_monitor->stop();
+    for (const qsizetype size : { qsizetype(100'000), qsizetype(20'000'000) }) {
+        QByteArray text(size, 'a');
+        for (qsizetype i = 0; i < size; i += 97) {
+            text[i] = char('a' + i % 26);
+        }
+        const std::int64_t before = m_pasteboard->changeCount();
+        ASSERT_TRUE(copyWithXclip("UTF8_STRING", text));
+        // xclip takes the clipboard from its background half, a moment after it returns.
+        ASSERT_TRUE(waitFor([&] { return m_pasteboard->changeCount() > before; }));
+        const auto items = m_pasteboard->items();
+        ASSERT_EQ(items.size(), 1u);
+
+        PasteboardData refused;
+        PasteboardData read;
+        std::atomic<bool> done = false;
+        std::thread reader([&] {
+            refused = items[0]->read("public.utf8-plain-text", size - 1);
+            read = items[0]->read("public.utf8-plain-text", size);
+            done = true;
+        });
+        const bool finished = waitFor([&] { return done.load(); }, 30000);
+        reader.join();
+        ASSERT_TRUE(finished) << size;
+        EXPECT_EQ(refused.status, PasteboardData::Status::tooLarge) << size;
+        EXPECT_EQ(refused.byteCount, size) << "not the announced size";
+        EXPECT_TRUE(refused.bytes.isEmpty());
+        EXPECT_EQ(read.status, PasteboardData::Status::read) << size;
+        EXPECT_TRUE(read.bytes == text) << size;
+    }
+}
+
+TEST_F(X11PasteboardTest, ACopyOverTheLimitIsReportedAndSkipped)
+{
+    m_monitor->setMaxRepresentationBytes(1'000'000);
+    forgetJudgements();
+    ASSERT_TRUE(copyWithXclip("UTF8_STRING", QByteArray(3'000'000, 'x')));
+    ASSERT_TRUE(waitForJudgements(2));
+    EXPECT_TRUE(m_captured.isEmpty());
+    EXPECT_EQ(m_skips,
+        QList<PasteboardMonitor::SkipReason>(
+            { PasteboardMonitor::SkipReason::tooLarge, PasteboardMonitor::SkipReason::empty }));
+}
+
+TEST_F(X11PasteboardTest, HTMLABrowserWroteInUTF16IsReadAsUTF8)
+{
+    const QString html = QStringLiteral("<p>café ✓</p>");
+    QByteArray utf16 = "\xff\xfe";
+    utf16.append(reinterpret_cast<const char*>(html.utf16()), html.size() * 2);
+    const std::optional<PasteboardSnapshot> snapshot = copiedElsewhere("text/html", utf16);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->items[0].data.value("public.html"), html.toUtf8());
 }
 
 TEST(X11PasteboardTypes, MergingAndSplittingKeepWhatTheItemsSaid)
