@@ -27,6 +27,8 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 namespace plim {
 namespace {
@@ -315,41 +317,77 @@ TEST_F(X11PasteboardTest, ClearingLeavesNothingAndCountsOnce)
     ASSERT_TRUE(copiedElsewhere("UTF8_STRING", "after the clear"));
 }
 
+// Reads one item's plain text twice on a thread of its own, while the main loop goes on (the
+// owner may be a program that needs us to answer it meanwhile): first with `smallLimit`, then
+// with `largeLimit`.
+std::pair<PasteboardData, PasteboardData> readTwiceOnAnotherThread(
+    const PasteboardReadItem& item, std::int64_t smallLimit, std::int64_t largeLimit)
+{
+    std::pair<PasteboardData, PasteboardData> found;
+    std::atomic<bool> done = false;
+    std::thread reader([&] {
+        found.first = item.read("public.utf8-plain-text", smallLimit);
+        found.second = item.read("public.utf8-plain-text", largeLimit);
+        done = true;
+    });
+    const bool finished = waitFor([&] { return done.load(); }, 30000);
+    reader.join();
+    EXPECT_TRUE(finished);
+    return found;
+}
+
 // Another program's data is held against the reader's limit by the size that program announces,
-// before anything is fetched: a small copy comes in one piece, a large one in an incremental
-// transfer. The reads run on a thread of their own while the main loop goes on.
+// before anything is fetched: a small copy comes in one piece of known length, a large one from a
+// toolkit in an incremental transfer that states its size first.
 TEST_F(X11PasteboardTest, DataOverTheLimitIsRefusedByItsAnnouncedSizeOnAnyThread)
 {
     m_monitor->stop();
-    for (const qsizetype size : { qsizetype(100'000), qsizetype(20'000'000) }) {
-        QByteArray text(size, 'a');
-        for (qsizetype i = 0; i < size; i += 97) {
-            text[i] = char('a' + i % 26);
-        }
-        const std::int64_t before = m_pasteboard->changeCount();
-        ASSERT_TRUE(copyWithXclip("UTF8_STRING", text));
-        // xclip takes the clipboard from its background half, a moment after it returns.
-        ASSERT_TRUE(waitFor([&] { return m_pasteboard->changeCount() > before; }));
-        const auto items = m_pasteboard->items();
-        ASSERT_EQ(items.size(), 1u);
+    const std::int64_t small = 100'000;
+    const std::int64_t large = 20'000'000;
 
-        PasteboardData refused;
-        PasteboardData read;
-        std::atomic<bool> done = false;
-        std::thread reader([&] {
-            refused = items[0]->read("public.utf8-plain-text", size - 1);
-            read = items[0]->read("public.utf8-plain-text", size);
-            done = true;
-        });
-        const bool finished = waitFor([&] { return done.load(); }, 30000);
-        reader.join();
-        ASSERT_TRUE(finished) << size;
-        EXPECT_EQ(refused.status, PasteboardData::Status::tooLarge) << size;
-        EXPECT_EQ(refused.byteCount, size) << "not the announced size";
-        EXPECT_TRUE(refused.bytes.isEmpty());
-        EXPECT_EQ(read.status, PasteboardData::Status::read) << size;
-        EXPECT_TRUE(read.bytes == text) << size;
-    }
+    std::int64_t before = m_pasteboard->changeCount();
+    QByteArray text(small, 'a');
+    ASSERT_TRUE(copyWithXclip("UTF8_STRING", text));
+    // xclip takes the clipboard from its background half, a moment after it returns.
+    ASSERT_TRUE(waitFor([&] { return m_pasteboard->changeCount() > before; }));
+    auto items = m_pasteboard->items();
+    ASSERT_EQ(items.size(), 1u);
+    auto [refused, read] = readTwiceOnAnotherThread(*items[0], small / 2, small);
+    EXPECT_EQ(refused, PasteboardData::tooLargeAt(small));
+    EXPECT_EQ(read, PasteboardData::found(text));
+
+    before = m_pasteboard->changeCount();
+    QProcess sample;
+    sample.start(QStringLiteral(PLIM_QT_SAMPLE), { QStringLiteral("--copy"), QString::number(large) });
+    ASSERT_TRUE(sample.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return m_pasteboard->changeCount() > before; }, 10000));
+    items = m_pasteboard->items();
+    ASSERT_EQ(items.size(), 1u);
+    std::tie(refused, read) = readTwiceOnAnotherThread(*items[0], 1'000'000, large);
+    // The whole size, though no more than a million bytes were asked for: nothing was fetched.
+    EXPECT_EQ(refused, PasteboardData::tooLargeAt(large));
+    EXPECT_EQ(read, PasteboardData::found(QByteArray(large, 'q')));
+    sample.kill();
+    sample.waitForFinished();
+}
+
+// An owner that starts an incremental transfer without saying how large it is (xclip) is read
+// until the data passes the limit, and no further.
+TEST_F(X11PasteboardTest, AnUnannouncedTransferStopsOnceItPassesTheLimit)
+{
+    m_monitor->stop();
+    const std::int64_t large = 20'000'000;
+    const std::int64_t before = m_pasteboard->changeCount();
+    QByteArray text(large, 'b');
+    ASSERT_TRUE(copyWithXclip("UTF8_STRING", text));
+    ASSERT_TRUE(waitFor([&] { return m_pasteboard->changeCount() > before; }));
+    const auto items = m_pasteboard->items();
+    ASSERT_EQ(items.size(), 1u);
+    const auto [read, refused] = readTwiceOnAnotherThread(*items[0], large, 1'000'000);
+    EXPECT_EQ(read, PasteboardData::found(text));
+    EXPECT_EQ(refused.status, PasteboardData::Status::tooLarge);
+    EXPECT_GT(refused.byteCount, 1'000'000);
+    EXPECT_LT(refused.byteCount, large);
 }
 
 TEST_F(X11PasteboardTest, ACopyOverTheLimitIsReportedAndSkipped)
