@@ -8,6 +8,7 @@
 #include "clipboard/RepresentationDecoder.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/X11PasteboardTypes.h"
+#include "platform/linux/X11SelectionReader.h"
 #include "platform/sim/SimPlatform.h"
 #include "security/ExcludedApps.h"
 #include "storage/AssetStore.h"
@@ -27,8 +28,6 @@
 #include <atomic>
 #include <functional>
 #include <thread>
-#include <tuple>
-#include <utility>
 
 namespace plim {
 namespace {
@@ -317,56 +316,61 @@ TEST_F(X11PasteboardTest, ClearingLeavesNothingAndCountsOnce)
     ASSERT_TRUE(copiedElsewhere("UTF8_STRING", "after the clear"));
 }
 
-// Reads one item's plain text twice on a thread of its own, while the main loop goes on (the
-// owner may be a program that needs us to answer it meanwhile): first with `smallLimit`, then
-// with `largeLimit`.
-std::pair<PasteboardData, PasteboardData> readTwiceOnAnotherThread(
-    const PasteboardReadItem& item, std::int64_t smallLimit, std::int64_t largeLimit)
+// Runs `work` on a thread of its own while the main loop goes on (the owner of the clipboard may
+// be a program that needs the main loop to answer meanwhile).
+void onAnotherThread(const std::function<void()>& work)
 {
-    std::pair<PasteboardData, PasteboardData> found;
     std::atomic<bool> done = false;
-    std::thread reader([&] {
-        found.first = item.read("public.utf8-plain-text", smallLimit);
-        found.second = item.read("public.utf8-plain-text", largeLimit);
+    std::thread thread([&] {
+        work();
         done = true;
     });
     const bool finished = waitFor([&] { return done.load(); }, 30000);
-    reader.join();
+    thread.join();
     EXPECT_TRUE(finished);
-    return found;
 }
 
 // Another program's data is held against the reader's limit by the size that program announces,
 // before anything is fetched: a small copy comes in one piece of known length, a large one from a
-// toolkit in an incremental transfer that states its size first.
+// toolkit in an incremental transfer that states its size first. Each copy is offered under a
+// target of its own, so the reads cannot meet the clipboard's earlier owner.
 TEST_F(X11PasteboardTest, DataOverTheLimitIsRefusedByItsAnnouncedSizeOnAnyThread)
 {
     m_monitor->stop();
+    X11SelectionReader reader;
+
     const std::int64_t small = 100'000;
+    const QByteArray text(small, 'a');
+    ASSERT_TRUE(copyWithXclip("text/x-plim-small", text));
+    ASSERT_TRUE(waitFor([&] { return m_pasteboard->types().contains("text/x-plim-small"); }));
+    X11SelectionReader::Reply refused;
+    X11SelectionReader::Reply read;
+    onAnotherThread([&] {
+        refused = reader.read({ "text/x-plim-small" }, small / 2);
+        read = reader.read({ "text/x-plim-small" }, small);
+    });
+    EXPECT_EQ(refused.data, PasteboardData::tooLargeAt(small));
+    EXPECT_EQ(read.data, PasteboardData::found(text));
+    EXPECT_EQ(read.type, "text/x-plim-small");
+
+    // The Qt sample serves its text as the toolkit does.
     const std::int64_t large = 20'000'000;
-
-    std::int64_t before = m_pasteboard->changeCount();
-    QByteArray text(small, 'a');
-    ASSERT_TRUE(copyWithXclip("UTF8_STRING", text));
-    // xclip takes the clipboard from its background half, a moment after it returns.
-    ASSERT_TRUE(waitFor([&] { return m_pasteboard->changeCount() > before; }));
-    auto items = m_pasteboard->items();
-    ASSERT_EQ(items.size(), 1u);
-    auto [refused, read] = readTwiceOnAnotherThread(*items[0], small / 2, small);
-    EXPECT_EQ(refused, PasteboardData::tooLargeAt(small));
-    EXPECT_EQ(read, PasteboardData::found(text));
-
-    before = m_pasteboard->changeCount();
     QProcess sample;
     sample.start(QStringLiteral(PLIM_QT_SAMPLE), { QStringLiteral("--copy"), QString::number(large) });
     ASSERT_TRUE(sample.waitForStarted(5000));
-    ASSERT_TRUE(waitFor([&] { return m_pasteboard->changeCount() > before; }, 10000));
-    items = m_pasteboard->items();
-    ASSERT_EQ(items.size(), 1u);
-    std::tie(refused, read) = readTwiceOnAnotherThread(*items[0], 1'000'000, large);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return !m_pasteboard->types().contains("text/x-plim-small")
+                && m_pasteboard->types().contains("public.utf8-plain-text");
+        },
+        10000));
+    onAnotherThread([&] {
+        refused = reader.read({ "UTF8_STRING" }, 1'000'000);
+        read = reader.read({ "UTF8_STRING" }, large);
+    });
     // The whole size, though no more than a million bytes were asked for: nothing was fetched.
-    EXPECT_EQ(refused, PasteboardData::tooLargeAt(large));
-    EXPECT_EQ(read, PasteboardData::found(QByteArray(large, 'q')));
+    EXPECT_EQ(refused.data, PasteboardData::tooLargeAt(large));
+    EXPECT_EQ(read.data, PasteboardData::found(QByteArray(large, 'q')));
     sample.kill();
     sample.waitForFinished();
 }
@@ -376,30 +380,37 @@ TEST_F(X11PasteboardTest, DataOverTheLimitIsRefusedByItsAnnouncedSizeOnAnyThread
 TEST_F(X11PasteboardTest, AnUnannouncedTransferStopsOnceItPassesTheLimit)
 {
     m_monitor->stop();
+    X11SelectionReader reader;
     const std::int64_t large = 20'000'000;
-    const std::int64_t before = m_pasteboard->changeCount();
-    QByteArray text(large, 'b');
-    ASSERT_TRUE(copyWithXclip("UTF8_STRING", text));
-    ASSERT_TRUE(waitFor([&] { return m_pasteboard->changeCount() > before; }));
-    const auto items = m_pasteboard->items();
-    ASSERT_EQ(items.size(), 1u);
-    const auto [read, refused] = readTwiceOnAnotherThread(*items[0], large, 1'000'000);
-    EXPECT_EQ(read, PasteboardData::found(text));
-    EXPECT_EQ(refused.status, PasteboardData::Status::tooLarge);
-    EXPECT_GT(refused.byteCount, 1'000'000);
-    EXPECT_LT(refused.byteCount, large);
+    const QByteArray text(large, 'b');
+    ASSERT_TRUE(copyWithXclip("text/x-plim-large", text));
+    ASSERT_TRUE(waitFor([&] { return m_pasteboard->types().contains("text/x-plim-large"); }));
+    X11SelectionReader::Reply read;
+    X11SelectionReader::Reply refused;
+    onAnotherThread([&] {
+        read = reader.read({ "text/x-plim-large" }, large);
+        refused = reader.read({ "text/x-plim-large" }, 1'000'000);
+    });
+    EXPECT_EQ(read.data, PasteboardData::found(text));
+    EXPECT_EQ(refused.data.status, PasteboardData::Status::tooLarge);
+    EXPECT_GT(refused.data.byteCount, 1'000'000);
+    EXPECT_LT(refused.data.byteCount, large);
 }
 
 TEST_F(X11PasteboardTest, ACopyOverTheLimitIsReportedAndSkipped)
 {
+    using SkipReason = PasteboardMonitor::SkipReason;
     m_monitor->setMaxRepresentationBytes(1'000'000);
     forgetJudgements();
     ASSERT_TRUE(copyWithXclip("UTF8_STRING", QByteArray(3'000'000, 'x')));
-    ASSERT_TRUE(waitForJudgements(2));
+    // The clipboard's owner before the copy may still be judged first (an xclip of an earlier
+    // test, left in the middle of a transfer), so only what the copy itself gave is looked at.
+    ASSERT_TRUE(waitFor([&] {
+        return m_skips.size() >= 2
+            && m_skips.mid(m_skips.size() - 2) == QList { SkipReason::tooLarge, SkipReason::empty };
+    }));
     EXPECT_TRUE(m_captured.isEmpty());
-    EXPECT_EQ(m_skips,
-        QList<PasteboardMonitor::SkipReason>(
-            { PasteboardMonitor::SkipReason::tooLarge, PasteboardMonitor::SkipReason::empty }));
+    EXPECT_EQ(m_skips.count(SkipReason::tooLarge), 1);
 }
 
 TEST_F(X11PasteboardTest, HTMLABrowserWroteInUTF16IsReadAsUTF8)

@@ -133,12 +133,27 @@ bool X11SelectionReader::connected()
 
 X11SelectionReader::Reply X11SelectionReader::read(const QStringList& targets, std::int64_t maxBytes)
 {
-    std::lock_guard lock(m_mutex);
-    if (!connected()) {
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (lock.owns_lock()) {
+        if (!connected()) {
+            return {};
+        }
+        return readFirst(*m_connection, targets, maxBytes);
+    }
+    // Events of one connection are read by one waiter at a time; rather than wait for a long
+    // transfer elsewhere to end, this read talks to the server on its own.
+    X11Connection own(m_displayName);
+    if (!own.isValid()) {
         return {};
     }
+    return readFirst(own, targets, maxBytes);
+}
+
+X11SelectionReader::Reply X11SelectionReader::readFirst(
+    X11Connection& connection, const QStringList& targets, std::int64_t maxBytes) const
+{
     for (const QString& target : targets) {
-        Reply reply = readTarget(target, maxBytes);
+        Reply reply = readTarget(connection, target, maxBytes);
         if (reply.data.status != PasteboardData::Status::absent) {
             return reply;
         }
@@ -146,19 +161,20 @@ X11SelectionReader::Reply X11SelectionReader::read(const QStringList& targets, s
     return {};
 }
 
-X11SelectionReader::Reply X11SelectionReader::readTarget(const QString& target, std::int64_t maxBytes)
+X11SelectionReader::Reply X11SelectionReader::readTarget(
+    X11Connection& server, const QString& target, std::int64_t maxBytes) const
 {
-    xcb_connection_t* connection = m_connection->connection();
-    const xcb_atom_t clipboard = m_connection->atom("CLIPBOARD");
-    const xcb_atom_t targetAtom = m_connection->atom(target.toLatin1().constData());
-    const xcb_atom_t answer = m_connection->atom(answerProperty);
-    const xcb_atom_t incremental = m_connection->atom("INCR");
+    xcb_connection_t* connection = server.connection();
+    const xcb_atom_t clipboard = server.atom("CLIPBOARD");
+    const xcb_atom_t targetAtom = server.atom(target.toLatin1().constData());
+    const xcb_atom_t answer = server.atom(answerProperty);
+    const xcb_atom_t incremental = server.atom("INCR");
     if (clipboard == XCB_NONE || targetAtom == XCB_NONE || answer == XCB_NONE || incremental == XCB_NONE) {
         return {};
     }
     const auto timeout = std::chrono::milliseconds(m_timeoutMilliseconds);
 
-    const ReadWindow window(connection, m_connection->root());
+    const ReadWindow window(connection, server.root());
     xcb_convert_selection(connection, window.id(), clipboard, targetAtom, answer, XCB_CURRENT_TIME);
     xcb_flush(connection);
 

@@ -23,10 +23,12 @@ class X11Connection;
 // the limit is refused without its transfer; an incremental transfer that grows past the limit
 // is abandoned.
 //
-// Thread-safe: reads run one at a time, from any thread, each through a window of its own that
-// is destroyed afterwards (which also ends an abandoned transfer for the owner). Every wait for
-// the owner is bounded by the time-out. The connection is made at the first read and made again
-// after it breaks. Nothing throws: what cannot be read is absent.
+// Thread-safe: reads may run from any thread, at the same time, each through a window of its own
+// that is destroyed afterwards (which also ends an abandoned transfer for the owner). The
+// connection is made at the first read and made again after it breaks; a read that finds it
+// busy with another read (a long transfer on another thread) makes one of its own rather than
+// wait. Every wait for the owner is bounded by the time-out. Nothing throws: what cannot be read
+// is absent.
 class X11SelectionReader {
 public:
     // What the owner gave for one target.
@@ -46,12 +48,13 @@ public:
     Reply read(const QStringList& targets, std::int64_t maxBytes);
 
 private:
-    Reply readTarget(const QString& target, std::int64_t maxBytes);
+    Reply readFirst(X11Connection& connection, const QStringList& targets, std::int64_t maxBytes) const;
+    Reply readTarget(X11Connection& connection, const QString& target, std::int64_t maxBytes) const;
     bool connected();
 
     int m_timeoutMilliseconds;
     QByteArray m_displayName;
-    std::mutex m_mutex;
+    std::mutex m_mutex; // held while the shared connection is in use
     std::unique_ptr<X11Connection> m_connection;
 };
 
