@@ -70,6 +70,9 @@ AppEnvironment::AppEnvironment(
           m_scrollStore.load())
     , m_halo(effects)
     , m_toast(effects)
+    , m_historyNotices([this](const QString& message) {
+        m_toast.show(message, ToastOverlay::Style::warning, pointerScreenLocation());
+    })
     , m_selectionFlash(effects)
     , m_loginItem(XdgAutostartLoginItem::makeDefault(m_programPath))
     , m_settings(platform.defaults, platform.log, m_loginItem, m_programPath,
@@ -115,6 +118,7 @@ void AppEnvironment::start()
     ClipIngestor* ingestor = m_ingestor.get();
     m_monitor.setOnCapture(
         [ingestor](const PasteboardSnapshot& snapshot) { ingestor->ingest(snapshot, std::nullopt); });
+    m_monitor.setOnSkip([this](PasteboardMonitor::SkipReason reason) { m_historyNotices.report(reason); });
 
     const std::weak_ptr<AppEnvironment*> weak = m_self;
     Scheduler& scheduler = m_platform.scheduler;
@@ -141,6 +145,14 @@ void AppEnvironment::start()
             [gate, retention] {
                 std::lock_guard lock(gate->mutex);
                 return gate->open && retention->isOverMediaLimit();
+            },
+        .onSkipped =
+            [weak, &scheduler](const ClipIngestor::Outcome& outcome) {
+                scheduler.main().post([weak, outcome] {
+                    if (const auto self = weak.lock()) {
+                        (*self)->m_historyNotices.report(outcome);
+                    }
+                });
             },
     });
     m_ocr->setOnComplete([weak, &scheduler](std::int64_t, OCRStatus) {
