@@ -1,7 +1,9 @@
 // The accessibility backend against gedit, whose text views sit in a tabbed container: GTK's hit
-// test stops at the container's tab list, and the tab list's only page answers "nowhere" for its
-// frame (its tab is hidden), so the element at a point is found by looking through that page to
-// the views it holds. Runs inside the virtual desktop (scripts/vdesk) with a window manager.
+// test stops at the container's tab list, and the tab list's only page answers "nowhere" (-1, -1,
+// -1 by -1) for its frame because its tab is hidden. The element at a point is found by looking
+// through that page to the views it holds, and a capture of the window clipped to the window
+// must not leave the page out as lying above the screen's corner. Runs inside the virtual desktop
+// (scripts/vdesk) with a window manager.
 #include "GeditEditor.h"
 #include "X11DesktopFixture.h"
 
@@ -10,30 +12,36 @@ namespace {
 
 using namespace atspitest;
 
-TEST(AtspiGeditTest, TheElementAtAPointInTheTextViewIsTheViewThroughTheTabbedContainer)
-{
-    if (!onVirtualDesktop()) {
-        GTEST_SKIP() << "needs the virtual desktop (scripts/vdesk): no X display";
+class AtspiGeditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onVirtualDesktop()) {
+            GTEST_SKIP() << "needs the virtual desktop (scripts/vdesk): no X display";
+        }
+        if (!test::GeditEditor::installed()) {
+            GTEST_SKIP() << "gedit is not installed (scripts/setup installs it)";
+        }
+        if (!x11test::X11DesktopFixture::ensureWindowManager()) {
+            GTEST_SKIP() << "openbox did not start";
+        }
+        backend = makeBackend();
+        if (!backend->isProcessTrusted()) {
+            GTEST_SKIP() << "needs the accessibility bus of the virtual desktop";
+        }
+        view = editor.open(*backend, QStringLiteral("inside.txt"), text, QRect(60, 60, 700, 500));
+        ASSERT_TRUE(view);
     }
-    if (!test::GeditEditor::installed()) {
-        GTEST_SKIP() << "gedit is not installed (scripts/setup installs it)";
-    }
-    if (!x11test::X11DesktopFixture::ensureWindowManager()) {
-        GTEST_SKIP() << "openbox did not start";
-    }
-    const std::unique_ptr<AtspiAccessibility> backend = makeBackend();
-    if (!backend->isProcessTrusted()) {
-        GTEST_SKIP() << "needs the accessibility bus of the virtual desktop";
-    }
-    test::GeditEditor editor;
-    const QString text = QStringLiteral("A line inside the notebook.\nAnd a second one.\n");
-    const std::optional<AXUIElement> view
-        = editor.open(*backend, QStringLiteral("inside.txt"), text, QRect(60, 60, 700, 500));
-    ASSERT_TRUE(view);
 
-    // The view's page in the tabbed container says it is nowhere.
-    const AXResult<AXValue> page = backend->copyAttributeValue(*view, QStringLiteral("AXParent"));
-    std::optional<AXUIElement> tabList = page.ok() ? page->asElement() : std::nullopt;
+    const QString text = QStringLiteral("A line inside the notebook.\nAnd a second one.\n");
+    std::unique_ptr<AtspiAccessibility> backend;
+    test::GeditEditor editor;
+    std::optional<AXUIElement> view;
+};
+
+TEST_F(AtspiGeditTest, TheElementAtAPointInTheTextViewIsTheViewThroughTheTabbedContainer)
+{
+    std::optional<AXUIElement> tabList = view;
     while (tabList && stringOf(*backend, *tabList, QStringLiteral("AXRole")) != QStringLiteral("AXTabGroup")) {
         const AXResult<AXValue> up = backend->copyAttributeValue(*tabList, QStringLiteral("AXParent"));
         tabList = up.ok() ? up->asElement() : std::nullopt;
@@ -51,6 +59,26 @@ TEST(AtspiGeditTest, TheElementAtAPointInTheTextViewIsTheViewThroughTheTabbedCon
                                              .value_or(QStringLiteral("?"))
                                              .toStdString();
     }
+}
+
+TEST_F(AtspiGeditTest, ACaptureOfTheWindowClippedToItReachesTheTextView)
+{
+    const AXResult<AXValue> window = backend->copyAttributeValue(*view, QStringLiteral("AXWindow"));
+    ASSERT_TRUE(window.ok() && window->asElement());
+    const std::optional<Rect> frame = frameOf(*backend, *window->asElement());
+    ASSERT_TRUE(frame);
+    QtClock clock;
+    AccessibilityTarget::NodeBudget budget(6000);
+    const std::optional<AXTreeNode> tree = AccessibilityTarget::captureTree(
+        *backend, clock, *window->asElement(), frame, 0, budget, clock.now().addingSeconds(30), nullptr);
+    ASSERT_TRUE(tree);
+    bool reached = false;
+    for (const AXTreeNode& node : tree->allNodes()) {
+        reached = reached
+            || (node.role == QStringLiteral("AXTextArea")
+                && node.value.value_or(QString()).startsWith(QStringLiteral("A line inside the notebook.")));
+    }
+    EXPECT_TRUE(reached) << "the capture stopped above the text view";
 }
 
 } // namespace
