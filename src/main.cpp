@@ -4,7 +4,7 @@
 // LinuxPlatform, which a benchmark of the main road builds the same way. The one piece without a
 // desktop counterpart yet, speaking announcements through a screen reader, goes to the log.
 #include "app/launch/AppDelegate.h"
-#include "app/control/CaptureControllers.h"
+#include "app/launch/AppRoutes.h"
 #include "app/launch/InstanceActivation.h"
 #include "app/launch/InstanceLock.h"
 #include "app/control/PlatformEffects.h"
@@ -141,10 +141,10 @@ int runApplication(int argc, char** argv)
         alert.exec();
     };
     hooks.terminate = [] { QCoreApplication::exit(0); };
-    // The capture side answers the hot keys; comment mode and the menu bar come with their own
+    // The capture side and the history panel answer the hot keys; comment mode and the menu bar come with their own
     // parts, and their routes do nothing until then.
     hooks.makeControllers = [](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
-        return std::make_shared<CaptureControllers>(environment);
+        return std::make_shared<AppRoutes>(environment);
     };
     AppDelegate delegate(platform, effects.environment(),
         AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr }, std::move(hooks));

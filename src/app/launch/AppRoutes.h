@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/control/CaptureControllers.h"
+#include "app/control/HotkeyRoutes.h"
+#include "app/history/ClipboardPanelController.h"
+
+namespace plim {
+
+class AppEnvironment;
+
+// The windows and controllers the hot keys reach, wired together: the capture side answers the
+// aim keys, the history panel the Show History shortcut and a reopen of the program.
+//
+// Main thread. Made once the container has started; the container must outlive it.
+class AppRoutes final : public HotkeyRoutes {
+public:
+    explicit AppRoutes(AppEnvironment& env);
+
+    void closePopover() override { m_capture.closePopover(); }
+    void toggleHistoryPanel() override { m_history.toggle(); }
+    void capture(Picture picture) override { m_capture.capture(picture); }
+    void captureAndPaste() override { m_capture.captureAndPaste(); }
+    void comment() override { m_capture.comment(); }
+    void anchorRegion() override { m_capture.anchorRegion(); }
+    void resetAim() override { m_capture.resetAim(); }
+
+    CaptureControllers& captureControllers() { return m_capture; }
+    ClipboardPanelController& history() { return m_history; }
+
+private:
+    CaptureControllers m_capture;
+    ClipboardPanelController m_history;
+};
+
+} // namespace plim
