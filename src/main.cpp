@@ -4,6 +4,7 @@
 // LinuxPlatform, which a benchmark of the main road builds the same way. The one piece without a
 // desktop counterpart yet, speaking announcements through a screen reader, goes to the log.
 #include "app/launch/AppDelegate.h"
+#include "app/commenting/CommentMode.h"
 #include "app/control/CaptureControllers.h"
 #include "app/launch/InstanceActivation.h"
 #include "app/launch/InstanceLock.h"
@@ -11,6 +12,7 @@
 #include "app/control/Relaunch.h"
 #include "effects/AccessibilityAnnouncer.h"
 #include "effects/QtTextMeasurer.h"
+#include "platform/linux/InotifyFolderEvents.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/ThreadSleeper.h"
 
@@ -137,10 +139,19 @@ int runApplication(int argc, char** argv)
         alert.exec();
     };
     hooks.terminate = [] { QCoreApplication::exit(0); };
-    // The capture side answers the hot keys; comment mode and the menu bar come with their own
-    // parts, and their routes do nothing until then.
-    hooks.makeControllers = [](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
-        return std::make_shared<CaptureControllers>(environment);
+    // The capture side answers the hot keys and hands comment picks to comment mode; the menu bar
+    // comes with its own part, and its routes do nothing until then.
+    InotifyFolderEvents folderEvents;
+    hooks.makeControllers = [&folderEvents](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
+        struct Controllers {
+            std::shared_ptr<CaptureControllers> capture;
+            std::unique_ptr<CommentMode> comments;
+            ~Controllers() { comments.reset(); }
+        };
+        auto controllers = std::make_shared<Controllers>();
+        controllers->capture = std::make_shared<CaptureControllers>(environment);
+        controllers->comments = std::make_unique<CommentMode>(environment, *controllers->capture, folderEvents);
+        return std::shared_ptr<HotkeyRoutes>(controllers, controllers->capture.get());
     };
     AppDelegate delegate(platform, effects.environment(),
         AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr }, std::move(hooks));

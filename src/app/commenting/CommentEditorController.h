@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/commenting/CommentEditing.h"
+#include "app/commenting/EditorPanel.h"
 #include "platform/Appearance.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@
 namespace plim {
 
 class AimHighlight;
-class EditorPanel;
 class Screens;
 
 // The floating comment editor: a new panel for every opening, placed beside the target, with the
