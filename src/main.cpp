@@ -11,6 +11,7 @@
 #include "app/control/Relaunch.h"
 #include "effects/AccessibilityAnnouncer.h"
 #include "effects/QtTextMeasurer.h"
+#include "platform/linux/InotifyFolderEvents.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/ThreadSleeper.h"
 
@@ -141,10 +142,11 @@ int runApplication(int argc, char** argv)
         alert.exec();
     };
     hooks.terminate = [] { QCoreApplication::exit(0); };
-    // The capture side and the history panel answer the hot keys; comment mode and the menu bar come with their own
-    // parts, and their routes do nothing until then.
-    hooks.makeControllers = [](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
-        return std::make_shared<AppRoutes>(environment);
+    // The capture side and the history panel answer the hot keys, and comment picks go to comment
+    // mode; the menu bar comes with its own part, and its routes do nothing until then.
+    InotifyFolderEvents folderEvents;
+    hooks.makeControllers = [&folderEvents](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
+        return std::make_shared<AppRoutes>(environment, folderEvents);
     };
     AppDelegate delegate(platform, effects.environment(),
         AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr }, std::move(hooks));

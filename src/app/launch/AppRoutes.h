@@ -2,19 +2,24 @@
 
 #include "app/control/CaptureControllers.h"
 #include "app/control/HotkeyRoutes.h"
+#include "app/commenting/CommentMode.h"
 #include "app/history/ClipboardPanelController.h"
+
+#include <memory>
 
 namespace plim {
 
 class AppEnvironment;
 
 // The windows and controllers the hot keys reach, wired together: the capture side answers the
-// aim keys, the history panel the Show History shortcut and a reopen of the program.
+// aim keys and hands comment picks to comment mode, the history panel the Show History shortcut
+// and a reopen of the program.
 //
-// Main thread. Made once the container has started; the container must outlive it.
+// Main thread. Made once the container has started; the container and the folder events must
+// outlive it.
 class AppRoutes final : public HotkeyRoutes {
 public:
-    explicit AppRoutes(AppEnvironment& env);
+    AppRoutes(AppEnvironment& env, FolderEvents& folderEvents);
 
     void closePopover() override { m_capture.closePopover(); }
     void toggleHistoryPanel() override { m_history.toggle(); }
@@ -30,6 +35,8 @@ public:
 private:
     CaptureControllers m_capture;
     ClipboardPanelController m_history;
+    // Last, so it goes first: it holds on to the capture side.
+    std::unique_ptr<CommentMode> m_comments;
 };
 
 } // namespace plim
