@@ -4,6 +4,7 @@
 #include "capture/elements/AccessibilitySwitches.h"
 #include "model/CoordinateSpace.h"
 #include "platform/Clock.h"
+#include "platform/Defaults.h"
 #include "platform/EventSystem.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -90,6 +91,19 @@ AppEnvironment::AppEnvironment(
     , m_gate(std::make_shared<ActorGate>())
     , m_self(std::make_shared<AppEnvironment*>(this))
 {
+    // Whoever stores the preferences (the settings window, the menu bar), every view of them
+    // hears of it, so no editor keeps showing an older copy.
+    connect(&platform.defaults, &Defaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(ScrollPreferencesStore::defaultsKey)) {
+            emit scrollPreferencesChanged();
+        }
+    });
+}
+
+void AppEnvironment::setScrollPreferences(const ScrollPreferences& preferences)
+{
+    m_scrollStore.save(preferences);
+    m_scrollTap.setPreferences(preferences);
 }
 
 AppEnvironment::~AppEnvironment()

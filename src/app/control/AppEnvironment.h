@@ -127,6 +127,11 @@ public:
     ThumbnailLoader& thumbnails() { return m_thumbnails; }
     const ScrollPreferencesStore& scrollStore() const { return m_scrollStore; }
     ScrollEventTap& scrollTap() { return m_scrollTap; }
+    // The one copy of the scroll preferences every editor shows: the stored ones, announced by
+    // scrollPreferencesChanged whenever they are stored, by whichever editor.
+    ScrollPreferences scrollPreferences() const { return m_scrollStore.load(); }
+    // Stores the preferences and hands them to the scroll tap, which starts or stops itself.
+    void setScrollPreferences(const ScrollPreferences& preferences);
     // The scroll tap's status, `stopped` until start(); each change arrives a turn of the main
     // loop after the tap made it, and is announced by scrollStatusChanged.
     const ScrollEventTapStatus& scrollStatus() const { return m_scrollStatus; }
@@ -141,6 +146,8 @@ signals:
     void historyDidChange();
     // scrollStatus() changed. Emitted on the main thread.
     void scrollStatusChanged();
+    // The stored scroll preferences changed. Emitted on the main thread.
+    void scrollPreferencesChanged();
 
 private:
     void removeFromHistory(
