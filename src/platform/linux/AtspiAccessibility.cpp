@@ -86,11 +86,6 @@ void AtspiAccessibility::restoreToolkitSwitch()
     m_switch.restore();
 }
 
-void AtspiAccessibility::refuseRequests()
-{
-    m_refusing = true;
-}
-
 bool AtspiAccessibility::isProcessTrusted() const
 {
     return m_bus->isConnected();
@@ -104,7 +99,7 @@ AXUIElement AtspiAccessibility::createSystemWide()
 AXUIElement AtspiAccessibility::createApplication(ProcessId pid)
 {
     const Deadline deadline = std::chrono::steady_clock::now() + housekeepingTime;
-    const std::optional<std::optional<QString>> busName = m_bus->isConnected() && !m_refusing
+    const std::optional<std::optional<QString>> busName = m_bus->isConnected()
         ? m_worker.run<std::optional<QString>>(
             deadline, [this, pid, deadline] { return m_applications->busNameOf(pid, deadline); })
         : std::nullopt;
@@ -125,9 +120,6 @@ AXResult<T> AtspiAccessibility::request(
     }
     if (!m_bus->isConnected()) {
         return AXError::apiDisabled;
-    }
-    if (m_refusing) {
-        return AXError::cannotComplete;
     }
     if (ref->kind() == AtspiElementRef::Kind::absentApplication) {
         return AXError::invalidUIElement;

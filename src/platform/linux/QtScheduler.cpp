@@ -2,8 +2,7 @@
 
 #include "platform/linux/QtSerialQueue.h"
 
-#include <algorithm>
-#include <cmath>
+#include <QThreadPool>
 
 namespace plim {
 
@@ -12,11 +11,7 @@ QtScheduler::QtScheduler()
 {
 }
 
-QtScheduler::~QtScheduler()
-{
-    m_finishing = true;
-    m_background.waitForDone();
-}
+QtScheduler::~QtScheduler() = default;
 
 SerialQueue& QtScheduler::main()
 {
@@ -30,16 +25,7 @@ std::shared_ptr<SerialQueue> QtScheduler::makeSerialQueue(const QString& label)
 
 void QtScheduler::postBackground(Task task)
 {
-    if (m_finishing) {
-        return;
-    }
-    m_background.start(std::move(task));
-}
-
-bool QtScheduler::finishBackgroundWork(double seconds)
-{
-    m_finishing = true;
-    return m_background.waitForDone(int(std::ceil(std::max(seconds, 0.0) * 1000)));
+    QThreadPool::globalInstance()->start(std::move(task));
 }
 
 } // namespace plim
