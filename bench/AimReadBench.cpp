@@ -5,16 +5,16 @@
 // longer answers. The simulated desktop answers at once, so the figures are the cost of the
 // program's own work and its number of calls; "virtualSeconds" is the time the read would have
 // waited on the desktop (messaging time-outs, sampling and settling waits).
-#include "capture/AccessibilitySwitches.h"
-#include "capture/AimCache.h"
-#include "capture/AimFollowUp.h"
-#include "capture/AimReader.h"
-#include "capture/MediaSliders.h"
-#include "capture/ParserRoleRules.h"
-#include "capture/PlayerReveal.h"
-#include "capture/PointObserver.h"
-#include "capture/PointerNudge.h"
-#include "capture/SliderMemory.h"
+#include "capture/elements/AccessibilitySwitches.h"
+#include "capture/targeting/AimCache.h"
+#include "capture/targeting/AimFollowUp.h"
+#include "capture/targeting/AimReader.h"
+#include "capture/media/MediaSliders.h"
+#include "capture/parser/ParserRoleRules.h"
+#include "capture/targeting/PlayerReveal.h"
+#include "capture/targeting/PointObserver.h"
+#include "capture/elements/PointerNudge.h"
+#include "capture/media/SliderMemory.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSleeper.h"
 

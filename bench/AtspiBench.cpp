@@ -2,7 +2,7 @@
 // and the capture of a window of about 200 elements (the project's Qt sample with a grid of 180
 // labels). Needs the virtual desktop: run it as scripts/vdesk build/bench/AtspiBench. Without a
 // display or accessibility bus it reports that and measures nothing.
-#include "capture/AccessibilityTreeCapture.h"
+#include "capture/elements/AccessibilityTreeCapture.h"
 #include "AccessibilityLookups.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiX11WindowStack.h"

@@ -4,9 +4,9 @@
 // rows with the engine's search range (half the rows, at most 400); and the merge of each read of
 // a region selection scrolled a long way (ScrolledBlocks::merge), whose cost per read should not
 // grow with what was gathered before it.
-#include "capture/AutoscrollCore.h"
-#include "capture/ScrolledBlocks.h"
-#include "capture/StripScroll.h"
+#include "capture/scrolling/AutoscrollCore.h"
+#include "capture/scrolling/ScrolledBlocks.h"
+#include "capture/scrolling/StripScroll.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // and a table with a header group, all with frames as a browser reports them. Each size is parsed
 // whole (no clip) and as the read of one screen (a 1440 x 900 clip near the top), which adds the
 // clip tests and the completion of cut paragraphs.
-#include "capture/AXCapture.h"
-#include "capture/ContainerParser.h"
+#include "capture/elements/AXCapture.h"
+#include "capture/parser/ContainerParser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // 1,000 to 50,000 nodes (the player sits at the end, so the whole tree is walked), classifying an
 // element with a file address (a lookup in the desktop's file-type database), and finding a
 // selection in PDF documents of 20 to 500 pages written here in memory.
-#include "capture/ContentClassifier.h"
-#include "capture/MediaContext.h"
+#include "capture/context/ContentClassifier.h"
+#include "capture/media/MediaContext.h"
 #include "sources/PDFSourceAdapter.h"
 #include "sources/PdfTestFile.h"
 

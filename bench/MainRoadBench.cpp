@@ -9,7 +9,7 @@
 // there when no window manager runs). Without a display, accessibility bus or window manager it
 // says so and measures nothing. The figures are mostly waiting on other processes (each
 // accessibility read is a D-Bus round trip to the sample), so the machine's load shows in them.
-#include "app/control/AppDelegate.h"
+#include "app/launch/AppDelegate.h"
 #include "app/control/CaptureControllers.h"
 #include "app/control/ContextHUDController.h"
 #include "app/control/PlatformEffects.h"

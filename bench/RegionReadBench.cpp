@@ -1,8 +1,8 @@
 // The arithmetic of a scrolling region selection: merging reads into the gathered blocks (which
 // compares every piece with every block) and reading a snapshot's scroll area. Run in a Release
 // build.
-#include "capture/ScrolledBlocks.h"
-#include "capture/WindowSnapshot.h"
+#include "capture/scrolling/ScrolledBlocks.h"
+#include "capture/scrolling/WindowSnapshot.h"
 
 #include <benchmark/benchmark.h>
 

@@ -118,7 +118,8 @@ TextRecognizer::Result TesseractTextRecognizer::recognizeFile(
     const QString& filePath, TesseractEngines& engines, const JobGate* cancel)
 {
     try {
-        const QImage picture = PictureForRecognition::load(filePath);
+        const QImage picture = PictureForRecognition::load(
+            filePath, [cancel] { return cancel != nullptr && cancel->isClosed(); });
 
         // The engine spreads each line over threads of its own. Beside the program's other work
         // (and the other job) those threads mostly wait for each other: a busy machine read a
@@ -130,7 +131,7 @@ TextRecognizer::Result TesseractTextRecognizer::recognizeFile(
         if (!lease) {
             return Result::failed(failure);
         }
-        // Decoding and starting an engine cannot be stopped half-way; give up between them.
+        // Starting an engine cannot be stopped half-way; give up after it.
         if (cancel != nullptr && cancel->isClosed()) {
             return Result::failed(QStringLiteral("the recognition was cancelled"));
         }

@@ -57,9 +57,13 @@ DatabaseConnection::DatabaseConnection(
     : m_label(configuration.label)
 {
     int flags = SQLITE_OPEN_NOMUTEX;
-    flags |= access == Access::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    const QByteArray encodedPath
+    flags |= access == Access::readWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    QByteArray encodedPath
         = path == QStringLiteral(":memory:") ? QByteArray(":memory:") : QFile::encodeName(path);
+    if (access == Access::unchangingFile) {
+        flags |= SQLITE_OPEN_URI;
+        encodedPath = "file:" + encodedPath.toPercentEncoding("/") + "?immutable=1";
+    }
     const int result = sqlite3_open_v2(encodedPath.constData(), &m_handle, flags, nullptr);
     if (result != SQLITE_OK) {
         const QString message

@@ -27,7 +27,13 @@ namespace plim {
 // and blobs. Single statements are prepared once and kept for reuse.
 class DatabaseConnection {
 public:
-    enum class Access { readWrite, readOnly };
+    enum class Access {
+        readWrite,
+        readOnly,
+        // Read-only, taking no lock and making no journal files: for a look at a file that
+        // nothing writes while it is open (its WAL, if any, is not read).
+        unchangingFile,
+    };
     enum class TransactionKind { deferred, immediate };
 
     // Opens (creating it for readWrite) the file at `path`, or a private in-memory database for

@@ -2,8 +2,8 @@
 
 // Shared by the accessibility backend's desktop tests: starting a real application, finding its
 // elements through the backend, and reading attributes in short.
-#include "capture/AccessibilityTreeCapture.h"
-#include "capture/SecureField.h"
+#include "capture/elements/AccessibilityTreeCapture.h"
+#include "capture/elements/SecureField.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiElementRef.h"
 #include "platform/linux/AtspiX11WindowStack.h"

@@ -4,8 +4,8 @@
 // virtual desktop (scripts/vdesk).
 #include "AtspiDesktopFixture.h"
 
-#include "capture/AccessibilityTreeCapture.h"
-#include "capture/SecureField.h"
+#include "capture/elements/AccessibilityTreeCapture.h"
+#include "capture/elements/SecureField.h"
 #include "platform/linux/AtspiElementRef.h"
 #include "platform/linux/AtspiToolkitSwitch.h"
 #include "platform/linux/QtClock.h"

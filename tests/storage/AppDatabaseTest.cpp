@@ -3,8 +3,10 @@
 #include "platform/AtomicFile.h"
 #include "storage/DatabaseError.h"
 #include "storage/DatabasePool.h"
+#include "storage/DatabaseQueue.h"
 #include "storage/Schema.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -248,6 +250,155 @@ TEST(AppDatabaseOpenTest, ADataRootThatCannotBeMadeIsAnError)
     sim::SimPlatform platform;
     EXPECT_THROW(AppDatabase::open(AppPaths(blocker.fileName() + QStringLiteral("/Plim")), platform.log()),
         AtomicFileError);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void setMode(const QString& path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+TEST(AppDatabaseOpenTest, TheFilesOfTheHistoryAreMadePrivateAtEveryOpen)
+{
+    test::TempDataRoot root;
+    sim::SimPlatform platform;
+    const AppPaths paths(root.plimDataRoot());
+    const QStringList files
+        = { paths.database(), paths.database() + u"-wal"_qs, paths.database() + u"-shm"_qs };
+
+    // An earlier version, or the user, left the file open to everyone before this one opens it.
+    createFolders(paths.root, 0700);
+    {
+        DatabaseConnection db(paths.database(), DatabaseConnection::Access::readWrite, {});
+        db.execute(u"CREATE TABLE earlier (x)"_qs);
+    }
+    setMode(paths.database(), 0644);
+    {
+        const AppDatabase first = AppDatabase::open(paths, platform.log());
+        ClipRepository(first).insert(test::sampleClip(u"a"_qs, u"h"_qs, Date { 1 }));
+        for (const QString& file : files) {
+            EXPECT_EQ(modeOf(file), mode_t(0600)) << file.toStdString();
+        }
+
+        // The files are opened up while the history is open, and the next open closes them again.
+        for (const QString& file : files) {
+            setMode(file, 0644);
+        }
+        const AppDatabase second = AppDatabase::open(paths, platform.log());
+        for (const QString& file : files) {
+            EXPECT_EQ(modeOf(file), mode_t(0600)) << file.toStdString();
+        }
+        EXPECT_EQ(ClipRepository(second).count(), 1);
+    }
+}
+
+// A file of a newer version of the program: refused before anything writes to it, whatever its
+// journal mode, so that the newer program finds it as it left it.
+enum class NewerFile {
+    wal, // checkpointed: all in the main file
+    rollbackJournal,
+    walNotCheckpointed, // the newer program ended without folding its WAL in
+};
+
+class NewerSchemaTest : public ::testing::TestWithParam<NewerFile> { };
+
+TEST_P(NewerSchemaTest, IsRefusedAndLeftByteForByte)
+{
+    test::TempDataRoot root;
+    sim::SimPlatform platform;
+    const AppPaths made(root.root() + u"/made"_qs);
+    const int newer = Schema::currentVersion + 1;
+    {
+        const AppDatabase current = AppDatabase::open(made, platform.log());
+        ClipRepository(current).insert(test::sampleClip(u"kept"_qs, u"h"_qs, Date { 1 }));
+    }
+    const AppPaths paths(root.plimDataRoot());
+    createFolders(paths.root, 0700);
+    {
+        DatabaseConnection db(made.database(), DatabaseConnection::Access::readWrite, {});
+        db.fetchOneText(GetParam() == NewerFile::rollbackJournal ? u"PRAGMA journal_mode = DELETE"_qs
+                                                                 : u"PRAGMA journal_mode = WAL"_qs);
+        db.execute(u"PRAGMA wal_autocheckpoint = 0"_qs);
+        db.execute(u"UPDATE schema_metadata SET value = ? WHERE key = 'schema_version'"_qs,
+            { QString::number(newer) });
+        if (GetParam() == NewerFile::walNotCheckpointed) {
+            // A copy taken while the newer program still has the file open.
+            ASSERT_TRUE(QFile::copy(made.database(), paths.database()));
+            ASSERT_TRUE(QFile::copy(made.database() + u"-wal"_qs, paths.database() + u"-wal"_qs));
+        }
+    }
+    if (GetParam() != NewerFile::walNotCheckpointed) {
+        ASSERT_TRUE(QFile::copy(made.database(), paths.database()));
+    }
+    const QStringList files = QDir(paths.root).entryList(QDir::Files, QDir::Name);
+    std::vector<QByteArray> before;
+    for (const QString& file : files) {
+        before.push_back(bytesOf(paths.root + file));
+    }
+
+    try {
+        AppDatabase::open(paths, platform.log());
+        FAIL() << "opened";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(
+            error.message().startsWith(u"The history database was made by a newer version of Plim"_qs))
+            << error.what();
+        EXPECT_TRUE(error.message().contains(QString::number(newer))) << error.what();
+    }
+    const QStringList after = QDir(paths.root).entryList(QDir::Files, QDir::Name);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(bytesOf(paths.root + files[qsizetype(i)]), before[i]) << files[qsizetype(i)].toStdString();
+    }
+    // Only SQLite's shared-memory index may join a WAL it had to read.
+    QStringList expected = files;
+    if (GetParam() == NewerFile::walNotCheckpointed) {
+        expected.append(u"plim.sqlite-shm"_qs);
+        expected.sort();
+    }
+    EXPECT_EQ(after, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AppDatabaseOpenTest, NewerSchemaTest,
+    ::testing::Values(NewerFile::wal, NewerFile::rollbackJournal, NewerFile::walNotCheckpointed),
+    [](const ::testing::TestParamInfo<NewerFile>& info) {
+        switch (info.param) {
+        case NewerFile::wal:
+            return "Wal";
+        case NewerFile::rollbackJournal:
+            return "RollbackJournal";
+        case NewerFile::walNotCheckpointed:
+            return "WalNotCheckpointed";
+        }
+        return "";
+    });
+
+TEST(AppDatabaseWriterTest, ANewerSchemaIsRefusedBeforeAnyMigration)
+{
+    // A newer program that, say, folded "v2" into something else: migrating it here would write.
+    auto writer = std::make_shared<DatabaseQueue>(u":memory:"_qs);
+    DatabaseMigrator v1Only;
+    v1Only.registerMigration(u"v1"_qs, &Schema::migrateV1);
+    v1Only.migrate(*writer);
+    writer->write([](DatabaseConnection& db) {
+        db.execute(u"UPDATE schema_metadata SET value = ? WHERE key = 'schema_version'"_qs,
+            { QString::number(Schema::currentVersion + 5) });
+    });
+    EXPECT_THROW(AppDatabase { writer }, DatabaseError);
+    EXPECT_EQ(writer->read([](DatabaseConnection& db) { return DatabaseMigrator::appliedIdentifiers(db); }),
+        QStringList { u"v1"_qs });
+
+    // The current version and older ones open as before.
+    writer->write([](DatabaseConnection& db) {
+        db.execute(u"UPDATE schema_metadata SET value = '1' WHERE key = 'schema_version'"_qs);
+    });
+    const AppDatabase opened { writer };
+    EXPECT_EQ(opened.schemaVersion(), Schema::currentVersion);
 }
 
 } // namespace

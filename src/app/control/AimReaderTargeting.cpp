@@ -1,6 +1,6 @@
 #include "app/control/AimReaderTargeting.h"
 
-#include "capture/AimReader.h"
+#include "capture/targeting/AimReader.h"
 #include "platform/EventSystem.h"
 #include "platform/Scheduler.h"
 

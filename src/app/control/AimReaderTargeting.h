@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/control/AimTargeting.h"
-#include "capture/RegionAutoscroller.h"
+#include "capture/scrolling/RegionAutoscroller.h"
 
 namespace plim {
 

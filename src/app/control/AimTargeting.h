@@ -2,7 +2,7 @@
 
 #include "app/control/AimRegionReading.h"
 #include "app/control/AimRegionScrolling.h"
-#include "capture/AccessibilityTargetAimRead.h"
+#include "capture/targeting/AccessibilityTargetAimRead.h"
 #include "model/Point.h"
 #include "model/Rect.h"
 

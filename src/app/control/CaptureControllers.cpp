@@ -2,8 +2,8 @@
 
 #include "app/control/AppEnvironment.h"
 #include "app/control/PeekRegionReading.h"
-#include "capture/ContentClassifierFileType.h"
-#include "capture/RegionPeek.h"
+#include "capture/context/ContentClassifierFileType.h"
+#include "capture/targeting/RegionPeek.h"
 #include "platform/Scheduler.h"
 
 namespace plim {
@@ -102,7 +102,7 @@ void CaptureControllers::captureAndPaste()
 
 void CaptureControllers::comment()
 {
-    // Comment mode comes with its own part; the key does nothing until then.
+    m_coordinator.comment();
 }
 
 void CaptureControllers::anchorRegion()

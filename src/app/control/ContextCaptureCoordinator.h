@@ -4,7 +4,7 @@
 #include "app/control/EarlyShot.h"
 #include "app/control/HotkeyRoutes.h"
 #include "app/control/PointerAimController.h"
-#include "capture/ContextBuilder.h"
+#include "capture/context/ContextBuilder.h"
 #include "effects/ToastOverlay.h"
 #include "platform/Log.h"
 #include "platform/RunningApplication.h"
@@ -83,6 +83,8 @@ public:
     // The paste key and the comment key.
     void captureAndPaste();
     void comment();
+    // Comment mode is made after the coordinator; until it is given, a pick goes nowhere.
+    void setCommentHandler(std::function<void(const CommentPick&)> handler) { m_services.comment = std::move(handler); }
 
     bool askedForScreenRecording() const { return m_askedForScreenRecording; }
     // The change count of the last pasteboard write of a plim; none before the first.

@@ -6,7 +6,7 @@
 #include "app/foundation/AimModifier.h"
 #include "app/foundation/AppSettings.h"
 #include "app/foundation/KeyCombo.h"
-#include "capture/SecureField.h"
+#include "capture/elements/SecureField.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"

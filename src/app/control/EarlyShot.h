@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/RegionCapture.h"
+#include "capture/scrolling/RegionCapture.h"
 #include "model/Rect.h"
 
 #include <functional>

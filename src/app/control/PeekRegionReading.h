@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/control/AimRegionReading.h"
-#include "capture/RegionPeek.h"
+#include "capture/targeting/RegionPeek.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "app/control/AimModifierMatch.h"
 #include "app/foundation/AppSettings.h"
-#include "capture/AccessibilitySwitches.h"
+#include "capture/elements/AccessibilitySwitches.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/EventSystem.h"

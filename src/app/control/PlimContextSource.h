@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/ContextBuilder.h"
+#include "capture/context/ContextBuilder.h"
 #include "model/Point.h"
 #include "model/Rect.h"
 

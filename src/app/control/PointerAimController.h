@@ -3,7 +3,7 @@
 #include "app/control/AimSelection.h"
 #include "app/control/AimTargeting.h"
 #include "app/foundation/AimKey.h"
-#include "capture/AccessibilityTargetPeek.h"
+#include "capture/targeting/AccessibilityTargetPeek.h"
 #include "effects/AimCaption.h"
 #include "platform/EventSystem.h"
 #include "platform/Log.h"

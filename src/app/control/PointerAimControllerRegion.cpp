@@ -3,7 +3,7 @@
 #include "app/control/PointerAimController.h"
 
 #include "app/foundation/AppSettings.h"
-#include "capture/RegionGrowth.h"
+#include "capture/scrolling/RegionGrowth.h"
 #include "effects/AimHighlight.h"
 #include "effects/RegionHighlight.h"
 #include "platform/Clock.h"

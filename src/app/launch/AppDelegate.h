@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/control/AppEnvironment.h"
+#include "app/control/HotkeyRoutes.h"
+#include "app/foundation/Hotkey.h"
+#include "app/foundation/HotkeyAction.h"
+#include "capture/elements/AccessibilitySwitches.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace plim {
+
+struct EffectsEnvironment;
+
+// The application's delegate: builds the service container when launching finishes, creates the
+// long-lived controllers, routes every global hot key to its action, reacts to reactivation and
+// reopening, and tears the services down at quit. When the history database cannot be opened it
+// tells the user in a critical alert and quits: the program's only fatal error.
+//
+// The controllers that later parts bring (comment mode, the menu bar with the capture
+// coordinator and history panel) are made by `makeControllers`, which answers the router's
+// targets; without it, or before it ran, a hot key does nothing. Nothing stands in for them.
+//
+// Main thread only. The facilities and the effects environment must outlive the delegate.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // Shows the critical alert modally: message, informative text, and its one button.
+        std::function<void(const QString& message, const QString& informative, const QString& button)>
+            showCriticalAlert;
+        // Ends the program (the quit sequence runs on the way out).
+        std::function<void()> terminate;
+        // Makes the long-lived controllers once the container has started; answers the router's
+        // targets, which the delegate keeps until quit.
+        std::function<std::shared_ptr<HotkeyRoutes>(AppEnvironment&)> makeControllers;
+        // Tells the user which global shortcuts another application holds.
+        std::function<void(const std::vector<HotkeyAction>&)> showShortcutConflicts;
+    };
+
+    static inline const QString storageFailureMessage
+        = QStringLiteral("Plim couldn't open its history database.");
+    static inline const QString storageFailureNote = QStringLiteral("\n\nYour files were not modified.");
+
+    AppDelegate(
+        const Platform& platform, EffectsEnvironment& effects, AppEnvironment::Options options, Hooks hooks);
+    ~AppDelegate() override;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+    // The user came back to the program (or a second launch handed over): a permission granted
+    // meanwhile is seen at once.
+    void applicationDidBecomeActive();
+    // The program was opened again while running: toggles the history panel; opens no window.
+    bool applicationShouldHandleReopen();
+
+    void handleHotkey(const Hotkey& hotkey);
+
+    AppEnvironment* environment() const { return m_environment.get(); }
+    AccessibilitySwitches& switches() { return m_switches; }
+    bool hasControllers() const { return m_routes != nullptr; }
+
+private:
+    void showStorageFailureAlert(const QString& description);
+
+    Platform m_platform;
+    EffectsEnvironment& m_effects;
+    AppEnvironment::Options m_options;
+    Hooks m_hooks;
+    Logger m_log;
+    AccessibilitySwitches m_switches;
+    std::unique_ptr<AppEnvironment> m_environment;
+    std::shared_ptr<HotkeyRoutes> m_routes;
+    bool m_terminated = false;
+};
+
+} // namespace plim

@@ -1,0 +1,90 @@
+#include "capture/elements/AXCalls.h"
+
+#include "platform/Accessibility.h"
+
+#include <cmath>
+
+namespace plim {
+
+namespace {
+
+// Far beyond any text an element shows, and still exact in a double.
+constexpr double largestWholeNumber = 9.0e15;
+
+std::optional<std::int64_t> integerValue(const std::optional<AXValue>& value)
+{
+    const std::optional<double> number = value ? value->asNumber() : std::nullopt;
+    if (!number || !std::isfinite(*number) || std::fabs(*number) > largestWholeNumber) {
+        return std::nullopt;
+    }
+    return std::int64_t(std::trunc(*number));
+}
+
+} // namespace
+
+AXCalls::AXCalls(Accessibility& accessibility, AXUIElement element)
+    : m_accessibility(&accessibility)
+    , m_element(std::move(element))
+{
+}
+
+std::optional<AXRange> AXCalls::rangeValue(const std::optional<AXValue>& value)
+{
+    const std::optional<AXRange> range = value ? value->asRange() : std::nullopt;
+    if (!range || range->location < 0 || range->length < 0) {
+        return std::nullopt;
+    }
+    return range;
+}
+
+std::optional<AXValue> AXCalls::parameterized(const QString& attribute, const AXValue& parameter) const
+{
+    return m_accessibility->copyParameterizedAttributeValue(m_element, attribute, parameter).toOptional();
+}
+
+std::optional<std::int64_t> AXCalls::numberOfCharacters() const
+{
+    return integerValue(
+        m_accessibility->copyAttributeValue(m_element, QStringLiteral("AXNumberOfCharacters")).toOptional());
+}
+
+std::optional<AXRange> AXCalls::visibleCharacterRange() const
+{
+    return rangeValue(
+        m_accessibility->copyAttributeValue(m_element, QStringLiteral("AXVisibleCharacterRange"))
+            .toOptional());
+}
+
+std::optional<AXRange> AXCalls::rangeForPosition(Point point) const
+{
+    return rangeValue(parameterized(QStringLiteral("AXRangeForPosition"), AXValue::fromPoint(point)));
+}
+
+std::optional<std::int64_t> AXCalls::lineForIndex(std::int64_t index) const
+{
+    return integerValue(parameterized(QStringLiteral("AXLineForIndex"), AXValue::fromNumber(double(index))));
+}
+
+std::optional<AXRange> AXCalls::rangeForLine(std::int64_t line) const
+{
+    return rangeValue(parameterized(QStringLiteral("AXRangeForLine"), AXValue::fromNumber(double(line))));
+}
+
+std::optional<QString> AXCalls::stringForRange(AXRange range) const
+{
+    const std::optional<AXValue> value
+        = parameterized(QStringLiteral("AXStringForRange"), AXValue::fromRange(range));
+    return value ? value->asString() : std::nullopt;
+}
+
+std::optional<Rect> AXCalls::boundsForRange(AXRange range) const
+{
+    const std::optional<AXValue> value
+        = parameterized(QStringLiteral("AXBoundsForRange"), AXValue::fromRange(range));
+    if (!value || value->wrappedType() != AXValueType::cgRect) {
+        return std::nullopt;
+    }
+    return value->asRect();
+}
+
+} // namespace plim

@@ -1,0 +1,86 @@
+#include "capture/elements/AccessibilityTargetSearch.h"
+
+#include "capture/elements/AccessibilityRoles.h"
+#include "capture/elements/AccessibilityStructure.h"
+#include "capture/elements/ContentRoleRules.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace plim::AccessibilityTarget {
+
+void collectTargets(Accessibility& accessibility, const AXUIElement& element, int depth,
+    VisitCounter& visited, int limit, std::vector<Candidate>& candidates, Point point)
+{
+    if (visited.visited >= limit || depth > deepestSearchedLevel) {
+        return;
+    }
+    if (!visited.seen.insert(element).second) {
+        return;
+    }
+    ++visited.visited;
+    const std::optional<Probe> probed = probe(accessibility, element);
+    if (!probed) {
+        return;
+    }
+    if (depth >= 1 && (!probed->frame || !probed->frame->contains(point))) {
+        return;
+    }
+    if (probed->role && !containerRoles().contains(*probed->role)) {
+        const bool isLeaf = probed->ownText || *probed->role == QStringLiteral("AXImage")
+            || interactiveRoles().contains(*probed->role);
+        const double area = probed->frame ? probed->frame->width() * probed->frame->height()
+                                          : std::numeric_limits<double>::max();
+        candidates.push_back(Candidate { Found { element, isLeaf, probed->children.empty() }, area, depth });
+    }
+    for (const AXUIElement& child : probed->children) {
+        collectTargets(accessibility, child, depth + 1, visited, limit, candidates, point);
+    }
+}
+
+std::optional<Found> searchTarget(
+    Accessibility& accessibility, const AXUIElement& element, int limit, Point point)
+{
+    std::vector<Candidate> candidates;
+    VisitCounter visited;
+    collectTargets(accessibility, element, 0, visited, limit, candidates, point);
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.area != b.area) {
+            return a.area < b.area;
+        }
+        return a.depth > b.depth;
+    });
+    for (const Candidate& candidate : candidates) {
+        if (candidate.found.isLeaf) {
+            return candidate.found;
+        }
+        if (hasTextBelow(accessibility, candidate.found.element, textBelowProbes)) {
+            return candidate.found;
+        }
+    }
+    return std::nullopt;
+}
+
+Described describedElement(
+    Accessibility& accessibility, const ContentRoleRules& roleRules, const AXUIElement& hit, Point point)
+{
+    const std::optional<Probe> probed = probe(accessibility, hit);
+    if (!probed || !probed->needsDeepSearch(roleRules)) {
+        return Described { describedTarget(accessibility, hit), true };
+    }
+    const std::optional<AXUIElement> holder
+        = probed->role == QStringLiteral("AXWindow") ? std::nullopt : window(accessibility, hit);
+    std::optional<Found> found = searchTarget(accessibility, hit, describedElementSearchLimit, point);
+    if (!found && holder) {
+        found = searchTarget(accessibility, *holder, describedElementSearchLimit, point);
+    }
+    if (!found) {
+        return Described { hit, false };
+    }
+    if (found->isLeaf) {
+        return Described { describedTarget(accessibility, found->element), found->childless };
+    }
+    return Described { found->element, false };
+}
+
+} // namespace plim::AccessibilityTarget

@@ -1,0 +1,466 @@
+#include "capture/scrolling/RegionAutoscrollerEngine.h"
+
+#include "capture/elements/AccessibilityFrames.h"
+#include "capture/scrolling/Autoscroll.h"
+#include "capture/scrolling/StripScroll.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace plim {
+
+std::shared_ptr<RegionAutoscroller::Engine> RegionAutoscroller::Engine::make(Scheduler& scheduler,
+    Accessibility& accessibility, const Clock& clock, PointerReader pointer, WheelPoster postWheel)
+{
+    return std::shared_ptr<Engine>(
+        new Engine(scheduler.makeSerialQueue(QStringLiteral("app.plim.mac.autoscroll")), accessibility, clock,
+            std::move(pointer), std::move(postWheel)));
+}
+
+RegionAutoscroller::Engine::Engine(std::shared_ptr<SerialQueue> queue, Accessibility& accessibility,
+    const Clock& clock, PointerReader pointer, WheelPoster postWheel)
+    : m_queue(std::move(queue))
+    , m_accessibility(accessibility)
+    , m_clock(clock)
+    , m_pointer(std::move(pointer))
+    , m_postWheel(std::move(postWheel))
+{
+    if (m_postWheel.clickPixels) {
+        Stepping stepping;
+        stepping.clickPixels = *m_postWheel.clickPixels;
+        stepping.perClick = stepping.clickPixels;
+        m_stepping = stepping;
+    }
+}
+
+RegionAutoscroller::Engine::~Engine()
+{
+    m_timer.cancel();
+    m_probeStop.cancel();
+    if (m_probe) {
+        m_probe->stop();
+    }
+}
+
+void RegionAutoscroller::Engine::setReport(std::function<void(double)> report)
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    m_report = std::move(report);
+}
+
+double RegionAutoscroller::Engine::speedNow() const
+{
+    const Point pointer = m_pointer();
+    return Autoscroll::edgeSpeed(
+        pointer.y, m_core->viewport.minY(), m_core->viewport.maxY(), Autoscroll::band);
+}
+
+void RegionAutoscroller::Engine::start()
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    if (m_stopped || !m_core) {
+        return;
+    }
+    if (speedNow() != 0) {
+        if (m_timer.isValid()) {
+            return;
+        }
+        const std::weak_ptr<Engine> weak = weak_from_this();
+        m_timer = m_queue->repeat(tickInterval, tickLeeway, [weak] {
+            if (const std::shared_ptr<Engine> engine = weak.lock()) {
+                engine->tick();
+            }
+        });
+        // The timer's first deadline is now.
+        const TaskHandle timer = m_timer;
+        m_queue->post([weak, timer] {
+            const std::shared_ptr<Engine> engine = weak.lock();
+            if (engine && !timer.isCancelled()) {
+                engine->tick();
+            }
+        });
+        startProbe();
+    } else if (m_timer.isValid() && !(m_stepping && m_stepping->phase != Stepping::Phase::ready)) {
+        // A click under way keeps the ticks until its movement is believed and read; the tick
+        // that finds the pointer out of the bands then stops them.
+        scheduleProbeStop();
+        cancelTimer();
+    }
+}
+
+void RegionAutoscroller::Engine::cancelTimer()
+{
+    m_timer.cancel();
+    m_timer = TaskHandle();
+}
+
+void RegionAutoscroller::Engine::tick()
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    if (m_stopped || !m_core) {
+        if (m_timer.isValid()) {
+            scheduleProbeStop();
+            cancelTimer();
+        }
+        return;
+    }
+    if (waitingForProbe()) {
+        return;
+    }
+    const double speed = speedNow();
+    if (m_stepping) {
+        stepClick(speed);
+        reportOffset();
+        return;
+    }
+    AutoscrollCore core = *m_core;
+    const double postedBefore = core.postedSum;
+    const AutoscrollCore::Action action = core.scaledStep(speed, m_accessibility, m_element);
+    if (action.kind == AutoscrollCore::Action::Kind::stop) {
+        if (m_timer.isValid()) {
+            scheduleProbeStop();
+            cancelTimer();
+        }
+    } else {
+        const double now = m_clock.uptime();
+        while (!m_ticks.empty() && m_ticks.front().t < now - tickHistory) {
+            m_ticks.pop_front();
+        }
+        m_ticks.push_back(TickRecord { now, action.step, core.postedSum - postedBefore });
+        postWheel(core, action.step);
+    }
+    if (core.needsFrameRefresh()) {
+        if (const std::optional<Rect> frame = reacquireElement(core.viewport)) {
+            core.rebase(frame);
+        }
+    }
+    m_core = core;
+    reportOffset();
+}
+
+void RegionAutoscroller::Engine::postWheel(const AutoscrollCore& core, double step)
+{
+    const Point pointer = m_pointer();
+    const Rect& viewport = core.viewport;
+    const Point location { std::min(viewport.maxX() - locationInset,
+                               std::max(viewport.minX() + locationInset, pointer.x)),
+        std::min(viewport.maxY() - locationInset, std::max(viewport.minY() + locationInset, pointer.y)) };
+    const double amount = Autoscroll::rounded(-step * core.direction);
+    // Only whole wheel amounts that a 32-bit event can carry; a step is at most 48 points.
+    if (amount == 0 || !(std::abs(amount) <= std::numeric_limits<std::int32_t>::max())) {
+        return;
+    }
+    if (m_postWheel) {
+        m_postWheel(location, static_cast<std::int32_t>(amount));
+    }
+}
+
+void RegionAutoscroller::Engine::stepClick(double speed)
+{
+    Stepping& stepping = *m_stepping;
+    AutoscrollCore& core = *m_core;
+    const double now = m_clock.uptime();
+    if (stepping.phase == Stepping::Phase::settling) {
+        if (now - stepping.clickedAt < clickSettle) {
+            return;
+        }
+        const std::optional<double> measured = measureClick(now);
+        if (!measured && m_probeRunning && m_stepping->beforeSample
+            && now - stepping.clickedAt < clickSettle + clickSampleWait) {
+            return; // a sample of the content at rest is still to come
+        }
+        if (measured && std::abs(*measured) < 0.5) {
+            // The content is at its end that way: nothing moved, nothing to read.
+            stepping.stuck = stepping.sign;
+            stepping.phase = Stepping::Phase::ready;
+            return;
+        }
+        double moved = stepping.sign * stepping.perClick;
+        if (measured) {
+            moved = *measured;
+            stepping.perClick = std::abs(moved);
+            stepping.stuck = 0;
+            if (moved * stepping.sign < 0) {
+                core.direction = -core.direction;
+            }
+        }
+        // Believed only now, so that a read taken at this belief shows where the click left the
+        // content, not the content on its way there.
+        core.tracker.reset(core.withinContent(stepping.before + moved));
+        stepping.measured = measured.has_value();
+        stepping.phase = Stepping::Phase::reading;
+        return;
+    }
+    if (stepping.phase == Stepping::Phase::reading) {
+        if (now - stepping.clickedAt < clickSettle + clickReadWait) {
+            return;
+        }
+        // No read came (nothing readable, or a stalled application): scroll on from the belief.
+        stepping.phase = Stepping::Phase::ready;
+        stepping.beforeRead = false;
+    }
+
+    const double d = Autoscroll::rounded(speed);
+    if (d == 0 || !std::isfinite(d)) {
+        if (m_timer.isValid()) {
+            scheduleProbeStop();
+            cancelTimer();
+        }
+        return;
+    }
+    const double sign = d > 0 ? 1 : -1;
+    if (stepping.stuck == sign) {
+        return;
+    }
+    const double offset = core.offset();
+    // A click toward an edge the content already shows would move nothing.
+    if (std::abs(core.withinContent(offset + sign * stepping.perClick) - offset) < 0.5) {
+        return;
+    }
+    const Point pointer = m_pointer();
+    const Rect& viewport = core.viewport;
+    const Point location { std::min(viewport.maxX() - locationInset,
+                               std::max(viewport.minX() + locationInset, pointer.x)),
+        std::min(viewport.maxY() - locationInset, std::max(viewport.minY() + locationInset, pointer.y)) };
+    const double amount = -sign * core.direction * stepping.clickPixels;
+    if (m_postWheel) {
+        m_postWheel(location, static_cast<std::int32_t>(amount));
+    }
+    // Only a sample of the content at rest after the last click shows where this one starts.
+    const bool restSample = m_probeRunning && m_previousSample
+        && (!stepping.clicked || m_previousSample->at >= stepping.clickedAt + clickSettle);
+    stepping.beforeSample = restSample ? m_previousSample : std::nullopt;
+    stepping.phase = Stepping::Phase::settling;
+    stepping.clicked = true;
+    stepping.clickedAt = now;
+    stepping.sign = sign;
+    stepping.before = offset;
+}
+
+std::optional<double> RegionAutoscroller::Engine::measureClick(double now) const
+{
+    const Stepping& stepping = *m_stepping;
+    if (!stepping.beforeSample || !m_previousSample
+        || m_previousSample->at < stepping.clickedAt + clickSettle || m_previousSample->at > now) {
+        return std::nullopt;
+    }
+    const std::vector<float>& before = stepping.beforeSample->rows;
+    const int searchRows = std::min(static_cast<int>(before.size() / 2), maximumSearchRows);
+    const int expected = static_cast<int>(Autoscroll::rounded(stepping.sign * stepping.perClick));
+    const std::optional<int> shift
+        = StripScroll::estimateShift(before, m_previousSample->rows, searchRows, expected, false);
+    if (!shift) {
+        return std::nullopt;
+    }
+    return static_cast<double>(*shift);
+}
+
+void RegionAutoscroller::Engine::registerStepReading(double shift, double believed)
+{
+    Stepping& stepping = *m_stepping;
+    AutoscrollCore& core = *m_core;
+    // A read taken at another belief, or while a click may still be moving the content, may show
+    // the content anywhere on its way.
+    if (believed != core.offset() || stepping.phase == Stepping::Phase::settling) {
+        return;
+    }
+    if (stepping.phase == Stepping::Phase::reading) {
+        if (stepping.beforeRead && !stepping.measured) {
+            const double moved = shift - stepping.before;
+            if (std::abs(moved) < 0.5) {
+                stepping.stuck = stepping.sign;
+            } else {
+                stepping.stuck = 0;
+                stepping.perClick = std::abs(moved);
+                // The application scrolls the other way round.
+                if (moved * stepping.sign < 0) {
+                    core.direction = -core.direction;
+                }
+            }
+        }
+        stepping.phase = Stepping::Phase::ready;
+    }
+    stepping.beforeRead = true;
+    core.tracker.reset(shift);
+    reportOffset();
+}
+
+void RegionAutoscroller::Engine::reportOffset()
+{
+    const double offset = m_core->offset();
+    if (offset != m_reported || std::isnan(offset) || std::isnan(m_reported)) {
+        m_reported = offset;
+        if (m_report) {
+            m_report(offset);
+        }
+    }
+}
+
+bool RegionAutoscroller::Engine::waitingForProbe()
+{
+    if (!m_probe || !m_probeRunning || m_previousSample) {
+        return false;
+    }
+    if (m_clock.uptime() - m_probeStartedAt < probeWait) {
+        return true;
+    }
+    // No first sample in time: scroll on without strip measurements for good.
+    m_probe->stop();
+    m_probe.reset();
+    m_probeRunning = false;
+    return false;
+}
+
+void RegionAutoscroller::Engine::startProbe()
+{
+    m_probeStop.cancel();
+    m_probeStop = TaskHandle();
+    if (!m_probe || m_probeRunning) {
+        return;
+    }
+    m_probeRunning = true;
+    m_previousSample.reset();
+    m_probeStartedAt = m_clock.uptime();
+    m_probe->start();
+}
+
+void RegionAutoscroller::Engine::scheduleProbeStop()
+{
+    if (!m_probeRunning || m_probeStop.isValid()) {
+        return;
+    }
+    const std::weak_ptr<Engine> weak = weak_from_this();
+    m_probeStop = m_queue->postAfter(probeStopDelay, [weak] {
+        const std::shared_ptr<Engine> engine = weak.lock();
+        if (!engine) {
+            return;
+        }
+        if (engine->m_probe) {
+            engine->m_probe->stop();
+        }
+        engine->m_probeRunning = false;
+        engine->m_probeStop = TaskHandle();
+        engine->m_previousSample.reset();
+    });
+}
+
+std::optional<Rect> RegionAutoscroller::Engine::reacquireElement(const Rect& viewport)
+{
+    AXUIElement systemWide = m_accessibility.createSystemWide();
+    systemWide.setMessagingTimeout(reacquireTimeout);
+    const AXResult<AXUIElement> hit = m_accessibility.copyElementAtPosition(
+        systemWide, static_cast<float>(viewport.midX()), static_cast<float>(viewport.midY()));
+    if (!hit.ok() || hit.value().isNull()) {
+        return std::nullopt;
+    }
+    const std::optional<Rect> frame = AccessibilityTarget::elementFrame(m_accessibility, hit.value());
+    if (!frame || !(frame->height() >= 1)) {
+        return std::nullopt;
+    }
+    if (frame->height() < 0.5 * viewport.height()) {
+        m_element = hit.value();
+        return frame;
+    }
+    return std::nullopt;
+}
+
+RegionAutoscroller::Engine::WindowSums RegionAutoscroller::Engine::ticksInWindow(
+    const std::deque<TickRecord>& ticks, double from, double to)
+{
+    WindowSums sums;
+    for (const TickRecord& record : ticks) {
+        const double effect = record.t + stepLatency;
+        if (effect > from && effect <= to) {
+            sums.steps += record.step;
+            sums.counted += record.counted;
+        }
+    }
+    return sums;
+}
+
+void RegionAutoscroller::Engine::handleSample(const StripProbe::Sample& sample)
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    if (m_stopped || !m_core) {
+        return;
+    }
+    const std::optional<StripProbe::Sample> previous = m_previousSample;
+    m_previousSample = sample;
+    if (m_stepping) {
+        // Clicks are measured one by one, from the sample before each to one after it settled.
+        return;
+    }
+    if (!previous || !(sample.at > previous->at)) {
+        return;
+    }
+    const WindowSums sums = ticksInWindow(m_ticks, previous->at, sample.at);
+    const int expected = static_cast<int>(Autoscroll::rounded(sums.steps * m_core->gain));
+    const int searchRows = std::min(static_cast<int>(previous->rows.size() / 2), maximumSearchRows);
+    const std::optional<int> measured
+        = StripScroll::estimateShift(previous->rows, sample.rows, searchRows, expected, false);
+    if (!measured) {
+        return;
+    }
+    AutoscrollCore core = *m_core;
+    core.noteMeasured(*measured, sums.steps, sums.counted);
+    m_core = core;
+    reportOffset();
+}
+
+void RegionAutoscroller::Engine::registerReading(double shift, double believed)
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    if (m_core && m_stepping) {
+        registerStepReading(shift, believed);
+    } else if (m_core) {
+        m_core->noteReading(shift, believed);
+    }
+}
+
+void RegionAutoscroller::Engine::setContentExtent(std::optional<double> top, std::optional<double> bottom)
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    m_pendingExtent = Extent { top, bottom };
+    if (m_core) {
+        m_core->contentTop = top;
+        m_core->contentBottom = bottom;
+    }
+}
+
+void RegionAutoscroller::Engine::install(std::optional<AXUIElement> element, std::optional<Rect> elementFrame,
+    std::shared_ptr<StripProbe> stripProbe, const Rect& viewport)
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    if (m_stopped) {
+        if (stripProbe) {
+            stripProbe->stop();
+        }
+        return;
+    }
+    AutoscrollCore core = AutoscrollCore::init(viewport, elementFrame);
+    if (m_pendingExtent) {
+        core.contentTop = m_pendingExtent->top;
+        core.contentBottom = m_pendingExtent->bottom;
+    }
+    m_core = core;
+    m_element = std::move(element);
+    m_probe = std::move(stripProbe);
+}
+
+void RegionAutoscroller::Engine::stop()
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    m_stopped = true;
+    cancelTimer();
+    m_probeStop.cancel();
+    m_probeStop = TaskHandle();
+    if (m_probe) {
+        m_probe->stop();
+    }
+    m_probeRunning = false;
+}
+
+} // namespace plim

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "capture/scrolling/AutoscrollCore.h"
+#include "capture/scrolling/RegionAutoscroller.h"
+#include "capture/scrolling/StripProbe.h"
+#include "platform/Scheduler.h"
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace plim {
+
+class Accessibility;
+class Clock;
+
+// The autoscroll engine behind a RegionAutoscroller: decides when scrolling runs (the edge bands
+// at every pointer move), ticks every 16 ms while it does, asks the AutoscrollCore for each step,
+// posts the wheel events, runs the strip probe and pairs its samples with the steps posted in
+// between, looks for a new tracked element after blind ticks, and reports each new offset.
+//
+// A wheel that scrolls in whole clicks (WheelPoster::clickPixels) moves the content in jumps of
+// the application's choosing, often several rows, while a read of the region takes a good part of
+// a second: scrolled on every tick, rows would pass between two reads unseen. There the engine
+// posts one click at a time instead: it lets the content come to rest, believes the click's
+// movement, and waits for a registration of a read taken at that belief before the next click.
+// The movement is measured on the strip between a sample before the click and one at rest after
+// it; without the strip it is guessed (what the last click moved), and either way kept within the
+// content's known edges. The registered shift is what the content really shows, so the belief
+// becomes it. A click that moved nothing marks the end of the content that way; measured on the
+// strip, it is never believed at all. The tracked element is not read there.
+//
+// Threads: every member runs on the engine's own serial queue "app.plim.mac.autoscroll" (asserted
+// in debug builds); `make` and `queue` may be called from anywhere. The timer, the delayed probe
+// stop and the strip probe's samples hold the engine weakly, so nothing it started outlives it:
+// its destructor cancels the timer and stops the strip probe. After `stop` nothing is posted or
+// reported again, also for ticks and samples already queued.
+class RegionAutoscroller::Engine : public std::enable_shared_from_this<RegionAutoscroller::Engine> {
+public:
+    // One tick whose core answer was `post`: when (uptime), the step, and the amount counted.
+    struct TickRecord {
+        double t = 0;
+        double step = 0;
+        double counted = 0;
+
+        bool operator==(const TickRecord&) const = default;
+    };
+    // The steps and counted amounts whose effect falls between two samples.
+    struct WindowSums {
+        double steps = 0;
+        double counted = 0;
+
+        bool operator==(const WindowSums&) const = default;
+    };
+    struct Extent {
+        std::optional<double> top;
+        std::optional<double> bottom;
+
+        bool operator==(const Extent&) const = default;
+    };
+
+    static constexpr double tickInterval = 0.016;
+    static constexpr double tickLeeway = 0.002;
+    // No step is posted until the strip probe's first sample, for at most this long.
+    static constexpr double probeWait = 0.4;
+    // The capture keeps running across pauses shorter than this.
+    static constexpr double probeStopDelay = 0.35;
+    static constexpr double tickHistory = 2.0;
+    // A posted step shows on screen this much later.
+    static constexpr double stepLatency = 0.012;
+    // The wheel event's location keeps this far inside the viewport.
+    static constexpr double locationInset = 2;
+    static constexpr double reacquireTimeout = 0.05;
+    // Whole clicks: how long the content takes to come to rest after one (the region reader's own
+    // measure of a settled read), and how long a read of it is waited for before scrolling on.
+    static constexpr double clickSettle = 0.3;
+    static constexpr double clickReadWait = 2.0;
+    // How long after settling a strip sample of the content at rest is waited for.
+    static constexpr double clickSampleWait = 0.2;
+
+    // Where a whole-click wheel stands.
+    struct Stepping {
+        enum class Phase {
+            ready, // the next click may go
+            settling, // a click went; the content may still be moving
+            reading, // the click's movement is believed; waiting for a read taken at that belief
+        };
+        double clickPixels = 0;
+        double perClick = 0; // content points the last measured click moved
+        Phase phase = Phase::ready;
+        bool clicked = false; // a click has gone
+        double clickedAt = 0; // uptime of the last click
+        double sign = 0; // +1 forward, -1 backward: the way of the last click
+        double before = 0; // the offset before the last click
+        // `before` is known, not believed: offset 0, where the selection began, or a registration.
+        bool beforeRead = true;
+        double stuck = 0; // the way in which a click moved nothing (the content's end); 0 for none
+        // The strip sample before the last click, when the strip probe runs.
+        std::optional<StripProbe::Sample> beforeSample;
+        // The last click's movement was measured on the strip, not guessed.
+        bool measured = false;
+
+        bool operator==(const Stepping&) const = default;
+    };
+    static constexpr int maximumSearchRows = 400;
+
+    static std::shared_ptr<Engine> make(Scheduler& scheduler, Accessibility& accessibility,
+        const Clock& clock, PointerReader pointer, WheelPoster postWheel);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    SerialQueue& queue() const { return *m_queue; }
+    std::shared_ptr<SerialQueue> sharedQueue() const { return m_queue; }
+
+    // Receives each new offset, on the engine's queue.
+    void setReport(std::function<void(double)> report);
+
+    void start();
+    void stop();
+    void registerReading(double shift, double believed);
+    void setContentExtent(std::optional<double> top, std::optional<double> bottom);
+    void install(std::optional<AXUIElement> element, std::optional<Rect> elementFrame,
+        std::shared_ptr<StripProbe> stripProbe, const Rect& viewport);
+    void tick();
+    void handleSample(const StripProbe::Sample& sample);
+
+    // State, for the owner's tests.
+    const std::optional<AutoscrollCore>& core() const { return m_core; }
+    bool isScrolling() const { return m_timer.isValid(); }
+    bool isProbeRunning() const { return m_probeRunning; }
+    bool hasProbe() const { return m_probe != nullptr; }
+    bool isStopped() const { return m_stopped; }
+    const std::optional<AXUIElement>& element() const { return m_element; }
+    const std::optional<Stepping>& stepping() const { return m_stepping; }
+
+    // The records whose effect time (t + 12 ms) lies after `from` and at or before `to`, summed.
+    static WindowSums ticksInWindow(const std::deque<TickRecord>& ticks, double from, double to);
+
+private:
+    Engine(std::shared_ptr<SerialQueue> queue, Accessibility& accessibility, const Clock& clock,
+        PointerReader pointer, WheelPoster postWheel);
+
+    double speedNow() const;
+    void cancelTimer();
+    void startProbe();
+    void scheduleProbeStop();
+    bool waitingForProbe();
+    std::optional<Rect> reacquireElement(const Rect& viewport);
+    void postWheel(const AutoscrollCore& core, double step);
+    void stepClick(double speed);
+    void registerStepReading(double shift, double believed);
+    // The last click's movement between the strip sample before it and the latest one, taken at
+    // rest after it; none without both or when the strip cannot tell.
+    std::optional<double> measureClick(double now) const;
+    void reportOffset();
+
+    std::shared_ptr<SerialQueue> m_queue;
+    Accessibility& m_accessibility;
+    const Clock& m_clock;
+    PointerReader m_pointer;
+    WheelPoster m_postWheel;
+    std::function<void(double)> m_report;
+    std::optional<AutoscrollCore> m_core;
+    std::optional<AXUIElement> m_element;
+    TaskHandle m_timer;
+    double m_reported = 0;
+    bool m_stopped = false;
+    std::optional<Extent> m_pendingExtent;
+    std::shared_ptr<StripProbe> m_probe;
+    bool m_probeRunning = false;
+    TaskHandle m_probeStop;
+    std::optional<StripProbe::Sample> m_previousSample;
+    double m_probeStartedAt = 0;
+    std::deque<TickRecord> m_ticks;
+    std::optional<Stepping> m_stepping;
+};
+
+} // namespace plim

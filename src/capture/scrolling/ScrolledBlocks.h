@@ -1,0 +1,113 @@
+#pragma once
+
+#include "capture/scrolling/ScrolledBlock.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace plim {
+
+// The text of a region selection gathered across the reads made while the content scrolled
+// under it. Each read (pieces of text with their frames on screen, accessibility space) is
+// registered against what was gathered so far: which scroll shift does it show? Its pieces are
+// matched to the blocks already known and the new ones are inserted in reading order, so text
+// seen in several overlapping reads comes out once. Pieces that stay in place on screen while
+// the content moves (toolbars, sticky headers) are kept in screen coordinates.
+//
+// Content coordinates are the screen coordinates at offset 0: a piece seen at y while the
+// content is scrolled by shift s lies at content y + s.
+//
+// A merge looks only at the blocks that carry the texts of the read's pieces, through an index of
+// the blocks by text that it keeps up to date, so a long scroll costs each read about the same; a
+// text that repeats all down the page (a "Reply" under every post) still meets each of its
+// copies, as the registration asks.
+// Change `blocks` through merge(), or as a whole (assigning or appending to it): the index is made
+// again whenever their number is not the one it knows.
+//
+// A plain value, used on its owner's thread (the region reader's main thread). Nothing fails.
+struct ScrolledBlocks {
+    // One read as it was merged.
+    struct ScreenRead {
+        // A piece of a read, or of the ordered blocks: text and frame in screen coordinates.
+        struct Entry {
+            QString text;
+            Rect frame;
+
+            bool operator==(const Entry&) const = default;
+        };
+
+        // The offset hint the read was merged with.
+        double offset = 0;
+        // The shift registered for it.
+        double shift = 0;
+        // Its pieces in reading order.
+        std::vector<Entry> blocks;
+
+        bool operator==(const ScreenRead&) const = default;
+    };
+    using Entry = ScreenRead::Entry;
+
+    // Tops within this many points are one row; also the largest change of top and of height
+    // of a piece at the same place, and a third of the width of the shift search window.
+    static constexpr double rowTolerance = 4;
+    // The largest horizontal distance of a match, and the largest deviation of a match's shift
+    // from the running shift.
+    static constexpr double matchDistance = 60;
+    // The vertical range within which a repeated text counts as the same piece.
+    static constexpr double duplicateRange = 400;
+    // A shift change between two reads from which pieces that stayed in place count as fixed.
+    static constexpr double fixedShiftMinimum = 24;
+
+    // In reading order.
+    std::vector<ScrolledBlock> blocks;
+    // The most recent read that had pieces.
+    std::optional<ScreenRead> lastRead;
+
+    // The blocks and the last read; the index is no part of the value.
+    bool operator==(const ScrolledBlocks& other) const
+    {
+        return blocks == other.blocks && lastRead == other.lastRead;
+    }
+
+    // Registers one read and returns the shift registered for it. `entries` are the read's
+    // pieces in screen coordinates; `settled` says the content stood still during the read;
+    // `offset` is the believed scroll offset when the read was taken (the hint). An empty read
+    // changes nothing and returns the hint.
+    double merge(const std::vector<Entry>& entries, bool settled, double offset);
+
+    // The blocks on screen at `offset`, inexact copies of exactly placed pieces dropped, limited
+    // to those meeting `clip` when one is given.
+    std::vector<Entry> orderedBlocks(const std::optional<Rect>& clip, double offset) const;
+
+    // The non-empty texts of orderedBlocks joined by a blank line; none when nothing is left.
+    std::optional<QString> text(const std::optional<Rect>& clip, double offset) const;
+
+    // Whether piece `a` comes before piece `b`: by top, or by left edge on one row.
+    static bool readingOrder(const Rect& a, const Rect& b);
+    // `entries` stably sorted in reading order.
+    static std::vector<Entry> sortedInReadingOrder(std::vector<Entry> entries);
+    // One flag per entry: the last read had the same text at (nearly) the same place.
+    std::vector<bool> fixedFlags(const std::vector<Entry>& entries) const;
+    // The shift most matches of `entries` against `candidates` agree on, the hint breaking ties;
+    // none without any match.
+    static std::optional<double> registerShift(const std::vector<Entry>& entries,
+        const std::vector<bool>& flags, const std::vector<ScrolledBlock>& candidates, double hint);
+
+private:
+    // The positions in `blocks` of the blocks of each text, ascending, for blocks.size() ==
+    // m_indexedCount.
+    QHash<QString, std::vector<std::size_t>> m_positions;
+    std::size_t m_indexedCount = 0;
+
+    const std::vector<std::size_t>& positionsOf(const QString& text) const;
+    void makeIndex();
+    // Brings the index to the blocks after new ones went in at `insertedAt` (their positions
+    // now, ascending) among `oldCount` blocks that were there.
+    void indexInsertions(const std::vector<std::size_t>& insertedAt, std::size_t oldCount);
+};
+
+} // namespace plim

@@ -1,0 +1,179 @@
+#include "capture/scrolling/WindowSnapshot.h"
+
+#include "capture/parser/ContainerParser.h"
+#include "capture/parser/ContainerParserLayout.h"
+#include "capture/parser/ContainerParserRenderer.h"
+#include "capture/parser/ContainerParserWalkState.h"
+
+#include <cmath>
+
+namespace plim {
+
+namespace {
+
+using ContainerParser::Paragraph;
+using ContainerParser::Segment;
+
+bool isScrollAreaRole(const std::optional<QString>& role)
+{
+    return role && (*role == QLatin1String("AXWebArea") || *role == QLatin1String("AXScrollArea"));
+}
+
+// Calls `visit` for the node and all its descendants, depth first, the node before its
+// children; without recursion, since captured trees can be deep.
+template <typename Visit> void visitNodes(const AXTreeNode& root, Visit&& visit)
+{
+    std::vector<const AXTreeNode*> stack { &root };
+    while (!stack.empty()) {
+        const AXTreeNode* node = stack.back();
+        stack.pop_back();
+        visit(*node);
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
+            stack.push_back(&*child);
+        }
+    }
+}
+
+// The segments the parser's walk makes of `node` under `clip`, with a fresh memory of seen lines.
+std::vector<Segment> segmentsOf(const AXTreeNode& node, const std::optional<Rect>& clip)
+{
+    const ContainerParser::Renderer renderer = ContainerParser::Renderer::forParse(clip);
+    ContainerParser::WalkState state;
+    state.withKeys = false;
+    renderer.collectSegments(node, state);
+    renderer.closeFlow(state, node);
+    return std::move(state.segments);
+}
+
+// Blocks give their parts as they are, flows the paragraphs of their boxes; in segment order.
+std::vector<Paragraph> segmentEntries(const std::vector<Segment>& segments)
+{
+    std::vector<Paragraph> entries;
+    for (const Segment& segment : segments) {
+        if (const Segment::Flow* flow = segment.asFlow()) {
+            for (Paragraph& paragraph : ContainerParser::paragraphs(flow->boxes)) {
+                entries.push_back(std::move(paragraph));
+            }
+        } else {
+            const auto& parts = segment.asBlock()->parts;
+            entries.insert(entries.end(), parts.begin(), parts.end());
+        }
+    }
+    return entries;
+}
+
+} // namespace
+
+Rect WindowSnapshot::limit() const
+{
+    if (!wide) {
+        return windowFrame;
+    }
+    return Rect(windowFrame.minX(), bandTop, windowFrame.width(), bandHeight);
+}
+
+std::optional<AXCapture> WindowSnapshot::clippedCapture(const Rect& region) const
+{
+    const Rect clipped = region.intersection(limit());
+    if (clipped.isNull()) {
+        return std::nullopt;
+    }
+    AXCapture capture;
+    capture.clip = clipped;
+    capture.root = root;
+    return capture;
+}
+
+std::vector<ScrolledBlocks::Entry> WindowSnapshot::scrollAreaEntries(const Point& point) const
+{
+    const Rect bounds = limit();
+    const AXTreeNode* area = scrollArea(root, point);
+    const AXTreeNode& node = area != nullptr ? *area : root;
+    std::vector<ScrolledBlocks::Entry> entries;
+    for (Paragraph& entry : segmentEntries(segmentsOf(node, bounds))) {
+        const Rect visible = entry.frame.intersection(bounds);
+        if (!entry.text.isEmpty() && !visible.isNull() && visible.width() >= 1 && visible.height() >= 1) {
+            entries.push_back(ScrolledBlocks::Entry { std::move(entry.text), entry.frame });
+        }
+    }
+    return entries;
+}
+
+WindowSnapshot::Extent WindowSnapshot::contentExtent(const Point& point) const
+{
+    const AXTreeNode* area = scrollArea(root, point);
+    const AXTreeNode& node = area != nullptr ? *area : root;
+    std::optional<double> lowestTop;
+    std::optional<double> highestBottom;
+    visitNodes(node, [&](const AXTreeNode& each) {
+        if (!each.frame) {
+            return;
+        }
+        const Rect& frame = *each.frame;
+        if (frame.width() < 1 || frame.height() < 1 || frame.height() >= bogusHeight) {
+            return;
+        }
+        lowestTop = lowestTop ? std::min(*lowestTop, frame.minY()) : frame.minY();
+        highestBottom = highestBottom ? std::max(*highestBottom, frame.maxY()) : frame.maxY();
+    });
+    const double areaTop = node.frame ? node.frame->minY() : windowFrame.minY();
+    Extent extent;
+    if (lowestTop && *lowestTop < areaTop - extentMargin) {
+        extent.top = lowestTop;
+    }
+    if (highestBottom && *highestBottom > windowFrame.maxY() + extentMargin) {
+        extent.bottom = highestBottom;
+    }
+    return extent;
+}
+
+std::vector<Rect> WindowSnapshot::regionFrames(const Rect& region) const
+{
+    const std::optional<AXCapture> capture = clippedCapture(region);
+    if (!capture) {
+        return {};
+    }
+    return ContainerParser::blockFrames(*capture, ContainerParser::FrameCut::toClip);
+}
+
+std::vector<ScrolledBlocks::Entry> WindowSnapshot::regionEntries(const Rect& region) const
+{
+    const std::optional<AXCapture> capture = clippedCapture(region);
+    if (!capture) {
+        return {};
+    }
+    std::vector<ScrolledBlocks::Entry> entries;
+    for (Paragraph& entry : segmentEntries(segmentsOf(capture->root, capture->clip))) {
+        const std::optional<Rect> visible
+            = ContainerParser::visibleFrame(entry.frame, capture->clip, ContainerParser::FrameCut::toClip);
+        if (!entry.text.isEmpty() && visible) {
+            entries.push_back(ScrolledBlocks::Entry { std::move(entry.text), *visible });
+        }
+    }
+    return entries;
+}
+
+const AXTreeNode* WindowSnapshot::scrollArea(const AXTreeNode& root, const Point& point)
+{
+    const AXTreeNode* best = nullptr;
+    double bestArea = 0;
+    visitNodes(root, [&](const AXTreeNode& node) {
+        if (!isScrollAreaRole(node.role) || !node.frame || !node.frame->contains(point)) {
+            return;
+        }
+        const double area = node.frame->width() * node.frame->height();
+        if (best == nullptr || area < bestArea) {
+            best = &node;
+            bestArea = area;
+        }
+    });
+    return best;
+}
+
+bool WindowSnapshot::framesMatch(const Rect& a, const Rect& b)
+{
+    return std::abs(a.minX() - b.minX()) <= 1 && std::abs(a.minY() - b.minY()) <= 1
+        && std::abs(a.width() - b.width()) <= 1 && std::abs(a.height() - b.height()) <= 1;
+}
+
+} // namespace plim

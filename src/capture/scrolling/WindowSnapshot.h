@@ -1,0 +1,83 @@
+#pragma once
+
+#include "capture/elements/AXCapture.h"
+#include "capture/elements/AXTreeNode.h"
+#include "capture/scrolling/ScrolledBlocks.h"
+#include "model/Date.h"
+#include "model/Point.h"
+#include "model/Rect.h"
+
+#include <optional>
+#include <vector>
+
+namespace plim {
+
+// A window's accessibility tree as read once, so that a region selection can be redrawn and
+// read on every pointer move without asking the other application again. Rectangles are in
+// the accessibility space (origin top-left of the first screen, y down).
+//
+// A plain value; its operations are pure and may run on any thread (the region reader runs
+// them on its background parse queue).
+struct WindowSnapshot {
+    AXTreeNode root;
+    // The window's frame when it was read.
+    Rect windowFrame;
+    // The rectangle the read was made for (the window frame when none was given); a read that
+    // is not wide was limited to it.
+    Rect clip;
+    // When the read finished.
+    Date capturedAt;
+    // Seconds the read took: it began at capturedAt − duration.
+    double duration = 0;
+    // The read was not limited to a rectangle: it holds the whole content of the window.
+    bool wide = false;
+    // The believed scroll offset when the read was taken; set by the reader.
+    double offsetAtRead = 0;
+
+    bool operator==(const WindowSnapshot&) const = default;
+
+    // A wide snapshot stands for this band of the window's width, at any height.
+    static constexpr double bandTop = -10'000'000;
+    static constexpr double bandHeight = 20'000'000;
+    // Content must reach further than this beyond the edges to count as an extent.
+    static constexpr double extentMargin = 30;
+    // Frames this tall or taller are bogus and left out of the extent.
+    static constexpr double bogusHeight = 1'000'000;
+
+    // The part of the screen the snapshot covers: the window frame, or for a wide snapshot the
+    // tall band across the window's width.
+    Rect limit() const;
+
+    // The tree as a capture limited to `region` (cut to limit()), with no titles or address;
+    // none when the region does not meet it.
+    std::optional<AXCapture> clippedCapture(const Rect& region) const;
+
+    // The text pieces of the scroll or web area under `point` (the whole tree when there is
+    // none), with their own frames, those meeting limit() by at least 1 x 1 point.
+    std::vector<ScrolledBlocks::Entry> scrollAreaEntries(const Point& point) const;
+
+    // How far the content of the area under `point` reaches beyond the area's top and the
+    // window's bottom; each absent when it reaches no more than 30 points beyond.
+    struct Extent {
+        std::optional<double> top;
+        std::optional<double> bottom;
+
+        bool operator==(const Extent&) const = default;
+    };
+    Extent contentExtent(const Point& point) const;
+
+    // The frames of the text blocks in `region`, cut to the region; empty when the region
+    // does not meet the snapshot.
+    std::vector<Rect> regionFrames(const Rect& region) const;
+
+    // The text pieces in `region`, their frames cut to the region as regionFrames cuts them.
+    std::vector<ScrolledBlocks::Entry> regionEntries(const Rect& region) const;
+
+    // The smallest scroll or web area whose frame holds `point` (the first on ties).
+    static const AXTreeNode* scrollArea(const AXTreeNode& root, const Point& point);
+
+    // Left edges, tops, widths and heights each within 1 point.
+    static bool framesMatch(const Rect& a, const Rect& b);
+};
+
+} // namespace plim

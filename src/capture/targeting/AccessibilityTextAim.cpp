@@ -1,0 +1,268 @@
+#include "capture/targeting/AccessibilityTextAim.h"
+
+#include "capture/elements/AXCalls.h"
+#include "capture/elements/AccessibilityAttributes.h"
+#include "capture/elements/AccessibilityFrames.h"
+#include "capture/elements/AccessibilityListOperations.h"
+#include "capture/elements/AccessibilityTreeCapture.h"
+#include "capture/parser/ContainerParser.h"
+#include "capture/elements/ResilientText.h"
+#include "capture/elements/TextRangeTarget.h"
+#include "model/TextHelpers.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plim::AccessibilityTarget {
+
+namespace {
+
+constexpr double smallestAimExtent = 1;
+constexpr int childBlockChildren = 2;
+constexpr int childBlockBudget = 200;
+constexpr double childBlockSeconds = 0.15;
+
+bool withinHalfRow(double y, const Rect& rect)
+{
+    const double slack = rect.height() / 2;
+    return y >= rect.minY() - slack && y <= rect.maxY() + slack;
+}
+
+bool isBlank(const QString& text)
+{
+    return !trimmedOrNil(text).has_value();
+}
+
+// The element's visible range when it is sound, else the whole text.
+AXRange visibleWindow(ResilientText& text, std::int64_t count)
+{
+    const std::optional<AXRange> visible = text.visibleRange();
+    if (visible && visible->location >= 0 && visible->length >= 1
+        && visible->location + visible->length <= count) {
+        return *visible;
+    }
+    return AXRange { 0, count };
+}
+
+} // namespace
+
+std::optional<TextRangeTarget::Aim> textAim(
+    Accessibility& accessibility, const Clock& clock, const AXUIElement& element, Point point)
+{
+    const std::optional<QString> role = stringAttribute(accessibility, element, QStringLiteral("AXRole"));
+    if (!role || !TextRangeTarget::textRoles().contains(*role)) {
+        return std::nullopt;
+    }
+    if (stringAttribute(accessibility, element, QStringLiteral("AXSubrole"))
+        == QStringLiteral("AXSecureTextField")) {
+        return std::nullopt;
+    }
+    const std::optional<Rect> frame = clippedFrame(accessibility, element);
+    if (!frame) {
+        return std::nullopt;
+    }
+    const AXCalls calls(accessibility, element);
+    ResilientText text(calls);
+    if (std::optional<TextRangeTarget::Aim> aim = readTextRange(text, point, *frame)) {
+        return aim;
+    }
+    return childBlockAim(accessibility, clock, element, point, *frame);
+}
+
+std::optional<TextRangeTarget::Aim> readTextRange(ResilientText& text, Point point, const Rect& frame)
+{
+    if (frame.height() < TextRangeTarget::minimumHeight) {
+        return std::nullopt;
+    }
+    const std::optional<std::int64_t> count = text.characterCount();
+    if (!count || *count <= 0 || !text.isMultiline(*count)) {
+        return std::nullopt;
+    }
+    std::optional<std::int64_t> index = characterIndex(point, text);
+    if (!index) {
+        return std::nullopt;
+    }
+    const AXRange window = visibleWindow(text, *count);
+    *index = std::clamp<std::int64_t>(*index, 0, *count - 1);
+    if (*index < window.location || *index >= window.location + window.length) {
+        return std::nullopt;
+    }
+    const std::optional<TextRangeTarget::Line> line = lineAt(text, *index, *count);
+    if (!line || *index < line->range.location || *index >= line->end()
+        || !withinHalfRow(point.y, line->rect)) {
+        return std::nullopt;
+    }
+
+    const bool blankLine = isBlank(line->text);
+    std::vector<TextRangeTarget::Line> lines { *line };
+    if (!blankLine) {
+        lines = paragraphLines(text, *line, window.location, window.length, *count);
+        if (lines.size() >= 2 && paragraphEnds(lines).size() >= std::size_t(hardBreaksForMonospaceTest)
+            && isMonospaced(text, *line, *count)) {
+            lines = { *line };
+        }
+    }
+
+    const AXRange range { lines.front().range.location, lines.back().end() - lines.front().range.location };
+    Rect rect = Rect::null();
+    if (lines.size() == 1 && blankLine) {
+        rect = Rect(frame.minX(), line->rect.minY(), frame.width(), line->rect.height());
+    } else {
+        for (const TextRangeTarget::Line& each : lines) {
+            rect = rect.unionWith(each.rect);
+        }
+    }
+    rect = rect.intersection(frame);
+    if (rect.isNull() || rect.width() < smallestAimExtent || rect.height() < smallestAimExtent) {
+        return std::nullopt;
+    }
+
+    std::optional<QString> aimed = text.stringForRange(range);
+    if (!aimed) {
+        QString joined;
+        for (const TextRangeTarget::Line& each : lines) {
+            joined += each.text;
+        }
+        aimed = joined;
+    }
+    return TextRangeTarget::Aim { range, trimmedOrNil(*aimed).value_or(QString()), rect,
+        lines.size() == 1 ? TextRangeTarget::Granularity::line : TextRangeTarget::Granularity::paragraph,
+        int(lines.size()) };
+}
+
+std::optional<TextRangeTarget::Aim> childBlockAim(Accessibility& accessibility, const Clock& clock,
+    const AXUIElement& element, Point point, const Rect& frame)
+{
+    if (frame.height() < TextRangeTarget::minimumHeight) {
+        return std::nullopt;
+    }
+    const std::vector<AXUIElement> children
+        = elementsAttribute(accessibility, element, QStringLiteral("AXChildren"))
+              .value_or(std::vector<AXUIElement> {});
+    if (children.size() < std::size_t(childBlockChildren)) {
+        return std::nullopt;
+    }
+    std::optional<AXUIElement> chosen;
+    for (const AXUIElement& child : children) {
+        const std::optional<AXValue> position
+            = valueAttribute(accessibility, child, QStringLiteral("AXPosition"));
+        const std::optional<AXValue> size = valueAttribute(accessibility, child, QStringLiteral("AXSize"));
+        const std::optional<Point> origin = position ? position->asPoint() : std::nullopt;
+        const std::optional<Size> extent = size ? size->asSize() : std::nullopt;
+        if (origin && extent && Rect(*origin, *extent).contains(point)) {
+            chosen = child;
+            break;
+        }
+    }
+    if (!chosen) {
+        return std::nullopt;
+    }
+    const std::optional<Rect> childFrame = elementFrame(accessibility, *chosen);
+    if (!childFrame) {
+        return std::nullopt;
+    }
+    const Rect rect = childFrame->intersection(frame);
+    if (rect.isNull() || rect.width() < smallestAimExtent || rect.height() < smallestAimExtent) {
+        return std::nullopt;
+    }
+    NodeBudget budget(childBlockBudget);
+    std::optional<AXTreeNode> tree = captureTree(accessibility, clock, *chosen, std::nullopt, 0, budget,
+        clock.now().addingSeconds(childBlockSeconds), nullptr);
+    if (!tree) {
+        return std::nullopt;
+    }
+    AXCapture capture;
+    capture.root = std::move(*tree);
+    const std::optional<QString> parsed = ContainerParser::parse(capture);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    return TextRangeTarget::Aim { AXRange { 0, 0 }, *parsed, rect, TextRangeTarget::Granularity::paragraph,
+        1 };
+}
+
+std::optional<std::int64_t> characterIndex(Point point, ResilientText& text)
+{
+    const std::optional<std::int64_t> count = text.characterCount();
+    if (!count || *count < 1) {
+        return std::nullopt;
+    }
+    if (const std::optional<AXRange> under = text.rangeForPosition(point);
+        under && under->location < *count) {
+        const std::optional<Rect> bounds = text.boundsForRange(AXRange { under->location, 1 });
+        if (bounds && bounds->height() > 0 && withinHalfRow(point.y, *bounds)) {
+            return under->location;
+        }
+    }
+    return searchCharacterIndex(*count, point, text);
+}
+
+std::optional<std::int64_t> searchCharacterIndex(
+    std::int64_t characterCount, Point point, ResilientText& text)
+{
+    const AXRange range = visibleWindow(text, characterCount);
+    const std::int64_t first = range.location;
+    const std::int64_t last = range.location + range.length - 1;
+    std::int64_t low = first;
+    std::int64_t high = last;
+    while (low <= high) {
+        const std::int64_t mid = (low + high) / 2;
+        const std::optional<Rect> bounds = text.boundsForRange(AXRange { mid, 1 });
+        if (!bounds || !(bounds->size.height > 0) || !std::isfinite(bounds->origin.y)) {
+            return std::nullopt;
+        }
+        if (bounds->minY() > point.y) {
+            high = mid - 1;
+        } else if (bounds->maxY() <= point.y) {
+            low = mid + 1;
+        } else if (bounds->minX() > point.x) {
+            high = mid - 1;
+        } else if (bounds->maxX() <= point.x) {
+            low = mid + 1;
+        } else {
+            return mid;
+        }
+    }
+    for (const std::int64_t candidate : { high, low }) {
+        if (candidate < first || candidate > last) {
+            continue;
+        }
+        const std::optional<Rect> bounds = text.boundsForRange(AXRange { candidate, 1 });
+        if (bounds && bounds->height() > 0 && bounds->minY() <= point.y && point.y < bounds->maxY()) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TextRangeTarget::Line> lineAt(
+    ResilientText& text, std::int64_t index, std::int64_t characterCount)
+{
+    const std::optional<AXRange> range = text.lineRange(index);
+    if (!range || range->location < 0) {
+        return std::nullopt;
+    }
+    return lineOfRange(text, *range, characterCount);
+}
+
+std::optional<TextRangeTarget::Line> lineOfRange(
+    ResilientText& text, const AXRange& range, std::int64_t characterCount)
+{
+    if (range.length < 1 || range.location + range.length > characterCount) {
+        return std::nullopt;
+    }
+    const std::optional<QString> lineText = text.stringForRange(range);
+    if (!lineText) {
+        return std::nullopt;
+    }
+    const std::optional<Rect> bounds
+        = text.boundsForRange(AXRange { range.location, TextRangeTarget::lengthWithoutBreaks(*lineText) });
+    if (!TextRangeTarget::isUsableRect(bounds)) {
+        return std::nullopt;
+    }
+    return TextRangeTarget::Line { range, *lineText, *bounds };
+}
+
+} // namespace plim::AccessibilityTarget

@@ -1,0 +1,157 @@
+#include "capture/targeting/AccessibilityTextAim.h"
+
+#include "capture/elements/ResilientText.h"
+#include "capture/elements/TextRangeTarget.h"
+#include "model/TextHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace plim::AccessibilityTarget {
+
+namespace {
+
+constexpr int monospacePasses = 4;
+constexpr int otherSamples = 3;
+constexpr double monospaceTolerance = 0.5;
+constexpr char16_t firstVisibleUnit = 33;
+
+// The line holding `index` read as a neighbour: its range must hold the index and end within the
+// text, and its text without breaks must have usable bounds.
+std::optional<TextRangeTarget::Line> neighbourLine(
+    ResilientText& text, std::int64_t index, std::int64_t count)
+{
+    const std::optional<AXRange> range = text.lineRange(index);
+    if (!range || range->location > index || index >= range->location + range->length) {
+        return std::nullopt;
+    }
+    return lineOfRange(text, *range, count);
+}
+
+bool isBlank(const QString& text)
+{
+    return !trimmedOrNil(text).has_value();
+}
+
+} // namespace
+
+std::vector<TextRangeTarget::Line> paragraphLines(ResilientText& text, const TextRangeTarget::Line& line,
+    std::int64_t visibleStart, std::int64_t visibleLength, std::int64_t characterCount)
+{
+    double referenceHeight = line.rect.height();
+    if (const std::optional<Rect> first = text.boundsForRange(AXRange { line.range.location, 1 });
+        TextRangeTarget::isUsableRect(first)) {
+        referenceHeight = first->height();
+    }
+    const double gapLimit = referenceHeight / 2;
+    std::deque<TextRangeTarget::Line> paragraph { line };
+
+    while (paragraph.front().range.location > 0) {
+        const TextRangeTarget::Line& first = paragraph.front();
+        const std::optional<TextRangeTarget::Line> above
+            = neighbourLine(text, first.range.location - 1, characterCount);
+        if (!above || isBlank(above->text) || above->end() != first.range.location
+            || above->end() <= visibleStart || !(first.rect.minY() - above->rect.maxY() < gapLimit)) {
+            break;
+        }
+        paragraph.push_front(*above);
+        if (paragraph.size() > std::size_t(largestParagraph)) {
+            break;
+        }
+    }
+    while (paragraph.size() <= std::size_t(largestParagraph) && paragraph.back().end() < characterCount) {
+        const TextRangeTarget::Line& last = paragraph.back();
+        const std::optional<TextRangeTarget::Line> below = lineAt(text, last.end(), characterCount);
+        if (!below || isBlank(below->text) || below->range.location != last.end()
+            || below->range.location >= visibleStart + visibleLength
+            || !(below->rect.minY() - last.rect.maxY() < gapLimit)) {
+            break;
+        }
+        paragraph.push_back(*below);
+    }
+    if (paragraph.size() > std::size_t(largestParagraph)) {
+        return { line };
+    }
+    return { paragraph.begin(), paragraph.end() };
+}
+
+bool isMonospaced(ResilientText& text, const TextRangeTarget::Line& line, std::int64_t characterCount)
+{
+    QSet<char16_t> seen;
+    std::optional<double> narrow;
+    std::optional<double> wide;
+    std::vector<double> others;
+    if (!sampleGlyphWidths(line, seen, narrow, wide, others, text)) {
+        return false;
+    }
+    std::int64_t above = line.range.location;
+    std::int64_t below = line.end();
+    for (int passes = 0;; ++passes) {
+        if (narrow && wide) {
+            std::vector<double> widths = others;
+            widths.push_back(*narrow);
+            widths.push_back(*wide);
+            const auto [smallest, largest] = std::minmax_element(widths.begin(), widths.end());
+            return *largest - *smallest <= monospaceTolerance;
+        }
+        if (passes >= monospacePasses) {
+            return false;
+        }
+        if (above > 0) {
+            if (const std::optional<TextRangeTarget::Line> previous
+                = neighbourLine(text, above - 1, characterCount)) {
+                if (!sampleGlyphWidths(*previous, seen, narrow, wide, others, text)) {
+                    return false;
+                }
+                above = previous->range.location;
+            }
+        }
+        if (below < characterCount) {
+            if (const std::optional<TextRangeTarget::Line> next
+                = neighbourLine(text, below, characterCount)) {
+                if (!sampleGlyphWidths(*next, seen, narrow, wide, others, text)) {
+                    return false;
+                }
+                below = next->end();
+            }
+        }
+    }
+}
+
+bool sampleGlyphWidths(const TextRangeTarget::Line& line, QSet<char16_t>& seen, std::optional<double>& narrow,
+    std::optional<double>& wide, std::vector<double>& others, ResilientText& text)
+{
+    for (qsizetype offset = 0; offset < line.text.size(); ++offset) {
+        const QChar unit = line.text.at(offset);
+        if (unit.unicode() < firstVisibleUnit || unit.isSurrogate()) {
+            continue;
+        }
+        if (seen.contains(unit.unicode())) {
+            continue;
+        }
+        seen.insert(unit.unicode());
+        const bool isNarrow = TextRangeTarget::narrowGlyphs().contains(unit.unicode());
+        const bool isWide = TextRangeTarget::wideGlyphs().contains(unit.unicode());
+        const bool wanted = isNarrow ? !narrow : isWide ? !wide : others.size() < std::size_t(otherSamples);
+        if (!wanted) {
+            continue;
+        }
+        const std::optional<Rect> bounds = text.boundsForRange(AXRange { line.range.location + offset, 1 });
+        if (!bounds || !std::isfinite(bounds->origin.x) || !std::isfinite(bounds->origin.y)
+            || !std::isfinite(bounds->size.width) || !std::isfinite(bounds->size.height)
+            || bounds->size.width <= 0 || bounds->size.height <= 0) {
+            return false;
+        }
+        if (isNarrow) {
+            narrow = bounds->size.width;
+        } else if (isWide) {
+            wide = bounds->size.width;
+        } else {
+            others.push_back(bounds->size.width);
+        }
+    }
+    return true;
+}
+
+} // namespace plim::AccessibilityTarget

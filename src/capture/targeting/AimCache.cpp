@@ -1,0 +1,38 @@
+#include "capture/targeting/AimCache.h"
+
+#include "platform/Scheduler.h"
+
+namespace plim {
+
+AimCache::AimCache(Scheduler& scheduler)
+    : m_scheduler(scheduler)
+{
+}
+
+const std::optional<AimCache::Entry>& AimCache::lastAim() const
+{
+    PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
+    return m_lastAim;
+}
+
+void AimCache::fill(Entry entry)
+{
+    PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
+    m_lastAim = std::move(entry);
+}
+
+void AimCache::updatePoint(Point point)
+{
+    PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
+    if (m_lastAim) {
+        m_lastAim->point = point;
+    }
+}
+
+void AimCache::empty()
+{
+    PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
+    m_lastAim.reset();
+}
+
+} // namespace plim

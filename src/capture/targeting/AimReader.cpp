@@ -1,0 +1,112 @@
+#include "capture/targeting/AimReader.h"
+
+#include "capture/elements/AccessibilityAttributes.h"
+#include "capture/elements/AccessibilityCoordinates.h"
+#include "capture/elements/AccessibilityFrames.h"
+#include "capture/elements/AccessibilityHitTest.h"
+#include "capture/elements/AccessibilityRoleHelpers.h"
+#include "capture/elements/AccessibilitySwitches.h"
+#include "capture/targeting/AccessibilityTargetPeeks.h"
+#include "capture/elements/AccessibilityTargetSearch.h"
+#include "capture/targeting/AccessibilityTextAim.h"
+#include "capture/targeting/AimCache.h"
+#include "capture/targeting/AimFollowUp.h"
+#include "capture/elements/TextRangeTarget.h"
+#include "platform/Accessibility.h"
+
+namespace plim {
+
+using AccessibilityTarget::AimRead;
+using AccessibilityTarget::HitResult;
+using AccessibilityTarget::Peek;
+
+AimReader::AimReader(Facilities facilities)
+    : m_facilities(facilities)
+{
+}
+
+AimRead AimReader::aimRead(
+    Point screenPoint, std::optional<ProcessId> target, std::function<void()> followUpCallback)
+{
+    Accessibility& ax = m_facilities.accessibility;
+    AimCache& cache = m_facilities.cache;
+    if (!AccessibilityTarget::isTrusted(ax)) {
+        return {};
+    }
+    AXUIElement systemWide = ax.createSystemWide();
+    systemWide.setMessagingTimeout(messagingTimeout);
+    const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
+    const HitResult hit
+        = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, target, axPoint);
+
+    if (hit.kind == HitResult::Kind::busy) {
+        // The outline of the last full read stays until a hit test succeeds or finds nothing.
+        const std::optional<AimCache::Entry>& last = cache.lastAim();
+        return AimRead { last ? last->peek : std::nullopt, std::nullopt };
+    }
+    if (hit.kind == HitResult::Kind::nothing) {
+        cache.empty();
+        return {};
+    }
+    const AXUIElement& element = hit.element;
+    if (const std::optional<AimCache::Entry>& last = cache.lastAim(); last && last->settled
+        && last->hit == element && last->peek && last->peek->frame.contains(screenPoint)) {
+        const Peek reused = *last->peek;
+        cache.updatePoint(axPoint);
+        return AimRead { reused, std::nullopt };
+    }
+
+    if (const std::optional<ProcessId> pid = ax.pid(element).toOptional()) {
+        m_facilities.switches.switchOnAccessibility(*pid);
+    }
+    const AccessibilityTarget::Described described
+        = AccessibilityTarget::describedElement(ax, m_facilities.roleRules, element, axPoint);
+    const AXUIElement& d = described.element;
+    std::optional<Peek> peek = AccessibilityTarget::makePeek(ax, m_facilities.screens, d);
+
+    bool blank = false;
+    if (const std::optional<TextRangeTarget::Aim> aim
+        = AccessibilityTarget::textAim(ax, m_facilities.clock, d, axPoint)) {
+        if (aim->text.isEmpty()) {
+            peek.reset();
+            blank = true;
+        } else {
+            peek = Peek { AccessibilityTarget::flip(m_facilities.screens, aim->rect),
+                peek ? peek->role : QStringLiteral("text"), TextRangeTarget::quotedExcerpt(aim->text),
+                false };
+        }
+    }
+    if (const std::optional<Rect> media = AccessibilityTarget::mediaFrame(
+            ax, m_facilities.sliders, d, AccessibilityTarget::elementFrame(ax, d))) {
+        const QString role = peek
+            ? peek->role
+            : shortRoleName(AccessibilityTarget::stringAttribute(ax, d, QStringLiteral("AXRole"))
+                                .value_or(QStringLiteral("AXGroup")));
+        peek = Peek { AccessibilityTarget::flip(m_facilities.screens, *media), role,
+            peek ? peek->label : std::nullopt, false };
+    }
+
+    cache.fill(AimCache::Entry { element, peek, described.settled, d, axPoint });
+    m_facilities.followUp.followUpAim(d, !peek && !target, std::move(followUpCallback), screenPoint);
+
+    if (peek) {
+        return AimRead { peek, std::nullopt };
+    }
+    if (blank) {
+        return AimRead { std::nullopt, AccessibilityTarget::AimStatus::blankLine() };
+    }
+    return AimRead { std::nullopt, AccessibilityTarget::aimStatus(ax, d) };
+}
+
+std::optional<std::pair<AXUIElement, Peek>> AimReader::aimedElement(
+    std::optional<ProcessId> target, Point screenPoint)
+{
+    const AimRead read = aimRead(screenPoint, target, nullptr);
+    const std::optional<AimCache::Entry>& last = m_facilities.cache.lastAim();
+    if (!read.peek || !last || !last->peek) {
+        return std::nullopt;
+    }
+    return std::pair(last->described, *read.peek);
+}
+
+} // namespace plim

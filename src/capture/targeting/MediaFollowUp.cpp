@@ -1,0 +1,116 @@
+#include "capture/targeting/MediaFollowUp.h"
+
+#include "capture/elements/AccessibilityAttributes.h"
+#include "capture/elements/AccessibilityCoordinates.h"
+#include "capture/elements/AccessibilityStructure.h"
+#include "capture/elements/AccessibilityTreeCapture.h"
+#include "capture/targeting/AimCache.h"
+#include "capture/media/MediaContext.h"
+#include "capture/media/MediaSliders.h"
+#include "capture/elements/PointerNudge.h"
+#include "capture/media/SliderMemory.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/EventSystem.h"
+#include "platform/Scheduler.h"
+#include "platform/Sleeper.h"
+#include "platform/Workspace.h"
+
+#include <cmath>
+
+namespace plim {
+
+namespace {
+
+constexpr double pointerTolerance = 2;
+constexpr int nudgedAttempts = 6;
+constexpr double attemptInterval = 0.04;
+constexpr int windowScanBudget = 600;
+constexpr double windowScanSeconds = 0.2;
+
+} // namespace
+
+MediaFollowUp::MediaFollowUp(Facilities facilities)
+    : m_facilities(std::move(facilities))
+{
+}
+
+void MediaFollowUp::followUpAim(
+    const AXUIElement& described, bool probeDocument, std::function<void()> callback, Point screenPoint)
+{
+    PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
+    Accessibility& ax = m_facilities.accessibility;
+    if (ax.pid(described).toOptional() == m_facilities.workspace.currentProcessIdentifier()) {
+        return;
+    }
+    const std::optional<AXUIElement> window = AccessibilityTarget::window(ax, described);
+    if (!window || m_facilities.memory.throttleFollowUp(*window, m_facilities.clock.uptime())) {
+        return;
+    }
+    int attempts = 1;
+    if (probeDocument) {
+        const std::optional<QString> document
+            = AccessibilityTarget::stringAttribute(ax, *window, QStringLiteral("AXDocument"));
+        const std::optional<QUrl> address
+            = document ? AccessibilityTarget::addressFromText(*document) : std::nullopt;
+        const std::optional<Point> pointer = m_facilities.eventSystem.pointerLocation();
+        const Point asked = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
+        if (address && m_facilities.isMediaAddress && m_facilities.isMediaAddress(*address) && pointer
+            && std::hypot(pointer->x - asked.x, pointer->y - asked.y) <= pointerTolerance
+            && m_facilities.nudge.nudge()) {
+            attempts = nudgedAttempts;
+        }
+    }
+    const AXUIElement held = *window;
+    m_facilities.scheduler.postBackground([this, attempts, held, callback = std::move(callback)] {
+        scanWindowForPlayer(attempts, held, callback);
+    });
+}
+
+void MediaFollowUp::scanWindowForPlayer(
+    int attempts, const AXUIElement& window, std::function<void()> callback)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0) {
+            m_facilities.sleeper.sleep(attemptInterval);
+        }
+        AccessibilityTarget::NodeBudget budget(windowScanBudget);
+        std::optional<AXTreeNode> tree
+            = AccessibilityTarget::captureTree(m_facilities.accessibility, m_facilities.clock, window,
+                std::nullopt, 0, budget, m_facilities.clock.now().addingSeconds(windowScanSeconds), nullptr);
+        if (!tree) {
+            continue;
+        }
+        AXCapture capture;
+        capture.root = std::move(*tree);
+        const std::optional<MediaObservation> media = MediaContext::observe(capture);
+        if (media && media->sliderReadsSeconds && media->seekFrame) {
+            m_facilities.scheduler.main().post([this, window, observed = *media, callback] {
+                adoptSlider(window, observed, callback, *observed.seekFrame);
+            });
+            return;
+        }
+    }
+}
+
+void MediaFollowUp::adoptSlider(const AXUIElement& window, const MediaObservation& media,
+    const std::function<void()>& callback, const Rect& seekBar)
+{
+    PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
+    Accessibility& ax = m_facilities.accessibility;
+    const std::optional<AXUIElement> slider = m_facilities.sliders.sliderAt(seekBar);
+    if (!slider || AccessibilityTarget::window(ax, *slider) != window) {
+        return;
+    }
+    m_facilities.sliders.rememberSlider(media, *slider, window, false);
+    if (const std::optional<AimCache::Entry>& last = m_facilities.cache.lastAim();
+        last && AccessibilityTarget::window(ax, last->described) == window) {
+        // The next aim over this window must be a full read, to outline the player.
+        m_facilities.cache.empty();
+    }
+    if (callback) {
+        callback();
+    }
+}
+
+} // namespace plim

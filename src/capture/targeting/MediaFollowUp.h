@@ -1,0 +1,75 @@
+#pragma once
+
+#include "capture/targeting/AimFollowUp.h"
+#include "capture/elements/MediaObservation.h"
+#include "model/Rect.h"
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace plim {
+
+class Accessibility;
+class AimCache;
+class Clock;
+class EventSystem;
+class MediaSliders;
+class PointerNudge;
+class Scheduler;
+class Screens;
+class Sleeper;
+class SliderMemory;
+class Workspace;
+
+// After every full aim read: learns, in the background, the seek-bar slider of the window under
+// the pointer, so that a later read finds the player even while it hides its controls. At most
+// once a second per window. When the read showed nothing over a window that shows an audio or
+// video file, the pointer is nudged first so the player shows its controls, and the window is
+// scanned up to 6 times, 40 ms apart.
+//
+// followUpAim and the adoption of a slider run on the main thread; the window scan runs as
+// background work and touches no shared state (it hands its result to the main queue). The
+// facilities must outlive the object, and the object must outlive the work it posted (the program
+// keeps one for its whole run).
+class MediaFollowUp final : public AimFollowUp {
+public:
+    // Whether an address names an audio or video file (by its extension only).
+    using MediaAddressTest = std::function<bool(const QUrl&)>;
+
+    struct Facilities {
+        Accessibility& accessibility;
+        const Workspace& workspace;
+        const Screens& screens;
+        const EventSystem& eventSystem;
+        const Clock& clock;
+        Scheduler& scheduler;
+        Sleeper& sleeper;
+        PointerNudge& nudge;
+        MediaSliders& sliders;
+        SliderMemory& memory;
+        AimCache& cache;
+        MediaAddressTest isMediaAddress;
+    };
+
+    explicit MediaFollowUp(Facilities facilities);
+    MediaFollowUp(const MediaFollowUp&) = delete;
+    MediaFollowUp& operator=(const MediaFollowUp&) = delete;
+
+    void followUpAim(const AXUIElement& described, bool probeDocument, std::function<void()> callback,
+        Point screenPoint) override;
+
+    // The background half: captures the window (600 elements, 0.2 s) up to `attempts` times and
+    // hands the first player whose slider counts seconds to adoptSlider on the main queue.
+    void scanWindowForPlayer(int attempts, const AXUIElement& window, std::function<void()> callback);
+    // The main-thread half: remembers the slider at the seek bar when it lies in the window,
+    // empties the aim cache when it describes an element of that window, and calls back.
+    void adoptSlider(const AXUIElement& window, const MediaObservation& media,
+        const std::function<void()>& callback, const Rect& seekBar);
+
+private:
+    Facilities m_facilities;
+};
+
+} // namespace plim

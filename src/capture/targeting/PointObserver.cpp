@@ -1,0 +1,383 @@
+#include "capture/targeting/PointObserver.h"
+
+#include "capture/elements/AccessibilityAttributes.h"
+#include "capture/elements/AccessibilityCoordinates.h"
+#include "capture/elements/AccessibilityFrames.h"
+#include "capture/elements/AccessibilityHitTest.h"
+#include "capture/elements/AccessibilityRoleHelpers.h"
+#include "capture/elements/AccessibilityStructure.h"
+#include "capture/elements/AccessibilitySwitches.h"
+#include "capture/targeting/AccessibilityTargetFailure.h"
+#include "capture/elements/AccessibilityTargetSearch.h"
+#include "capture/targeting/AccessibilityTextAim.h"
+#include "capture/elements/AccessibilityTreeCapture.h"
+#include "capture/targeting/AimCache.h"
+#include "capture/parser/ContainerParser.h"
+#include "capture/media/MediaSliders.h"
+#include "capture/media/MediaTimeText.h"
+#include "capture/targeting/PlayerReveal.h"
+#include "capture/elements/SecureField.h"
+#include "capture/media/SliderMemory.h"
+#include "model/TextHelpers.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/Sleeper.h"
+#include "platform/Workspace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace plim {
+
+namespace {
+
+constexpr int switchOnWaits = 4;
+constexpr double switchOnWait = 0.12;
+constexpr int webAreaSearch = 64;
+constexpr int descendantBudget = 6000;
+constexpr double descendantSeconds = 0.8;
+constexpr double sameSpotDistance = 2;
+constexpr int enclosingLinkSearch = 4;
+
+const QString roleKey = QStringLiteral("AXRole");
+
+} // namespace
+
+// What one read has found so far, shared by its steps.
+struct PointObserver::Found {
+    AXObservation observation;
+    std::optional<ProcessId> pid;
+    std::optional<AXUIElement> hit;
+    std::optional<AXUIElement> window;
+    AXUIElement described;
+    bool sameSpot = false;
+    std::optional<TextRangeTarget::Aim> line;
+    AXCapture base;
+    std::optional<AXTreeNode> tree;
+    std::optional<AXUIElement> slider;
+    AXNodeSnapshot snapshot;
+    std::optional<Rect> windowFrame;
+};
+
+PointObserver::PointObserver(Facilities facilities)
+    : m_facilities(std::move(facilities))
+{
+}
+
+AXObservation PointObserver::observe(
+    Point screenPoint, std::optional<ProcessId> target, bool reuseAim, float messagingTimeout)
+{
+    AXObservation first = readObservation(screenPoint, target, reuseAim, Depth::first, messagingTimeout);
+    if (target) {
+        return first;
+    }
+    if (AccessibilityTarget::wantsDeeperRead(first, m_facilities.isMediaAddress, m_facilities.hasContextItem)
+        && m_facilities.reveal.revealPlayerControls(screenPoint)) {
+        return readObservation(screenPoint, std::nullopt, reuseAim, Depth::deeper, messagingTimeout);
+    }
+    return first;
+}
+
+AXNodeSnapshot PointObserver::readNodeSnapshot(const AXUIElement& element, bool readValue)
+{
+    Accessibility& ax = m_facilities.accessibility;
+    AXNodeSnapshot snapshot;
+    snapshot.role = AccessibilityTarget::stringAttribute(ax, element, roleKey);
+    snapshot.subrole = AccessibilityTarget::stringAttribute(ax, element, QStringLiteral("AXSubrole"));
+    snapshot.title = AccessibilityTarget::stringAttribute(ax, element, QStringLiteral("AXTitle"));
+    snapshot.label = AccessibilityTarget::stringAttribute(ax, element, QStringLiteral("AXDescription"));
+    snapshot.identifier = AccessibilityTarget::stringAttribute(ax, element, QStringLiteral("AXIdentifier"));
+    snapshot.domIdentifier
+        = AccessibilityTarget::stringAttribute(ax, element, QStringLiteral("AXDOMIdentifier"));
+    snapshot.domClasses
+        = AccessibilityTarget::stringListAttribute(ax, element, QStringLiteral("AXDOMClassList"))
+              .value_or(QStringList {});
+    snapshot.url = AccessibilityTarget::urlAttribute(ax, element, QStringLiteral("AXURL"));
+    snapshot.frame = AccessibilityTarget::elementFrame(ax, element);
+    if (readValue && !snapshot.isSecureField()) {
+        const std::optional<QString> value
+            = AccessibilityTarget::stringAttribute(ax, element, QStringLiteral("AXValue"));
+        if (value && !value->isEmpty()) {
+            snapshot.value = value;
+        }
+    }
+    return snapshot;
+}
+
+void PointObserver::readSelection(Found& found, const AXUIElement& systemWide)
+{
+    Accessibility& ax = m_facilities.accessibility;
+    const std::optional<AXUIElement> focused
+        = AccessibilityTarget::elementAttribute(ax, systemWide, QStringLiteral("AXFocusedUIElement"));
+    if (!focused || ax.pid(*focused).toOptional() != found.pid) {
+        return;
+    }
+    const std::optional<QString> role = AccessibilityTarget::stringAttribute(ax, *focused, roleKey);
+    const std::optional<QString> subrole
+        = AccessibilityTarget::stringAttribute(ax, *focused, QStringLiteral("AXSubrole"));
+    if (AccessibilityTarget::isSecureField(role, subrole)) {
+        return; // a password field's selection is never read
+    }
+    const std::optional<QString> selected
+        = AccessibilityTarget::stringAttribute(ax, *focused, QStringLiteral("AXSelectedText"));
+    if (selected && trimmedOrNil(*selected)) {
+        found.observation.selectedText = selected;
+    }
+}
+
+AXObservation PointObserver::readObservation(
+    Point screenPoint, std::optional<ProcessId> target, bool reuseAim, Depth depth, float messagingTimeout)
+{
+    Accessibility& ax = m_facilities.accessibility;
+    const Clock& clock = m_facilities.clock;
+    if (!AccessibilityTarget::isTrusted(ax)) {
+        throw AccessibilityTarget::Failure(AccessibilityTarget::Failure::Reason::notTrusted);
+    }
+    AXUIElement systemWide = ax.createSystemWide();
+    systemWide.setMessagingTimeout(double(messagingTimeout));
+    const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
+    const auto hitTest = [&]() -> std::optional<AXUIElement> {
+        const AccessibilityTarget::HitResult hit
+            = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, target, axPoint);
+        return hit.kind == AccessibilityTarget::HitResult::Kind::element ? std::optional(hit.element)
+                                                                         : std::nullopt;
+    };
+
+    Found found;
+    found.hit = hitTest();
+    if (found.hit) {
+        found.pid = ax.pid(*found.hit).toOptional();
+    }
+    if (!found.pid) {
+        found.pid = target;
+    }
+    const std::optional<RunningApplication> frontmost = m_facilities.workspace.frontmostApplication();
+    if (!found.pid && frontmost) {
+        found.pid = frontmost->processIdentifier;
+    }
+    std::optional<RunningApplication> application;
+    if (found.pid) {
+        application = m_facilities.workspace.runningApplication(*found.pid);
+    }
+    if (!application || !application->localizedName) {
+        application = frontmost;
+    }
+
+    if (found.pid && m_facilities.switches.switchOnAccessibility(*found.pid)) {
+        // The application builds its tree only now; give it a moment to show more than the window.
+        for (int wait = 0; wait < switchOnWaits; ++wait) {
+            m_facilities.sleeper.sleep(switchOnWait);
+            if (std::optional<AXUIElement> again = hitTest()) {
+                found.hit = again;
+            }
+            if (found.hit) {
+                const std::optional<QString> role
+                    = AccessibilityTarget::stringAttribute(ax, *found.hit, roleKey);
+                if (role && *role != QStringLiteral("AXWindow")) {
+                    break;
+                }
+            }
+        }
+    }
+
+    AXObservation& observation = found.observation;
+    if (application) {
+        observation.appName = application->localizedName;
+        observation.bundleIdentifier = application->bundleIdentifier;
+    }
+    readSelection(found, systemWide);
+
+    if (found.hit) {
+        found.window = AccessibilityTarget::window(ax, *found.hit);
+    }
+    if (!found.window && found.pid) {
+        AXUIElement applicationElement = ax.createApplication(*found.pid);
+        applicationElement.setMessagingTimeout(double(messagingTimeout));
+        found.window = AccessibilityTarget::elementAttribute(
+            ax, applicationElement, QStringLiteral("AXFocusedWindow"));
+    }
+    if (found.window) {
+        observation.windowTitle
+            = AccessibilityTarget::stringAttribute(ax, *found.window, QStringLiteral("AXTitle"));
+        observation.windowFrame = AccessibilityTarget::elementFrame(ax, *found.window);
+        const std::optional<QString> document
+            = AccessibilityTarget::stringAttribute(ax, *found.window, QStringLiteral("AXDocument"));
+        observation.documentURL = document ? AccessibilityTarget::addressFromText(*document) : std::nullopt;
+    }
+    if (!found.hit) {
+        return observation;
+    }
+
+    // The element to describe.
+    std::optional<AXUIElement> described;
+    const std::optional<AimCache::Entry>& last = m_facilities.cache.lastAim();
+    if (reuseAim && last && !last->hit.isNull()) {
+        if (last->peek && last->peek->frame.contains(screenPoint) && !last->described.isNull()) {
+            described = last->described;
+        } else if (!last->peek && last->hit == *found.hit
+            && std::hypot(last->point.x - axPoint.x, last->point.y - axPoint.y) <= sameSpotDistance) {
+            found.sameSpot = true;
+        }
+    }
+    if (!described) {
+        described
+            = AccessibilityTarget::describedElement(ax, m_facilities.roleRules, *found.hit, axPoint).element;
+    }
+    found.described = *described;
+    const AXUIElement& d = found.described;
+
+    if (observation.selectedText) {
+        observation.visibleFrame = AccessibilityTarget::clippedFrame(ax, d);
+    } else {
+        found.line = AccessibilityTarget::textAim(ax, clock, d, axPoint);
+        observation.visibleFrame
+            = found.line ? std::optional(found.line->rect) : AccessibilityTarget::clippedFrame(ax, d);
+    }
+
+    if (const std::optional<AXUIElement> web
+        = AccessibilityTarget::ancestor(ax, d, QStringLiteral("AXWebArea"), webAreaSearch)) {
+        observation.isWebContent = true;
+        observation.pageTitle = AccessibilityTarget::stringAttribute(ax, *web, QStringLiteral("AXTitle"));
+        observation.pageURL = AccessibilityTarget::urlAttribute(ax, *web, QStringLiteral("AXURL"));
+    }
+    found.base.windowTitle = observation.windowTitle;
+    found.base.pageTitle = observation.pageTitle;
+    found.base.pageURL = observation.pageURL;
+
+    AXNodeSnapshot& snapshot = found.snapshot;
+    snapshot = readNodeSnapshot(d, !found.line);
+    if (found.line) {
+        snapshot.value = found.line->text;
+        snapshot.frame = found.line->rect;
+        if (found.line->text.isEmpty()) {
+            snapshot.title.reset();
+            snapshot.label.reset();
+        }
+    }
+    const AXResult<std::int64_t> children = ax.attributeValueCount(d, QStringLiteral("AXChildren"));
+    snapshot.childCount
+        = children.ok() ? int(std::min<std::int64_t>(children.value(), std::numeric_limits<int>::max())) : 0;
+
+    if (!found.line && !snapshot.isBareImage() && !snapshot.isSecureField()
+        && (isContainerRole(snapshot.role) || snapshot.childCount > 0 || !nodeText(snapshot))) {
+        AccessibilityTarget::NodeBudget budget(descendantBudget);
+        found.tree = AccessibilityTarget::captureTree(
+            ax, clock, d, std::nullopt, 0, budget, clock.now().addingSeconds(descendantSeconds), nullptr);
+        if (found.tree) {
+            AXCapture capture = found.base;
+            capture.root = *found.tree;
+            snapshot.descendantText = ContainerParser::parse(capture);
+        }
+    }
+    observation.pointed = snapshot;
+    found.windowFrame = found.window ? AccessibilityTarget::elementFrame(ax, *found.window) : std::nullopt;
+
+    attachPlayer(found, depth);
+    return found.observation;
+}
+
+void PointObserver::attachPlayer(Found& found, Depth depth)
+{
+    Accessibility& ax = m_facilities.accessibility;
+    const Clock& clock = m_facilities.clock;
+    AXObservation& observation = found.observation;
+    const AXNodeSnapshot& snapshot = found.snapshot;
+    const AXUIElement& d = found.described;
+    const bool isWindow = snapshot.role == QStringLiteral("AXWindow");
+
+    if (!snapshot.isBareImage() && !isWindow) {
+        observation.media
+            = AccessibilityTarget::elementMedia(ax, clock, d, found.tree, snapshot.frame, found.base);
+    }
+    if (!observation.media && !(snapshot.isBareImage() && observation.isWebContent)) {
+        const std::optional<AXUIElement> holder = isWindow ? std::optional(d) : found.window;
+        const std::optional<MediaObservation> media
+            = holder ? AccessibilityTarget::windowMedia(ax, clock, *holder, found.base) : std::nullopt;
+        if (media) {
+            const std::optional<Rect> holderFrame = AccessibilityTarget::elementFrame(ax, *holder);
+            bool accepted = false;
+            if (AccessibilityTarget::treeShowsMedia(found.tree, found.base)) {
+                accepted = media->matches(snapshot.frame, holderFrame);
+            } else {
+                const std::optional<Point> seekCentre = media->seekFrame
+                    ? std::optional(Point { media->seekFrame->midX(), media->seekFrame->midY() })
+                    : std::nullopt;
+                accepted = isWindow || (!snapshot.isBareImage() && !nodeText(snapshot))
+                    || (seekCentre && snapshot.frame && snapshot.frame->contains(*seekCentre))
+                    || media->matches(snapshot.frame, holderFrame);
+            }
+            if (accepted) {
+                AccessibilityTarget::attachMedia(*media, holderFrame, observation, snapshot);
+            }
+        }
+    }
+    if (!observation.media && found.window) {
+        if (std::optional<std::pair<AXUIElement, MediaObservation>> remembered
+            = m_facilities.sliders.readSlider(*found.window, found.windowFrame);
+            remembered && remembered->second.matches(snapshot.frame, found.windowFrame)) {
+            found.slider = remembered->first;
+            AccessibilityTarget::attachMedia(remembered->second, found.windowFrame, observation, snapshot);
+        }
+    }
+
+    if (!observation.media) {
+        if (found.sameSpot) {
+            AXNodeSnapshot bare;
+            bare.role = QStringLiteral("AXGroup");
+            bare.frame = snapshot.frame;
+            observation.pointed = bare;
+            observation.visibleFrame.reset();
+        } else if (snapshot.isBareImage()) {
+            if (const std::optional<AXUIElement> link
+                = AccessibilityTarget::ancestor(ax, d, QStringLiteral("AXLink"), enclosingLinkSearch)) {
+                observation.enclosingLinkURL
+                    = AccessibilityTarget::urlAttribute(ax, *link, QStringLiteral("AXURL"));
+            }
+            if (snapshot.frame) {
+                observation.imageCaption
+                    = AccessibilityTarget::captionNearImage(ax, clock, d, found.base, *snapshot.frame);
+            }
+        }
+        return;
+    }
+
+    MediaObservation media = *observation.media;
+    const MediaSliders::Sampling sampling = m_facilities.sliders.measurePlayback(media, found.slider);
+    if (sampling.slider) {
+        const AXUIElement& slider = *sampling.slider;
+        const bool known = m_facilities.memory.isVerified(slider);
+        const bool inWeb
+            = AccessibilityTarget::ancestor(ax, slider, QStringLiteral("AXWebArea"), webAreaSearch)
+                  .has_value();
+        if (!known && inWeb && !sampling.measured) {
+            const bool confirmed = m_facilities.sliders.refreshSlider(slider, media);
+            if (depth != Depth::deeper && !confirmed) {
+                // Never guessed: a web player's position that could not be confirmed is dropped,
+                // and the deeper read is asked for.
+                media.positionSeconds.reset();
+            }
+        }
+        if (const std::optional<AXUIElement> holder = AccessibilityTarget::window(ax, slider)) {
+            m_facilities.sliders.rememberSlider(media, slider, *holder, sampling.measured || known);
+        }
+    } else if (observation.isWebContent && !sampling.measured && depth != Depth::deeper) {
+        media.positionSeconds.reset();
+    }
+
+    if (!observation.documentURL && !observation.pageURL) {
+        const bool onlyWindowTitle = observation.windowTitle
+            && MediaContext::cleanTitle(*observation.windowTitle, std::nullopt) == media.title;
+        if (!media.title || onlyWindowTitle) {
+            if (found.window) {
+                if (std::optional<QString> name
+                    = AccessibilityTarget::mediaFileTitle(ax, *found.window, m_facilities.isMediaAddress)) {
+                    media.title = name;
+                }
+            }
+        }
+    }
+    observation.media = media;
+}
+
+} // namespace plim

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "capture/elements/AXNodeSnapshot.h"
+#include "capture/elements/AXObservation.h"
+#include "capture/media/AccessibilityPlayers.h"
+#include "model/Point.h"
+#include "platform/AXUIElement.h"
+#include "platform/ProcessId.h"
+
+#include <optional>
+
+namespace plim {
+
+class Accessibility;
+class AccessibilitySwitches;
+class AimCache;
+class Clock;
+class ContentRoleRules;
+class MediaSliders;
+class PlayerReveal;
+class Screens;
+class SliderMemory;
+class Sleeper;
+class Workspace;
+
+// Everything a plim of an element needs from the application under the pointer, read in a fixed
+// order with a bound on every step, so that a slow or unhelpful application costs a known time
+// and still yields what was found before: the application, the selection of its focused element,
+// the window, the element to describe with its text and frame, the web page around it, a media
+// player near it with its playing position, and for a picture the link around it and its caption.
+// When the first read calls for it and nudging the pointer makes a player show its controls, a
+// second, deeper read replaces the first.
+//
+// Main thread only (it reads the aim cache and uses the slider memory). Synchronous: it blocks for
+// the accessibility calls (each bounded by the caller's messaging time-out), up to 4 waits of
+// 0.12 s after switching an application on, the bounded captures and the slider checks; every
+// wait goes through the Sleeper. The only failure is AccessibilityTarget::Failure (notTrusted),
+// thrown before anything is read. Rectangles in the result are in the accessibility space.
+class PointObserver {
+public:
+    struct Facilities {
+        Accessibility& accessibility;
+        const Workspace& workspace;
+        const Screens& screens;
+        const Clock& clock;
+        Sleeper& sleeper;
+        AccessibilitySwitches& switches;
+        const ContentRoleRules& roleRules;
+        const AimCache& cache;
+        MediaSliders& sliders;
+        SliderMemory& memory;
+        PlayerReveal& reveal;
+        AccessibilityTarget::MediaAddressTest isMediaAddress;
+        AccessibilityTarget::ContextItemTest hasContextItem;
+    };
+
+    enum class Depth { first, deeper };
+
+    explicit PointObserver(Facilities facilities);
+    PointObserver(const PointObserver&) = delete;
+    PointObserver& operator=(const PointObserver&) = delete;
+
+    // `screenPoint` in the screen space. The context builder passes no target and 0.25 s.
+    AXObservation observe(
+        Point screenPoint, std::optional<ProcessId> target, bool reuseAim, float messagingTimeout);
+
+    AXObservation readObservation(Point screenPoint, std::optional<ProcessId> target, bool reuseAim,
+        Depth depth, float messagingTimeout);
+
+    // The element's fields, each read on its own; the value only when asked and never for a
+    // password field.
+    AXNodeSnapshot readNodeSnapshot(const AXUIElement& element, bool readValue);
+
+private:
+    struct Found;
+
+    void attachPlayer(Found& found, Depth depth);
+    void readSelection(Found& found, const AXUIElement& systemWide);
+
+    Facilities m_facilities;
+};
+
+} // namespace plim

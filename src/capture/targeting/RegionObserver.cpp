@@ -1,0 +1,149 @@
+#include "capture/targeting/RegionObserver.h"
+
+#include "capture/elements/AccessibilityAttributes.h"
+#include "capture/elements/AccessibilityCoordinates.h"
+#include "capture/elements/AccessibilityFrames.h"
+#include "capture/elements/AccessibilityHitTest.h"
+#include "capture/elements/AccessibilityStructure.h"
+#include "capture/targeting/AccessibilityTargetFailure.h"
+#include "capture/targeting/RegionReadingState.h"
+#include "capture/scrolling/WindowSnapshotReader.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/Sleeper.h"
+#include "platform/Workspace.h"
+
+#include <algorithm>
+
+namespace plim {
+
+namespace {
+
+// Moves `point` into `frame` shrunk by the smaller of a quarter of its size and the margin.
+Point keepInside(Point point, const Rect& frame)
+{
+    const double dx = std::min(frame.width() / 4, RegionObserver::probeMargin);
+    const double dy = std::min(frame.height() / 4, RegionObserver::probeMargin);
+    return Point { std::clamp(point.x, frame.minX() + dx, std::max(frame.minX() + dx, frame.maxX() - dx)),
+        std::clamp(point.y, frame.minY() + dy, std::max(frame.minY() + dy, frame.maxY() - dy)) };
+}
+
+} // namespace
+
+RegionObserver::RegionObserver(Facilities facilities)
+    : m_facilities(facilities)
+{
+}
+
+ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion(
+    const std::optional<Rect>& focus, const Rect& region, float messagingTimeout)
+{
+    Accessibility& ax = m_facilities.accessibility;
+    RegionReadingState& shared = m_facilities.state;
+    if (!AccessibilityTarget::isTrusted(ax)) {
+        throw AccessibilityTarget::Failure(AccessibilityTarget::Failure::Reason::notTrusted);
+    }
+    AXUIElement systemWide = ax.createSystemWide();
+    systemWide.setMessagingTimeout(messagingTimeout);
+
+    const Rect axRegion = AccessibilityTarget::flip(m_facilities.screens, region);
+    const Rect probe = AccessibilityTarget::flip(m_facilities.screens, focus.value_or(region));
+    Point probePoint { probe.midX(), probe.midY() };
+
+    const std::shared_ptr<ScrollSelection> scroll = shared.currentScroll;
+    if (scroll && scroll->offset != 0) {
+        if (const std::optional<Rect> frame = AccessibilityTarget::elementFrame(ax, scroll->key.element)) {
+            probePoint = keepInside(probePoint, *frame);
+        }
+    }
+
+    const AccessibilityTarget::HitResult hit
+        = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, std::nullopt, probePoint);
+    const bool found = hit.kind == AccessibilityTarget::HitResult::Kind::element;
+    std::optional<ProcessId> owner;
+    if (found) {
+        owner = ax.pid(hit.element).toOptional();
+    }
+    if (!owner) {
+        if (const std::optional<RunningApplication> front = m_facilities.workspace.frontmostApplication()) {
+            owner = front->processIdentifier;
+        }
+    }
+    ContextBuilderObservationSource::RegionObservation result;
+    AXObservation& observation = result.observation;
+    if (owner) {
+        const std::optional<RunningApplication> app = m_facilities.workspace.runningApplication(*owner);
+        if (app && app->localizedName) {
+            observation.appName = app->localizedName;
+            observation.bundleIdentifier = app->bundleIdentifier;
+        }
+    }
+    if (!found) {
+        return result;
+    }
+    const std::optional<AXUIElement> window = AccessibilityTarget::window(ax, hit.element);
+    if (!window) {
+        return result;
+    }
+
+    observation.windowTitle = AccessibilityTarget::stringAttribute(ax, *window, QStringLiteral("AXTitle"));
+    observation.windowFrame = AccessibilityTarget::elementFrame(ax, *window);
+    if (const std::optional<QString> document
+        = AccessibilityTarget::stringAttribute(ax, *window, QStringLiteral("AXDocument"))) {
+        observation.documentURL = AccessibilityTarget::addressFromText(*document);
+    }
+    if (const std::optional<AXUIElement> web
+        = AccessibilityTarget::ancestor(ax, hit.element, QStringLiteral("AXWebArea"), webAreaSearch)) {
+        observation.pageTitle = AccessibilityTarget::stringAttribute(ax, *web, QStringLiteral("AXTitle"));
+        observation.pageURL = AccessibilityTarget::urlAttribute(ax, *web, QStringLiteral("AXURL"));
+        observation.isWebContent = true;
+    }
+    const Rect windowArea = observation.windowFrame.value_or(axRegion);
+    const Rect visible = axRegion.intersection(windowArea);
+    observation.visibleFrame = visible.isNull() ? std::nullopt : std::optional(visible);
+
+    const bool scrolled = scroll && scroll->key.element == *window && scroll->offset != 0;
+    if (scrolled) {
+        const double wait = scroll->lastMovedAt.addingSeconds(ScrollSelection::settleTime)
+                                .secondsSince(m_facilities.clock.now());
+        if (wait > 0) {
+            m_facilities.sleeper.sleep(wait);
+        }
+    } else if (!probe.intersects(windowArea)) {
+        return result;
+    }
+
+    std::optional<WindowSnapshot> snapshot = shared.snapshotCache.lookup(
+        *window, scrolled, m_facilities.clock.now(), maximumSnapshotAge, windowArea, windowArea);
+    if (snapshot && scrolled && !scroll->isUsable(*snapshot)) {
+        snapshot.reset();
+    }
+    if (!snapshot) {
+        snapshot = AccessibilityTarget::snapshotWindow(ax, m_facilities.clock, m_facilities.lines, *window,
+            windowArea, std::nullopt, scrolled, captureDeadline);
+        if (snapshot) {
+            snapshot->offsetAtRead = scrolled ? scroll->offset : 0;
+        }
+    }
+    if (!snapshot) {
+        return result;
+    }
+    std::optional<AXCapture> capture = snapshot->clippedCapture(probe);
+    if (!capture) {
+        return result;
+    }
+    shared.snapshotCache.store(*snapshot, *window);
+    capture->windowTitle = observation.windowTitle;
+    capture->pageTitle = observation.pageTitle;
+    capture->pageURL = observation.pageURL;
+
+    if (scrolled) {
+        scroll->blocks.merge(
+            snapshot->scrollAreaEntries(scroll->anchor), scroll->isUsable(*snapshot), snapshot->offsetAtRead);
+        observation.regionText = scroll->blocks.text(probe, scroll->offset);
+    }
+    result.capture = std::move(capture);
+    return result;
+}
+
+} // namespace plim

@@ -1,0 +1,311 @@
+#include "capture/targeting/RegionPeek.h"
+
+#include "capture/elements/AccessibilityAttributes.h"
+#include "capture/elements/AccessibilityCoordinates.h"
+#include "capture/elements/AccessibilityFrames.h"
+#include "capture/elements/AccessibilityHitTest.h"
+#include "capture/elements/AccessibilityStructure.h"
+#include "capture/targeting/RegionReadingState.h"
+#include "capture/scrolling/ScrollSelection.h"
+#include "capture/scrolling/WindowSnapshotReader.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/Scheduler.h"
+#include "platform/Screens.h"
+
+namespace plim {
+
+// What one background read of blocks found, with what it was made from.
+struct RegionPeek::Read {
+    WindowSnapshot snapshot;
+    bool scrolling = false;
+    bool isNew = false;
+    Rect parsed; // screen space
+    std::vector<ScrolledBlocks::Entry> entries; // accessibility space
+    std::optional<WindowSnapshot::Extent> extent;
+    std::vector<Rect> frames; // screen space, when not scrolling
+};
+
+RegionPeek::RegionPeek(Facilities facilities, Point anchor, BlocksHandler onBlocks)
+    : m_facilities(facilities)
+    , m_self(std::make_shared<RegionPeek*>(this))
+    , m_lastWindowAttempt(ScrollSelection::distantPast)
+    , m_onBlocks(std::move(onBlocks))
+{
+    PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
+    m_screenHeight = m_facilities.screens.firstScreenHeight();
+    m_anchor = AccessibilityTarget::axPoint(m_facilities.screens, anchor);
+    m_facilities.state.currentScroll.reset();
+    findWindow();
+}
+
+RegionPeek::~RegionPeek()
+{
+    m_restRead.cancel();
+}
+
+void RegionPeek::setOnContentExtent(ExtentHandler handler)
+{
+    m_onContentExtent = std::move(handler);
+    if (m_onContentExtent && (m_contentTop || m_contentBottom)) {
+        m_onContentExtent(m_contentTop, m_contentBottom);
+    }
+}
+
+void RegionPeek::setOnRegistration(RegistrationHandler handler)
+{
+    m_onRegistration = std::move(handler);
+}
+
+void RegionPeek::findWindow()
+{
+    Accessibility& ax = m_facilities.accessibility;
+    m_lastWindowAttempt = m_facilities.clock.now();
+    if (!AccessibilityTarget::isTrusted(ax)) {
+        return;
+    }
+    AXUIElement systemWide = ax.createSystemWide();
+    systemWide.setMessagingTimeout(windowLookupTimeout);
+    const AccessibilityTarget::HitResult hit
+        = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, std::nullopt, m_anchor);
+    if (hit.kind != AccessibilityTarget::HitResult::Kind::element) {
+        return;
+    }
+    const std::optional<AXUIElement> window = AccessibilityTarget::window(ax, hit.element);
+    if (!window) {
+        return;
+    }
+    const std::optional<Rect> frame = AccessibilityTarget::elementFrame(ax, *window);
+    if (!frame) {
+        return;
+    }
+    m_window = window;
+    m_key = WindowSnapshotCache::Key { *window };
+    m_snapshot = m_facilities.state.snapshotCache.lookup(
+        *window, false, m_facilities.clock.now(), cachedSnapshotAge, *frame, *frame);
+}
+
+void RegionPeek::update(const Rect& rect)
+{
+    PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
+    const bool changed = !m_latest || *m_latest != rect || m_offset != m_latestOffset;
+    m_latestOffset = m_offset;
+    m_latest = rect;
+    if (changed) {
+        m_pending = rect;
+    }
+    if (!m_window && m_facilities.clock.now().secondsSince(m_lastWindowAttempt) > windowLookupInterval) {
+        findWindow();
+    }
+    refreshSnapshot();
+    if (changed) {
+        parse();
+    }
+}
+
+bool RegionPeek::needsRefresh() const
+{
+    const double age = m_facilities.clock.now().secondsSince(m_snapshot->capturedAt);
+    if (age > (m_scroll ? scrollingSnapshotAge : snapshotAge)) {
+        return true;
+    }
+    return m_scroll && !m_snapshot->wide;
+}
+
+void RegionPeek::refreshSnapshot()
+{
+    if (!m_window || m_capturing) {
+        return;
+    }
+    if (m_snapshot && !needsRefresh() && !m_wantsRestRead) {
+        return;
+    }
+    m_capturing = true;
+    m_wantsRestRead = false;
+    const double deadline
+        = !m_snapshot ? firstCaptureDeadline : (m_scroll ? scrollingCaptureDeadline : captureDeadline);
+    const bool wide = m_scroll != nullptr;
+    const double offset = m_offset;
+    Accessibility& ax = m_facilities.accessibility;
+    const Clock& clock = m_facilities.clock;
+    const LineNodeSource* lines = m_facilities.lines;
+    SerialQueue& main = m_facilities.scheduler.main();
+    const AXUIElement window = *m_window;
+    const std::weak_ptr<RegionPeek*> weak = m_self;
+    m_facilities.scheduler.postBackground([&ax, &clock, &main, lines, window, wide, deadline, offset, weak] {
+        std::optional<WindowSnapshot> snapshot = AccessibilityTarget::snapshotWindow(
+            ax, clock, lines, window, std::nullopt, std::nullopt, wide, deadline);
+        if (snapshot) {
+            snapshot->offsetAtRead = offset;
+        }
+        main.post([weak, snapshot = std::move(snapshot)]() mutable {
+            if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
+                (*self)->adoptSnapshot(std::move(snapshot));
+            }
+        });
+    });
+}
+
+void RegionPeek::adoptSnapshot(std::optional<WindowSnapshot> snapshot)
+{
+    PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
+    m_capturing = false;
+    if (snapshot) {
+        m_snapshot = std::move(snapshot);
+    }
+    if (!m_pending) {
+        m_pending = m_latest;
+    }
+    parse();
+    if (m_wantsRestRead) {
+        refreshSnapshot();
+    }
+}
+
+void RegionPeek::readAtRest()
+{
+    m_restRead = TaskHandle();
+    if (!m_scroll || !m_window) {
+        return;
+    }
+    m_wantsRestRead = true;
+    if (!m_pending) {
+        m_pending = m_latest;
+    }
+    refreshSnapshot();
+}
+
+Rect RegionPeek::toAccessibility(const Rect& rect) const
+{
+    return Rect(rect.minX(), m_screenHeight - rect.maxY(), rect.width(), rect.height());
+}
+
+void RegionPeek::parse()
+{
+    if (m_parsing || !m_pending || !m_snapshot) {
+        return;
+    }
+    const Rect rect = *m_pending;
+    m_pending.reset();
+    m_parsing = true;
+
+    Read read;
+    read.snapshot = *m_snapshot;
+    read.scrolling = m_scroll != nullptr;
+    read.isNew = m_recordedSnapshot != m_snapshot->capturedAt;
+    if (m_scroll) {
+        m_recordedSnapshot = m_snapshot->capturedAt;
+    }
+    read.parsed = rect;
+    const Rect axRect = toAccessibility(rect);
+    const Point anchor = m_anchor;
+    const double screenHeight = m_screenHeight;
+    SerialQueue& main = m_facilities.scheduler.main();
+    const std::weak_ptr<RegionPeek*> weak = m_self;
+    m_facilities.scheduler.postBackground(
+        [read = std::move(read), axRect, anchor, screenHeight, &main, weak]() mutable {
+            if (read.scrolling) {
+                if (read.isNew) {
+                    read.entries = read.snapshot.scrollAreaEntries(anchor);
+                    if (read.snapshot.wide) {
+                        read.extent = read.snapshot.contentExtent(anchor);
+                    }
+                }
+            } else {
+                read.entries = read.snapshot.regionEntries(axRect);
+                read.frames = AccessibilityTarget::flipFrames(read.entries, screenHeight);
+            }
+            main.post([weak, read = std::move(read)]() mutable {
+                if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
+                    (*self)->applyBlocks(std::move(read));
+                }
+            });
+        });
+}
+
+void RegionPeek::applyBlocks(Read read)
+{
+    PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
+    m_parsing = false;
+    if (m_window) {
+        m_facilities.state.snapshotCache.store(read.snapshot, *m_window);
+    }
+    if (read.scrolling && m_scroll) {
+        double shift = 0;
+        if (read.isNew) {
+            shift = m_scroll->blocks.merge(
+                read.entries, m_scroll->isUsable(read.snapshot), read.snapshot.offsetAtRead);
+            if (!read.entries.empty() && m_onRegistration) {
+                m_onRegistration(read.snapshot.offsetAtRead, shift);
+            }
+        }
+        if (read.extent) {
+            bool grew = false;
+            if (read.extent->bottom
+                && (!m_contentBottom || *read.extent->bottom + shift > *m_contentBottom)) {
+                m_contentBottom = *read.extent->bottom + shift;
+                grew = true;
+            }
+            if (read.extent->top && (!m_contentTop || *read.extent->top + shift < *m_contentTop)) {
+                m_contentTop = *read.extent->top + shift;
+                grew = true;
+            }
+            if (grew && m_onContentExtent) {
+                m_onContentExtent(m_contentTop, m_contentBottom);
+            }
+        }
+        const Rect clip = toAccessibility(m_latest.value_or(read.parsed));
+        publish(
+            AccessibilityTarget::flipFrames(m_scroll->blocks.orderedBlocks(clip, m_offset), m_screenHeight));
+    } else if (m_latest == read.parsed && !m_scroll) {
+        publish(std::move(read.frames));
+    }
+    parse();
+}
+
+void RegionPeek::publish(std::vector<Rect> frames)
+{
+    m_publishedFrames = std::move(frames);
+    if (m_onBlocks) {
+        m_onBlocks(m_publishedFrames);
+    }
+}
+
+void RegionPeek::setOffset(double offset)
+{
+    PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
+    if (offset == m_offset) {
+        return;
+    }
+    const double old = m_offset;
+    m_offset = offset;
+    if (!m_scroll && m_key) {
+        m_scroll = std::make_shared<ScrollSelection>(*m_key, m_anchor);
+        m_facilities.state.currentScroll = m_scroll;
+    }
+    if (m_scroll) {
+        m_scroll->offset = offset;
+        m_scroll->noteMove(m_facilities.clock.now());
+        m_restRead.cancel();
+        const std::weak_ptr<RegionPeek*> weak = m_self;
+        m_restRead = m_facilities.scheduler.main().postAfter(restReadDelay, [weak] {
+            if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
+                (*self)->readAtRest();
+            }
+        });
+        if (!m_scroll->blocks.blocks.empty()) {
+            publish(AccessibilityTarget::flipFrames(
+                m_scroll->blocks.orderedBlocks(std::nullopt, offset), m_screenHeight));
+            return;
+        }
+    }
+    if (!m_publishedFrames.empty()) {
+        std::vector<Rect> moved;
+        for (const Rect& frame : m_publishedFrames) {
+            moved.push_back(frame.offsetBy(0, offset - old));
+        }
+        publish(std::move(moved));
+    }
+}
+
+} // namespace plim

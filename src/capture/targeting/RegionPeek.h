@@ -1,0 +1,131 @@
+#pragma once
+
+#include "capture/scrolling/ScrolledBlocks.h"
+#include "capture/scrolling/WindowSnapshot.h"
+#include "capture/scrolling/WindowSnapshotCache.h"
+#include "model/Date.h"
+#include "model/Point.h"
+#include "model/Rect.h"
+#include "platform/AXUIElement.h"
+#include "platform/Scheduler.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace plim {
+
+class Accessibility;
+class Clock;
+class LineNodeSource;
+class Scheduler;
+class ScrollSelection;
+class Screens;
+class Workspace;
+struct RegionReadingState;
+
+// Reads a region live while its rectangle is being dragged: finds the window under the anchor,
+// keeps a snapshot of it fresh in the background, and publishes the frames of the text blocks
+// inside the rectangle to its owner (the pointer aim controller, which shows them in the region
+// highlight). While the content scrolls under the rectangle it follows the offset it is given,
+// gathers the blocks seen at every scroll position into the shared scroll selection, and reports
+// the content's extent and each registration of a read. Once the offset has stood still for the
+// settle time it reads the window again, so that the place where the content came to rest is read
+// at rest even when nothing else moves (the pointer held still, a scroll that goes click by click
+// and waits for that read).
+//
+// Threads: made, called and destroyed on the main thread; the callbacks run there. Snapshot
+// captures and block reads run as background tasks of the Scheduler, one of each at a time, on
+// copies; their results come back through the main queue and are dropped when this object is
+// gone. Rectangles given and published are in the screen space; it works in the accessibility
+// space inside. Nothing fails loudly: what cannot be read is simply not published.
+class RegionPeek {
+public:
+    struct Facilities {
+        Accessibility& accessibility;
+        const Workspace& workspace;
+        const Screens& screens;
+        const Clock& clock;
+        Scheduler& scheduler;
+        RegionReadingState& state;
+        // Breaks text elements into their lines in snapshots; may be null.
+        const LineNodeSource* lines = nullptr;
+    };
+    using BlocksHandler = std::function<void(const std::vector<Rect>&)>;
+    using ExtentHandler = std::function<void(std::optional<double> top, std::optional<double> bottom)>;
+    using RegistrationHandler = std::function<void(double offsetAtRead, double shift)>;
+
+    static constexpr float windowLookupTimeout = 0.08f;
+    static constexpr double windowLookupInterval = 0.2;
+    static constexpr double cachedSnapshotAge = 1.0;
+    static constexpr double snapshotAge = 1.0;
+    static constexpr double scrollingSnapshotAge = 0.5;
+    static constexpr double firstCaptureDeadline = 0.35;
+    static constexpr double captureDeadline = 1.5;
+    static constexpr double scrollingCaptureDeadline = 1.0;
+    // The read at rest follows the last offset change by the settle time and a little more, so
+    // that it counts as settled (timers may fire a little early).
+    static constexpr double restReadDelay = 0.35;
+
+    // `anchor` in the screen space. Clears the shared scroll selection and looks for the window.
+    RegionPeek(Facilities facilities, Point anchor, BlocksHandler onBlocks);
+    ~RegionPeek();
+    RegionPeek(const RegionPeek&) = delete;
+    RegionPeek& operator=(const RegionPeek&) = delete;
+
+    // Setting it calls the new handler at once when an extent is already known.
+    void setOnContentExtent(ExtentHandler handler);
+    void setOnRegistration(RegistrationHandler handler);
+
+    // The autoscroller's accumulated offset (points, positive towards the content's end).
+    void setOffset(double offset);
+    // The region's current rectangle, on every pointer move.
+    void update(const Rect& rect);
+
+    const std::vector<Rect>& publishedFrames() const { return m_publishedFrames; }
+    std::optional<double> contentTop() const { return m_contentTop; }
+    std::optional<double> contentBottom() const { return m_contentBottom; }
+
+private:
+    struct Read;
+
+    void findWindow();
+    void readAtRest();
+    void refreshSnapshot();
+    bool needsRefresh() const;
+    void adoptSnapshot(std::optional<WindowSnapshot> snapshot);
+    void parse();
+    void applyBlocks(Read read);
+    void publish(std::vector<Rect> frames);
+    Rect toAccessibility(const Rect& rect) const;
+
+    Facilities m_facilities;
+    // Lent weakly to background work, which finds it empty once this object is gone.
+    std::shared_ptr<RegionPeek*> m_self;
+
+    Point m_anchor;
+    std::optional<AXUIElement> m_window;
+    std::optional<WindowSnapshotCache::Key> m_key;
+    Date m_lastWindowAttempt;
+    double m_screenHeight = 0;
+    BlocksHandler m_onBlocks;
+    std::optional<WindowSnapshot> m_snapshot;
+    std::optional<double> m_contentBottom;
+    std::optional<double> m_contentTop;
+    ExtentHandler m_onContentExtent;
+    RegistrationHandler m_onRegistration;
+    bool m_capturing = false;
+    bool m_parsing = false;
+    std::optional<Rect> m_pending;
+    std::optional<Rect> m_latest;
+    double m_latestOffset = 0;
+    std::optional<Date> m_recordedSnapshot;
+    double m_offset = 0;
+    std::shared_ptr<ScrollSelection> m_scroll;
+    TaskHandle m_restRead; // the read once the offset has stood still
+    bool m_wantsRestRead = false; // that read is due but waits for the capture in flight
+    std::vector<Rect> m_publishedFrames;
+};
+
+} // namespace plim

@@ -1,0 +1,214 @@
+#include "app/support/CaptureTestSupport.h"
+
+#include "app/control/ContextHUDController.h"
+#include "app/control/ContextHUDModel.h"
+#include "app/foundation/AppSettings.h"
+#include "effects/AimHighlight.h"
+#include "effects/SelectionRingFlash.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace plim {
+namespace {
+
+using test::builtPicture;
+using test::builtText;
+using test::CaptureTestBed;
+using Picture = ContextCaptureCoordinator::Picture;
+using BuildError = ContextBuilder::BuildError;
+
+TEST(CaptureCoordinatorTest, CopyKeyOnTheOutlineWritesTheContextAndFinishes)
+{
+    CaptureTestBed bed;
+    bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("text"));
+    bed.contexts.results = { builtText(QStringLiteral("hello")) };
+    bed.aimAt(Point { 150, 520 });
+    bed.coordinator->capture(Picture::without);
+
+    ASSERT_EQ(bed.contexts.elementRequests.size(), 1u);
+    EXPECT_EQ(bed.contexts.elementRequests[0].point, (Point { 150, 520 }));
+    EXPECT_TRUE(bed.contexts.elementRequests[0].outlined);
+    EXPECT_FALSE(bed.coordinator->aim().isAiming());
+    EXPECT_EQ(bed.boardText(),
+        bed.environment->formatter().format(
+            builtText(QStringLiteral("hello")).item.source, { SourceField::source, SourceField::selection }));
+    EXPECT_TRUE(bed.logged(QStringLiteral("plim ok kind=selection image=0")));
+    ASSERT_TRUE(bed.coordinator->hasHUD());
+    EXPECT_TRUE(bed.coordinator->hud().isShown());
+    EXPECT_NE(bed.environment->selectionFlash().panel(), nullptr);
+    bed.advance(1);
+    EXPECT_EQ(bed.environment->repository().count(), 1);
+}
+
+TEST(CaptureCoordinatorTest, WithoutOutlineTheElementIsReadAtThePointerAndNotAsOutlined)
+{
+    CaptureTestBed bed;
+    bed.contexts.results = { builtText(QStringLiteral("hello")) };
+    bed.pointerAt(Point { 700, 700 });
+    bed.coordinator->capture(Picture::with);
+    ASSERT_EQ(bed.contexts.elementRequests.size(), 1u);
+    EXPECT_FALSE(bed.contexts.elementRequests[0].outlined);
+    EXPECT_EQ(bed.contexts.elementRequests[0].point, (Point { 700, 700 }));
+}
+
+TEST(CaptureCoordinatorTest, HeldElementIsReadAtItsOwnPoint)
+{
+    CaptureTestBed bed;
+    bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("text"));
+    bed.contexts.results = { builtText(QStringLiteral("hello")) };
+    bed.aimAt(Point { 150, 520 });
+    bed.coordinator->aim().anchorRegion();
+    bed.events().injectFlagsChanged(0);
+    ASSERT_TRUE(bed.coordinator->aim().heldSelection().has_value());
+    bed.pointerAt(Point { 900, 100 });
+    bed.coordinator->capture(Picture::without);
+    ASSERT_EQ(bed.contexts.elementRequests.size(), 1u);
+    EXPECT_EQ(bed.contexts.elementRequests[0].point, (Point { 150, 520 }));
+    EXPECT_FALSE(bed.contexts.elementRequests[0].outlined);
+    EXPECT_FALSE(bed.coordinator->aim().heldSelection().has_value());
+    EXPECT_FALSE(bed.coordinator->aim().highlight().isVisible());
+}
+
+TEST(CaptureCoordinatorTest, NotTrustedOpensTheGuideAndWritesNothing)
+{
+    CaptureTestBed bed;
+    bed.contexts.results = { BuildError::notTrusted() };
+    const std::int64_t before = bed.pasteboard().changeCount();
+    bed.coordinator->capture(Picture::without);
+    EXPECT_EQ(bed.guideOpenings, (std::vector { Permission::accessibility }));
+    EXPECT_EQ(bed.pasteboard().changeCount(), before);
+    EXPECT_TRUE(bed.toasts().empty());
+}
+
+TEST(CaptureCoordinatorTest, PlainOutputPutsPlainTextOnTheClipboardAndTheBlockInTheHistory)
+{
+    CaptureTestBed bed;
+    bed.settings().setPlimOutput(PlimOutput::plain);
+    bed.contexts.results = { builtText(QStringLiteral("hello")) };
+    bed.coordinator->capture(Picture::without);
+    EXPECT_EQ(bed.boardText(), QStringLiteral("hello"));
+    bed.advance(1);
+    ASSERT_EQ(bed.environment->repository().count(), 1);
+}
+
+TEST(CaptureCoordinatorTest, NothingToCopyAsPlainText)
+{
+    CaptureTestBed bed;
+    bed.settings().setPlimOutput(PlimOutput::plain);
+    bed.contexts.results = { builtText(QString()) };
+    const std::int64_t before = bed.pasteboard().changeCount();
+    bed.coordinator->capture(Picture::without);
+    EXPECT_EQ(bed.pasteboard().changeCount(), before);
+    EXPECT_EQ(bed.toasts(), (std::vector { QStringLiteral("Nothing to copy as plain text here.") }));
+}
+
+TEST(CaptureCoordinatorTest, PictureKeyOnASelectionCopiesTheTextAndSaysWhy)
+{
+    CaptureTestBed bed;
+    bed.settings().setShowContextPreview(false);
+    bed.contexts.results = { builtText(QStringLiteral("hello")) };
+    bed.coordinator->capture(Picture::with);
+    EXPECT_FALSE(bed.boardText().isEmpty());
+    EXPECT_EQ(bed.toasts(),
+        (std::vector { QStringLiteral("Plimmed \u2014 paste with Ctrl+V"),
+            QStringLiteral("Copied the selection \u2014 select nothing and point at an element to include a "
+                           "screenshot.") }));
+}
+
+TEST(CaptureCoordinatorTest, UnreadableRegionWithoutPictureKeyExplains)
+{
+    CaptureTestBed bed;
+    bed.contexts.results = { BuildError::nothingReadable(std::nullopt) };
+    bed.coordinator->captureRegion(
+        Picture::without, std::nullopt, Rect(10, 10, 100, 100), Rect(10, 10, 100, 100));
+    EXPECT_EQ(bed.toasts(),
+        (std::vector { QStringLiteral(
+            "Nothing readable in this region \u2014 press S instead to copy it as a picture.") }));
+}
+
+struct RingCase {
+    std::string name;
+    Rect frame;
+    bool flashes;
+};
+
+class CaptureRingFlashTest : public testing::TestWithParam<RingCase> { };
+
+TEST_P(CaptureRingFlashTest, FlashesOnlyAroundFramesWiderAndHigherThanTwoPoints)
+{
+    CaptureTestBed bed;
+    bed.contexts.results = { builtText(QStringLiteral("x"), GetParam().frame) };
+    bed.coordinator->capture(Picture::without);
+    EXPECT_EQ(bed.environment->selectionFlash().panel() != nullptr, GetParam().flashes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CaptureRingFlashTest,
+    testing::Values(RingCase { "TwoPointsWide", Rect(10, 10, 2, 50), false },
+        RingCase { "TwoPointsHigh", Rect(10, 10, 50, 2), false },
+        RingCase { "TwoAndAHalf", Rect(10, 10, 2.5, 2.5), true }),
+    [](const testing::TestParamInfo<RingCase>& info) { return info.param.name; });
+
+struct FeedbackCase {
+    std::string name;
+    bool preview;
+    bool toasts;
+    bool panelShown;
+    std::vector<QString> toastTexts;
+};
+
+class CaptureFeedbackTest : public testing::TestWithParam<FeedbackCase> { };
+
+TEST_P(CaptureFeedbackTest, PreviewOrToast)
+{
+    CaptureTestBed bed;
+    bed.settings().setShowContextPreview(GetParam().preview);
+    bed.settings().setShowToasts(GetParam().toasts);
+    bed.contexts.results = { builtText(QStringLiteral("x")) };
+    bed.coordinator->capture(Picture::without);
+    EXPECT_EQ(bed.coordinator->hasHUD() && bed.coordinator->hud().isShown(), GetParam().panelShown);
+    EXPECT_EQ(bed.toasts(), GetParam().toastTexts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CaptureFeedbackTest,
+    testing::Values(FeedbackCase { "BothOnShowsOnlyThePanel", true, true, true, {} },
+        FeedbackCase {
+            "ToastWithoutPanel", false, true, false, { QStringLiteral("Plimmed \u2014 paste with Ctrl+V") } },
+        FeedbackCase { "NeitherShowsNothing", false, false, false, {} }),
+    [](const testing::TestParamInfo<FeedbackCase>& info) { return info.param.name; });
+
+TEST(CaptureCoordinatorTest, NothingGoesToTheHistoryUnlessItRecords)
+{
+    CaptureTestBed bed(std::map<QString, DefaultsValue> {});
+    bed.contexts.results = { builtText(QStringLiteral("hello")) };
+    bed.coordinator->capture(Picture::without);
+    bed.advance(1);
+    EXPECT_FALSE(bed.boardText().isEmpty());
+    EXPECT_EQ(bed.environment->repository().count(), 0);
+}
+
+TEST(CaptureCoordinatorTest, TextPlimEndsAPendingTwoStepPaste)
+{
+    CaptureTestBed bed;
+    bed.environment->twoStepPaster().arm(QStringLiteral("old"), test::pngBytes());
+    ASSERT_TRUE(bed.environment->twoStepPaster().plan().isArmed());
+    bed.contexts.results = { builtText(QStringLiteral("new")) };
+    bed.coordinator->capture(Picture::without);
+    EXPECT_FALSE(bed.environment->twoStepPaster().plan().isActive());
+}
+
+TEST(CaptureCoordinatorTest, AimCallbacksDriveTheHotKeys)
+{
+    CaptureTestBed bed;
+    bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("text"));
+    bed.aimAt(Point { 150, 520 });
+    EXPECT_TRUE(bed.environment->hotkeys().isRegistered(Hotkey::aim(AimKey::copy)));
+    bed.coordinator->aim().anchorRegion();
+    bed.events().injectFlagsChanged(0);
+    EXPECT_FALSE(bed.environment->hotkeys().isRegistered(Hotkey::aim(AimKey::copy)));
+    EXPECT_TRUE(bed.environment->hotkeys().isRegistered(Hotkey::selection(AimKey::copy)));
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,181 @@
+#include "app/support/CaptureTestSupport.h"
+
+#include "app/control/ContextHUDController.h"
+#include "app/control/ContextHUDModel.h"
+#include "app/foundation/AppSettings.h"
+#include "platform/AXValue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace plim {
+namespace {
+
+using test::builtText;
+using test::CaptureTestBed;
+using Picture = ContextCaptureCoordinator::Picture;
+using BuildError = ContextBuilder::BuildError;
+
+constexpr ProcessId mailPid = 503;
+
+// An editor in front whose text area has the keyboard focus, a mail program beside it whose
+// password field can take it, and the user's text copied by the application when asked.
+class CaptureUnreadableTest : public testing::Test {
+protected:
+    CaptureUnreadableTest()
+    {
+        bed.fixture.sim->accessibility().load(QStringLiteral(R"(
+app pid=501 name="Text Editor" bundle="org.gnome.TextEditor" #editor
+  AXWindow title="Notes" frame=0,0,800,600 #win
+    AXTextArea frame=10,10,400,300 #body
+app pid=503 name="Mail" bundle="org.gnome.Mail" #mail
+  AXWindow title="Login" frame=0,0,400,300 #mailwin
+    AXTextField:AXSecureTextField frame=10,10,200,20 #password
+)"));
+        bed.fixture.sim->workspace().launch(
+            RunningApplication { mailPid, QStringLiteral("org.gnome.Mail"), QStringLiteral("Mail") });
+        focus(QStringLiteral("body"));
+        bed.contexts.results = { BuildError::nothingReadable(QStringLiteral("Pointer App")) };
+    }
+
+    void focus(const QString& name)
+    {
+        auto& accessibility = bed.fixture.sim->accessibility();
+        accessibility.setAttribute(QStringLiteral("systemWide"), QStringLiteral("AXFocusedUIElement"),
+            AXValue::fromElement(accessibility.element(name)));
+    }
+    // The application in front copies `text` `after` seconds after the keystroke.
+    void appCopies(QString text, double after = 0.05)
+    {
+        bed.fixture.sim->scheduler().main().postAfter(
+            after, [this, text] { bed.pasteboard().setClipboardText(text); });
+    }
+
+    CaptureTestBed bed;
+};
+
+TEST_F(CaptureUnreadableTest, CopiedTextBecomesASelectionPlimWithoutItsSpaces)
+{
+    bed.settings().setPlimOutput(PlimOutput::plain);
+    bed.coordinator->capture(Picture::without);
+    bed.advance(0.001);
+    EXPECT_EQ(bed.postedCopies(), 1);
+    appCopies(QStringLiteral("  hello \n"));
+    bed.advance(0.2);
+    EXPECT_EQ(bed.boardText(), QStringLiteral("hello"));
+    ASSERT_TRUE(bed.coordinator->hasHUD());
+    const ContextItem& item = bed.coordinator->hud().model()->item();
+    EXPECT_EQ(item.source.kind, SourceContext::Kind::selection);
+    EXPECT_EQ(item.source.selection, QStringLiteral("hello"));
+    // Named after the application that had the keyboard focus, not the one under the pointer.
+    EXPECT_EQ(item.source.appName, QStringLiteral("Text Editor"));
+    EXPECT_EQ(item.source.bundleIdentifier, QStringLiteral("org.gnome.TextEditor"));
+    EXPECT_EQ(bed.coordinator->lastOwnWrite(), bed.pasteboard().changeCount());
+}
+
+TEST_F(CaptureUnreadableTest, FocusedPasswordFieldGetsNoKeystroke)
+{
+    focus(QStringLiteral("password"));
+    bed.coordinator->capture(Picture::without);
+    bed.advance(1);
+    EXPECT_EQ(bed.postedCopies(), 0);
+    EXPECT_EQ(bed.toasts(),
+        (std::vector {
+            QStringLiteral("Pointer App doesn't share this text with Accessibility. Select it first, or "
+                           "press S while aiming to copy a picture of it.") }));
+}
+
+TEST_F(CaptureUnreadableTest, UnreadableFocusGetsNoKeystrokeEither)
+{
+    bed.fixture.sim->accessibility().removeAttribute(
+        QStringLiteral("systemWide"), QStringLiteral("AXFocusedUIElement"));
+    bed.coordinator->capture(Picture::without);
+    bed.advance(1);
+    EXPECT_EQ(bed.postedCopies(), 0);
+    EXPECT_EQ(bed.toasts().size(), 1u);
+}
+
+TEST_F(CaptureUnreadableTest, CopiedDataMarkedPrivateIsNeverUsed)
+{
+    bed.coordinator->capture(Picture::without);
+    bed.fixture.sim->scheduler().main().postAfter(0.05, [this] {
+        sim::SimPasteboard::Item item;
+        item.with(QStringLiteral("public.utf8-plain-text"), QByteArray("s3cret"));
+        item.with(QStringLiteral("org.nspasteboard.ConcealedType"), QByteArray());
+        bed.pasteboard().setClipboard({ item });
+    });
+    bed.advance(1);
+    EXPECT_FALSE(bed.coordinator->hasHUD());
+    EXPECT_EQ(bed.environment->repository().count(), 0);
+    EXPECT_EQ(bed.toasts().size(), 1u);
+    EXPECT_TRUE(bed.toasts().front().startsWith(QStringLiteral("Pointer App doesn't share")));
+}
+
+TEST_F(CaptureUnreadableTest, SlowApplicationGetsGuidanceAfterTheWait)
+{
+    bed.coordinator->capture(Picture::without);
+    appCopies(QStringLiteral("late"), 0.5);
+    bed.advance(0.39);
+    EXPECT_TRUE(bed.toasts().empty());
+    bed.advance(0.05);
+    EXPECT_EQ(bed.toasts().size(), 1u);
+    bed.advance(0.2);
+    EXPECT_EQ(bed.boardText(), QStringLiteral("late"));
+    EXPECT_FALSE(bed.coordinator->hasHUD());
+}
+
+TEST_F(CaptureUnreadableTest, AskSwitchedOffGivesGuidanceAtOnce)
+{
+    bed.settings().setAskAppToCopy(false);
+    bed.contexts.results = { BuildError::appNotAccessible(std::nullopt) };
+    bed.coordinator->capture(Picture::with);
+    bed.advance(0.01);
+    EXPECT_EQ(bed.postedCopies(), 0);
+    EXPECT_EQ(bed.toasts(),
+        (std::vector {
+            QStringLiteral("This app shares nothing here with Accessibility. Hold left Alt, press R, "
+                           "stretch a region and press S to copy it as a picture.") }));
+}
+
+TEST_F(CaptureUnreadableTest, PictureKeyWithAFrameCopiesTheElementAsAPicture)
+{
+    bed.settings().setAskAppToCopy(false);
+    bed.targeting.addElement(Rect(300, 300, 100, 80), QStringLiteral("canvas"));
+    bed.pointerAt(Point { 320, 320 });
+    bed.coordinator->capture(Picture::with);
+    bed.advance(1);
+    EXPECT_TRUE(bed.boardHasPicture());
+    EXPECT_EQ(bed.toasts(),
+        (std::vector { QStringLiteral("Copied the region as a picture \u2014 paste with Ctrl+V") }));
+    EXPECT_FALSE(bed.coordinator->hasHUD());
+}
+
+struct HintCase {
+    std::string name;
+    AimModifier modifier;
+    QString hint;
+};
+
+class RegionHintTest : public testing::TestWithParam<HintCase> { };
+
+TEST_P(RegionHintTest, NamesTheKeysToPress)
+{
+    CaptureTestBed bed;
+    bed.settings().setAimModifier(GetParam().modifier);
+    EXPECT_EQ(bed.coordinator->regionHint(), GetParam().hint);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RegionHintTest,
+    testing::Values(HintCase { "LeftOption", AimModifier::leftOption,
+                        QStringLiteral("Hold left \u2325, press R, stretch a region and press S") },
+        HintCase { "RightOption", AimModifier::rightOption,
+            QStringLiteral("Hold right \u2325, press R, stretch a region and press S") },
+        HintCase { "ControlOption", AimModifier::controlOption,
+            QStringLiteral("Hold \u2303\u2325, press R, stretch a region and press S") },
+        HintCase { "OptionCommand", AimModifier::optionCommand,
+            QStringLiteral("Hold \u2325\u2318, press R, stretch a region and press S") }),
+    [](const testing::TestParamInfo<HintCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,160 @@
+// The whole program on the simulated desktop, composed as at launch: the delegate builds the
+// container and the capture side, the permission watcher starts the aim, and the only scripted
+// parts are the user's hands (pointer, aim modifier, copy key) and the simulated applications.
+#include "app/support/AimTestSupport.h"
+#include "app/support/StartupFixture.h"
+
+#include "app/launch/AppDelegate.h"
+#include "app/control/CaptureControllers.h"
+#include "app/foundation/AimModifier.h"
+#include "app/foundation/AppSettings.h"
+#include "platform/AXValue.h"
+
+#include <gtest/gtest.h>
+
+namespace plim {
+namespace {
+
+using test::StartupFixture;
+
+class MainRoadTest : public testing::Test {
+protected:
+    MainRoadTest()
+        : fixture(std::map<QString, DefaultsValue> {
+            { QStringLiteral("clipboard.historyConsent"), QStringLiteral("keep") } })
+    {
+        sim().accessibility().load(QStringLiteral(R"(
+app pid=501 name="Text Editor" bundle="org.gnome.TextEditor" #editor
+  AXWindow title="Groceries" frame=0,0,800,600 #win
+    AXStaticText value="Apples and pears" frame=100,100,300,20 #label
+    AXTextField:AXSecureTextField frame=100,300,200,24 #password
+)"));
+        AppDelegate::Hooks hooks;
+        hooks.makeControllers = [this](AppEnvironment& environment) {
+            auto controllers = std::make_shared<CaptureControllers>(environment);
+            captureSide = controllers;
+            return controllers;
+        };
+        delegate = std::make_unique<AppDelegate>(
+            sim().platform(), fixture.effects->environment(), fixture.options(), std::move(hooks));
+        delegate->applicationDidFinishLaunching();
+        // The Accessibility status arrives on a later turn of the main queue and starts the aim.
+        fixture.advance(0.1);
+    }
+
+    ~MainRoadTest() override
+    {
+        // Effects still fading hold overlay panels: let them finish while the desktop exists.
+        fixture.advance(10);
+        delegate->applicationWillTerminate();
+        delegate.reset();
+    }
+
+    sim::SimPlatform& sim() { return *fixture.sim; }
+    AppEnvironment& environment() { return *delegate->environment(); }
+
+    // The user points at `ax` (accessibility space) and holds the aim modifier.
+    void aimAt(Point ax)
+    {
+        sim().eventSystem().injectMouse(InputEventType::mouseMoved, ax);
+        sim().eventSystem().injectFlagsChanged(test::AimTestBed::leftOption);
+        fixture.advance(0.15);
+    }
+    // The copy key, pressed with the aim modifier still held.
+    bool pressCopyKey()
+    {
+        const AppSettings& settings = environment().settings();
+        return sim().hotKeys().press(settings.keyCode(AimKey::copy), carbonModifiers(settings.aimModifier()));
+    }
+    QString boardText() const
+    {
+        const auto items = fixture.sim->pasteboard().contents();
+        return items.isEmpty()
+            ? QString()
+            : QString::fromUtf8(items.front().data.value(QStringLiteral("public.utf8-plain-text")));
+    }
+
+    StartupFixture fixture;
+    std::unique_ptr<AppDelegate> delegate;
+    std::weak_ptr<CaptureControllers> captureSide;
+};
+
+TEST_F(MainRoadTest, TheCopyKeyPlimsTheLabelUnderThePointerWithItsContext)
+{
+    const auto controllers = captureSide.lock();
+    ASSERT_NE(controllers, nullptr);
+    aimAt(Point { 150, 110 });
+    ASSERT_TRUE(controllers->coordinator().aim().isAiming()) << "the granted permission started the aim";
+    ASSERT_TRUE(pressCopyKey());
+    fixture.advance(1);
+
+    // The context block names the application, the window and the element, and quotes the text.
+    EXPECT_EQ(boardText(),
+        QStringLiteral("[Context]\nSource: Text Editor\nDocument: Groceries\nElement: text\nSelection:\n"
+                       "\"Apples and pears\"\n[/Context]"));
+    ASSERT_EQ(environment().repository().count(), 1);
+    const auto summaries = environment().repository().summaries(std::nullopt, 10, 0);
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_TRUE(summaries.front().preview.contains(QStringLiteral("Apples and pears")));
+    EXPECT_EQ(summaries.front().sourceBundle, QStringLiteral("org.gnome.TextEditor"));
+}
+
+TEST_F(MainRoadTest, APasswordFieldIsNeitherCopiedNorStored)
+{
+    sim().pasteboard().setClipboardText(QStringLiteral("before"));
+    fixture.advance(1);
+    const int stored = environment().repository().count();
+
+    aimAt(Point { 150, 310 });
+    pressCopyKey();
+    fixture.advance(1);
+
+    EXPECT_EQ(boardText(), QStringLiteral("before"));
+    EXPECT_EQ(environment().repository().count(), stored);
+}
+
+TEST_F(MainRoadTest, WithoutTheAccessibilityPermissionTheAimDoesNotRun)
+{
+    const auto controllers = captureSide.lock();
+    ASSERT_NE(controllers, nullptr);
+    sim().accessibility().setTrusted(false);
+    sim().permissions().setTrusted(false);
+    delegate->applicationDidBecomeActive();
+    fixture.advance(0.1);
+    aimAt(Point { 150, 110 });
+    EXPECT_FALSE(controllers->coordinator().aim().isAiming());
+    sim().eventSystem().injectFlagsChanged(EventFlags {});
+    fixture.advance(0.1);
+
+    sim().accessibility().setTrusted(true);
+    sim().permissions().setTrusted(true);
+    fixture.advance(PermissionWatcher::trustPollInterval + 0.5);
+    aimAt(Point { 150, 110 });
+    EXPECT_TRUE(controllers->coordinator().aim().isAiming()) << "the grant is seen by the watcher's poll";
+}
+
+TEST_F(MainRoadTest, TheRoutesReachTheAimAndTheCommentKeyTogglesPicking)
+{
+    const auto controllers = captureSide.lock();
+    ASSERT_NE(controllers, nullptr);
+    aimAt(Point { 150, 110 });
+    ASSERT_TRUE(controllers->coordinator().aim().isAiming());
+
+    delegate->handleHotkey(Hotkey::aim(AimKey::region));
+    EXPECT_TRUE(controllers->coordinator().aim().regionAnchor().has_value());
+    delegate->handleHotkey(Hotkey::cancelSelection());
+    EXPECT_FALSE(controllers->coordinator().aim().regionAnchor().has_value());
+
+    // Without a held selection the comment key starts picking a target, and again stops it; it
+    // copies nothing.
+    delegate->handleHotkey(Hotkey::aim(AimKey::comment));
+    EXPECT_TRUE(controllers->coordinator().aim().isPickingComment());
+    delegate->handleHotkey(Hotkey::aim(AimKey::comment));
+    EXPECT_FALSE(controllers->coordinator().aim().isPickingComment());
+    fixture.advance(1);
+    EXPECT_TRUE(boardText().isEmpty());
+    EXPECT_EQ(environment().repository().count(), 0);
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,203 @@
+#include "app/support/StartupFixture.h"
+
+#include "app/control/PermissionWatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace plim {
+namespace {
+
+using test::StartupFixture;
+
+constexpr EventFlags leftOption = EventFlag::option | EventFlag::leftOption;
+constexpr EventFlags rightOption = EventFlag::option | EventFlag::rightOption;
+
+class PermissionWatcherTest : public testing::Test {
+protected:
+    PermissionWatcherTest()
+    {
+        m_fixture.sim->accessibility().load(QStringLiteral(R"(
+app pid=700 name="Files" launched=1000 #files
+app pid=701 name="Terminal" launched=1000 #terminal
+)"));
+        m_fixture.sim->workspace().setFrontmost(700);
+        m_environment = m_fixture.makeEnvironment();
+        m_environment->start();
+        // The program has been running a while: the last key was typed long ago.
+        m_fixture.advance(10);
+    }
+
+    ~PermissionWatcherTest() override
+    {
+        m_watcher.reset();
+        m_environment.reset();
+    }
+
+    PermissionWatcher& watch()
+    {
+        PermissionWatcher::Targets targets;
+        targets.startAim = [this] { m_aim.push_back("start"); };
+        targets.stopAim = [this] { m_aim.push_back("stop"); };
+        targets.isGuideOpen = [this] { return m_guideOpen; };
+        targets.openGuide = [this](Permission permission) { m_guideOpenings.push_back(permission); };
+        m_watcher = std::make_unique<PermissionWatcher>(m_fixture.sim->platform(),
+            m_environment->permissions(), m_environment->settings(), *m_fixture.switches, std::move(targets));
+        m_watcher->startObserving();
+        return *m_watcher;
+    }
+
+    void withdrawAccessibility()
+    {
+        m_fixture.sim->permissions().setTrusted(false);
+        m_fixture.sim->accessibility().setTrusted(false);
+        m_environment->permissions().refresh();
+    }
+
+    void grantAccessibility()
+    {
+        m_fixture.sim->permissions().setTrusted(true);
+        m_fixture.sim->accessibility().setTrusted(true);
+    }
+
+    bool switched(ProcessId pid) const
+    {
+        return m_fixture.switches->hasSwitched(pid, Date::fromMilliseconds(1'000'000));
+    }
+
+    StartupFixture m_fixture;
+    std::unique_ptr<AppEnvironment> m_environment;
+    std::unique_ptr<PermissionWatcher> m_watcher;
+    std::vector<std::string> m_aim;
+    bool m_guideOpen = false;
+    std::vector<Permission> m_guideOpenings;
+};
+
+TEST_F(PermissionWatcherTest, WithThePermissionAimingRunsAndNothingPolls)
+{
+    PermissionWatcher& watcher = watch();
+    // The current status arrives on a later turn.
+    EXPECT_TRUE(m_aim.empty());
+    m_fixture.advance(0);
+    EXPECT_EQ(m_aim, std::vector<std::string> { "start" });
+    EXPECT_FALSE(watcher.isPolling());
+    EXPECT_FALSE(watcher.isProbing());
+    // A refresh that finds nothing new delivers nothing.
+    m_environment->permissions().refresh();
+    m_fixture.advance(5);
+    EXPECT_EQ(m_aim, std::vector<std::string> { "start" });
+}
+
+TEST_F(PermissionWatcherTest, AGrantMadeWhileRunningIsFoundWithinTwoSeconds)
+{
+    withdrawAccessibility();
+    PermissionWatcher& watcher = watch();
+    m_fixture.advance(0);
+    EXPECT_EQ(m_aim, std::vector<std::string> { "stop" });
+    EXPECT_TRUE(watcher.isPolling());
+    EXPECT_TRUE(watcher.isProbing());
+
+    m_fixture.advance(1);
+    grantAccessibility();
+    m_fixture.advance(2);
+    EXPECT_EQ(m_aim, (std::vector<std::string> { "stop", "start" }));
+    EXPECT_FALSE(watcher.isPolling());
+    EXPECT_FALSE(watcher.isProbing());
+
+    // Withdrawn again: aiming stops and both timers come back.
+    withdrawAccessibility();
+    m_fixture.advance(0);
+    EXPECT_EQ(m_aim, (std::vector<std::string> { "stop", "start", "stop" }));
+    EXPECT_TRUE(watcher.isPolling());
+    EXPECT_TRUE(watcher.isProbing());
+}
+
+// One step of the user's hands: the modifier flags held for a while, and whether a key is typed
+// at the start of it.
+struct Step {
+    EventFlags flags;
+    double seconds;
+    bool types = false;
+};
+
+struct HoldCase {
+    std::string name;
+    AimModifier modifier;
+    std::vector<Step> steps;
+    int openings;
+};
+
+class PermissionWatcherHoldTest : public PermissionWatcherTest,
+                                  public testing::WithParamInterface<HoldCase> { };
+
+TEST_P(PermissionWatcherHoldTest, HoldingTheAimKeyWithoutThePermissionOpensTheGuide)
+{
+    m_environment->settings().setAimModifier(GetParam().modifier);
+    withdrawAccessibility();
+    watch();
+    m_fixture.advance(0);
+    for (const Step& step : GetParam().steps) {
+        m_fixture.sim->eventSystem().setModifierFlags(step.flags);
+        if (step.types) {
+            m_fixture.sim->eventSystem().injectKey(0);
+        }
+        m_fixture.advance(step.seconds);
+    }
+    EXPECT_EQ(int(m_guideOpenings.size()), GetParam().openings);
+    for (const Permission permission : m_guideOpenings) {
+        EXPECT_EQ(permission, Permission::accessibility);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, PermissionWatcherHoldTest,
+    testing::Values(HoldCase { "left_option_held", AimModifier::leftOption, { { leftOption, 0.5 } }, 1 },
+        HoldCase { "held_long_opens_once", AimModifier::leftOption, { { leftOption, 60 } }, 1 },
+        HoldCase { "too_short", AimModifier::leftOption, { { leftOption, 0.1 }, { 0, 1 } }, 0 },
+        HoldCase { "right_option_for_left", AimModifier::leftOption, { { rightOption, 1 } }, 0 },
+        HoldCase { "both_options_for_left", AimModifier::leftOption, { { leftOption | rightOption, 1 } }, 0 },
+        HoldCase { "right_option", AimModifier::rightOption, { { rightOption, 1 } }, 1 },
+        HoldCase { "again_within_cooldown", AimModifier::leftOption,
+            { { leftOption, 0.5 }, { 0, 10 }, { leftOption, 0.5 }, { 0, 1 } }, 1 },
+        HoldCase { "again_after_cooldown", AimModifier::leftOption,
+            { { leftOption, 0.5 }, { 0, 30 }, { leftOption, 0.5 } }, 2 },
+        HoldCase { "typing_while_held", AimModifier::leftOption,
+            { { leftOption, 0.2 }, { leftOption, 1, true } }, 0 },
+        HoldCase {
+            "caps_lock_on", AimModifier::leftOption, { { leftOption | EventFlag::capsLock, 0.5 } }, 1 },
+        HoldCase { "with_shift", AimModifier::leftOption, { { leftOption | EventFlag::shift, 1 } }, 0 },
+        HoldCase { "option_command", AimModifier::optionCommand,
+            { { EventFlag::option | EventFlag::command | EventFlag::leftOption | EventFlag::leftCommand,
+                0.3 } },
+            1 },
+        HoldCase { "option_command_shift", AimModifier::optionCommand,
+            { { EventFlag::option | EventFlag::command | EventFlag::shift, 1 } }, 0 },
+        HoldCase {
+            "control", AimModifier::control, { { EventFlag::control | EventFlag::leftControl, 0.3 } }, 1 },
+        HoldCase { "option_for_control", AimModifier::control, { { leftOption, 1 } }, 0 }),
+    [](const testing::TestParamInfo<HoldCase>& info) { return info.param.name; });
+
+TEST_F(PermissionWatcherTest, AnOpenGuideIsNotOpenedAgain)
+{
+    withdrawAccessibility();
+    watch();
+    m_guideOpen = true;
+    m_fixture.advance(0);
+    m_fixture.sim->eventSystem().setModifierFlags(leftOption);
+    m_fixture.advance(1);
+    EXPECT_TRUE(m_guideOpenings.empty());
+}
+
+TEST_F(PermissionWatcherTest, ApplicationsInFrontAreAskedToExposeTheirInterface)
+{
+    watch();
+    EXPECT_TRUE(switched(700));
+    EXPECT_FALSE(switched(701));
+    m_fixture.sim->workspace().setFrontmost(701);
+    m_fixture.advance(0);
+    EXPECT_TRUE(switched(701));
+}
+
+} // namespace
+} // namespace plim

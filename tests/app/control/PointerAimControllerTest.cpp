@@ -1,0 +1,278 @@
+#include "app/support/AimTestSupport.h"
+
+#include "app/foundation/AimModifier.h"
+#include "app/foundation/AppSettings.h"
+#include "effects/AimHighlight.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+namespace plim {
+namespace {
+
+using test::AimTestBed;
+
+constexpr EventFlags leftOption = AimTestBed::leftOption;
+constexpr EventFlags rightOption = AimTestBed::rightOption;
+constexpr EventFlags bothOptions = EventFlag::option | EventFlag::leftOption | EventFlag::rightOption;
+constexpr EventFlags command = EventFlag::command | EventFlag::leftCommand;
+constexpr EventFlags control = EventFlag::control | EventFlag::leftControl;
+constexpr EventFlags shift = EventFlag::shift | EventFlag::leftShift;
+
+// One thing the user does: a new set of held modifiers, a key, a click, or time passing.
+struct Step {
+    enum class Kind { flags, key, click, wait } kind;
+    double value = 0;
+};
+
+Step hold(EventFlags flags)
+{
+    return Step { Step::Kind::flags, double(flags) };
+}
+Step wait(double seconds)
+{
+    return Step { Step::Kind::wait, seconds };
+}
+Step press(std::uint16_t code)
+{
+    return Step { Step::Kind::key, double(code) };
+}
+Step click()
+{
+    return Step { Step::Kind::click };
+}
+
+struct ModifierCase {
+    std::string name;
+    AimModifier modifier;
+    std::vector<Step> steps;
+    bool aiming;
+    bool interrupted;
+};
+
+class AimModifierSequenceTest : public testing::TestWithParam<ModifierCase> { };
+
+TEST_P(AimModifierSequenceTest, EndsInTheExpectedState)
+{
+    const ModifierCase& c = GetParam();
+    AimTestBed bed;
+    bed.targeting.addElement(Rect(100, 100, 200, 50), QStringLiteral("button"), QStringLiteral("OK"));
+    bed.environment->settings().setAimModifier(c.modifier);
+    bed.moveTo(Point { 150, 120 });
+    for (const Step& step : c.steps) {
+        switch (step.kind) {
+        case Step::Kind::flags:
+            bed.flags(EventFlags(step.value));
+            break;
+        case Step::Kind::key:
+            bed.key(std::uint16_t(step.value));
+            break;
+        case Step::Kind::click:
+            bed.click();
+            break;
+        case Step::Kind::wait:
+            bed.advance(step.value);
+            break;
+        }
+    }
+    EXPECT_EQ(bed.aim->isAiming(), c.aiming);
+    EXPECT_EQ(bed.aim->isInterrupted(), c.interrupted);
+}
+
+// Default aim keys: copy C (8), picture S (1), region R (15), paste V (9), comment N (45); A is 0.
+INSTANTIATE_TEST_SUITE_P(Sequences, AimModifierSequenceTest,
+    testing::Values(ModifierCase { "LeftOptionArmsAfterTheDelay", AimModifier::leftOption,
+                        { hold(leftOption), wait(0.101) }, true, false },
+        ModifierCase { "LeftOptionNotYetArmedBeforeTheDelay", AimModifier::leftOption,
+            { hold(leftOption), wait(0.099) }, false, false },
+        ModifierCase { "ShortTapArmsNothing", AimModifier::leftOption,
+            { hold(leftOption), wait(0.05), hold(0), wait(0.5) }, false, false },
+        ModifierCase { "RightOptionNeverArmsLeftOption", AimModifier::leftOption,
+            { hold(rightOption), wait(0.5) }, false, true },
+        ModifierCase {
+            "BothOptionsInterrupt", AimModifier::leftOption, { hold(bothOptions), wait(0.5) }, false, true },
+        ModifierCase { "BothOptionsThenLeftStaysInterrupted", AimModifier::leftOption,
+            { hold(bothOptions), hold(leftOption), wait(0.5) }, false, true },
+        ModifierCase { "ReleasingEverythingClearsTheInterruption", AimModifier::leftOption,
+            { hold(bothOptions), hold(0), hold(leftOption), wait(0.11) }, true, false },
+        ModifierCase { "CommandDuringOptionInterrupts", AimModifier::leftOption,
+            { hold(leftOption), wait(0.2), hold(leftOption | command), hold(leftOption), wait(0.5) }, false,
+            true },
+        ModifierCase { "CommandThenFullReleaseArmsAgain", AimModifier::leftOption,
+            { hold(leftOption | command), hold(0), hold(leftOption), wait(0.11) }, true, false },
+        ModifierCase { "CapsLockDoesNotCount", AimModifier::leftOption,
+            { hold(leftOption | EventFlag::capsLock), wait(0.11) }, true, false },
+        ModifierCase { "AnyKeyWhileArmingInterrupts", AimModifier::leftOption,
+            { hold(leftOption), wait(0.05), press(0), wait(0.5) }, false, true },
+        ModifierCase { "AimLettersDoNotInterruptAiming", AimModifier::leftOption,
+            { hold(leftOption), wait(0.11), press(8), press(1), press(9), press(45) }, true, false },
+        ModifierCase { "OtherLetterInterruptsAiming", AimModifier::leftOption,
+            { hold(leftOption), wait(0.11), press(0) }, false, true },
+        ModifierCase { "ClickInterruptsAiming", AimModifier::leftOption,
+            { hold(leftOption), wait(0.11), click() }, false, true },
+        ModifierCase { "KeyWithoutModifierOnlyResets", AimModifier::leftOption, { press(0) }, false, false },
+        ModifierCase { "ReleaseEndsAiming", AimModifier::leftOption,
+            { hold(leftOption), wait(0.11), hold(0) }, false, false },
+        ModifierCase { "RightOptionArmsRightOption", AimModifier::rightOption,
+            { hold(rightOption), wait(0.101) }, true, false },
+        ModifierCase { "LeftOptionNeverArmsRightOption", AimModifier::rightOption,
+            { hold(leftOption), wait(0.5) }, false, true },
+        ModifierCase {
+            "EitherOptionArmsOption", AimModifier::option, { hold(rightOption), wait(0.101) }, true, false },
+        ModifierCase { "ControlArms", AimModifier::control, { hold(control), wait(0.101) }, true, false },
+        ModifierCase { "ControlWithShiftInterrupts", AimModifier::control,
+            { hold(control | shift), wait(0.5) }, false, true },
+        ModifierCase { "OptionCommandArmsAfterTheShorterDelay", AimModifier::optionCommand,
+            { hold(leftOption), wait(0.05), hold(leftOption | command), wait(0.081) }, true, false },
+        ModifierCase { "OptionCommandNotBeforeItsDelay", AimModifier::optionCommand,
+            { hold(leftOption), wait(0.05), hold(leftOption | command), wait(0.079) }, false, false },
+        ModifierCase { "OneKeyOfTwoNeitherArmsNorInterrupts", AimModifier::optionCommand,
+            { hold(leftOption), wait(0.5) }, false, false },
+        ModifierCase { "OptionCommandWithShiftInterrupts", AimModifier::optionCommand,
+            { hold(leftOption | command | shift), wait(0.5) }, false, true },
+        ModifierCase { "ControlOptionArms", AimModifier::controlOption,
+            { hold(control | leftOption), wait(0.081) }, true, false },
+        ModifierCase { "DroppingOneKeyOfTwoEndsAimingWithoutInterrupting", AimModifier::controlOption,
+            { hold(control | leftOption), wait(0.1), hold(control) }, false, false }),
+    [](const testing::TestParamInfo<ModifierCase>& info) { return info.param.name; });
+
+TEST(PointerAimControllerTest, AimingChangesAreReportedAndStopEndsAiming)
+{
+    AimTestBed bed;
+    bed.targeting.addElement(Rect(100, 100, 200, 50), QStringLiteral("button"));
+    bed.armAt(Point { 150, 120 });
+    ASSERT_TRUE(bed.aim->isAiming());
+    EXPECT_EQ(bed.aim->outlinedFrame(), Rect(100, 100, 200, 50));
+    bed.aim->stop();
+    EXPECT_FALSE(bed.aim->isAiming());
+    EXPECT_EQ(bed.aimingChanges, (std::vector<bool> { true, false }));
+    EXPECT_EQ(bed.aim->monitorCount(), 0u);
+    EXPECT_EQ(bed.events().globalMonitorCount(), 0u);
+    EXPECT_EQ(bed.events().localMonitorCount(), 0u);
+    EXPECT_FALSE(bed.aim->highlight().isVisible());
+}
+
+TEST(PointerAimControllerTest, StartingTwiceDoesNotPileUpMonitorsAndLocalEventsPassThrough)
+{
+    AimTestBed bed;
+    bed.aim->start();
+    EXPECT_EQ(bed.events().globalMonitorCount(), 4u);
+    EXPECT_EQ(bed.events().localMonitorCount(), 1u);
+    bed.targeting.addElement(Rect(100, 100, 200, 50), QStringLiteral("button"));
+    bed.events().injectFlagsChanged(leftOption, 58, sim::SimEventSystem::Addressee::thisApplication);
+    bed.advance(0.11);
+    EXPECT_TRUE(bed.aim->isAiming());
+    const std::optional<InputEvent> delivered = bed.events().injectKey(
+        0, KeyDirection::down, false, sim::SimEventSystem::Addressee::thisApplication);
+    EXPECT_TRUE(delivered.has_value());
+    EXPECT_FALSE(bed.aim->isAiming());
+}
+
+TEST(PointerAimControllerTest, RefusedMonitorsAreLeftOut)
+{
+    AimTestBed bed;
+    bed.events().setRefusesMonitors(true);
+    bed.aim->start();
+    EXPECT_EQ(bed.aim->monitorCount(), 0u);
+}
+
+TEST(PointerAimControllerTest, SmallMovesDoNotReadAgainAndFastMovesEndAtTheLastPosition)
+{
+    AimTestBed bed;
+    bed.targeting.addElement(Rect(100, 100, 100, 50), QStringLiteral("button"), QStringLiteral("A"));
+    bed.targeting.addElement(Rect(300, 100, 100, 50), QStringLiteral("button"), QStringLiteral("B"));
+    bed.armAt(Point { 150, 120 });
+    const int afterArming = bed.targeting.reads;
+    bed.advance(0.1);
+    bed.moveTo(Point { 151, 121 });
+    EXPECT_EQ(bed.targeting.reads, afterArming);
+
+    // A burst within one thirtieth of a second: one read now, one trailing read at the end.
+    bed.moveTo(Point { 200, 120 });
+    EXPECT_EQ(bed.targeting.reads, afterArming + 1);
+    bed.moveTo(Point { 250, 120 });
+    bed.moveTo(Point { 350, 120 });
+    EXPECT_EQ(bed.targeting.reads, afterArming + 1);
+    bed.advance(0.04);
+    EXPECT_EQ(bed.targeting.reads, afterArming + 2);
+    EXPECT_EQ(bed.aim->outlinedFrame(), Rect(300, 100, 100, 50));
+}
+
+TEST(PointerAimControllerTest, RefreshOfTheReadOutlinesAgainOnlyWhileThePointerStays)
+{
+    AimTestBed bed;
+    bed.targeting.addElement(Rect(100, 100, 100, 50), QStringLiteral("button"));
+    bed.armAt(Point { 150, 120 });
+    ASSERT_FALSE(bed.targeting.refreshes.empty());
+    const int before = bed.targeting.reads;
+    bed.targeting.refreshes.back()();
+    EXPECT_EQ(bed.targeting.reads, before + 1);
+
+    const auto stale = bed.targeting.refreshes.back();
+    bed.advance(0.1);
+    bed.moveTo(Point { 190, 140 });
+    const int moved = bed.targeting.reads;
+    stale();
+    EXPECT_EQ(bed.targeting.reads, moved);
+}
+
+struct CaptionCase {
+    std::string name;
+    AccessibilityTarget::AimRead read;
+    AimCaption caption;
+};
+
+class AimCaptionTest : public testing::TestWithParam<CaptionCase> { };
+
+TEST_P(AimCaptionTest, ChipNamesTheElementAndItsKeys)
+{
+    AimTestBed bed;
+    bed.targeting.outside = GetParam().read;
+    bed.armAt(Point { 500, 500 });
+    ASSERT_TRUE(bed.aim->lastCaption().has_value());
+    EXPECT_EQ(*bed.aim->lastCaption(), GetParam().caption);
+    EXPECT_EQ(bed.aim->outlinedFrame().has_value(), GetParam().read.peek.has_value());
+}
+
+using AimStatus = AccessibilityTarget::AimStatus;
+using Peek = AccessibilityTarget::Peek;
+const AimShortcut selectArea { QStringLiteral("R"), QStringLiteral("select an area") };
+
+INSTANTIATE_TEST_SUITE_P(Captions, AimCaptionTest,
+    testing::Values(CaptionCase { "NoAnswer", {},
+                        AimCaption { QStringLiteral("Accessibility content unavailable here"), std::nullopt,
+                            { selectArea } } },
+        CaptionCase { "SecureField", { std::nullopt, AimStatus::secureField() },
+            AimCaption { QStringLiteral("Secure field"), QStringLiteral("never read"), {} } },
+        CaptionCase { "NoElements", { std::nullopt, AimStatus::noElements(QStringLiteral("webArea")) },
+            AimCaption { QStringLiteral("No accessibility content here"),
+                QStringLiteral("web area exposes no elements"), { selectArea } } },
+        CaptionCase { "BlankLine", { std::nullopt, AimStatus::blankLine() },
+            AimCaption { QStringLiteral("Blank line"), QStringLiteral("nothing to plim"), { selectArea } } },
+        CaptionCase { "PictureWithLabel",
+            { Peek { Rect(400, 400, 200, 200), QStringLiteral("image"), QStringLiteral("A cat"), true },
+                std::nullopt },
+            AimCaption { QStringLiteral("image"), QStringLiteral("alt: A cat"),
+                { { QStringLiteral("C"), QStringLiteral("copy picture") },
+                    { QStringLiteral("R"), QStringLiteral("select") },
+                    { QStringLiteral("N"), QStringLiteral("comment") } } } },
+        CaptionCase { "PictureWithoutLabel",
+            { Peek { Rect(400, 400, 200, 200), QStringLiteral("image"), std::nullopt, true }, std::nullopt },
+            AimCaption { QStringLiteral("image"), QStringLiteral("no accessible text"),
+                { { QStringLiteral("C"), QStringLiteral("copy picture") },
+                    { QStringLiteral("R"), QStringLiteral("select") },
+                    { QStringLiteral("N"), QStringLiteral("comment") } } } },
+        CaptionCase { "LabelledElement",
+            { Peek { Rect(400, 400, 200, 200), QStringLiteral("button"), QStringLiteral("Send"), false },
+                std::nullopt },
+            AimCaption { QStringLiteral("button \u00B7 Send"), std::nullopt,
+                { { QStringLiteral("C"), QStringLiteral("copy") },
+                    { QStringLiteral("S"), QStringLiteral("+ screenshot") },
+                    { QStringLiteral("R"), QStringLiteral("select") },
+                    { QStringLiteral("N"), QStringLiteral("comment") } } } }),
+    [](const testing::TestParamInfo<CaptionCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,439 @@
+#include "app/support/StartupFixture.h"
+
+#include "platform/sim/LogEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace plim {
+namespace {
+
+using test::StartupFixture;
+
+const QString text = QStringLiteral("[Context]\nSource: Text Editor\n[/Context]");
+const QString plainType = QStringLiteral("public.utf8-plain-text");
+const QString pngType = QStringLiteral("public.png");
+constexpr ProcessId browserPid = 502;
+
+// An editor whose text area has the keyboard focus, a browser beside it, and the program
+// running on them.
+class TwoStepPasterTest : public testing::Test {
+protected:
+    TwoStepPasterTest()
+    {
+        m_fixture.sim->accessibility().load(QStringLiteral(R"(
+app pid=501 name="Text Editor" bundle="org.gnome.TextEditor" AXFocusedUIElement=@body #editor
+  AXWindow title="Notes" frame=0,0,800,600 #win
+    AXTextArea frame=10,10,400,300 #body
+    AXTextField frame=10,320,200,20 #title
+app pid=502 name="Firefox" bundle="firefox" #browser
+)"));
+        m_fixture.sim->workspace().setFrontmost(StartupFixture::editorPid);
+        m_environment = m_fixture.makeEnvironment();
+        m_environment->start();
+    }
+
+    ~TwoStepPasterTest() override { m_environment.reset(); }
+
+    TwoStepPaster& paster() { return m_environment->twoStepPaster(); }
+    sim::SimEventSystem& events() { return m_fixture.sim->eventSystem(); }
+
+    void armPlim() { paster().arm(text, m_png); }
+
+    // The user presses V with `flags` held, in the application in front.
+    void userPresses(EventFlags flags = EventFlag::command | EventFlag::leftCommand, bool isRepeat = false)
+    {
+        events().setModifierFlags(flags);
+        events().injectKey(9, KeyDirection::down, isRepeat);
+        events().injectKey(9, KeyDirection::up);
+        events().setModifierFlags(0);
+        m_fixture.advance(0.01);
+    }
+
+    // What the pasteboard holds: "text", "picture", "text+picture" (two items: the rich text with
+    // the picture, then the picture), or the plain text another program copied.
+    std::string board() const
+    {
+        const QList<sim::SimPasteboard::Item> items = m_fixture.sim->pasteboard().contents();
+        if (items.size() == 2 && items[0].types.contains(plainType) && items[1].types.contains(pngType)
+            && items[0].data.value(plainType) == text.toUtf8() && items[1].data.value(pngType) == m_png) {
+            return "text+picture";
+        }
+        if (items.size() != 1) {
+            return "items:" + std::to_string(items.size());
+        }
+        if (items[0].types.contains(pngType)) {
+            return items[0].data.value(pngType) == m_png && !items[0].types.contains(plainType) ? "picture"
+                                                                                                : "mixed";
+        }
+        const QString plain = QString::fromUtf8(items[0].data.value(plainType));
+        return plain == text ? "text" : plain.toStdString();
+    }
+
+    bool holdsNothing()
+    {
+        return !paster().plan().isActive() && !paster().hasKeyTap() && !paster().hasHousekeeping()
+            && !paster().hasPayload() && !paster().hasDestination() && !paster().hasCountdown()
+            && !paster().hasRestore() && events().tapCount() == 0;
+    }
+
+    int postedPastes() const
+    {
+        int count = 0;
+        for (const auto& posted : m_fixture.sim->eventSystem().postedEvents()) {
+            if (posted.event.type == InputEventType::keyDown && posted.event.keyCode == 9) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    StartupFixture m_fixture;
+    std::unique_ptr<AppEnvironment> m_environment;
+    QByteArray m_png = StartupFixture::png(12, 8);
+};
+
+TEST_F(TwoStepPasterTest, TextThenPictureThenBothAroundTheUsersPaste)
+{
+    m_environment->settings().setTwoStepDelayMS(800);
+    armPlim();
+    EXPECT_EQ(board(), "text");
+    EXPECT_TRUE(paster().plan().isArmed());
+    EXPECT_TRUE(paster().hasKeyTap());
+    EXPECT_TRUE(paster().hasHousekeeping());
+    // The text item is the rich one: the plain text and an HTML copy, no picture.
+    EXPECT_TRUE(m_fixture.sim->pasteboard().contents()[0].types.contains(QStringLiteral("public.html")));
+
+    userPresses();
+    EXPECT_FALSE(paster().hasKeyTap());
+    EXPECT_TRUE(paster().hasDestination());
+    EXPECT_TRUE(paster().hasCountdown());
+    m_fixture.advance(0.7);
+    EXPECT_EQ(board(), "text");
+    EXPECT_EQ(postedPastes(), 0);
+
+    m_fixture.advance(0.1);
+    EXPECT_EQ(board(), "picture");
+    ASSERT_EQ(postedPastes(), 1);
+    const auto& down = events().postedEvents().front();
+    EXPECT_EQ(down.event.flags & EventFlag::deviceIndependentMask, EventFlag::command);
+    EXPECT_EQ(down.source, EventSourceState::privateState);
+    EXPECT_EQ(down.tap, EventTapLocation::hid);
+    EXPECT_TRUE(paster().hasRestore());
+
+    m_fixture.advance(0.5);
+    EXPECT_EQ(board(), "text+picture");
+    EXPECT_TRUE(holdsNothing());
+
+    std::vector<QString> lines;
+    for (const sim::LogEntry& entry : m_fixture.sim->log().entries(QStringLiteral("twostep"))) {
+        lines.push_back(entry.message);
+    }
+    EXPECT_EQ(lines,
+        (std::vector<QString> {
+            QStringLiteral("two-step armed"), QStringLiteral("two-step picture pasted") }));
+}
+
+// How a capture reaches the pasteboard when no two-step paste can start.
+struct ArmCase {
+    std::string name;
+    std::optional<QString> text;
+    bool picture;
+    std::function<void(StartupFixture&, AppEnvironment&)> script;
+    std::string board;
+};
+
+class TwoStepPasterArmTest : public TwoStepPasterTest, public testing::WithParamInterface<ArmCase> { };
+
+TEST_P(TwoStepPasterArmTest, WritesAtOnceAndWatchesNothing)
+{
+    GetParam().script(m_fixture, *m_environment);
+    paster().arm(GetParam().text, GetParam().picture ? std::optional<QByteArray>(m_png) : std::nullopt);
+    EXPECT_EQ(board(), GetParam().board);
+    EXPECT_TRUE(holdsNothing());
+    userPresses();
+    m_fixture.advance(1);
+    EXPECT_EQ(board(), GetParam().board);
+    EXPECT_EQ(postedPastes(), 0);
+}
+
+const auto noScript = [](StartupFixture&, AppEnvironment&) {};
+
+INSTANTIATE_TEST_SUITE_P(Arming, TwoStepPasterArmTest,
+    testing::Values(ArmCase { "text_alone", text, false, noScript, "text" },
+        ArmCase { "picture_alone", std::nullopt, true, noScript, "picture" },
+        ArmCase { "picture_with_empty_text", QString(), true, noScript, "picture" },
+        ArmCase { "setting_off", text, true,
+            [](StartupFixture&, AppEnvironment& e) { e.settings().setTwoStepPaste(false); }, "text+picture" },
+        ArmCase { "not_trusted", text, true,
+            [](StartupFixture& f, AppEnvironment&) { f.sim->accessibility().setTrusted(false); },
+            "text+picture" },
+        ArmCase { "tap_refused", text, true,
+            [](StartupFixture& f, AppEnvironment&) { f.sim->eventSystem().setRefusesTaps(true); },
+            "text+picture" }),
+    [](const testing::TestParamInfo<ArmCase>& info) { return info.param.name; });
+
+TEST_F(TwoStepPasterTest, TextAloneIsThePlainStringOnly)
+{
+    paster().arm(text, std::nullopt);
+    const auto items = m_fixture.sim->pasteboard().contents();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FALSE(items[0].types.contains(QStringLiteral("public.html")));
+}
+
+// Presses that are not a plain Command-V leave the plan armed; a plain one afterwards still works.
+struct KeyCase {
+    std::string name;
+    EventFlags flags;
+    bool isRepeat;
+};
+
+class TwoStepPasterKeyTest : public TwoStepPasterTest, public testing::WithParamInterface<KeyCase> { };
+
+TEST_P(TwoStepPasterKeyTest, OnlyAPlainCommandVCounts)
+{
+    armPlim();
+    userPresses(GetParam().flags, GetParam().isRepeat);
+    EXPECT_TRUE(paster().plan().isArmed());
+    EXPECT_TRUE(paster().hasKeyTap());
+    m_fixture.advance(1);
+    EXPECT_EQ(board(), "text");
+
+    userPresses();
+    m_fixture.advance(0.3);
+    EXPECT_EQ(board(), "picture");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TwoStepPasterKeyTest,
+    testing::Values(KeyCase { "command_shift", EventFlag::command | EventFlag::shift, false },
+        KeyCase { "command_option", EventFlag::command | EventFlag::option, false },
+        KeyCase { "control", EventFlag::control, false }, KeyCase { "plain_v", 0, false },
+        KeyCase { "held_command_v", EventFlag::command, true }),
+    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+// Everything that gives the sequence up between the user's paste and the picture: the text stays,
+// nothing more is written or pasted.
+struct GiveUpCase {
+    std::string name;
+    std::function<void(StartupFixture&, AppEnvironment&)> meanwhile;
+};
+
+class TwoStepPasterGiveUpTest : public TwoStepPasterTest, public testing::WithParamInterface<GiveUpCase> { };
+
+TEST_P(TwoStepPasterGiveUpTest, NoPictureFollows)
+{
+    armPlim();
+    userPresses();
+    ASSERT_TRUE(paster().hasCountdown());
+    GetParam().meanwhile(m_fixture, *m_environment);
+    m_fixture.advance(2);
+    EXPECT_EQ(board(), "text");
+    EXPECT_EQ(postedPastes(), 0);
+    EXPECT_TRUE(holdsNothing());
+}
+
+INSTANTIATE_TEST_SUITE_P(GivingUp, TwoStepPasterGiveUpTest,
+    testing::Values(GiveUpCase { "focus_moved_to_another_field",
+                        [](StartupFixture& f, AppEnvironment&) {
+                            f.sim->accessibility().setAttribute(QStringLiteral("editor"),
+                                QStringLiteral("AXFocusedUIElement"),
+                                AXValue::fromElement(
+                                    f.sim->accessibility().element(QStringLiteral("title"))));
+                        } },
+        GiveUpCase { "another_application_activated",
+            [](StartupFixture& f, AppEnvironment&) { f.sim->workspace().setFrontmost(browserPid); } },
+        GiveUpCase { "setting_switched_off",
+            [](StartupFixture&, AppEnvironment& e) { e.settings().setTwoStepPaste(false); } },
+        GiveUpCase { "focus_lost",
+            [](StartupFixture& f, AppEnvironment&) {
+                f.sim->accessibility().removeAttribute(
+                    QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"));
+            } }),
+    [](const testing::TestParamInfo<GiveUpCase>& info) { return info.param.name; });
+
+TEST_F(TwoStepPasterTest, ACopyElsewhereBeforeThePasteDropsTheSequence)
+{
+    armPlim();
+    m_fixture.sim->pasteboard().setClipboardText(QStringLiteral("copied elsewhere"));
+    userPresses();
+    m_fixture.advance(2);
+    EXPECT_EQ(board(), "copied elsewhere");
+    EXPECT_EQ(postedPastes(), 0);
+    EXPECT_TRUE(holdsNothing());
+}
+
+TEST_F(TwoStepPasterTest, APasteAfterFiveMinutesDoesNothing)
+{
+    armPlim();
+    m_fixture.advance(301);
+    EXPECT_TRUE(holdsNothing());
+    userPresses();
+    m_fixture.advance(2);
+    EXPECT_EQ(board(), "text");
+    EXPECT_EQ(postedPastes(), 0);
+}
+
+TEST_F(TwoStepPasterTest, WithoutAFocusedElementThePictureIsGivenUp)
+{
+    m_fixture.sim->accessibility().removeAttribute(
+        QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"));
+    armPlim();
+    userPresses();
+    EXPECT_TRUE(paster().isLookingForDestination());
+    m_fixture.advance(0.3);
+    EXPECT_TRUE(holdsNothing());
+    EXPECT_FALSE(paster().isLookingForDestination());
+    m_fixture.advance(2);
+    EXPECT_EQ(board(), "text");
+    EXPECT_EQ(postedPastes(), 0);
+}
+
+// The key tap of a desktop that grabs the key takes the focus from the application until it has
+// fetched the text: the field it pasted into is named a moment after the paste.
+TEST_F(TwoStepPasterTest, AFocusThatComesBackAfterThePasteIsWhereThePictureGoes)
+{
+    sim::SimAccessibility& accessibility = m_fixture.sim->accessibility();
+    accessibility.removeAttribute(QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"));
+    armPlim();
+    userPresses();
+    EXPECT_FALSE(paster().hasDestination());
+    m_fixture.advance(0.05);
+    EXPECT_FALSE(paster().hasDestination());
+    accessibility.setAttribute(QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"),
+        AXValue::fromElement(accessibility.element(QStringLiteral("body"))));
+    m_fixture.advance(0.05);
+    EXPECT_TRUE(paster().hasDestination());
+    EXPECT_FALSE(paster().isLookingForDestination());
+    m_fixture.advance(0.2);
+    EXPECT_EQ(board(), "picture");
+    EXPECT_EQ(postedPastes(), 1);
+    m_fixture.advance(0.5);
+    EXPECT_EQ(board(), "text+picture");
+}
+
+TEST_F(TwoStepPasterTest, AnotherApplicationInFrontWhileTheFieldIsSoughtDropsTheSequence)
+{
+    sim::SimAccessibility& accessibility = m_fixture.sim->accessibility();
+    accessibility.removeAttribute(QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"));
+    armPlim();
+    userPresses();
+    ASSERT_TRUE(paster().isLookingForDestination());
+    m_fixture.sim->workspace().setFrontmost(browserPid);
+    EXPECT_TRUE(holdsNothing());
+    m_fixture.advance(1);
+    EXPECT_EQ(board(), "text");
+    EXPECT_EQ(postedPastes(), 0);
+}
+
+TEST_F(TwoStepPasterTest, ACopyBetweenPictureAndRestoreIsKept)
+{
+    armPlim();
+    userPresses();
+    m_fixture.advance(0.3);
+    ASSERT_EQ(board(), "picture");
+    m_fixture.sim->pasteboard().setClipboardText(QStringLiteral("the user's own copy"));
+    m_fixture.advance(1);
+    EXPECT_EQ(board(), "the user's own copy");
+    EXPECT_TRUE(holdsNothing());
+}
+
+TEST_F(TwoStepPasterTest, ASecondPlimAbandonsTheFirstCompletely)
+{
+    armPlim();
+    userPresses();
+    ASSERT_TRUE(paster().hasCountdown());
+    const QByteArray first = m_png;
+    m_png = StartupFixture::png(30, 30);
+    armPlim();
+    EXPECT_TRUE(paster().plan().isArmed());
+    EXPECT_FALSE(paster().hasCountdown());
+    EXPECT_FALSE(paster().hasDestination());
+    EXPECT_EQ(events().tapCount(), 1u);
+    m_fixture.advance(2);
+    EXPECT_EQ(board(), "text");
+    EXPECT_EQ(postedPastes(), 0);
+    // The second goes its own way.
+    userPresses();
+    m_fixture.advance(0.3);
+    EXPECT_EQ(board(), "picture");
+}
+
+TEST_F(TwoStepPasterTest, AbandoningBeforeATextOnlyWriteDropsEverything)
+{
+    armPlim();
+    paster().abandon();
+    EXPECT_TRUE(holdsNothing());
+    userPresses();
+    m_fixture.advance(1);
+    EXPECT_EQ(postedPastes(), 0);
+}
+
+TEST_F(TwoStepPasterTest, OurOwnPasteCountsAsTheFirstWhenTheApplicationComesToTheFront)
+{
+    m_fixture.sim->workspace().setFrontmost(browserPid);
+    armPlim();
+    paster().pasteIntoApp(m_fixture.sim->workspace().runningApplication(StartupFixture::editorPid));
+    m_fixture.advance(0.12);
+    EXPECT_EQ(postedPastes(), 1);
+    EXPECT_TRUE(paster().hasCountdown());
+    m_fixture.advance(0.3);
+    EXPECT_EQ(board(), "picture");
+    EXPECT_EQ(postedPastes(), 2);
+    m_fixture.advance(0.5);
+    EXPECT_EQ(board(), "text+picture");
+}
+
+TEST_F(TwoStepPasterTest, WhenTheApplicationDoesNotComeToTheFrontTheUserPastes)
+{
+    m_fixture.sim->workspace().setFrontmost(browserPid);
+    m_fixture.sim->workspace().setActivationRefused(true);
+    armPlim();
+    paster().pasteIntoApp(m_fixture.sim->workspace().runningApplication(StartupFixture::editorPid));
+    m_fixture.advance(1);
+    EXPECT_EQ(postedPastes(), 0);
+    EXPECT_TRUE(paster().plan().isArmed());
+    EXPECT_TRUE(paster().hasKeyTap());
+
+    m_fixture.sim->workspace().setActivationRefused(false);
+    m_fixture.sim->workspace().setFrontmost(StartupFixture::editorPid);
+    userPresses();
+    m_fixture.advance(0.3);
+    EXPECT_EQ(board(), "picture");
+}
+
+TEST_F(TwoStepPasterTest, QuittingDuringTheRestoreWaitWritesBothAtOnce)
+{
+    armPlim();
+    userPresses();
+    m_fixture.advance(0.3);
+    ASSERT_EQ(board(), "picture");
+    m_environment->shutdown();
+    EXPECT_EQ(board(), "text+picture");
+    EXPECT_TRUE(holdsNothing());
+}
+
+TEST_F(TwoStepPasterTest, QuittingWhileArmedKeepsTheTextAlone)
+{
+    armPlim();
+    m_environment->shutdown();
+    EXPECT_EQ(board(), "text");
+    EXPECT_TRUE(holdsNothing());
+}
+
+TEST_F(TwoStepPasterTest, ATapTheDesktopSwitchedOffIsSwitchedOnAgain)
+{
+    armPlim();
+    ASSERT_EQ(events().tapCount(), 1u);
+    // The tap is the only one: its token is the first the desktop gave out.
+    const EventToken token = 1;
+    ASSERT_TRUE(events().isTapEnabled(token));
+    events().injectTapDisabled(token, TapDisabledReason::timeout);
+    EXPECT_TRUE(events().isTapEnabled(token));
+    userPresses();
+    m_fixture.advance(0.3);
+    EXPECT_EQ(board(), "picture");
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,590 @@
+#include "capture/support/CaptureFixture.h"
+#include "capture/support/SimScrollArea.h"
+
+#include "capture/scrolling/RegionAutoscroller.h"
+#include "capture/scrolling/RegionAutoscrollerEngine.h"
+#include "platform/sim/SimScreenCapture.h"
+
+#include <cmath>
+
+namespace plim {
+namespace {
+
+using Engine = RegionAutoscroller::Engine;
+
+struct Wheel {
+    Point location;
+    std::int32_t amount = 0;
+};
+
+int grayAt(double contentY)
+{
+    // A mixing hash: neighbouring rows share nothing, and no shift looks like another.
+    std::uint32_t state
+        = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(contentY)) + 100000);
+    state ^= state >> 16;
+    state *= 0x85ebca6bu;
+    state ^= state >> 13;
+    state *= 0xc2b2ae35u;
+    state ^= state >> 16;
+    return static_cast<int>(state & 0xff);
+}
+
+// A reader application with one scroll area (0,100 to 1000,700) on the standard 1440 x 900 screen.
+// Wheel events reach it 12 ms after they are posted; its content, the tracked line and the
+// picture on screen then move together, as the SimScrollArea says.
+class RegionAutoscrollerTest : public test::AccessibilityFixture {
+protected:
+    RegionAutoscrollerTest()
+    {
+        m_platform.workspace().setCurrentProcessIdentifier(4242);
+        sim().load(QStringLiteral(R"(
+app pid=100 name="Reader" #reader
+  AXWindow frame=0,0,1000,800 #window
+    AXScrollArea frame=0,100,1000,600 #scroll
+      AXStaticText value="first" frame=100,400,300,20 #line
+      AXStaticText value="middle" frame=400,390,200,20 #middle
+app pid=4242 name="Plim" #plim
+  AXWindow frame=1100,100,200,200 #own
+)"));
+        m_area.elementAtStart = Rect(100, 400, 300, 20);
+        m_capture.setBackground([this](Point point) {
+            const bool inside = point.y >= 100 && point.y < 700;
+            const int gray = inside ? grayAt(point.y + m_area.offset()) : 0;
+            return qRgb(gray, gray, gray);
+        });
+    }
+
+    // Anchored at `anchor` (accessibility space), on a wheel that scrolls smoothly or, with
+    // `clickPixels`, in whole clicks.
+    std::unique_ptr<RegionAutoscroller> make(
+        Point anchor = Point { 200, 410 }, std::optional<std::int32_t> clickPixels = std::nullopt)
+    {
+        const RegionAutoscroller::Facilities facilities { ax(), m_platform.workspace(), m_platform.screens(),
+            m_capture, m_platform.scheduler(), m_platform.clock() };
+        auto scroller = std::make_unique<RegionAutoscroller>(facilities, [this] { return m_pointer; },
+            RegionAutoscroller::WheelPoster([this](Point location, std::int32_t amount) {
+                m_wheels.push_back(Wheel { location, amount });
+                m_platform.scheduler().main().postAfter(0.012, [this, amount] {
+                    m_area.wheel(amount);
+                    if (!m_lineGone) {
+                        sim().setAttribute(QStringLiteral("line"), QStringLiteral("AXPosition"),
+                            AXValue::fromPoint(m_area.frame()->origin));
+                    }
+                });
+                return true;
+            },
+                clickPixels),
+            [this](double offset) { m_offsets.push_back(offset); }, Point { anchor.x, 900 - anchor.y });
+        scheduler().runUntilIdle();
+        return scroller;
+    }
+
+    void withoutStripProbe() { m_platform.permissions().setScreenCaptureGranted(false); }
+
+    // Runs `work` on the engine's queue, as the engine's callers do.
+    void onQueue(const std::shared_ptr<Engine>& engine, std::function<void()> work)
+    {
+        engine->queue().post(std::move(work));
+        scheduler().runUntilIdle();
+    }
+
+    sim::SimScheduler& scheduler() { return m_platform.scheduler(); }
+
+    sim::SimScreenCapture m_capture { m_platform.screens(), m_platform.permissions(),
+        m_platform.scheduler() };
+    test::SimScrollArea m_area;
+    Point m_pointer { 500, 400 };
+    bool m_lineGone = false;
+    std::vector<Wheel> m_wheels;
+    std::vector<double> m_offsets;
+};
+
+TEST_F(RegionAutoscrollerTest, ScrollsAHalfGainPageAndFollowsItsOffset)
+{
+    m_area.gain = 0.5;
+    const auto scroller = make();
+    const std::shared_ptr<Engine>& engine = scroller->engine();
+    ASSERT_TRUE(engine->core());
+    EXPECT_EQ(engine->core()->viewport, Rect(0, 100, 1000, 600));
+    EXPECT_EQ(nameOf(engine->element()), QStringLiteral("line"));
+    EXPECT_TRUE(engine->hasProbe());
+
+    m_pointer = Point { 500, 700 }; // on the bottom edge: 14 points a tick
+    scroller->start();
+    scheduler().advance(2);
+
+    ASSERT_FALSE(m_wheels.empty());
+    for (const Wheel& wheel : m_wheels) {
+        ASSERT_EQ(wheel.amount, -14);
+        ASSERT_EQ(wheel.location, (Point { 500, 698 }));
+    }
+    EXPECT_TRUE(engine->core()->gainMeasured);
+    EXPECT_NEAR(engine->core()->gain, 0.5, 0.05);
+    EXPECT_GT(m_area.offset(), 600);
+    EXPECT_NEAR(scroller->offset(), m_area.offset(), 14);
+    EXPECT_EQ(scroller->offset(), m_offsets.back());
+}
+
+TEST_F(RegionAutoscrollerTest, StopEndsScrollingAndReporting)
+{
+    const auto scroller = make();
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(0.6);
+    ASSERT_FALSE(m_wheels.empty());
+    ASSERT_FALSE(m_offsets.empty());
+    scroller->stop();
+    const std::size_t wheels = m_wheels.size();
+    const std::size_t offsets = m_offsets.size();
+    const std::size_t captures = m_capture.requests().size();
+    scroller->start();
+    scheduler().advance(1);
+    EXPECT_EQ(m_wheels.size(), wheels);
+    EXPECT_EQ(m_offsets.size(), offsets);
+    EXPECT_LE(m_capture.requests().size(), captures + 1) << "at most the capture in flight";
+    EXPECT_TRUE(scroller->engine()->isStopped());
+    EXPECT_FALSE(scroller->engine()->isScrolling());
+}
+
+// The look for the scroll area can run out of time behind other reads of the application; the
+// region must not stay unscrollable for good. A later start looks again (not more than twice a
+// second) and scrolls once the area is found.
+TEST_F(RegionAutoscrollerTest, AFailedLookForTheAreaIsTriedAgainOnALaterStart)
+{
+    sim().setHitTestError(AXError::cannotComplete);
+    const auto scroller = make();
+    EXPECT_FALSE(scroller->engine()->core()) << "nothing found under the anchor yet";
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(RegionAutoscroller::probeRetryInterval / 2);
+    EXPECT_TRUE(m_wheels.empty());
+
+    sim().setHitTestError(std::nullopt);
+    scroller->start();
+    scheduler().advance(0.1);
+    EXPECT_FALSE(scroller->engine()->core()) << "looked again sooner than the interval allows";
+
+    scheduler().advance(RegionAutoscroller::probeRetryInterval);
+    scroller->start();
+    scheduler().advance(1);
+    ASSERT_TRUE(scroller->engine()->core());
+    EXPECT_EQ(nameOf(scroller->engine()->element()), QStringLiteral("line"));
+    EXPECT_FALSE(m_wheels.empty()) << "the start that looked again also scrolls";
+    EXPECT_GT(m_area.offset(), 0);
+}
+
+TEST_F(RegionAutoscrollerTest, DestroyingTheAutoscrollerLeavesNothingRunning)
+{
+    auto scroller = make();
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(0.6);
+    const std::weak_ptr<Engine> engine = scroller->engine();
+    scroller.reset();
+    scheduler().advance(0.1);
+    const std::size_t wheels = m_wheels.size();
+    const std::size_t offsets = m_offsets.size();
+    const std::size_t captures = m_capture.requests().size();
+    scheduler().advance(1);
+    EXPECT_TRUE(engine.expired());
+    EXPECT_EQ(m_wheels.size(), wheels);
+    EXPECT_EQ(m_offsets.size(), offsets);
+    EXPECT_EQ(m_capture.requests().size(), captures);
+}
+
+TEST_F(RegionAutoscrollerTest, PostsNothingUntilTheStripProbesFirstSample)
+{
+    m_capture.failNextCaptures(1000000, QStringLiteral("busy"));
+    const auto scroller = make();
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(0.39);
+    EXPECT_TRUE(m_wheels.empty());
+    EXPECT_TRUE(scroller->engine()->isProbeRunning());
+    scheduler().advance(0.03);
+    EXPECT_FALSE(m_wheels.empty()) << "after 0.4 s without a sample the probe is dropped";
+    EXPECT_FALSE(scroller->engine()->hasProbe());
+    const std::size_t captures = m_capture.requests().size();
+    scheduler().advance(0.5);
+    EXPECT_EQ(m_capture.requests().size(), captures);
+}
+
+TEST_F(RegionAutoscrollerTest, SpeedFollowsThePointerAndTheEventStaysInsideTheViewport)
+{
+    withoutStripProbe();
+    struct Case {
+        Point pointer;
+        std::optional<Wheel> first;
+    };
+    const Case cases[] = {
+        { Point { 500, 676 }, std::nullopt }, // the band's inner border
+        { Point { 500, 400 }, std::nullopt },
+        { Point { 500, 688 }, Wheel { Point { 500, 688 }, -8 } },
+        { Point { 300, 112 }, Wheel { Point { 300, 112 }, 8 } },
+        { Point { -50, 900 }, Wheel { Point { 2, 698 }, -48 } },
+        { Point { 1200, 20 }, Wheel { Point { 998, 102 }, 31 } },
+    };
+    for (const Case& c : cases) {
+        m_wheels.clear();
+        const auto scroller = make();
+        m_pointer = c.pointer;
+        scroller->start();
+        scheduler().advance(0.1);
+        EXPECT_EQ(scroller->engine()->isScrolling(), c.first.has_value());
+        if (!c.first) {
+            EXPECT_TRUE(m_wheels.empty()) << c.pointer.y;
+            continue;
+        }
+        ASSERT_FALSE(m_wheels.empty()) << c.pointer.y;
+        EXPECT_EQ(m_wheels.front().location, c.first->location) << c.pointer.y;
+        EXPECT_EQ(m_wheels.front().amount, c.first->amount) << c.pointer.y;
+        scroller->stop();
+        scheduler().runUntilIdle();
+    }
+}
+
+TEST_F(RegionAutoscrollerTest, LeavingTheBandStopsTheTimerAndTheProbeLater)
+{
+    const auto scroller = make();
+    const std::shared_ptr<Engine>& engine = scroller->engine();
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(0.3);
+    m_pointer = Point { 500, 400 };
+    scroller->start();
+    scheduler().advance(0.01);
+    EXPECT_FALSE(engine->isScrolling());
+    EXPECT_TRUE(engine->isProbeRunning());
+
+    m_pointer = Point { 500, 700 };
+    scroller->start(); // back within 0.35 s: the capture runs on, without a new first-sample wait
+    const std::size_t wheels = m_wheels.size();
+    scheduler().advance(0.05);
+    EXPECT_GT(m_wheels.size(), wheels);
+    scheduler().advance(0.4);
+    EXPECT_TRUE(engine->isProbeRunning());
+
+    m_pointer = Point { 500, 400 };
+    scroller->start();
+    scheduler().advance(0.34);
+    EXPECT_TRUE(engine->isProbeRunning());
+    scheduler().advance(0.02);
+    EXPECT_FALSE(engine->isProbeRunning());
+    const std::size_t captures = m_capture.requests().size();
+    scheduler().advance(1);
+    EXPECT_EQ(m_capture.requests().size(), captures);
+}
+
+TEST_F(RegionAutoscrollerTest, ReversedApplicationIsScrolledTheOtherWay)
+{
+    withoutStripProbe();
+    m_area.reversed = true;
+    const auto scroller = make();
+    m_pointer = Point { 500, 692 }; // 10 points a tick
+    scroller->start();
+    scheduler().advance(1);
+    ASSERT_GT(m_wheels.size(), 10u);
+    EXPECT_EQ(m_wheels.front().amount, -10);
+    EXPECT_EQ(m_wheels.back().amount, 10);
+    EXPECT_EQ(scroller->engine()->core()->direction, -1);
+    EXPECT_GT(m_area.offset(), 300);
+    EXPECT_NEAR(scroller->offset(), m_area.offset(), 20);
+}
+
+TEST_F(RegionAutoscrollerTest, ContentExtentStopsTheCountAtTheEnd)
+{
+    withoutStripProbe();
+    m_area.maxOffset = 100;
+    const auto scroller = make();
+    scroller->setContentExtent(std::nullopt, 800); // 100 below the viewport at offset 0
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(1);
+    EXPECT_EQ(m_area.offset(), 100);
+    EXPECT_EQ(scroller->offset(), 100);
+}
+
+// A list on a desktop whose wheel goes in whole clicks of 40 pixels, each moving the list three
+// rows of 14 points; it scrolls 252 points in all. The region reader is played by `readAtBelief`:
+// a read taken at the offset last reported registers the shift the list really shows.
+class WholeClickAutoscrollerTest : public RegionAutoscrollerTest {
+protected:
+    WholeClickAutoscrollerTest()
+    {
+        withoutStripProbe();
+        m_area.clickPixels = 40;
+        m_area.perClick = 42;
+        m_area.minOffset = 0;
+        m_area.maxOffset = 252;
+    }
+
+    // Reads once the belief has changed, as the region reader does after each report.
+    void readAtBelief(RegionAutoscroller& scroller)
+    {
+        if (m_offsets.empty() || m_offsets.back() == m_lastRead) {
+            return;
+        }
+        m_lastRead = m_offsets.back();
+        m_registered.push_back(m_area.offset());
+        scroller.registerReading(m_area.offset(), m_offsets.back());
+    }
+
+    // Scrolls forward for `seconds` with the reader reading every 0.1 s.
+    void scrollForward(RegionAutoscroller& scroller, double seconds)
+    {
+        m_pointer = Point { 500, 700 };
+        scroller.start();
+        for (double t = 0; t < seconds; t += 0.1) {
+            scheduler().advance(0.1);
+            readAtBelief(scroller);
+        }
+    }
+
+    std::optional<double> m_lastRead;
+    std::vector<double> m_registered;
+};
+
+TEST_F(WholeClickAutoscrollerTest, GoesClickByClickWithAReadOfEveryPlaceToTheListsEnd)
+{
+    const auto scroller = make(Point { 200, 410 }, 40);
+    scrollForward(*scroller, 12);
+
+    EXPECT_EQ(m_area.offset(), 252);
+    ASSERT_FALSE(m_wheels.empty());
+    for (const Wheel& wheel : m_wheels) {
+        ASSERT_EQ(wheel.amount, -40) << "one whole click at a time";
+    }
+    // Six clicks to the end, and one that found it.
+    EXPECT_EQ(m_wheels.size(), 7u);
+    ASSERT_FALSE(m_registered.empty());
+    for (std::size_t i = 1; i < m_registered.size(); ++i) {
+        EXPECT_LE(m_registered[i] - m_registered[i - 1], 42) << "the list moved past rows between reads";
+    }
+    EXPECT_EQ(m_registered.back(), 252);
+    for (const double offset : m_offsets) {
+        EXPECT_GE(offset, 0);
+        EXPECT_LE(offset, 294) << "believed more than one click past what a read showed";
+    }
+    EXPECT_EQ(scroller->offset(), 252);
+}
+
+TEST_F(WholeClickAutoscrollerTest, WaitsForAReadTakenAtTheClicksBelief)
+{
+    const auto scroller = make(Point { 200, 410 }, 40);
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(Engine::clickSettle + 0.1);
+    ASSERT_EQ(m_wheels.size(), 1u);
+    EXPECT_EQ(scroller->offset(), 40) << "a click is first believed to move what the wheel posts";
+
+    // A read begun before the click's belief shows nothing certain about where it left the list.
+    scroller->registerReading(0, 0);
+    scheduler().advance(1);
+    EXPECT_EQ(m_wheels.size(), 1u);
+    EXPECT_EQ(scroller->offset(), 40);
+
+    scroller->registerReading(42, 40);
+    scheduler().advance(Engine::clickSettle + 0.1);
+    EXPECT_EQ(m_wheels.size(), 2u);
+    EXPECT_EQ(scroller->offset(), 84) << "the next click is believed to move what the last one did";
+    EXPECT_EQ(scroller->engine()->stepping()->perClick, 42);
+
+    // Without any read the click after waits out the read's time.
+    scheduler().advance(Engine::clickReadWait - 0.2);
+    EXPECT_EQ(m_wheels.size(), 2u);
+    scheduler().advance(0.2);
+    EXPECT_EQ(m_wheels.size(), 3u);
+}
+
+TEST_F(WholeClickAutoscrollerTest, AClickIsBelievedAndReadAfterThePointerLeavesTheBand)
+{
+    const auto scroller = make(Point { 200, 410 }, 40);
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(0.05);
+    ASSERT_EQ(m_wheels.size(), 1u);
+    m_pointer = Point { 500, 400 };
+    scroller->start();
+    scheduler().advance(Engine::clickSettle);
+    EXPECT_EQ(scroller->offset(), 40) << "the click moved the list all the same";
+    scroller->registerReading(42, 40);
+    scheduler().advance(0.1);
+    EXPECT_EQ(scroller->offset(), 42);
+    EXPECT_FALSE(scroller->engine()->isScrolling());
+    EXPECT_EQ(m_wheels.size(), 1u);
+}
+
+TEST_F(WholeClickAutoscrollerTest, AReadAgainstTheClickTurnsTheWheelRound)
+{
+    m_area.reversed = true;
+    m_area.minOffset = -1000;
+    const auto scroller = make(Point { 200, 410 }, 40);
+    scrollForward(*scroller, 3);
+    ASSERT_GE(m_wheels.size(), 2u);
+    EXPECT_EQ(m_wheels[0].amount, -40);
+    EXPECT_EQ(m_wheels[1].amount, 40) << "the application scrolls the other way round";
+    EXPECT_EQ(scroller->engine()->core()->direction, -1);
+    EXPECT_GT(m_area.offset(), 0);
+    EXPECT_NEAR(scroller->offset(), m_area.offset(), 42) << "at most the click under way ahead";
+}
+
+// With the strip probe, as on a desktop that lets the program capture the screen.
+class MeasuredClickAutoscrollerTest : public WholeClickAutoscrollerTest {
+protected:
+    MeasuredClickAutoscrollerTest() { m_platform.permissions().setScreenCaptureGranted(true); }
+};
+
+TEST_F(MeasuredClickAutoscrollerTest, AClickThatMovesNothingIsNeverBelieved)
+{
+    const auto scroller = make(Point { 200, 410 }, 40);
+    ASSERT_TRUE(scroller->engine()->hasProbe());
+    m_pointer = Point { 500, 100 }; // on the top edge of a list at its top
+    scroller->start();
+    scheduler().advance(3);
+    EXPECT_EQ(m_wheels.size(), 1u);
+    EXPECT_EQ(m_area.offset(), 0);
+    EXPECT_TRUE(m_offsets.empty()) << "believed " << m_offsets.front();
+}
+
+TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
+{
+    const auto scroller = make(Point { 200, 410 }, 40);
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(1);
+    ASSERT_EQ(m_wheels.size(), 1u);
+    EXPECT_EQ(scroller->offset(), 42) << "measured, not the 40 the wheel posted";
+    scrollForward(*scroller, 12);
+    EXPECT_EQ(m_area.offset(), 252);
+    EXPECT_EQ(scroller->offset(), 252);
+    EXPECT_EQ(m_wheels.size(), 7u);
+}
+
+TEST_F(WholeClickAutoscrollerTest, NeverBelievesPastTheContentsKnownEnd)
+{
+    m_area.maxOffset = 100;
+    const auto scroller = make(Point { 200, 410 }, 40);
+    scroller->setContentExtent(0, 800); // the list's bottom meets the viewport's at offset 100
+    scrollForward(*scroller, 6);
+    EXPECT_EQ(m_area.offset(), 100);
+    EXPECT_EQ(m_wheels.size(), 3u) << "no click once the end shows";
+    for (const double offset : m_offsets) {
+        EXPECT_LE(offset, 100);
+    }
+    EXPECT_EQ(m_offsets.back(), 100);
+}
+
+TEST_F(RegionAutoscrollerTest, EarlyCallsWaitForTheCore)
+{
+    withoutStripProbe();
+    const RegionAutoscroller::Facilities facilities { ax(), m_platform.workspace(), m_platform.screens(),
+        m_capture, m_platform.scheduler(), m_platform.clock() };
+    RegionAutoscroller scroller(
+        facilities, [this] { return m_pointer; }, {}, {}, Point { 200, 490 });
+    scroller.registerReading(50, 500);
+    scroller.setContentExtent(10, 1000);
+    scheduler().runUntilIdle();
+    const std::optional<AutoscrollCore>& core = scroller.engine()->core();
+    ASSERT_TRUE(core);
+    EXPECT_EQ(core->lastRegistration, std::nullopt) << "a registration before the core is dropped";
+    EXPECT_EQ(core->contentTop, 10);
+    EXPECT_EQ(core->contentBottom, 1000);
+
+    scroller.registerReading(50, 500);
+    scheduler().runUntilIdle();
+    EXPECT_EQ(scroller.engine()->core()->lastRegistration, (AutoscrollCore::Registration { 500, 50 }));
+}
+
+TEST_F(RegionAutoscrollerTest, NeverScrollsItsOwnWindows)
+{
+    const auto scroller = make(Point { 1150, 150 });
+    EXPECT_FALSE(scroller->engine()->core());
+    m_pointer = Point { 1150, 299 };
+    scroller->start();
+    scheduler().advance(0.5);
+    EXPECT_TRUE(m_wheels.empty());
+    EXPECT_FALSE(scroller->engine()->isScrolling());
+}
+
+TEST_F(RegionAutoscrollerTest, BlindTicksLookForAnotherElement)
+{
+    withoutStripProbe();
+    const auto scroller = make();
+    const std::shared_ptr<Engine>& engine = scroller->engine();
+    m_lineGone = true;
+    sim().removeAttribute(QStringLiteral("line"), QStringLiteral("AXPosition"));
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(0.07); // ticks at 0, 16, 32, 48 and 64 ms
+    EXPECT_EQ(engine->core()->tracker.blindTicks, 5);
+    EXPECT_EQ(nameOf(engine->element()), QStringLiteral("line"));
+    scheduler().advance(0.016);
+    EXPECT_EQ(nameOf(engine->element()), QStringLiteral("middle")) << "the element at the viewport's centre";
+    EXPECT_EQ(engine->core()->tracker.blindTicks, 0);
+    EXPECT_EQ(engine->core()->tracker.lastFrame, Rect(400, 390, 200, 20));
+}
+
+TEST_F(RegionAutoscrollerTest, SamplesAreMeasuredAgainstTheStepsBetweenThem)
+{
+    withoutStripProbe();
+    const auto scroller = make();
+    const std::shared_ptr<Engine>& engine = scroller->engine();
+    const auto rowsFrom = [](int top) {
+        std::vector<float> values;
+        for (int y = 0; y < 200; ++y) {
+            values.push_back(static_cast<float>(grayAt(top + y)));
+        }
+        return values;
+    };
+    const double t = m_platform.clock().uptime();
+    onQueue(engine, [&] { engine->handleSample(StripProbe::Sample { rowsFrom(0), t }); });
+    onQueue(engine, [&] { engine->handleSample(StripProbe::Sample { rowsFrom(20), t }); });
+    EXPECT_EQ(engine->core()->offset(), 0) << "a sample no later than the stored one is not measured";
+    onQueue(engine, [&] { engine->handleSample(StripProbe::Sample { rowsFrom(40), t + 0.1 }); });
+    EXPECT_EQ(engine->core()->offset(), 20) << "no steps in between: all 20 rows correct the offset";
+    EXPECT_FALSE(engine->core()->gainMeasured);
+    EXPECT_EQ(scroller->offset(), 20);
+}
+
+TEST(RegionAutoscrollerDesktopWheel, PostsPixelEventsFromTheMainThread)
+{
+    sim::SimPlatform platform;
+    const RegionAutoscroller::WheelPoster post
+        = RegionAutoscroller::desktopWheel(platform.eventSystem(), platform.scheduler().main());
+    const std::shared_ptr<SerialQueue> queue = platform.scheduler().makeSerialQueue(QStringLiteral("engine"));
+    queue->post([&] { post(Point { 300, 698 }, -14); });
+    platform.scheduler().runUntilIdle();
+    ASSERT_EQ(platform.eventSystem().postedEvents().size(), 1u);
+    const sim::SimEventSystem::PostedEvent& posted = platform.eventSystem().postedEvents().front();
+    EXPECT_EQ(posted.event.type, InputEventType::scrollWheel);
+    EXPECT_EQ(posted.event.location, (Point { 300, 698 }));
+    EXPECT_EQ(posted.event.scrollVertical.pointDelta, -14);
+    EXPECT_EQ(posted.event.scrollHorizontal.pointDelta, 0);
+    EXPECT_EQ(posted.event.flags, EventFlags { 0 });
+    EXPECT_EQ(posted.scrollUnit, ScrollUnit::pixel);
+    EXPECT_EQ(posted.source, EventSourceState::privateState);
+    EXPECT_EQ(posted.tap, EventTapLocation::hid);
+    EXPECT_EQ(post.clickPixels, std::nullopt) << "the simulated wheel is smooth unless told";
+
+    platform.eventSystem().setScrollWheelClickPixels(40);
+    EXPECT_EQ(RegionAutoscroller::desktopWheel(platform.eventSystem(), platform.scheduler().main()).clickPixels,
+        40);
+}
+
+TEST(RegionAutoscrollerEngineWindow, TakesTheStepsThatShowBetweenTwoSamples)
+{
+    const std::deque<Engine::TickRecord> ticks {
+        { 9.980, 14, 7 }, // shows at 9.992: before the window
+        { 9.987, 14, 7 }, // shows at 9.999: before the earlier sample
+        { 9.990, 10, 5 }, // shows at 10.002
+        { 10.007, 14, 14 }, // shows at 10.019, before the later sample
+        { 10.009, 14, 14 }, // shows at 10.021, after it
+    };
+    EXPECT_EQ(Engine::ticksInWindow(ticks, 10.0, 10.020), (Engine::WindowSums { 24, 19 }));
+    EXPECT_EQ(Engine::ticksInWindow(ticks, 11.0, 12.0), (Engine::WindowSums {}));
+    EXPECT_EQ(Engine::ticksInWindow({}, 10.0, 10.020), (Engine::WindowSums {}));
+}
+
+} // namespace
+} // namespace plim

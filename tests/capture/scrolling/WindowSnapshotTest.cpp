@@ -1,0 +1,292 @@
+#include "capture/support/ParserTreeBuilder.h"
+
+#include "capture/scrolling/ScrollSelection.h"
+#include "capture/scrolling/WindowSnapshot.h"
+#include "capture/scrolling/WindowSnapshotCache.h"
+#include "platform/sim/SimClock.h"
+#include "platform/sim/SimScheduler.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace plim::test {
+namespace {
+
+using Entry = ScrolledBlocks::Entry;
+
+// An element known by number, enough to tell windows apart.
+class NumberedRef final : public AXElementRef {
+public:
+    explicit NumberedRef(int number)
+        : m_number(number)
+    {
+    }
+    bool isEqual(const AXElementRef& other) const override
+    {
+        const auto* numbered = dynamic_cast<const NumberedRef*>(&other);
+        return numbered != nullptr && numbered->m_number == m_number;
+    }
+    std::size_t hashValue() const override { return std::size_t(m_number); }
+
+private:
+    int m_number;
+};
+
+AXUIElement window(int number)
+{
+    return AXUIElement::make(std::make_shared<NumberedRef>(number));
+}
+
+const Date start { 1'700'000'000 };
+
+WindowSnapshot snapshot(
+    Rect frame, double age = 0, bool wide = false, std::optional<Rect> clip = std::nullopt)
+{
+    WindowSnapshot result;
+    result.windowFrame = frame;
+    result.clip = clip.value_or(frame);
+    result.capturedAt = start.addingSeconds(-age);
+    result.wide = wide;
+    return result;
+}
+
+// A window of 800 x 600 with a toolbar above a scroll area that holds a web page; the page's
+// text runs far below the window, as a wide read gives it.
+AXTreeNode page()
+{
+    Ax web = node("AXWebArea").at(0, 40, 600, 560);
+    for (int i = 0; i < 30; ++i) {
+        const QByteArray line = QStringLiteral("Paragraph %1").arg(i).toUtf8();
+        web.add(group({ text(line.constData()).at(20, 60 + 60 * i, 300, 16) }).at(20, 60 + 60 * i, 300, 16));
+    }
+    return node("AXWindow",
+        { group({ text("Toolbar").at(10, 5, 80, 20) }).at(0, 0, 800, 40),
+            node("AXScrollArea", { web }).at(0, 40, 800, 560) })
+        .at(0, 0, 800, 600);
+}
+
+QStringList textsOf(const std::vector<Entry>& entries)
+{
+    QStringList texts;
+    for (const Entry& entry : entries) {
+        texts.append(entry.text);
+    }
+    return texts;
+}
+
+class WindowSnapshotCacheTest : public ::testing::Test {
+protected:
+    sim::SimClock m_clock;
+    sim::SimScheduler m_scheduler { m_clock };
+    WindowSnapshotCache m_cache { m_scheduler.main() };
+};
+
+TEST_F(WindowSnapshotCacheTest, LookupFindsOnlyFreshFittingSnapshots)
+{
+    const Rect frame(100, 100, 800, 600);
+    struct Case {
+        const char* name;
+        WindowSnapshot stored;
+        int asked; // window number looked up
+        bool requireWide;
+        double maxAge;
+        Rect windowFrame;
+        Rect region;
+        bool found;
+    };
+    const Case cases[] = {
+        { "1.2 s old, observation's 1.5 s", snapshot(frame, 1.2), 1, false, 1.5, frame, frame, true },
+        { "1.2 s old, window look-up's 1.0 s", snapshot(frame, 1.2), 1, false, 1.0, frame, frame, false },
+        { "another window", snapshot(frame), 2, false, 1.0, frame, frame, false },
+        { "window moved by 1 pt", snapshot(frame), 1, false, 1.0, frame.offsetBy(1, -1), frame, true },
+        { "window moved by 1.5 pt", snapshot(frame), 1, false, 1.0, frame.offsetBy(1.5, 0), frame, false },
+        { "window grew by 1.5 pt", snapshot(frame), 1, false, 1.0, Rect(100, 100, 800, 601.5), frame, false },
+        { "clip 1 pt smaller on each side", snapshot(frame, 0, false, frame.insetBy(1, 1)), 1, false, 1.0,
+            frame, frame, true },
+        { "clip 2 pt smaller on each side", snapshot(frame, 0, false, frame.insetBy(2, 2)), 1, false, 1.0,
+            frame, frame, false },
+        { "wide snapshot, any region", snapshot(frame, 0, true, frame.insetBy(200, 200)), 1, true, 1.0, frame,
+            frame, true },
+        { "wide required, limited snapshot", snapshot(frame), 1, true, 1.0, frame, frame, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowSnapshotCache cache(m_scheduler.main());
+        cache.store(c.stored, window(1));
+        const auto found
+            = cache.lookup(window(c.asked), c.requireWide, start, c.maxAge, c.windowFrame, c.region);
+        EXPECT_EQ(found.has_value(), c.found);
+        if (found) {
+            EXPECT_EQ(*found, c.stored);
+        }
+    }
+}
+
+TEST_F(WindowSnapshotCacheTest, StoreKeepsTheNewestReadOfSixWindows)
+{
+    const Rect frame(0, 0, 100, 100);
+    m_cache.store(snapshot(frame, 0), window(1));
+    m_cache.store(snapshot(frame, 1), window(1)); // an older read arriving late
+    ASSERT_EQ(m_cache.entries().size(), 1u);
+    EXPECT_EQ(m_cache.entries().front().second.capturedAt, start);
+
+    for (int number = 2; number <= 7; ++number) {
+        m_cache.store(snapshot(frame, 0), window(number));
+    }
+    std::vector<int> kept;
+    for (const auto& [key, stored] : m_cache.entries()) {
+        kept.push_back(int(key.element.hashValue()));
+    }
+    EXPECT_EQ(kept, std::vector<int>({ 2, 3, 4, 5, 6, 7 })) << "the seventh window drops the first";
+
+    // A newer read of a stored window moves it to the end, so it is dropped last.
+    m_cache.store(snapshot(frame, -1), window(2));
+    m_cache.store(snapshot(frame, 0), window(8));
+    EXPECT_EQ(int(m_cache.entries().front().first.element.hashValue()), 4);
+    EXPECT_EQ(int(m_cache.entries().back().first.element.hashValue()), 8);
+}
+
+TEST_F(WindowSnapshotCacheTest, IsForTheMainThreadOnly)
+{
+    const auto other = m_scheduler.makeSerialQueue(QStringLiteral("elsewhere"));
+    other->post(
+        [this] { EXPECT_DEBUG_DEATH(m_cache.store(snapshot(Rect(0, 0, 10, 10)), window(1)), "isCurrent"); });
+    m_scheduler.runUntilIdle();
+}
+
+TEST(WindowSnapshotTest, ClippedCaptureIsCutToTheWindowOrItsBand)
+{
+    const Rect frame(100, 100, 400, 300);
+    WindowSnapshot limited = snapshot(frame);
+    limited.root = page();
+    WindowSnapshot wide = limited;
+    wide.wide = true;
+
+    const std::optional<AXCapture> inside = limited.clippedCapture(Rect(50, 150, 100, 100));
+    ASSERT_TRUE(inside.has_value());
+    EXPECT_EQ(inside->clip, Rect(100, 150, 50, 100));
+    EXPECT_EQ(inside->root, limited.root);
+    EXPECT_FALSE(inside->windowTitle || inside->pageTitle || inside->pageURL);
+
+    const Rect farBelow(150, 5000, 100, 100);
+    EXPECT_FALSE(limited.clippedCapture(farBelow).has_value());
+    ASSERT_TRUE(wide.clippedCapture(farBelow).has_value());
+    EXPECT_EQ(wide.clippedCapture(farBelow)->clip, farBelow);
+    EXPECT_FALSE(wide.clippedCapture(Rect(600, 5000, 100, 100)).has_value()) << "beside the window's band";
+}
+
+TEST(WindowSnapshotTest, ScrollAreaIsTheSmallestAreaUnderThePoint)
+{
+    const AXTreeNode root = page();
+    struct Case {
+        const char* name;
+        Point point;
+        std::optional<QString> role;
+    };
+    const Case cases[] = {
+        { "web area inside the scroll area", { 100, 100 }, QStringLiteral("AXWebArea") },
+        { "scroll area beside the web area", { 700, 100 }, QStringLiteral("AXScrollArea") },
+        { "toolbar: no area", { 100, 10 }, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        const AXTreeNode* area = WindowSnapshot::scrollArea(root, c.point);
+        EXPECT_EQ(area != nullptr ? area->role : std::nullopt, c.role) << c.name;
+    }
+    // Equal areas: the first in tree order.
+    const AXTreeNode twins = group({ node("AXScrollArea").at(0, 0, 10, 10).title("first"),
+        node("AXWebArea").at(0, 0, 10, 10).title("second") });
+    EXPECT_EQ(WindowSnapshot::scrollArea(twins, { 5, 5 })->title, QStringLiteral("first"));
+}
+
+TEST(WindowSnapshotTest, ScrollAreaEntriesReadTheAreaUnderThePoint)
+{
+    WindowSnapshot limited = snapshot(Rect(0, 0, 800, 600));
+    limited.root = page();
+    const QStringList onScreen = textsOf(limited.scrollAreaEntries({ 100, 100 }));
+    EXPECT_FALSE(onScreen.contains(QStringLiteral("Toolbar")));
+    EXPECT_EQ(onScreen.front(), QStringLiteral("Paragraph 0"));
+    EXPECT_EQ(onScreen.back(), QStringLiteral("Paragraph 8")) << "the last one inside the window";
+
+    WindowSnapshot wide = limited;
+    wide.wide = true;
+    const std::vector<Entry> all = wide.scrollAreaEntries({ 100, 100 });
+    ASSERT_EQ(all.size(), 30u);
+    EXPECT_EQ(all.back(), (Entry { QStringLiteral("Paragraph 29"), Rect(20, 1800, 300, 16) }))
+        << "own frame kept";
+
+    // Outside every area the whole tree is read.
+    EXPECT_TRUE(textsOf(limited.scrollAreaEntries({ 100, 10 })).contains(QStringLiteral("Toolbar")));
+}
+
+TEST(WindowSnapshotTest, ContentExtentCountsOnlyBeyondThirtyPoints)
+{
+    const Rect frame(0, 0, 800, 600);
+    struct Case {
+        const char* name;
+        double lowestBottom;
+        double highestTop;
+        std::optional<double> top, bottom;
+    };
+    const Case cases[] = {
+        { "25 pt below the window, 20 pt above the area", 625, 80, std::nullopt, std::nullopt },
+        { "31 pt below the window, 31 pt above the area", 631, 69, 69, 631 },
+    };
+    for (const Case& c : cases) {
+        WindowSnapshot wide = snapshot(frame, 0, true);
+        wide.root = node("AXWindow",
+            { node("AXScrollArea",
+                { text("top").at(0, c.highestTop, 100, 20),
+                    text("bottom").at(0, c.lowestBottom - 20, 100, 20),
+                    group().at(0, -5'000'000, 100, 10'000'000), // bogus: too tall to count
+                    text("flat").at(0, 2000, 100, 0.5) })
+                    .at(0, 100, 800, 500) })
+                        .at(0, 0, 800, 600);
+        EXPECT_EQ(wide.contentExtent({ 50, 300 }), (WindowSnapshot::Extent { c.top, c.bottom })) << c.name;
+    }
+}
+
+TEST(WindowSnapshotTest, RegionFramesAndEntriesAreCutToTheRegion)
+{
+    WindowSnapshot limited = snapshot(Rect(0, 0, 800, 600));
+    limited.root = page();
+    const Rect region(0, 50, 100, 100); // Paragraphs 0 and 1 at x 20 to 320, cut at 100
+    const std::vector<Rect> frames = limited.regionFrames(region);
+    EXPECT_EQ(frames, std::vector<Rect>({ Rect(20, 60, 80, 16), Rect(20, 120, 80, 16) }));
+    const std::vector<Entry> entries = limited.regionEntries(region);
+    EXPECT_EQ(textsOf(entries), QStringList({ "Paragraph 0", "Paragraph 1" }));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].frame, frames[1]);
+    EXPECT_TRUE(limited.regionFrames(Rect(900, 0, 10, 10)).empty());
+}
+
+TEST(ScrollSelectionTest, NoteMoveAndSettling)
+{
+    ScrollSelection selection(WindowSnapshotCache::Key { window(1) }, { 10, 10 });
+    EXPECT_EQ(selection.lastMovedAt, ScrollSelection::distantPast);
+    WindowSnapshot before = snapshot(Rect(0, 0, 10, 10));
+    before.capturedAt = start.addingSeconds(-0.1);
+    before.duration = 0.5;
+    EXPECT_TRUE(selection.isSettled(before)) << "nothing has moved yet";
+
+    selection.noteMove(start);
+    selection.noteMove(start.addingSeconds(1));
+    EXPECT_EQ(selection.firstMovedAt, start);
+    EXPECT_EQ(selection.lastMovedAt, start.addingSeconds(1));
+    EXPECT_TRUE(selection.isSettled(before)) << "read before the first move";
+
+    struct Case {
+        double beganAfterLastMove;
+        bool settled;
+    };
+    for (const Case& c :
+        { Case { 0.2, false }, Case { 0.3, true }, Case { 0.7, true }, Case { -0.5, false } }) {
+        WindowSnapshot read = snapshot(Rect(0, 0, 10, 10));
+        read.duration = 0.4;
+        read.capturedAt = start.addingSeconds(1 + c.beganAfterLastMove + 0.4);
+        EXPECT_EQ(selection.isUsable(read), c.settled) << c.beganAfterLastMove;
+    }
+}
+
+} // namespace
+} // namespace plim::test

@@ -1,0 +1,265 @@
+#include "capture/support/CaptureFixture.h"
+
+#include "capture/elements/AXCalls.h"
+#include "capture/targeting/AccessibilityTextAim.h"
+#include "capture/elements/ResilientText.h"
+#include "platform/sim/SimTextLayout.h"
+
+namespace plim::AccessibilityTarget {
+namespace {
+
+using test::AccessibilityFixture;
+using TextRangeTarget::Aim;
+using TextRangeTarget::Granularity;
+
+// One window holding the text element #area described by `area` (its frame and text style),
+// with `text` as its value. Cells are 8 x 16 unless the description says otherwise.
+class TextAim : public AccessibilityFixture {
+protected:
+    void load(const QString& area, const QString& text, const QString& children = {})
+    {
+        sim().load(QStringLiteral("app pid=100 #app\n  AXWindow frame=0,0,800,800 #win\n    ") + area
+            + QStringLiteral(" #area\n") + children);
+        sim().setAttribute(QStringLiteral("area"), QStringLiteral("AXValue"), AXValue::fromString(text));
+    }
+    std::optional<Aim> aim(Point point)
+    {
+        return textAim(ax(), m_platform.clock(), element(QStringLiteral("area")), point);
+    }
+    std::size_t reads(const QString& attribute)
+    {
+        return sim().callLog().readCount(QStringLiteral("area"), attribute);
+    }
+};
+
+TEST_F(TextAim, APasswordFieldGivesNoAimWhateverIsUnderThePointer)
+{
+    load(QStringLiteral("AXTextArea:AXSecureTextField frame=10,30,400,400"), QStringLiteral("a\nb\nc\nd\ne"));
+    EXPECT_EQ(aim(Point { 12, 32 }), std::nullopt);
+    EXPECT_EQ(reads(QStringLiteral("AXStringForRange")), 0u);
+    EXPECT_EQ(reads(QStringLiteral("AXNumberOfCharacters")), 0u);
+}
+
+TEST_F(TextAim, ALineUnderThePointerIsAimedWithItsRectangle)
+{
+    // Lines at y 30, 46, 62, 78 in a text area; the pointer on "gamma", the middle of a paragraph.
+    load(QStringLiteral("AXTextArea frame=10,30,400,400"),
+        QStringLiteral("alpha beta\ngamma\n\ndelta\nepsilon"));
+    const std::optional<Aim> paragraph = aim(Point { 20, 50 });
+    ASSERT_TRUE(paragraph.has_value());
+    EXPECT_EQ(*paragraph,
+        (Aim { AXRange { 0, 17 }, QStringLiteral("alpha beta\ngamma"), Rect(10, 30, 80, 32),
+            Granularity::paragraph, 2 }));
+    EXPECT_EQ(reads(QStringLiteral("AXNumberOfCharacters")), 1u);
+    EXPECT_EQ(reads(QStringLiteral("AXVisibleCharacterRange")), 1u);
+
+    // Right of the end of "gamma": no character there, the bisection finds the row.
+    const std::optional<Aim> right = aim(Point { 300, 50 });
+    ASSERT_TRUE(right.has_value());
+    EXPECT_EQ(right->range, (AXRange { 0, 17 }));
+}
+
+TEST_F(TextAim, AnEmptyLineGivesABlankAimAsWideAsTheElement)
+{
+    load(QStringLiteral("AXTextArea frame=10,30,400,400"),
+        QStringLiteral("alpha beta\ngamma\n\ndelta\nepsilon"));
+    const std::optional<Aim> blank = aim(Point { 12, 66 });
+    ASSERT_TRUE(blank.has_value());
+    EXPECT_EQ(*blank, (Aim { AXRange { 17, 1 }, QString(), Rect(10, 62, 400, 16), Granularity::line, 1 }));
+    EXPECT_TRUE(blank->isBlank());
+}
+
+TEST_F(TextAim, NoAimOffTheTextOrOutsideTheVisibleRange)
+{
+    load(QStringLiteral("AXTextArea frame=10,30,400,400"), QStringLiteral("one\ntwo\nthree\nfour"));
+    // More than half a line below the last line (78..94).
+    EXPECT_EQ(aim(Point { 12, 103 }), std::nullopt);
+    // A character outside the visible range.
+    sim().setAttribute(QStringLiteral("area"), QStringLiteral("AXVisibleCharacterRange"),
+        AXValue::fromRange(AXRange { 0, 8 }));
+    EXPECT_EQ(aim(Point { 12, 66 }), std::nullopt);
+    EXPECT_TRUE(aim(Point { 12, 50 }).has_value());
+}
+
+TEST_F(TextAim, ALowElementGivesNoAimAndNoChildBlock)
+{
+    load(QStringLiteral("AXTextArea frame=10,30,400,29"), QStringLiteral("one\ntwo\nthree\nfour"),
+        QStringLiteral("      AXStaticText value=\"first\" frame=10,30,400,14\n"
+                       "      AXStaticText value=\"second\" frame=10,44,400,15\n"));
+    EXPECT_EQ(aim(Point { 12, 32 }), std::nullopt);
+}
+
+TEST_F(TextAim, OneLineInATallElementFallsBackToTheChildBlockUnderThePointer)
+{
+    load(QStringLiteral("AXGroup frame=10,30,400,100"), QString(),
+        QStringLiteral("      AXStaticText value=\"first block\" frame=10,30,400,50\n"
+                       "      AXStaticText value=\"second block\" frame=10,80,400,70\n"));
+    sim().setAttribute(
+        QStringLiteral("area"), QStringLiteral("AXRole"), AXValue::fromString(QStringLiteral("AXTextArea")));
+    sim().setAttribute(
+        QStringLiteral("area"), QStringLiteral("AXValue"), AXValue::fromString(QStringLiteral("one line")));
+    const std::optional<Aim> block = aim(Point { 20, 100 });
+    ASSERT_TRUE(block.has_value());
+    // The child's frame cut to the element's.
+    EXPECT_EQ(*block,
+        (Aim { AXRange { 0, 0 }, QStringLiteral("second block"), Rect(10, 80, 400, 50),
+            Granularity::paragraph, 1 }));
+    EXPECT_EQ(aim(Point { 20, 500 }), std::nullopt);
+}
+
+struct ParagraphCase {
+    const char* name;
+    QString area;
+    QString text;
+    Point point;
+    AXRange range;
+    Granularity granularity;
+    int lines;
+};
+
+class Paragraphs : public TextAim, public ::testing::WithParamInterface<ParagraphCase> { };
+
+TEST_P(Paragraphs, GrowWithinTheirLimits)
+{
+    const ParagraphCase& row = GetParam();
+    load(row.area, row.text);
+    const std::optional<Aim> found = aim(row.point);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->range, row.range);
+    EXPECT_EQ(found->granularity, row.granularity);
+    EXPECT_EQ(found->lines, row.lines);
+}
+
+QString repeated(const QString& line, int times)
+{
+    return line.repeated(times);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAim, Paragraphs,
+    ::testing::Values(
+        // Soft-wrapped lines of 10 units: 20 lines make one paragraph, 21 give the pointed line.
+        ParagraphCase { "twentyLinesWhole", QStringLiteral("AXTextArea frame=10,30,400,400 wrap=10"),
+            QString(200, u'a'), Point { 12, 30 + 16 * 5 + 4 }, AXRange { 0, 200 }, Granularity::paragraph,
+            20 },
+        ParagraphCase { "twentyOneLinesGiveTheLine", QStringLiteral("AXTextArea frame=10,30,400,400 wrap=10"),
+            QString(210, u'a'), Point { 12, 30 + 16 * 5 + 4 }, AXRange { 50, 10 }, Granularity::line, 1 },
+        // Seven hard line breaks in a fixed-width font: the pointed line.
+        ParagraphCase { "monospacedCode", QStringLiteral("AXTextArea frame=10,30,400,400"),
+            repeated(QStringLiteral("mill\n"), 7) + QStringLiteral("end"), Point { 12, 30 + 16 * 2 + 4 },
+            AXRange { 10, 5 }, Granularity::line, 1 },
+        ParagraphCase { "proportionalVerse", QStringLiteral("AXTextArea frame=10,30,400,400 proportional"),
+            repeated(QStringLiteral("mill\n"), 7) + QStringLiteral("end"), Point { 12, 30 + 16 * 2 + 4 },
+            AXRange { 0, 38 }, Granularity::paragraph, 8 },
+        ParagraphCase { "fiveBreaksKeepTheParagraph", QStringLiteral("AXTextArea frame=10,30,400,400"),
+            repeated(QStringLiteral("mill\n"), 5) + QStringLiteral("end"), Point { 12, 30 + 16 * 2 + 4 },
+            AXRange { 0, 28 }, Granularity::paragraph, 6 },
+        // Neither a narrow nor a wide character within reach: counted as proportional.
+        ParagraphCase { "noSampleCharacters", QStringLiteral("AXTextArea frame=10,30,400,400"),
+            repeated(QStringLiteral("xyz\n"), 7) + QStringLiteral("end"), Point { 12, 30 + 16 * 2 + 4 },
+            AXRange { 0, 31 }, Granularity::paragraph, 8 },
+        // A gap of half a line height after each line break parts paragraphs; a smaller one does not.
+        ParagraphCase { "gapOfHalfALine", QStringLiteral("AXTextArea frame=10,30,400,400 wrap=5 gap=8"),
+            QStringLiteral("abcdefghij\nklmnopqrst"), Point { 12, 30 + 32 + 8 + 4 }, AXRange { 11, 10 },
+            Granularity::paragraph, 2 },
+        ParagraphCase { "smallerGap", QStringLiteral("AXTextArea frame=10,30,400,400 wrap=5 gap=7"),
+            QStringLiteral("abcdefghij\nklmnopqrst"), Point { 12, 30 + 32 + 7 + 4 }, AXRange { 0, 21 },
+            Granularity::paragraph, 4 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextAim, WhenTheWholeRangeCannotBeReadTheLinesAreJoined)
+{
+    load(
+        QStringLiteral("AXTextArea frame=10,30,400,400 wrap=5"), QStringLiteral("abcdefghij \n\nlast\nx\ny"));
+    const QString text = QStringLiteral("abcdefghij \n\nlast\nx\ny");
+    const sim::SimTextLayout layout(
+        text, Point { 10, 30 }, sim::SimTextStyle { Size { 8, 16 }, 5, 0, false });
+    sim().setParameterizedHandler(
+        QStringLiteral("area"), QStringLiteral("AXStringForRange"), [layout](const AXValue& parameter) {
+            const AXRange range = *parameter.asRange();
+            if (range.length > 6) {
+                return AXResult<AXValue>(AXError::cannotComplete);
+            }
+            return AXResult<AXValue>(AXValue::fromString(*layout.stringForRange(range)));
+        });
+    const std::optional<Aim> found = aim(Point { 12, 34 });
+    ASSERT_TRUE(found.has_value());
+    // Two soft-wrapped lines up to the blank line: ten units, too long for the element to answer.
+    EXPECT_EQ(found->range, (AXRange { 0, 10 }));
+    EXPECT_EQ(found->text, QStringLiteral("abcdefghij"));
+}
+
+TEST_F(TextAim, TheAimIsCutToTheElementFrame)
+{
+    load(QStringLiteral("AXTextArea frame=10,30,40,100"), QStringLiteral("a long first line\n\nc\nd\ne"));
+    const std::optional<Aim> found = aim(Point { 12, 34 });
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->rect, Rect(10, 30, 40, 16));
+}
+
+TEST_F(TextAim, CharactersAfterASurrogatePairAreFoundByTheirUnits)
+{
+    // "a", an emoji (two units, two cells), "b": the pointer on "b" at x 34..42.
+    load(QStringLiteral("AXTextArea frame=10,30,400,400 proportional"),
+        QString::fromUtf16(u"a\U0001F600b mill\n\nx\ny\nz"));
+    const std::optional<Aim> found = aim(Point { 36, 34 });
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->range, (AXRange { 0, 10 }));
+    EXPECT_EQ(found->text, QString::fromUtf16(u"a\U0001F600b mill"));
+}
+
+struct BisectionCase {
+    const char* name;
+    Point point;
+    std::optional<std::int64_t> index;
+};
+
+class Bisection : public TextAim, public ::testing::WithParamInterface<BisectionCase> { };
+
+// Without "AXRangeForPosition" the character is found by halving the range, row first.
+TEST_P(Bisection, FindsTheCharacterUnderThePoint)
+{
+    // Rows at y 30, 46, 62: "abcd\n", "ef\n", "ghijk"; cells 8 pt wide from x 10.
+    load(QStringLiteral("AXTextArea frame=10,30,400,400 unsupported=AXRangeForPosition"),
+        QStringLiteral("abcd\nef\nghijk"));
+    const AXCalls calls(ax(), element(QStringLiteral("area")));
+    ResilientText text(calls);
+    EXPECT_EQ(characterIndex(GetParam().point, text), GetParam().index);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAim, Bisection,
+    ::testing::Values(BisectionCase { "firstCharacter", Point { 11, 31 }, 0 },
+        BisectionCase { "middleOfTheFirstRow", Point { 27, 40 }, 2 },
+        BisectionCase { "lineFeedCell", Point { 43, 35 }, 4 },
+        BisectionCase { "rightOfAShortRow", Point { 200, 50 }, 7 },
+        BisectionCase { "lastCharacter", Point { 45, 70 }, 12 },
+        BisectionCase { "belowTheText", Point { 20, 90 }, std::nullopt },
+        BisectionCase { "aboveTheText", Point { 20, 20 }, std::nullopt }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SampleGlyphWidths, SkipsSpacesSurrogatesAndCharactersSeenBefore)
+{
+    sim::SimPlatform platform;
+    platform.accessibility().load(QStringLiteral(
+        "app pid=1\n  AXWindow frame=0,0,500,500\n    AXTextArea frame=0,0,400,400 proportional #area\n"));
+    const QString text = QString::fromUtf16(u"\U0001F600 ii mm xyzw\n");
+    platform.accessibility().setAttribute(
+        QStringLiteral("area"), QStringLiteral("AXValue"), AXValue::fromString(text));
+    const AXCalls calls(platform.accessibility(), platform.accessibility().element(QStringLiteral("area")));
+    ResilientText reads(calls);
+    QSet<char16_t> seen;
+    std::optional<double> narrow;
+    std::optional<double> wide;
+    std::vector<double> others;
+    ASSERT_TRUE(
+        sampleGlyphWidths(TextRangeTarget::Line { AXRange { 0, text.size() }, text, Rect(0, 0, 100, 16) },
+            seen, narrow, wide, others, reads));
+    EXPECT_EQ(narrow, 4.0);
+    EXPECT_EQ(wide, 12.0);
+    EXPECT_EQ(others, (std::vector<double> { 8, 8, 8 })); // x, y, z; "w" is wide and already measured
+    EXPECT_EQ(platform.accessibility().callLog().readCount(
+                  QStringLiteral("area"), QStringLiteral("AXBoundsForRange")),
+        5u);
+}
+
+} // namespace
+} // namespace plim::AccessibilityTarget

@@ -1,0 +1,276 @@
+#include "capture/support/CaptureFixture.h"
+
+#include "capture/elements/AccessibilitySwitches.h"
+#include "capture/targeting/AimCache.h"
+#include "capture/targeting/AimFollowUp.h"
+#include "capture/targeting/AimReader.h"
+#include "capture/media/SliderMemory.h"
+
+namespace plim::AccessibilityTarget {
+
+// Readable failures: the Peek or status an aim read gave.
+void PrintTo(const AimRead& read, std::ostream* out)
+{
+    if (read.peek) {
+        const Rect& f = read.peek->frame;
+        *out << "peek(" << f.minX() << "," << f.minY() << "," << f.width() << "," << f.height() << " "
+             << read.peek->role.toStdString() << " "
+             << read.peek->label.value_or(QStringLiteral("-")).toStdString()
+             << (read.peek->isPicture ? " picture" : "") << ")";
+    }
+    if (read.status) {
+        *out << "status(" << int(read.status->kind) << " " << read.status->role.toStdString() << ")";
+    }
+    if (!read.peek && !read.status) {
+        *out << "nothing";
+    }
+}
+
+} // namespace plim::AccessibilityTarget
+
+namespace plim {
+namespace {
+
+using AccessibilityTarget::AimRead;
+using AccessibilityTarget::AimStatus;
+using AccessibilityTarget::Peek;
+using test::AccessibilityFixture;
+
+// Records what the aim read hands on, instead of scanning windows in the background.
+class RecordingFollowUp final : public AimFollowUp {
+public:
+    struct Call {
+        AXUIElement described;
+        bool probeDocument = false;
+        bool hasCallback = false;
+        Point screenPoint;
+    };
+
+    void followUpAim(const AXUIElement& described, bool probeDocument, std::function<void()> callback,
+        Point screenPoint) override
+    {
+        calls.push_back(Call { described, probeDocument, bool(callback), screenPoint });
+    }
+
+    std::vector<Call> calls;
+};
+
+// The first screen is 900 pt high: a screen point (x, y) is (x, 900 - y) in the accessibility space.
+class AimReaderTest : public AccessibilityFixture {
+protected:
+    AimReaderTest()
+    {
+        sim().load(QStringLiteral(R"(
+app pid=100 name="Notes" #app
+  AXWindow title="Notes" frame=0,0,800,600 #win
+    AXButton title="Save" frame=10,10,80,20 #save
+    AXButton title="A title that runs on for forty-five chars" frame=100,10,300,20 #long
+    AXImage frame=400,40,100,100 #picture
+    AXImage title="   " frame=520,40,100,100 #untitledPicture
+    AXImage frame=640,40,100,100 #framedPicture
+      AXStaticText value="Caption" frame=640,120,100,20 #caption
+    AXTextField:AXSecureTextField frame=10,40,200,20 #password
+    AXButton title="x" frame=10,70,3,20 #thin
+    AXTextArea frame=10,200,400,100 #area
+    AXTextArea frame=450,200,300,100 #uncounted
+app pid=200 name="Viewer" #viewer
+  AXWindow title="Empty" frame=0,620,300,200 #emptyWindow
+  AXWindow title="Page" frame=320,620,300,200 #pageWindow
+    AXWebArea frame=320,640,300,180 #web
+)"));
+        sim().setAttribute(QStringLiteral("area"), QStringLiteral("AXValue"),
+            AXValue::fromString(QStringLiteral("First line here\n\nThird line\nFourth")));
+        sim().setAttribute(QStringLiteral("uncounted"), QStringLiteral("AXNumberOfCharacters"),
+            AXValue::fromError(AXError::cannotComplete));
+    }
+
+    AimRead read(Point axPoint, std::function<void()> callback = nullptr)
+    {
+        return m_reader.aimRead(Point { axPoint.x, 900 - axPoint.y }, std::nullopt, std::move(callback));
+    }
+    static Rect screen(Rect axRect)
+    {
+        return Rect(axRect.minX(), 900 - axRect.maxY(), axRect.width(), axRect.height());
+    }
+
+    AccessibilitySwitches m_switches { m_platform.accessibility(), m_platform.workspace(),
+        m_platform.scheduler() };
+    AimCache m_cache { m_platform.scheduler() };
+    SliderMemory m_sliders { m_platform.scheduler() };
+    RecordingFollowUp m_followUp;
+    AimReader m_reader { AimReader::Facilities { m_platform.accessibility(), m_platform.workspace(),
+        m_platform.screens(), m_platform.clock(), m_switches, m_roleRules, m_cache, m_sliders, m_followUp } };
+};
+
+TEST_F(AimReaderTest, AButtonIsOutlinedWithItsShortRoleAndTitle)
+{
+    const AimRead result = read(Point { 20, 15 }, [] {});
+    EXPECT_EQ(result,
+        (AimRead { Peek { screen(Rect(10, 10, 80, 20)), "button", QStringLiteral("Save"), false }, {} }));
+    ASSERT_EQ(m_followUp.calls.size(), 1u);
+    EXPECT_EQ(nameOf(m_followUp.calls[0].described), QStringLiteral("save"));
+    EXPECT_FALSE(m_followUp.calls[0].probeDocument);
+    EXPECT_TRUE(m_followUp.calls[0].hasCallback);
+    EXPECT_TRUE(m_switches.hasSwitched(100, m_platform.workspace().runningApplication(100)->launchDate));
+    // Every call of the read ran under the 0.08 s time-out of its root.
+    for (const auto& call : sim().callLog().calls()) {
+        if (call.isRead() && call.operation != sim::SimAccessibilityCall::Operation::isProcessTrusted) {
+            EXPECT_DOUBLE_EQ(call.timeout, 0.08)
+                << call.element.toStdString() << " " << call.attributes.join(u',').toStdString();
+        }
+    }
+}
+
+TEST_F(AimReaderTest, WithoutTrustNothingIsReadAndTheCacheIsNotReturned)
+{
+    ASSERT_TRUE(read(Point { 20, 15 }).peek.has_value());
+    sim().setTrusted(false);
+    EXPECT_EQ(read(Point { 20, 15 }), AimRead {});
+    sim().setTrusted(true);
+    EXPECT_TRUE(m_cache.lastAim().has_value()) << "the cache is not touched";
+}
+
+TEST_F(AimReaderTest, ABusyDesktopShowsTheLastOutlineUntilAHitTestFindsNothing)
+{
+    const AimRead first = read(Point { 20, 15 });
+    ASSERT_TRUE(first.peek.has_value());
+    sim().setHitTestError(AXError::cannotComplete);
+    EXPECT_EQ(read(Point { 300, 300 }), (AimRead { first.peek, {} }));
+    sim().setHitTestError(std::nullopt);
+    EXPECT_EQ(read(Point { 790, 900 }), AimRead {}) << "nothing under the point";
+    EXPECT_FALSE(m_cache.lastAim().has_value());
+    sim().setHitTestError(AXError::cannotComplete);
+    EXPECT_EQ(read(Point { 300, 300 }), AimRead {});
+}
+
+TEST_F(AimReaderTest, MovingInsideASettledOutlineCostsOneHitTest)
+{
+    const AimRead first = read(Point { 20, 15 });
+    ASSERT_TRUE(first.peek.has_value());
+    sim().callLog().clear();
+    EXPECT_EQ(read(Point { 80, 25 }), first);
+    EXPECT_EQ(m_followUp.calls.size(), 1u) << "no follow-up for a reuse";
+    EXPECT_EQ(m_cache.lastAim()->point, (Point { 80, 25 }));
+    std::size_t elementCalls = 0;
+    for (const auto& call : sim().callLog().calls()) {
+        elementCalls
+            += call.isRead() && call.operation != sim::SimAccessibilityCall::Operation::isProcessTrusted;
+    }
+    // The hit test and the hit test's own checks of the element's process.
+    EXPECT_LE(elementCalls, 2u);
+}
+
+TEST_F(AimReaderTest, AnUnsettledChoiceIsNeverReused)
+{
+    // A bare group under the pointer whose text lies elsewhere in it: the choice needed a search
+    // that ended on something other than a leaf.
+    sim().graft(QStringLiteral("win"), QStringLiteral(R"(AXGroup frame=10,400,300,100 #panel
+  AXStaticText value="Far corner" frame=200,480,100,20
+)"));
+    const AimRead first = read(Point { 20, 410 });
+    ASSERT_TRUE(first.peek.has_value());
+    ASSERT_TRUE(m_cache.lastAim().has_value());
+    EXPECT_FALSE(m_cache.lastAim()->settled);
+    EXPECT_EQ(read(Point { 22, 412 }), first);
+    EXPECT_EQ(m_followUp.calls.size(), 2u) << "read in full again";
+}
+
+TEST_F(AimReaderTest, TheSameTextElementOutsideTheOutlinedLineIsReadAgain)
+{
+    const AimRead first = read(Point { 12, 204 });
+    EXPECT_EQ(first,
+        (AimRead {
+            Peek { screen(Rect(10, 200, 120, 16)), "textarea", QStringLiteral("“First line here”"), false },
+            {} }));
+    // The paragraph after the empty line: two lines.
+    const AimRead third = read(Point { 12, 236 });
+    EXPECT_EQ(third.peek->frame, screen(Rect(10, 232, 80, 32)));
+    EXPECT_EQ(third.peek->label, QStringLiteral("“Third line Fourth”"));
+    EXPECT_EQ(m_followUp.calls.size(), 2u);
+}
+
+TEST_F(AimReaderTest, AnEmptyLineIsABlankLine)
+{
+    EXPECT_EQ(read(Point { 12, 220 }), (AimRead { std::nullopt, AimStatus::blankLine() }));
+    EXPECT_TRUE(m_followUp.calls.back().probeDocument) << "no Peek and no target";
+}
+
+struct PeekCase {
+    const char* name;
+    Point point;
+    AimRead expected;
+};
+
+class Peeks : public AimReaderTest, public ::testing::WithParamInterface<PeekCase> { };
+
+TEST_P(Peeks, AndStatusesOfElements)
+{
+    EXPECT_EQ(read(GetParam().point), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AimReader, Peeks,
+    ::testing::Values(
+        PeekCase { "longTitle", Point { 120, 15 },
+            AimRead { Peek { Rect(100, 870, 300, 20), "button",
+                          QStringLiteral("A title that runs on for forty-five cha\u2026"), false },
+                {} } },
+        PeekCase { "pictureWithoutText", Point { 410, 50 },
+            AimRead { Peek { Rect(400, 760, 100, 100), "image", std::nullopt, true }, {} } },
+        PeekCase { "titleCleanedToNothing", Point { 530, 50 },
+            AimRead { Peek { Rect(520, 760, 100, 100), "image", std::nullopt, true }, {} } },
+        PeekCase { "pictureWithChildren", Point { 650, 50 },
+            AimRead { Peek { Rect(640, 760, 100, 100), "image", std::nullopt, false }, {} } },
+        PeekCase { "passwordField", Point { 20, 45 }, AimRead { std::nullopt, AimStatus::secureField() } },
+        PeekCase { "threePointsWide", Point { 11, 75 }, AimRead {} },
+        PeekCase { "uncountedTextArea", Point { 460, 210 },
+            AimRead { Peek { Rect(450, 600, 300, 100), "textarea", std::nullopt, false }, {} } },
+        PeekCase { "windowWithoutChildren", Point { 100, 700 },
+            AimRead { std::nullopt, AimStatus::noElements(QStringLiteral("window")) } },
+        PeekCase { "emptyWebArea", Point { 400, 700 },
+            AimRead { std::nullopt, AimStatus::noElements(QStringLiteral("webArea")) } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AimReaderTest, AGroupWithoutTextSaysNothingIsReadable)
+{
+    sim().graft(QStringLiteral("win"), QStringLiteral("AXGroup frame=10,400,300,100 #group\n"));
+    const AimRead result = read(Point { 20, 410 });
+    EXPECT_EQ(result, (AimRead { std::nullopt, AimStatus::noText(QStringLiteral("group")) }));
+    EXPECT_EQ(result.status->title(), QStringLiteral("Nothing readable here"));
+}
+
+TEST_F(AimReaderTest, AimedElementNeedsAPeek)
+{
+    const auto aimed = m_reader.aimedElement(std::nullopt, Point { 20, 900 - 15 });
+    ASSERT_TRUE(aimed.has_value());
+    EXPECT_EQ(nameOf(aimed->first), QStringLiteral("save"));
+    EXPECT_EQ(aimed->second.label, QStringLiteral("Save"));
+    EXPECT_EQ(m_reader.aimedElement(std::nullopt, Point { 100, 900 - 700 }), std::nullopt);
+}
+
+TEST_F(AimReaderTest, ARememberedPlayerWidensTheOutlineOfWhatLiesInIt)
+{
+    MediaObservation player;
+    player.playerFrame = Rect(-50, 180, 800, 300);
+    player.seekFrame = Rect(10, 450, 780, 10);
+    player.durationSeconds = 100;
+    // Remembered while the window stood 50 pt further left.
+    m_sliders.remember(RememberedSlider { element(QStringLiteral("win")), Rect(-50, 0, 800, 600),
+        element(QStringLiteral("save")), player, false });
+    const AimRead blank = read(Point { 12, 220 });
+    ASSERT_TRUE(blank.peek.has_value()) << "the player's frame is outlined instead of the blank line";
+    EXPECT_EQ(blank.peek->frame, screen(Rect(0, 180, 800, 300)));
+    EXPECT_EQ(blank.peek->role, QStringLiteral("textarea"));
+    EXPECT_EQ(blank.status, std::nullopt);
+}
+
+TEST_F(AimReaderTest, AHungApplicationCostsOneTimeOutAndShowsNothing)
+{
+    sim().setHung(100, true);
+    const double before = m_platform.clock().uptime();
+    EXPECT_EQ(read(Point { 20, 15 }), AimRead {});
+    EXPECT_LE(m_platform.clock().uptime() - before, AimReader::messagingTimeout + 1e-9);
+    EXPECT_TRUE(m_followUp.calls.empty());
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,118 @@
+#include "capture/support/ObservationFixture.h"
+
+#include "capture/elements/EventPointerNudge.h"
+#include "capture/targeting/MediaFollowUp.h"
+
+namespace plim {
+namespace {
+
+using test::isMediaAddress;
+using test::ObservationFixture;
+
+class MediaFollowUpTest : public ObservationFixture {
+protected:
+    MediaFollowUpTest()
+    {
+        sim().load(QStringLiteral(R"(
+app pid=200 name="Movies" #movies
+  AXWindow title="Holiday" AXDocument="file:///films/holiday.mp4" frame=0,0,600,400 #movieWin
+    AXStaticText value="holiday.mp4" frame=10,10,100,20 #fileName
+    AXGroup frame=0,100,600,300 #moviePlayer
+      AXButton title="Play" frame=10,350,30,20 #play
+      AXButton title="Mute" frame=50,350,30,20
+      AXSlider AXValue=42 AXMaxValue=600 frame=100,355,400,10 #movieSlider
+  AXWindow title="Other" frame=0,500,600,300 #otherWin
+    AXStaticText value="nothing to see" frame=10,510,100,20 #otherText
+)"));
+    }
+
+    void followUp(const QString& described, bool probeDocument, Point axPoint)
+    {
+        m_followUp.followUpAim(
+            element(described), probeDocument, [this] { ++m_callbacks; }, screenPoint(axPoint.x, axPoint.y));
+    }
+
+    EventPointerNudge m_eventNudge { m_platform.eventSystem() };
+    MediaFollowUp m_followUp { MediaFollowUp::Facilities { m_platform.accessibility(), m_platform.workspace(),
+        m_platform.screens(), m_platform.eventSystem(), m_platform.clock(), m_platform.scheduler(), m_sleeper,
+        m_eventNudge, m_sliders, m_memory, m_cache, isMediaAddress } };
+    int m_callbacks = 0;
+};
+
+TEST_F(MediaFollowUpTest, APlayerSeenInTheBackgroundIsRememberedAndTheAimRedone)
+{
+    m_cache.fill(AimCache::Entry { element(QStringLiteral("fileName")), std::nullopt, true,
+        element(QStringLiteral("fileName")), Point { 20, 20 } });
+    followUp(QStringLiteral("fileName"), false, Point { 20, 20 });
+    EXPECT_TRUE(m_memory.records().empty()) << "nothing happens before the background work runs";
+    m_platform.scheduler().runUntilIdle();
+    ASSERT_EQ(m_memory.records().size(), 1u);
+    EXPECT_EQ(nameOf(m_memory.records().front().slider), QStringLiteral("movieSlider"));
+    EXPECT_EQ(nameOf(m_memory.records().front().window), QStringLiteral("movieWin"));
+    EXPECT_FALSE(m_memory.records().front().verified);
+    EXPECT_FALSE(m_cache.lastAim().has_value()) << "the next aim over the window is a full read";
+    EXPECT_EQ(m_callbacks, 1);
+    EXPECT_TRUE(m_platform.eventSystem().postedEvents().empty());
+}
+
+TEST_F(MediaFollowUpTest, EachWindowIsFollowedUpAtMostOnceASecond)
+{
+    followUp(QStringLiteral("fileName"), false, Point { 20, 20 });
+    followUp(QStringLiteral("play"), false, Point { 20, 360 });
+    EXPECT_EQ(m_platform.scheduler().pendingCount(), 1u);
+    followUp(QStringLiteral("otherText"), false, Point { 20, 520 });
+    EXPECT_EQ(m_platform.scheduler().pendingCount(), 2u) << "another window";
+    m_platform.scheduler().advance(1.0);
+    followUp(QStringLiteral("fileName"), false, Point { 20, 20 });
+    EXPECT_EQ(m_platform.scheduler().pendingCount(), 1u);
+}
+
+TEST_F(MediaFollowUpTest, AWindowShowingAMediaFileIsNudgedAndScannedSixTimes)
+{
+    sim().remove(QStringLiteral("moviePlayer")); // the controls are hidden
+    m_platform.eventSystem().setPointerLocation(Point { 20, 20 });
+    followUp(QStringLiteral("fileName"), true, Point { 20, 20 });
+    ASSERT_EQ(m_platform.eventSystem().postedEvents().size(), 1u);
+    EXPECT_EQ(m_platform.eventSystem().postedEvents()[0].event.location, (Point { 20, 20 }));
+    EXPECT_EQ(m_platform.eventSystem().postedEvents()[0].tap, EventTapLocation::hid);
+    m_platform.scheduler().runUntilIdle();
+    EXPECT_EQ(m_sleeper.count, 5) << "six scans, 40 ms apart";
+    EXPECT_TRUE(m_memory.records().empty());
+    EXPECT_EQ(m_callbacks, 0);
+}
+
+TEST_F(MediaFollowUpTest, NoNudgeWhenThePointerMovedOnOrTheDocumentIsNoMedia)
+{
+    m_platform.eventSystem().setPointerLocation(Point { 23, 20 });
+    followUp(QStringLiteral("fileName"), true, Point { 20, 20 });
+    followUp(QStringLiteral("otherText"), true, Point { 20, 520 });
+    EXPECT_TRUE(m_platform.eventSystem().postedEvents().empty());
+    m_platform.scheduler().runUntilIdle();
+    EXPECT_EQ(m_sleeper.count, 0) << "one scan each";
+}
+
+TEST_F(MediaFollowUpTest, ThisProgramsOwnElementsAreNotFollowedUp)
+{
+    m_platform.workspace().setCurrentProcessIdentifier(200);
+    followUp(QStringLiteral("fileName"), false, Point { 20, 20 });
+    EXPECT_EQ(m_platform.scheduler().pendingCount(), 0u);
+}
+
+TEST(EventPointerNudge, PostsAMouseMoveWhereThePointerIs)
+{
+    sim::SimEventSystem events;
+    events.setPointerLocation(Point { 7, 9 });
+    EventPointerNudge nudge(events);
+    ASSERT_TRUE(nudge.nudge());
+    ASSERT_EQ(events.postedEvents().size(), 1u);
+    EXPECT_EQ(events.postedEvents()[0].event.type, InputEventType::mouseMoved);
+    EXPECT_EQ(events.postedEvents()[0].source, EventSourceState::privateState);
+    events.setPostingFails(true);
+    EXPECT_FALSE(nudge.nudge());
+    events.setPostingFails(false);
+    events.setPointerLocation(std::nullopt);
+    EXPECT_FALSE(nudge.nudge());
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,267 @@
+#include "capture/support/ObservationFixture.h"
+
+#include "capture/targeting/AccessibilityTargetFailure.h"
+
+namespace plim {
+namespace {
+
+using test::ObservationFixture;
+using Operation = sim::SimAccessibilityCall::Operation;
+
+class PointObserverTest : public ObservationFixture {
+protected:
+    PointObserverTest()
+    {
+        sim().load(QStringLiteral(R"(
+app pid=100 name="Browser" bundle="org.example.browser" AXFocusedWindow=@win #browser
+  AXWindow title="Cats - Site" AXDocument="file:///tmp/cats.html" frame=0,0,800,600 #win
+    AXWebArea title="Cats" AXURL="https://example.com/cats" frame=0,20,800,580 #web
+      AXGroup frame=10,30,200,180 #figure
+        AXLink AXURL="https://example.com/big" frame=10,30,200,150 #link
+          AXImage frame=10,30,200,150 #photo
+        AXStaticText value="A cat on a mat" frame=10,185,200,20 #caption
+      AXStaticText value="Plain label" frame=300,30,100,20 #label
+      AXTextArea title="Notes" desc="Your notes" frame=300,100,400,100 #notes
+      AXTextField frame=300,220,200,20 #search
+      AXTextField:AXSecureTextField frame=300,250,200,20 #password
+app pid=200 name="Movies" #movies
+  AXWindow title="Holiday" frame=0,620,600,260 #movieWin
+    AXStaticText value="holiday.mp4" frame=10,630,100,20 #fileName
+    AXGroup frame=0,650,600,230 #moviePlayer
+      AXButton title="Play" frame=10,850,30,20
+      AXButton title="Mute" frame=50,850,30,20
+      AXSlider AXValue=42 AXMaxValue=600 frame=100,855,400,10 #movieSlider
+    AXImage frame=100,700,200,100 #overlay
+)"));
+        sim().setAttribute(QStringLiteral("notes"), QStringLiteral("AXValue"),
+            AXValue::fromString(QStringLiteral("First line\n\nThird line\nFourth line")));
+        m_platform.workspace().setFrontmost(100);
+    }
+
+    void select(const QString& element, const QString& text)
+    {
+        sim().setAttribute(QStringLiteral("systemWide"), QStringLiteral("AXFocusedUIElement"),
+            AXValue::fromElement(this->element(element)));
+        sim().setAttribute(element, QStringLiteral("AXSelectedText"), AXValue::fromString(text));
+    }
+};
+
+TEST_F(PointObserverTest, WithoutTrustTheReadFailsAndNothingIsPosted)
+{
+    sim().setTrusted(false);
+    EXPECT_THROW(observe(Point { 320, 35 }), AccessibilityTarget::Failure);
+    EXPECT_EQ(m_nudge.count, 0);
+}
+
+TEST_F(PointObserverTest, NoElementAtThePointGivesTheFrontApplicationSelectionAndWindow)
+{
+    select(QStringLiteral("search"), QStringLiteral("  a "));
+    const AXObservation observation = observe(Point { 1000, 100 });
+    EXPECT_EQ(observation.appName, QStringLiteral("Browser"));
+    EXPECT_EQ(observation.bundleIdentifier, QStringLiteral("org.example.browser"));
+    EXPECT_EQ(observation.selectedText, QStringLiteral("  a ")) << "kept as read, blanks and all";
+    EXPECT_EQ(observation.windowTitle, QStringLiteral("Cats - Site"));
+    EXPECT_EQ(observation.windowFrame, Rect(0, 0, 800, 600));
+    EXPECT_EQ(observation.documentURL, QUrl(QStringLiteral("file:///tmp/cats.html")));
+    EXPECT_EQ(observation.pointed, std::nullopt);
+    EXPECT_EQ(observation.visibleFrame, std::nullopt);
+    EXPECT_FALSE(observation.isWebContent);
+}
+
+struct SelectionCase {
+    const char* name;
+    QString focused;
+    QString text;
+    std::optional<QString> expected;
+};
+
+class Selections : public PointObserverTest, public ::testing::WithParamInterface<SelectionCase> { };
+
+TEST_P(Selections, AreKeptWhenNotBlankAndNeverReadInAPasswordField)
+{
+    select(GetParam().focused, GetParam().text);
+    EXPECT_EQ(observe(Point { 320, 35 }).selectedText, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PointObserver, Selections,
+    ::testing::Values(
+        SelectionCase { "blanksOnly", QStringLiteral("search"), QStringLiteral("   "), std::nullopt },
+        SelectionCase { "text", QStringLiteral("search"), QStringLiteral("  a "), QStringLiteral("  a ") },
+        SelectionCase {
+            "passwordField", QStringLiteral("password"), QStringLiteral("hunter2"), std::nullopt },
+        SelectionCase {
+            "otherApplication", QStringLiteral("fileName"), QStringLiteral("holiday"), std::nullopt }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PointObserverTest, APasswordFieldsSelectionIsNeverAskedFor)
+{
+    select(QStringLiteral("password"), QStringLiteral("hunter2"));
+    observe(Point { 320, 35 });
+    EXPECT_FALSE(asked(QStringLiteral("password")).contains(QStringLiteral("AXSelectedText")));
+}
+
+TEST_F(PointObserverTest, ALineOfATextAreaStandsForTheArea)
+{
+    const AXObservation line = observe(Point { 302, 104 });
+    ASSERT_TRUE(line.pointed.has_value());
+    EXPECT_EQ(line.pointed->role, QStringLiteral("AXTextArea"));
+    EXPECT_EQ(line.pointed->value, QStringLiteral("First line"));
+    EXPECT_EQ(line.pointed->frame, Rect(300, 100, 80, 16));
+    EXPECT_EQ(line.visibleFrame, Rect(300, 100, 80, 16));
+    EXPECT_EQ(line.pointed->title, QStringLiteral("Notes"));
+    EXPECT_EQ(line.pointed->descendantText, std::nullopt);
+    EXPECT_TRUE(line.isWebContent);
+    EXPECT_EQ(line.pageTitle, QStringLiteral("Cats"));
+    EXPECT_EQ(line.pageURL, QUrl(QStringLiteral("https://example.com/cats")));
+
+    const AXObservation empty = observe(Point { 302, 120 });
+    ASSERT_TRUE(empty.pointed.has_value());
+    EXPECT_EQ(empty.pointed->value, QString());
+    EXPECT_EQ(empty.pointed->title, std::nullopt) << "an empty line clears the title and label";
+    EXPECT_EQ(empty.pointed->label, std::nullopt);
+}
+
+TEST_F(PointObserverTest, WithASelectionNoLineIsAimed)
+{
+    select(QStringLiteral("search"), QStringLiteral("picked"));
+    const AXObservation observation = observe(Point { 302, 104 });
+    ASSERT_TRUE(observation.pointed.has_value());
+    EXPECT_EQ(observation.pointed->value, QStringLiteral("First line\n\nThird line\nFourth line"));
+    EXPECT_EQ(observation.visibleFrame, Rect(300, 100, 400, 100));
+}
+
+TEST_F(PointObserverTest, APlainLabelIsNotCapturedBelow)
+{
+    const AXObservation observation = observe(Point { 320, 35 });
+    ASSERT_TRUE(observation.pointed.has_value());
+    EXPECT_EQ(observation.pointed->value, QStringLiteral("Plain label"));
+    EXPECT_EQ(observation.pointed->descendantText, std::nullopt);
+    int captured = 0;
+    for (const auto& call : sim().callLog().callsOn(QStringLiteral("label"))) {
+        captured += call.operation == Operation::copyMultipleAttributeValues && call.attributes.size() == 13;
+    }
+    EXPECT_EQ(captured, 1) << "read once by the window's scan for a player, never captured for its own text";
+}
+
+TEST_F(PointObserverTest, APictureInALinkGivesTheLinkAndItsCaption)
+{
+    const AXObservation observation = observe(Point { 50, 50 });
+    ASSERT_TRUE(observation.pointed.has_value());
+    EXPECT_EQ(observation.pointed->role, QStringLiteral("AXImage"));
+    EXPECT_EQ(observation.enclosingLinkURL, QUrl(QStringLiteral("https://example.com/big")));
+    ASSERT_TRUE(observation.imageCaption.has_value());
+    EXPECT_TRUE(observation.imageCaption->contains(QStringLiteral("A cat on a mat")))
+        << observation.imageCaption->toStdString();
+    EXPECT_EQ(observation.media, std::nullopt);
+}
+
+TEST_F(PointObserverTest, AnOverlayAboveAPlayerTakesThePlayerAndItsFileName)
+{
+    const AXObservation observation = observe(Point { 150, 750 });
+    ASSERT_TRUE(observation.media.has_value());
+    EXPECT_EQ(observation.media->positionSeconds, 42);
+    EXPECT_EQ(observation.media->title, QStringLiteral("holiday.mp4"))
+        << "the window's title was all the player had";
+    EXPECT_EQ(observation.visibleFrame, Rect(0, 650, 600, 230)) << "the player, cut by the window";
+    ASSERT_EQ(m_memory.records().size(), 1u);
+    EXPECT_EQ(nameOf(m_memory.records().front().slider), QStringLiteral("movieSlider"));
+    EXPECT_FALSE(m_memory.records().front().verified) << "the slider did not move while sampled";
+}
+
+TEST_F(PointObserverTest, AnUnconfirmedWebPositionIsDroppedAndNoNudgeWhenControlsShow)
+{
+    sim().graft(QStringLiteral("web"), QStringLiteral(R"(AXGroup frame=0,300,800,290 #webPlayer
+  AXButton title="Play" frame=10,560,30,20 #webPlay
+  AXButton title="Mute" frame=50,560,30,20
+  AXSlider AXValue=12 AXMaxValue=300 frame=100,565,600,10 #webSlider
+)"));
+    sim().setWriteError(QStringLiteral("webSlider"), QStringLiteral("AXFocused"), AXError::cannotComplete);
+    m_platform.eventSystem().setPointerLocation(Point { 20, 565 });
+    const AXObservation observation = observe(Point { 20, 565 });
+    ASSERT_TRUE(observation.media.has_value());
+    EXPECT_EQ(observation.media->positionSeconds, std::nullopt) << "never guessed";
+    EXPECT_EQ(observation.media->durationSeconds, 300);
+    EXPECT_EQ(observation.visibleFrame, Rect(0, 300, 800, 290));
+    EXPECT_EQ(m_nudge.count, 0) << "the controls already show";
+}
+
+TEST_F(PointObserverTest, HiddenControlsAreRevealedAndTheDeeperReadKeepsWhatItReads)
+{
+    sim().graft(QStringLiteral("web"), QStringLiteral(R"(AXGroup frame=0,300,800,290 hidden #webPlayer
+  AXButton title="Play" frame=10,560,30,20 #webPlay
+  AXButton title="Mute" frame=50,560,30,20
+  AXSlider AXValue=12 AXMaxValue=300 frame=100,565,600,10 #webSlider
+)"));
+    sim().setWriteError(QStringLiteral("webSlider"), QStringLiteral("AXFocused"), AXError::cannotComplete);
+    // The player is known from an earlier read, though its controls are hidden now.
+    MediaObservation known;
+    known.positionSeconds = 12;
+    known.durationSeconds = 300;
+    known.playerFrame = Rect(0, 20, 800, 580);
+    known.seekFrame = Rect(100, 565, 600, 10);
+    known.sliderReadsSeconds = true;
+    m_sliders.rememberSlider(
+        known, element(QStringLiteral("webSlider")), element(QStringLiteral("win")), false);
+    m_nudge.onNudge = [this] {
+        sim().setAttribute(QStringLiteral("webPlayer"), QStringLiteral("AXHidden"), AXValue::fromBool(false));
+    };
+    m_platform.eventSystem().setPointerLocation(Point { 20, 565 });
+
+    const AXObservation observation = observe(Point { 20, 565 });
+    EXPECT_EQ(m_nudge.count, 1);
+    ASSERT_TRUE(observation.media.has_value());
+    EXPECT_EQ(observation.media->positionSeconds, 12) << "the deeper read keeps the unconfirmed position";
+    ASSERT_TRUE(observation.pointed.has_value());
+    EXPECT_EQ(observation.pointed->title, QStringLiteral("Play")) << "the second read sees the controls";
+}
+
+TEST_F(PointObserverTest, ReusingTheAimTakesItsDescribedElementOrMarksTheSameSpot)
+{
+    const Point axPoint { 320, 35 };
+    m_cache.fill(AimCache::Entry { element(QStringLiteral("label")),
+        AccessibilityTarget::Peek { Rect(300, 900 - 50, 100, 20), "text", std::nullopt, false }, true,
+        element(QStringLiteral("search")), axPoint });
+    EXPECT_EQ(observe(axPoint, true).pointed->role, QStringLiteral("AXTextField"));
+    EXPECT_EQ(observe(axPoint, false).pointed->role, QStringLiteral("AXStaticText"));
+
+    m_cache.fill(AimCache::Entry { element(QStringLiteral("label")), std::nullopt, true,
+        element(QStringLiteral("label")), Point { 321, 36 } });
+    const AXObservation same = observe(axPoint, true);
+    AXNodeSnapshot bare;
+    bare.role = QStringLiteral("AXGroup");
+    bare.frame = Rect(300, 30, 100, 20);
+    EXPECT_EQ(same.pointed, bare);
+    EXPECT_EQ(same.visibleFrame, std::nullopt);
+}
+
+TEST_F(PointObserverTest, AFreshlySwitchedApplicationIsGivenTimeToBuildItsTree)
+{
+    sim().load(
+        QStringLiteral("app pid=300 name=\"Fresh\" #fresh\n  AXWindow frame=900,0,300,300 #freshWin\n"));
+    m_sleeper.onSleep = [this](int count) {
+        if (count == 2) {
+            sim().graft(
+                QStringLiteral("freshWin"), QStringLiteral("AXButton title=\"Go\" frame=910,10,50,20 #go\n"));
+        }
+    };
+    const AXObservation observation = observe(Point { 920, 15 });
+    EXPECT_EQ(m_sleeper.count, 2);
+    ASSERT_TRUE(observation.pointed.has_value());
+    EXPECT_EQ(observation.pointed->title, QStringLiteral("Go"));
+}
+
+TEST_F(PointObserverTest, AHungApplicationCostsBoundedTimeAndGivesWhatWasFound)
+{
+    observe(Point { 320, 35 }); // the application was switched on while it still answered
+    sim().setHung(100, true);
+    const double start = m_platform.clock().uptime();
+    const AXObservation observation = observe(Point { 320, 35 });
+    // The hit test and the window read each wait out the 0.25 s time-out and give up.
+    EXPECT_EQ(observation.appName, QStringLiteral("Browser"));
+    EXPECT_EQ(observation.pointed, std::nullopt);
+    EXPECT_EQ(observation.windowTitle, std::nullopt);
+    EXPECT_LE(m_platform.clock().uptime() - start, 0.5 + 1e-9);
+}
+
+} // namespace
+} // namespace plim

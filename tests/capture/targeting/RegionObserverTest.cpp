@@ -1,0 +1,130 @@
+#include "capture/targeting/RegionObserver.h"
+#include "capture/targeting/AccessibilityTargetFailure.h"
+#include "capture/targeting/RegionReadingState.h"
+#include "platform/sim/SimPlatform.h"
+
+#include <gtest/gtest.h>
+
+namespace plim {
+namespace {
+
+// The simulated screen is 900 pt high: a rectangle at accessibility y runs from screen y
+// 900 - (y + height).
+const QString desktop = QStringLiteral(R"(
+app pid=100 name="Browser" bundle="org.example.browser" #browser
+  AXWindow title="Reading" frame=0,0,800,600 AXDocument="file:///tmp/notes.txt" #window
+    AXScrollArea frame=0,40,800,560 #scroll
+      AXWebArea title="A page" url="https://example.com/a" frame=0,40,800,560 #web
+        AXStaticText value="First paragraph" frame=20,100,300,16 #first
+        AXStaticText value="Second paragraph" frame=20,300,300,16 #second
+app pid=200 name="Desk" bundle="org.example.desk" #desk
+)");
+
+Rect screenRect(double x, double y, double width, double height)
+{
+    return Rect(x, 900 - (y + height), width, height);
+}
+
+class RegionObserverTest : public ::testing::Test {
+protected:
+    RegionObserverTest() { m_platform.accessibility().load(desktop); }
+
+    ContextBuilderObservationSource::RegionObservation observe(
+        const Rect& region, std::optional<Rect> focus = std::nullopt)
+    {
+        return m_observer.observeRegion(focus, region, 0.25f);
+    }
+    AXUIElement window() { return m_platform.accessibility().element("window"); }
+
+    sim::SimPlatform m_platform;
+    RegionReadingState m_state { m_platform.scheduler().main() };
+    RegionObserver m_observer { { m_platform.accessibility(), m_platform.workspace(), m_platform.screens(),
+        m_platform.clock(), m_platform.sleeper(), m_state, nullptr } };
+};
+
+TEST_F(RegionObserverTest, ReadsTheWindowAndItsTreeClippedToTheRegion)
+{
+    const auto [observation, capture] = observe(screenRect(10, 80, 400, 100));
+    EXPECT_EQ(observation.appName, QStringLiteral("Browser"));
+    EXPECT_EQ(observation.bundleIdentifier, QStringLiteral("org.example.browser"));
+    EXPECT_EQ(observation.windowTitle, QStringLiteral("Reading"));
+    EXPECT_EQ(observation.windowFrame, Rect(0, 0, 800, 600));
+    EXPECT_EQ(observation.documentURL, QUrl(QStringLiteral("file:///tmp/notes.txt")));
+    EXPECT_EQ(observation.pageTitle, QStringLiteral("A page"));
+    EXPECT_EQ(observation.pageURL, QUrl(QStringLiteral("https://example.com/a")));
+    EXPECT_TRUE(observation.isWebContent);
+    EXPECT_EQ(observation.visibleFrame, Rect(10, 80, 400, 100));
+    EXPECT_FALSE(observation.pointed || observation.regionText);
+
+    ASSERT_TRUE(capture.has_value());
+    EXPECT_EQ(capture->clip, Rect(10, 80, 400, 100));
+    EXPECT_EQ(capture->windowTitle, QStringLiteral("Reading"));
+    EXPECT_EQ(capture->pageURL, observation.pageURL);
+    // The snapshot stays for the next read.
+    ASSERT_EQ(m_state.snapshotCache.entries().size(), 1u);
+    EXPECT_EQ(m_state.snapshotCache.entries().front().first.element, window());
+
+    // A region reaching past the window: only its part inside counts as visible.
+    EXPECT_EQ(observe(screenRect(650, 450, 200, 200)).observation.visibleFrame, Rect(650, 450, 150, 150));
+}
+
+TEST_F(RegionObserverTest, OutsideEveryWindowGivesTheFrontmostApplicationOnly)
+{
+    m_platform.workspace().setFrontmost(200);
+    const auto [observation, capture] = observe(screenRect(1000, 700, 50, 50));
+    EXPECT_EQ(observation.appName, QStringLiteral("Desk"));
+    EXPECT_EQ(observation.bundleIdentifier, QStringLiteral("org.example.desk"));
+    EXPECT_FALSE(observation.windowTitle || observation.windowFrame || observation.visibleFrame);
+    EXPECT_FALSE(capture.has_value());
+}
+
+TEST_F(RegionObserverTest, RefusesWithoutTrust)
+{
+    m_platform.accessibility().setTrusted(false);
+    EXPECT_THROW(observe(screenRect(10, 80, 400, 100)), AccessibilityTarget::Failure);
+}
+
+TEST_F(RegionObserverTest, AScrolledRegionWaitsToSettleAndGathersTheScrolledText)
+{
+    auto scroll
+        = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, Point { 100, 100 });
+    scroll->offset = 100;
+    const Date now = m_platform.clock().now();
+    scroll->noteMove(now.addingSeconds(-0.4));
+    scroll->noteMove(now.addingSeconds(-0.1));
+    // What the live reading gathered before: a paragraph that has scrolled out above by now.
+    scroll->blocks.merge({ { QStringLiteral("Earlier paragraph"), Rect(20, 150, 300, 16) } }, true, 0);
+    m_state.currentScroll = scroll;
+
+    const double before = m_platform.clock().uptime();
+    const auto [observation, capture] = observe(screenRect(0, 40, 800, 400));
+    EXPECT_NEAR(m_platform.clock().uptime() - before, 0.2, 1e-6) << "waited until 0.3 s after the last move";
+    ASSERT_TRUE(capture.has_value());
+    // The read (taken at offset 100) is merged with the gathered blocks and clipped to the region.
+    EXPECT_EQ(
+        observation.regionText, QStringLiteral("Earlier paragraph\n\nFirst paragraph\n\nSecond paragraph"));
+    ASSERT_EQ(m_state.snapshotCache.entries().size(), 1u);
+    const WindowSnapshot& stored = m_state.snapshotCache.entries().front().second;
+    EXPECT_TRUE(stored.wide);
+    EXPECT_EQ(stored.offsetAtRead, 100);
+}
+
+TEST_F(RegionObserverTest, AnotherWindowsScrollOnlyKeepsTheProbeInsideThatWindow)
+{
+    // A selection scrolled in a window at the right; the region's middle lies outside it, so the
+    // probe point is moved to 8 pt inside its left edge, onto the desk's window.
+    m_platform.accessibility().graft(
+        QStringLiteral("desk"), QStringLiteral("AXWindow title=\"Side\" frame=900,0,300,300 #side"));
+    auto scroll = std::make_shared<ScrollSelection>(
+        WindowSnapshotCache::Key { m_platform.accessibility().element("side") }, Point { 950, 50 });
+    scroll->offset = 40;
+    m_state.currentScroll = scroll;
+    const auto [observation, capture] = observe(screenRect(0, 0, 400, 200));
+    EXPECT_EQ(observation.appName, QStringLiteral("Desk"));
+    EXPECT_EQ(observation.windowTitle, QStringLiteral("Side"));
+    EXPECT_FALSE(observation.regionText.has_value()) << "read as if nothing had scrolled";
+    EXPECT_EQ(m_platform.sleeper().count(), 0);
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,167 @@
+#include "capture/targeting/RegionPeek.h"
+#include "capture/targeting/RegionReadingState.h"
+#include "capture/scrolling/ScrollSelection.h"
+#include "platform/sim/SimPlatform.h"
+
+#include <gtest/gtest.h>
+
+namespace plim {
+namespace {
+
+// The simulated screen is 900 pt high: accessibility y becomes screen y 900 - (y + height).
+const QString desktop = QStringLiteral(R"(
+app pid=100 name="Browser" #browser
+  AXWindow title="Reading" frame=0,0,800,600 #window
+    AXScrollArea frame=0,40,800,560 #scroll
+      AXStaticText value="First paragraph" frame=20,100,300,16 #first
+      AXStaticText value="Second paragraph" frame=20,300,300,16 #second
+      AXStaticText value="Far below" frame=20,900,300,16 #below
+)");
+
+Rect screenRect(double x, double y, double width, double height)
+{
+    return Rect(x, 900 - (y + height), width, height);
+}
+
+class RegionPeekTest : public ::testing::Test {
+protected:
+    RegionPeekTest() { m_platform.accessibility().load(desktop); }
+
+    std::unique_ptr<RegionPeek> makePeek(Point anchorInAccessibilitySpace)
+    {
+        return std::make_unique<RegionPeek>(
+            RegionPeek::Facilities { m_platform.accessibility(), m_platform.workspace(), m_platform.screens(),
+                m_platform.clock(), m_platform.scheduler(), m_state, nullptr },
+            Point { anchorInAccessibilitySpace.x, 900 - anchorInAccessibilitySpace.y },
+            [this](const std::vector<Rect>& frames) { m_published.push_back(frames); });
+    }
+    void settle() { m_platform.scheduler().runUntilIdle(); }
+
+    sim::SimPlatform m_platform;
+    RegionReadingState m_state { m_platform.scheduler().main() };
+    std::vector<std::vector<Rect>> m_published;
+};
+
+TEST_F(RegionPeekTest, PublishesTheBlocksInsideTheRectangle)
+{
+    const auto peek = makePeek({ 100, 120 });
+    peek->update(screenRect(0, 50, 400, 100));
+    settle();
+    ASSERT_EQ(m_published.size(), 1u);
+    EXPECT_EQ(m_published.back(), std::vector<Rect>({ screenRect(20, 100, 300, 16) }));
+    EXPECT_EQ(m_state.snapshotCache.entries().size(), 1u) << "the snapshot is shared";
+
+    // The same rectangle at the same offset reads nothing again; a new one does.
+    peek->update(screenRect(0, 50, 400, 100));
+    settle();
+    EXPECT_EQ(m_published.size(), 1u);
+    peek->update(screenRect(0, 50, 400, 300));
+    settle();
+    ASSERT_EQ(m_published.size(), 2u);
+    EXPECT_EQ(m_published.back(),
+        std::vector<Rect>({ screenRect(20, 100, 300, 16), screenRect(20, 300, 300, 16) }));
+}
+
+TEST_F(RegionPeekTest, LooksForTheWindowAgainAtMostEveryFifthOfASecond)
+{
+    const auto peek = makePeek({ 1000, 100 }); // nothing there yet
+    m_platform.accessibility().graft(QStringLiteral("browser"),
+        QStringLiteral("AXWindow title=\"Late\" frame=900,0,300,300 #late\n  AXStaticText value=\"Late "
+                       "text\" frame=920,90,200,16"));
+    m_platform.clock().advance(0.1);
+    peek->update(screenRect(900, 50, 300, 100));
+    settle();
+    EXPECT_TRUE(m_published.empty()) << "looked again too soon";
+
+    m_platform.clock().advance(0.15);
+    peek->update(screenRect(900, 50, 300, 120));
+    settle();
+    ASSERT_EQ(m_published.size(), 1u);
+    EXPECT_EQ(m_published.back(), std::vector<Rect>({ screenRect(920, 90, 200, 16) }));
+}
+
+TEST_F(RegionPeekTest, OffsetsMoveThePublishedFramesUntilBlocksAreGathered)
+{
+    const auto peek = makePeek({ 100, 120 });
+    peek->update(screenRect(0, 50, 400, 100));
+    settle();
+    ASSERT_EQ(m_published.size(), 1u);
+
+    peek->setOffset(0);
+    EXPECT_EQ(m_published.size(), 1u) << "the same offset does nothing";
+    peek->setOffset(30);
+    ASSERT_EQ(m_published.size(), 2u);
+    EXPECT_EQ(m_published.back(), std::vector<Rect>({ screenRect(20, 70, 300, 16) }));
+    ASSERT_NE(m_state.currentScroll, nullptr) << "the first move makes the scroll selection";
+    EXPECT_EQ(m_state.currentScroll->offset, 30);
+    EXPECT_EQ(m_state.currentScroll->firstMovedAt, m_platform.clock().now());
+}
+
+TEST_F(RegionPeekTest, AMoveBeforeTheWindowIsKnownMakesNoSelection)
+{
+    const auto peek = makePeek({ 1000, 100 });
+    peek->setOffset(25);
+    EXPECT_EQ(m_state.currentScroll, nullptr);
+    EXPECT_TRUE(m_published.empty()) << "nothing was published to move";
+}
+
+TEST_F(RegionPeekTest, WhileScrollingGathersReadsAndReportsRegistrationsAndExtent)
+{
+    std::vector<std::pair<double, double>> registrations;
+    std::vector<std::pair<std::optional<double>, std::optional<double>>> extents;
+    const auto peek = makePeek({ 100, 120 });
+    peek->setOnRegistration(
+        [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
+    peek->setOnContentExtent([&](auto top, auto bottom) { extents.emplace_back(top, bottom); });
+    EXPECT_TRUE(extents.empty()) << "no extent known yet";
+
+    peek->setOffset(10);
+    peek->update(screenRect(0, 50, 400, 500));
+    settle();
+    // A wide read at offset 10: registered with the hint, as nothing was gathered before.
+    ASSERT_EQ(registrations.size(), 1u);
+    EXPECT_EQ(registrations.front(), std::make_pair(10.0, 10.0));
+    // The text below the window reaches 316 pt past its bottom.
+    ASSERT_EQ(extents.size(), 1u);
+    EXPECT_EQ(extents.front(), std::make_pair(std::optional<double>(), std::optional<double>(926)));
+    ASSERT_FALSE(m_published.empty());
+    EXPECT_EQ(m_published.back(),
+        std::vector<Rect>({ screenRect(20, 100, 300, 16), screenRect(20, 300, 300, 16) }));
+
+    // A handler set later hears the known extent at once.
+    std::optional<double> lateBottom;
+    peek->setOnContentExtent([&](auto, auto bottom) { lateBottom = bottom; });
+    EXPECT_EQ(lateBottom, 926);
+}
+
+TEST_F(RegionPeekTest, ReadsAgainOnceTheOffsetHasStoodStill)
+{
+    std::vector<std::pair<double, double>> registrations;
+    const auto peek = makePeek({ 100, 120 });
+    peek->setOnRegistration(
+        [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
+    peek->setOffset(10);
+    peek->update(screenRect(0, 50, 400, 500));
+    settle();
+    ASSERT_EQ(registrations.size(), 1u);
+
+    // The content moves on, then stands still, and nothing else asks for a read.
+    m_platform.scheduler().advance(0.2);
+    peek->setOffset(20);
+    m_platform.scheduler().advance(RegionPeek::restReadDelay - 0.05);
+    settle();
+    EXPECT_EQ(registrations.size(), 1u) << "read before the offset stood still for the settle time";
+    m_platform.scheduler().advance(0.06);
+    settle();
+    ASSERT_EQ(registrations.size(), 2u);
+    EXPECT_EQ(registrations.back().first, 20);
+    ASSERT_NE(m_state.currentScroll, nullptr);
+    EXPECT_TRUE(m_state.currentScroll->blocks.lastRead);
+
+    m_platform.scheduler().advance(2);
+    settle();
+    EXPECT_EQ(registrations.size(), 2u) << "one read at rest, not a loop";
+}
+
+} // namespace
+} // namespace plim
