@@ -96,10 +96,20 @@ const QString& staticTextRole()
     return role;
 }
 
+// Compared as QStrings: a role of another length is told apart without looking at a character,
+// and these tests run for every node a parse meets.
 bool isTextFieldRole(const QString& role)
 {
-    return role == QLatin1String("AXTextField") || role == QLatin1String("AXTextArea")
-        || role == QLatin1String("AXComboBox");
+    static const QString field = QStringLiteral("AXTextField");
+    static const QString area = QStringLiteral("AXTextArea");
+    static const QString comboBox = QStringLiteral("AXComboBox");
+    return role == field || role == area || role == comboBox;
+}
+
+const QString& imageRole()
+{
+    static const QString role = QStringLiteral("AXImage");
+    return role;
 }
 
 std::optional<QString> roleText(const AXTreeNode& node)
@@ -118,7 +128,7 @@ std::optional<QString> roleText(const AXTreeNode& node)
     if (isTextFieldRole(role)) {
         return secure ? std::nullopt : cleaned(node.value);
     }
-    if (role == QLatin1String("AXImage")) {
+    if (role == imageRole()) {
         const auto text = cleaned(node.label ? node.label : node.title);
         return text ? imageText(node, *text) : std::nullopt;
     }
@@ -172,6 +182,19 @@ std::optional<QString> imageText(const AXTreeNode& image, const QString& text)
         return text;
     }
     return std::nullopt;
+}
+
+bool mayHaveOwnText(const AXTreeNode& node)
+{
+    if (!node.role) {
+        return false;
+    }
+    const QString& role = *node.role;
+    if (role == staticTextRole() || isTextFieldRole(role) || role == imageRole()) {
+        return true;
+    }
+    // As roleText: an interactive element speaks for itself only when it has no children.
+    return node.children.empty() && AccessibilityTarget::interactiveRoles().contains(role);
 }
 
 std::optional<QString> ownText(const AXTreeNode& node)

@@ -19,6 +19,12 @@ class TextualNodes;
 // characters counts only when it is meaningful (a lone bullet, dash or arrow is dropped).
 std::optional<QString> ownText(const AXTreeNode& node);
 
+// False when ownText of the node is none whatever its texts say: it has no role, a role that
+// shows no text of its own, or is an interactive element with children. Cheap: it reads the
+// role and whether there are children, so the many nodes of a page that only hold others are
+// answered without working anything out.
+bool mayHaveOwnText(const AXTreeNode& node);
+
 // Whether a short text holds something a reader would miss: a scalar that is neither
 // punctuation, nor white space, nor a symbol, or a symbol with emoji presentation.
 bool isMeaningful(const QString& text);

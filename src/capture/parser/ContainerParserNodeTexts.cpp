@@ -29,10 +29,15 @@ bool NodeTexts::describes(const Entry& entry, const AXTreeNode& node)
         && sameText(entry.label, node.label);
 }
 
-const std::optional<QString>& NodeTexts::ownText(const AXTreeNode& node)
+std::optional<QString> NodeTexts::ownText(const AXTreeNode& node)
 {
-    const auto [found, inserted] = m_entries.try_emplace(&node);
-    Entry& entry = found->second;
+    // Most nodes of a page only hold others: nothing to work out, nothing to remember.
+    if (!mayHaveOwnText(node)) {
+        return std::nullopt;
+    }
+    const auto before = m_entries.size();
+    Entry& entry = m_entries[&node];
+    const bool inserted = m_entries.size() != before;
     if (inserted || !describes(entry, node)) {
         entry = Entry { node.role, node.subrole, node.value, node.title, node.label, node.frame,
             !node.children.empty(), ContainerParser::ownText(node) };

@@ -2,21 +2,22 @@
 
 #include "capture/elements/AXTreeNode.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
-#include <unordered_map>
 
 namespace plim::ContainerParser {
 
 // Remembers the own text of nodes (ownText), so that the many rules that ask about the same node
-// during a parse work it out once. An answer is found by the node's address and used only while
+// during a parse work it out once; nodes that cannot have one (mayHaveOwnText) are answered
+// without being remembered. An answer is found by the node's address and used only while
 // the node at that address still has the fields it was worked out from, so a memory that outlives
 // one tree never answers for another. Not thread-safe.
 class NodeTexts {
 public:
     // ownText of the node.
-    const std::optional<QString>& ownText(const AXTreeNode& node);
+    std::optional<QString> ownText(const AXTreeNode& node);
 
 private:
     struct Entry {
@@ -33,7 +34,9 @@ private:
 
     static bool describes(const Entry& entry, const AXTreeNode& node);
 
-    std::unordered_map<const AXTreeNode*, Entry> m_entries;
+    // Open addressing: a parse asks about tens of thousands of nodes, and a chained table spends
+    // its time following chains through memory.
+    QHash<const AXTreeNode*, Entry> m_entries;
 };
 
 } // namespace plim::ContainerParser

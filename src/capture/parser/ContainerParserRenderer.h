@@ -67,7 +67,13 @@ struct Renderer {
     // completed by boxes of `node` (the node being rendered) that lie at least half inside them.
     void closeFlow(WalkState& state, const AXTreeNode& node) const;
     // Every text box of the node without clip: a box with a usable frame stands for its subtree.
-    std::vector<TextBox> collectAllBoxes(const AXTreeNode& node, const AXTreeNode* parent) const;
+    // With `rows`, only the boxes that reach into that vertical range (top to bottom, ends
+    // included) are kept; the walk is the same.
+    // `textual`, when given, lets the walk pass by the subtrees whose own texts lie outside `rows`.
+    std::vector<TextBox> collectAllBoxes(const AXTreeNode& node, const AXTreeNode* parent,
+        std::optional<std::pair<double, double>> rows = std::nullopt, TextualNodes* textual = nullptr) const;
+    // Whether the node has children and every one is a line of a text (subrole "PlimTextLine").
+    static bool allChildrenAreLines(const AXTreeNode& node);
     // The boxes of one flow laid out by a learned list layout; none when the layout knows fewer
     // than half of them.
     static std::optional<QString> templateText(const std::vector<TextBox>& boxes, const Template& layout);

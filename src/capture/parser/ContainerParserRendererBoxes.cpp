@@ -69,13 +69,15 @@ bool Renderer::hasTextBoxes(const AXTreeNode& node, const AXTreeNode* parent, Te
     if (textual == nullptr) {
         return !textBoxes(node, parent, 1).empty();
     }
-    // The walk of textBoxes, leaving out the subtrees that hold no own text at all: they cannot
-    // give a box, and the memory knows them without walking them again.
+    // The walk of textBoxes, leaving out the subtrees that hold no own text that passes the
+    // clip: they cannot give a box, and the memory knows them without walking them again. With a
+    // clip that is most of a long page, which every list test of the walk would otherwise scan.
     std::vector<std::pair<const AXTreeNode*, const AXTreeNode*>> pending { { &node, parent } };
     while (!pending.empty()) {
         const auto [current, currentParent] = pending.back();
         pending.pop_back();
-        if (!textual->hasOwnText(*current)) {
+        if ((clip && !textual->extent(*current).reaches(clip->minY(), clip->maxY()))
+            || !textual->hasVisibleText(*current, clip)) {
             continue;
         }
         if (textBox(*current, currentParent, BadgeDetection::off)) {

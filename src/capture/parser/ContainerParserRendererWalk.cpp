@@ -47,15 +47,6 @@ bool isInlineUnit(const AXTreeNode& node)
         && (*node.role == headingRole() || AccessibilityTarget::interactiveRoles().contains(*node.role));
 }
 
-bool allChildrenAreLines(const AXTreeNode& node)
-{
-    if (node.children.empty()) {
-        return false;
-    }
-    return std::all_of(node.children.begin(), node.children.end(),
-        [](const AXTreeNode& child) { return child.subrole == TextRangeTarget::lineNodeSubrole(); });
-}
-
 bool sitsBetweenStaticTexts(const std::vector<AXTreeNode>& children, std::size_t index)
 {
     return index > 0 && index + 1 < children.size() && children[index - 1].role == staticTextRole()
@@ -161,6 +152,18 @@ std::optional<VisitResult> Renderer::enterNode(const AXTreeNode& node, const AXT
     const AXTreeNode& rendered = state.rendered != nullptr ? *state.rendered : node;
     if (isTiny(node.frame) && !node.children.empty()) {
         return VisitResult { 0, false };
+    }
+    if (clip) {
+        // The memory of which subtrees hold what lets a clipped read pass by most of a long
+        // page: a subtree none of whose own texts reaches the clip's rows and that holds no table
+        // and no run of text lines gives no box and closes nothing, so its walk adds nothing.
+        if (state.textual == nullptr) {
+            state.textual = &state.ownTextual.emplace(nodeTexts());
+        }
+        const TextualNodes::Extent held = state.textual->extent(node);
+        if (held.inert && !held.reaches(clip->minY(), clip->maxY())) {
+            return VisitResult { 0, false };
+        }
     }
 
     if (tableRoles().contains(node.role.value_or(QString()))) {
@@ -337,7 +340,13 @@ void Renderer::closeFlow(WalkState& state, const AXTreeNode& node) const
     }
     if (clip && std::all_of(state.pending.begin(), state.pending.end(), hasUsableFrame)) {
         if (!state.completion) {
-            state.completion = collectAllBoxes(node, nullptr);
+            // Every box of a flow shows at least half its height inside the clip, so it is at
+            // most twice the clip's height and reaches no further than that height beyond the
+            // clip; so do the paragraphs made of such boxes, and a box that lies half inside one
+            // reaches into that range. The boxes of a long page outside it could never come back.
+            const double height = clip->height();
+            state.completion = collectAllBoxes(
+                node, nullptr, std::pair { clip->minY() - height, clip->maxY() + height }, state.textual);
         }
         std::vector<Rect> areas;
         for (const Paragraph& paragraph : paragraphs(state.pending)) {
@@ -352,8 +361,10 @@ void Renderer::closeFlow(WalkState& state, const AXTreeNode& node) const
         for (const TextBox& box : state.pending) {
             present.insert(placed(box));
         }
+        // The page's boxes are many and the paragraphs few: the cheap test of the frames goes
+        // first, and only a box that would come back is looked up among those present.
         for (const TextBox& candidate : *state.completion) {
-            if (!candidate.frame || present.count(placed(candidate)) != 0) {
+            if (!candidate.frame) {
                 continue;
             }
             const double half = 0.5 * area(*candidate.frame);
@@ -361,8 +372,7 @@ void Renderer::closeFlow(WalkState& state, const AXTreeNode& node) const
                 const Rect overlap = paragraph.intersection(*candidate.frame);
                 return !overlap.isNull() && area(overlap) >= half;
             });
-            if (inside) {
-                present.insert(placed(candidate));
+            if (inside && present.insert(placed(candidate)).second) {
                 state.pending.push_back(candidate);
             }
         }
@@ -371,7 +381,17 @@ void Renderer::closeFlow(WalkState& state, const AXTreeNode& node) const
     state.pending.clear();
 }
 
-std::vector<TextBox> Renderer::collectAllBoxes(const AXTreeNode& node, const AXTreeNode* parent) const
+bool Renderer::allChildrenAreLines(const AXTreeNode& node)
+{
+    if (node.children.empty()) {
+        return false;
+    }
+    return std::all_of(node.children.begin(), node.children.end(),
+        [](const AXTreeNode& child) { return child.subrole == TextRangeTarget::lineNodeSubrole(); });
+}
+
+std::vector<TextBox> Renderer::collectAllBoxes(const AXTreeNode& node, const AXTreeNode* parent,
+    std::optional<std::pair<double, double>> rows, TextualNodes* textual) const
 {
     const Renderer unclipped = withClip(std::nullopt);
     std::vector<TextBox> boxes;
@@ -382,9 +402,16 @@ std::vector<TextBox> Renderer::collectAllBoxes(const AXTreeNode& node, const AXT
         if (isTiny(current->frame) && !current->children.empty()) {
             continue;
         }
+        // A box is a node's own text at its frame: a subtree whose own texts all lie outside the
+        // rows gives none that is kept.
+        if (rows && textual != nullptr && !textual->extent(*current).reaches(rows->first, rows->second)) {
+            continue;
+        }
         std::optional<TextBox> box = unclipped.textBox(*current, currentParent, BadgeDetection::off);
         if (box && hasUsableFrame(*box)) {
-            boxes.push_back(std::move(*box));
+            if (!rows || (box->frame->maxY() >= rows->first && box->frame->minY() <= rows->second)) {
+                boxes.push_back(std::move(*box));
+            }
             continue;
         }
         for (auto child = current->children.rbegin(); child != current->children.rend(); ++child) {

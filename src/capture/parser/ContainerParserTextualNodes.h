@@ -2,7 +2,9 @@
 
 #include "capture/elements/AXTreeNode.h"
 
-#include <unordered_map>
+#include <QHash>
+
+#include <optional>
 
 namespace plim::ContainerParser {
 
@@ -21,12 +23,36 @@ public:
     // Whether the node or any of its descendants has own text. Walks the subtree without
     // recursion the first time and answers from memory after that.
     bool hasOwnText(const AXTreeNode& node);
+    // Whether the node or any of its descendants has own text and a frame that passes the clip
+    // test: where this is false no text box can come out of the subtree under that clip,
+    // whatever the parents. Remembered for one clip at a time.
+    bool hasVisibleText(const AXTreeNode& node, const std::optional<Rect>& clip);
+
+    // What a subtree holds, as far as a clipped read needs to know before walking it: the rows
+    // covered by the frames of its nodes that may show own text (mayHaveOwnText; top above bottom
+    // when there are none), and whether it holds nothing that closes the running text without
+    // showing any (a table, a run of text lines).
+    struct Extent {
+        double top = 0;
+        double bottom = 0;
+        bool inert = true;
+
+        // Whether a framed own text of the subtree reaches into rows `from` to `to`.
+        bool reaches(double from, double to) const { return top <= to && bottom >= from; }
+    };
+    Extent extent(const AXTreeNode& node);
     // The memory of own texts it asks.
     NodeTexts& texts() const { return m_texts; }
 
 private:
+    // The node's own part of its extent, its children left out.
+    static Extent ownExtent(const AXTreeNode& node);
+
     NodeTexts& m_texts;
-    std::unordered_map<const AXTreeNode*, bool> m_known;
+    QHash<const AXTreeNode*, bool> m_known;
+    std::optional<Rect> m_visibleClip;
+    QHash<const AXTreeNode*, bool> m_visible;
+    QHash<const AXTreeNode*, Extent> m_extents;
 };
 
 } // namespace plim::ContainerParser

@@ -130,6 +130,34 @@ TEST(ContainerParserWalk, ClipCompletesCutParagraphs)
     EXPECT_EQ(render(tree), "Large small words\nfar below");
 }
 
+// A clipped read passes by what lies off screen, but not what would still close the running text
+// there: a run of text lines off screen splits the visible words as it always did; a table whose
+// rows are all off screen, or a plain group, does not. However much of the page lies beyond.
+TEST(ContainerParserWalk, AClippedReadPassesByOnlyWhatAddsNothing)
+{
+    const Rect clip(0, 0, 400, 40);
+    const auto page = [](const AXTreeNode& offScreen) {
+        std::vector<Ax> far;
+        for (int i = 0; i < 50; ++i) {
+            far.push_back(group({ text("far away").at(0, 1000 + 30.0 * i, 100, 20) }).at(0, 1000 + 30.0 * i, 400, 24));
+        }
+        Ax tree = group({ text("left").at(0, 10, 60, 20), offScreen, text("right").at(80, 10, 60, 20),
+            text("tail").at(150, 24, 40, 30) });
+        for (const Ax& piece : far) {
+            tree.add(piece);
+        }
+        return AXTreeNode(tree);
+    };
+    const AXTreeNode table
+        = node("AXTable", { node("AXRow", { node("AXCell", { text("cell").at(0, 900, 50, 20) }) }) }).at(0, 900, 400, 30);
+    const AXTreeNode lines = node("AXTextArea", { lineNode("line").at(0, 950, 100, 20) }).at(0, 950, 400, 30);
+    const AXTreeNode plain = group({ text("hidden").at(0, 800, 100, 20) }).at(0, 800, 400, 30);
+    for (const auto& [offScreen, expected] : { std::pair { table, "left right\ntail" },
+             std::pair { lines, "left\nright\ntail" }, std::pair { plain, "left right\ntail" } }) {
+        EXPECT_EQ(render(page(offScreen), clip), QString::fromUtf8(expected));
+    }
+}
+
 TEST(ContainerParserWalk, TemplatesApplyOnlyToBoxesWithoutFrames)
 {
     Renderer::Template layout;
