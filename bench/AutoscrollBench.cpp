@@ -61,7 +61,10 @@ BENCHMARK(BM_EstimateShift)->Arg(200)->Arg(600)->Arg(1200);
 
 // A page scrolled down three lines per read: each read shows 45 lines, three of them new;
 // range(1) = 1: every fifth line reads "Reply", as under the posts of a thread. The time of one
-// of the last reads after `range(0)` reads were gathered; the blocks held at the end.
+// of the last reads after `range(0)` reads were gathered, beside its floor: the same read merged
+// with nothing gathered before it, which every merge pays for its own pieces. The ratio stays
+// flat as the reads grow when a merge does not rescan what was gathered. The blocks held at the
+// end.
 void BM_LongScrollMerge(benchmark::State& state)
 {
     const int reads = static_cast<int>(state.range(0));
@@ -84,6 +87,7 @@ void BM_LongScrollMerge(benchmark::State& state)
     }
     std::size_t blocks = 0;
     double lastReadsSeconds = 0;
+    double floorSeconds = 0;
     for (auto _ : state) {
         ScrolledBlocks gathered;
         for (int i = 0; i < reads; ++i) {
@@ -92,12 +96,20 @@ void BM_LongScrollMerge(benchmark::State& state)
             gathered.merge(all[std::size_t(i)], i % 2 == 0, 60.0 * i);
             if (late) {
                 lastReadsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+                ScrolledBlocks alone;
+                const auto aloneBegan = std::chrono::steady_clock::now();
+                alone.merge(all[std::size_t(i)], i % 2 == 0, 60.0 * i);
+                floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - aloneBegan).count();
+                benchmark::DoNotOptimize(alone.blocks.size());
             }
         }
         blocks = gathered.blocks.size();
     }
-    // What one of the last hundred reads cost, with everything before it gathered.
-    state.counters["last_read_us"] = lastReadsSeconds * 1e6 / (100.0 * double(state.iterations()));
+    // What one of the last hundred reads cost, with everything before it gathered, and alone.
+    const double perRead = 1e6 / (100.0 * double(state.iterations()));
+    state.counters["last_read_us"] = lastReadsSeconds * perRead;
+    state.counters["floor_us"] = floorSeconds * perRead;
+    state.counters["ratio"] = floorSeconds > 0 ? lastReadsSeconds / floorSeconds : 0;
     state.counters["blocks"] = double(blocks);
 }
 BENCHMARK(BM_LongScrollMerge)
