@@ -46,7 +46,7 @@ ClipboardPanelController::~ClipboardPanelController()
 ClipboardPanel& ClipboardPanelController::panel()
 {
     if (!m_panel) {
-        m_view = new ClipboardView(m_viewModel);
+        m_view = new ClipboardView(m_viewModel, m_env);
         m_panel = std::make_unique<ClipboardPanel>(m_view);
         m_panel->onCancel = [this] { handleCancel(); };
         m_panel->onResignKey = [this] { handleResignKey(); };

@@ -299,6 +299,7 @@ void ClipboardViewModel::prepare(const std::optional<RunningApplication>& target
         setFilter(HistoryFilter::all);
     }
     m_focusToken = QUuid::createUuid();
+    emit focusTokenChanged();
     emit modeChanged();
     reload(false, SelectionReset::keep);
 }
@@ -363,6 +364,16 @@ void ClipboardViewModel::toggleFilterMenu()
 {
     setFocusedStop(std::nullopt);
     setFilterMenuPresented(!m_isFilterMenuPresented);
+}
+
+void ClipboardViewModel::setFilterIndex(int index)
+{
+    const int count = static_cast<int>(allCases<HistoryFilter>().size());
+    const int clamped = std::clamp(index, 0, count - 1);
+    if (clamped != m_filterIndex) {
+        m_filterIndex = clamped;
+        emit modeChanged();
+    }
 }
 
 void ClipboardViewModel::syncFilterIndex()

@@ -65,6 +65,8 @@ public:
     explicit ClipboardViewModel(AppEnvironment& env, QObject* parent = nullptr);
     ~ClipboardViewModel() override;
 
+    AppEnvironment& environment() const { return m_env; }
+
     // The search of one reload, off the main thread: touches only its arguments.
     static SearchOutcome runSearch(const SearchService& service, const QString& query, HistoryFilter filter);
 
@@ -94,6 +96,8 @@ public:
     bool isFilterMenuPresented() const { return m_isFilterMenuPresented; }
     void setFilterMenuPresented(bool presented);
     int filterIndex() const { return m_filterIndex; }
+    // The filter row that Return would choose (the pointer's), kept in the menu's range.
+    void setFilterIndex(int index);
     bool isConfirmingDeleteAll() const { return m_isConfirmingDeleteAll; }
     void setConfirmingDeleteAll(bool confirming);
     int confirmIndex() const { return m_confirmIndex; }
@@ -143,6 +147,8 @@ signals:
     void searchingChanged();
     void modeChanged();
     void targetChanged();
+    // A new showing of the window: the search field takes the caret, the list goes to its top.
+    void focusTokenChanged();
 
 private:
     void applyOutcome(const SearchOutcome& outcome);
