@@ -119,7 +119,8 @@ ClipboardView::ClipboardView(ClipboardViewModel& model, AppEnvironment& env, QWi
         [this] { m_search->setFocus(Qt::OtherFocusReason); });
     for (auto signal : { &ClipboardViewModel::resultsChanged, &ClipboardViewModel::selectionChanged,
              &ClipboardViewModel::modeChanged, &ClipboardViewModel::filterChanged,
-             &ClipboardViewModel::searchingChanged, &ClipboardViewModel::targetChanged }) {
+             &ClipboardViewModel::searchingChanged, &ClipboardViewModel::targetChanged,
+             &ClipboardViewModel::pendingDeleteChanged }) {
         connect(&m_model, signal, this, &ClipboardView::refresh);
     }
     refresh();

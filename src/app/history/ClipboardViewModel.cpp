@@ -3,6 +3,7 @@
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/AppSettings.h"
 #include "app/foundation/DesktopWords.h"
+#include "model/ClipTitle.h"
 #include "model/Error.h"
 #include "model/HistoryActions.h"
 #include "platform/Clock.h"
@@ -32,6 +33,7 @@ ClipboardViewModel::~ClipboardViewModel()
 {
     *m_self = nullptr;
     m_searchTask.cancel();
+    m_undoTask.cancel();
 }
 
 ClipboardViewModel::SearchOutcome ClipboardViewModel::runSearch(
@@ -563,7 +565,7 @@ void ClipboardViewModel::perform(HistoryAction action)
         reload(false, SelectionReset::keep);
         return;
     case HistoryAction::delete_:
-        m_env.deleteClip(summary->id);
+        deleteWithUndo(summary->id);
         return;
     case HistoryAction::openLink:
     case HistoryAction::showInFinder:
@@ -602,6 +604,78 @@ QString ClipboardViewModel::deleteAllMessage() const
         text += QStringLiteral(" Pinned items stay.");
     }
     return text + QStringLiteral(" This can't be undone.");
+}
+
+// MARK: - Delete with undo
+
+std::optional<std::int64_t> ClipboardViewModel::neighbourID(std::int64_t id) const
+{
+    const qsizetype at = m_orderedIDs.indexOf(id);
+    if (at < 0) {
+        return std::nullopt;
+    }
+    if (at + 1 < m_orderedIDs.size()) {
+        return m_orderedIDs[at + 1];
+    }
+    if (at > 0) {
+        return m_orderedIDs[at - 1];
+    }
+    return std::nullopt;
+}
+
+void ClipboardViewModel::deleteWithUndo(std::int64_t id)
+{
+    // Only one item waits for undo: an earlier one goes now.
+    commitPendingDelete();
+    const auto listed = m_summaries.constFind(id);
+    const QString itemTitle = listed != m_summaries.cend() ? ClipTitle::title(*listed) : QStringLiteral("item");
+    const auto neighbour = neighbourID(id);
+    m_hiddenIDs.insert(id);
+    m_pendingDelete = PendingDelete { id, itemTitle };
+    rebuildSections();
+    emit resultsChanged();
+    emit pendingDeleteChanged();
+    setSelectedID(neighbour);
+
+    m_undoTask.cancel();
+    std::weak_ptr<ClipboardViewModel*> weak = m_self;
+    m_undoTask = m_env.platform().scheduler.main().postAfter(undoWindow, [weak] {
+        const auto self = weak.lock();
+        if (self && *self) {
+            (*self)->commitPendingDelete();
+        }
+    });
+}
+
+void ClipboardViewModel::undoDelete()
+{
+    if (!m_pendingDelete) {
+        return;
+    }
+    m_undoTask.cancel();
+    m_undoTask = TaskHandle();
+    const std::int64_t id = m_pendingDelete->id;
+    m_pendingDelete.reset();
+    m_hiddenIDs.remove(id);
+    rebuildSections();
+    emit resultsChanged();
+    emit pendingDeleteChanged();
+    setSelectedID(id);
+}
+
+void ClipboardViewModel::commitPendingDelete()
+{
+    m_undoTask.cancel();
+    m_undoTask = TaskHandle();
+    if (!m_pendingDelete) {
+        return;
+    }
+    const std::int64_t id = m_pendingDelete->id;
+    m_pendingDelete.reset();
+    emit pendingDeleteChanged();
+    // Removes the row and the files no other clip uses; a failure is told by its own toast. The
+    // item stays hidden until the next showing either way.
+    m_env.deleteClip(id);
 }
 
 } // namespace plim

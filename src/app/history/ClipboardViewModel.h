@@ -2,6 +2,7 @@
 
 #include "app/history/ActionStop.h"
 #include "app/history/Delivery.h"
+#include "app/history/PendingDelete.h"
 #include "clipboard/PasteboardWriter.h"
 #include "model/Calendar.h"
 #include "model/Clip.h"
@@ -52,6 +53,8 @@ public:
     static constexpr int listLimit = 200;
     static constexpr int narrowedFetchLimit = 1000;
     static constexpr int iconPrefetchCount = 60;
+    // How long a deleted item can be brought back.
+    static constexpr double undoWindow = 6;
 
     // The selection rule a reload asks for; a stronger one wins until an outcome is applied.
     enum class SelectionReset { keep = 0, top = 1, newest = 2 };
@@ -136,8 +139,16 @@ public:
     // What the delete-all confirmation says: the count is of the unpinned clips in the store,
     // which is what confirmDeleteAll removes, whatever the search and filter list.
     QString deleteAllMessage() const;
-    // Nothing waits in an undo window yet: deletes are final at once.
-    void commitPendingDelete() {}
+
+    // Delete with undo: the item is hidden at once and its neighbour selected; it leaves the store
+    // (with the files no other clip uses) when the undo window ends, when another item is deleted,
+    // when the whole history is cleared or when the window hides. Undo brings it back selected.
+    const std::optional<PendingDelete>& pendingDelete() const { return m_pendingDelete; }
+    void deleteWithUndo(std::int64_t id);
+    void undoDelete();
+    void commitPendingDelete();
+    // The item after `id` in the list, else the one before it; none when `id` is alone or absent.
+    std::optional<std::int64_t> neighbourID(std::int64_t id) const;
 
 signals:
     void queryChanged();
@@ -149,6 +160,7 @@ signals:
     void targetChanged();
     // A new showing of the window: the search field takes the caret, the list goes to its top.
     void focusTokenChanged();
+    void pendingDeleteChanged();
 
 private:
     void applyOutcome(const SearchOutcome& outcome);
@@ -183,6 +195,8 @@ private:
     QHash<std::int64_t, ClipSummary> m_summaries;
     QSet<std::int64_t> m_hiddenIDs;
     TaskHandle m_searchTask;
+    std::optional<PendingDelete> m_pendingDelete;
+    TaskHandle m_undoTask;
     std::uint64_t m_generation = 0;
     SelectionReset m_pendingReset = SelectionReset::keep;
     std::function<Date()> m_now;

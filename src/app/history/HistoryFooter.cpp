@@ -4,6 +4,7 @@
 #include "app/history/ClipboardViewModel.h"
 #include "app/history/DeleteAllButton.h"
 #include "app/history/KeyHint.h"
+#include "app/history/UndoStrip.h"
 #include "app/kit/KitLabel.h"
 
 #include <QHBoxLayout>
@@ -30,8 +31,7 @@ HistoryFooter::HistoryFooter(ClipboardViewModel& model, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(8);
-    row->addWidget(m_left);
-    row->addStretch(1);
+    row->addWidget(m_left, 1);
     row->addWidget(m_deleteAll);
     connect(
         m_deleteAll, &QAbstractButton::clicked, this, [this] { m_model.perform(HistoryAction::deleteAll); });
@@ -41,7 +41,11 @@ HistoryFooter::HistoryFooter(ClipboardViewModel& model, QWidget* parent)
 void HistoryFooter::refresh()
 {
     while (QLayoutItem* item = m_leftRow->takeAt(0)) {
-        delete item->widget();
+        // Later: the refresh may run inside a click of the very button it replaces.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     m_hints.clear();
@@ -51,7 +55,13 @@ void HistoryFooter::refresh()
         m_leftRow->addWidget(hint);
     };
 
-    if (const auto& stop = m_model.focusedStop()) {
+    m_undoStrip = nullptr;
+    if (const auto& deleted = m_model.pendingDelete()) {
+        m_undoStrip = new UndoStrip(deleted->title, m_left);
+        connect(m_undoStrip, &UndoStrip::undoRequested, this, [this] { m_model.undoDelete(); });
+        m_hints << m_undoStrip->message();
+        m_leftRow->addWidget(m_undoStrip, 1);
+    } else if (const auto& stop = m_model.focusedStop()) {
         auto* description = new QWidget(m_left);
         auto* descriptionRow = new QHBoxLayout(description);
         descriptionRow->setContentsMargins(0, 0, 0, 0);
@@ -89,6 +99,9 @@ void HistoryFooter::refresh()
         }
         add({ commandKey, QStringLiteral("P") }, QStringLiteral("type"));
         add({ QStringLiteral("esc") }, QStringLiteral("close"));
+    }
+    if (m_undoStrip == nullptr) {
+        m_leftRow->addStretch(1);
     }
     m_deleteAll->setVisible(m_model.canDeleteAll());
 }
