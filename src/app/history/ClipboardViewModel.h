@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/history/ActionStop.h"
+#include "app/history/ClipDetail.h"
 #include "app/history/Delivery.h"
 #include "app/history/PendingDelete.h"
 #include "clipboard/PasteboardWriter.h"
@@ -17,6 +18,7 @@
 #include "platform/RunningApplication.h"
 #include "platform/Scheduler.h"
 #include "search/SearchService.h"
+#include "storage/ClipRepository.h"
 
 #include <QHash>
 #include <QList>
@@ -91,6 +93,27 @@ public:
     const QUuid& focusToken() const { return m_focusToken; }
     const QSet<std::int64_t>& hiddenIDs() const { return m_hiddenIDs; }
 
+    // The selected item in full. `detail` is the last one loaded; currentDetail() only while it is
+    // the selected item's, and every reader goes through it, so a previous selection's detail is
+    // never shown or acted on. Loads run off the main thread and the newest selection wins.
+    const std::optional<ClipDetail>& detail() const { return m_detail; }
+    std::optional<ClipDetail> currentDetail() const;
+    void loadDetail();
+    // The off-main-thread part of a load: the clip, its assets and its text work. None when the
+    // clip cannot be read (or is gone).
+    static std::optional<ClipDetail> readDetail(const ClipRepository& repository, std::int64_t id);
+    // Keeps or drops one context field from what pasting the item sends.
+    void toggleField(SourceField field, bool included);
+    QList<SourceField> includableFields(const SourceContext& context) const;
+    QList<std::pair<SourceField, QString>> fieldRows() const;
+    // The context text pasting sends: the context with the fields the user keeps.
+    std::optional<QString> composedContextText() const;
+    // The text that pasting text only sends.
+    std::optional<QString> plainText() const;
+    static std::optional<QString> linkText(const ClipSummary& item, const std::optional<Clip>& clip);
+    // The action waiting for its item's detail, if any.
+    const std::optional<std::pair<std::int64_t, HistoryAction>>& pendingAction() const { return m_pendingAction; }
+
     // Keyboard modes.
     const std::optional<ActionStop>& focusedStop() const { return m_focusedStop; }
     void setFocusedStop(std::optional<ActionStop> stop);
@@ -161,6 +184,7 @@ signals:
     // A new showing of the window: the search field takes the caret, the list goes to its top.
     void focusTokenChanged();
     void pendingDeleteChanged();
+    void detailChanged();
 
 private:
     void applyOutcome(const SearchOutcome& outcome);
@@ -170,7 +194,9 @@ private:
     void repairFocus();
     void setSearching(bool searching);
     std::optional<std::int64_t> newestVisible() const;
-    std::optional<Clip> loadClip(std::int64_t id, QList<ClipAsset>& assets) const;
+    void applyDetail(std::int64_t id, std::optional<ClipDetail> loaded);
+    void deliver(HistoryAction action, const ClipDetail& detail);
+    void sendClip(const ClipDetail& detail, bool textOnly, bool copy);
 
     AppEnvironment& m_env;
     Logger m_log;
@@ -196,6 +222,8 @@ private:
     QSet<std::int64_t> m_hiddenIDs;
     TaskHandle m_searchTask;
     std::optional<PendingDelete> m_pendingDelete;
+    std::optional<ClipDetail> m_detail;
+    std::optional<std::pair<std::int64_t, HistoryAction>> m_pendingAction;
     TaskHandle m_undoTask;
     std::uint64_t m_generation = 0;
     SelectionReset m_pendingReset = SelectionReset::keep;

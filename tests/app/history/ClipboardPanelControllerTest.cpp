@@ -50,12 +50,17 @@ TEST_F(ClipboardPanelControllerTest, ArrowsAndReturnPasteTheChosenClipIntoTheApp
 
     EXPECT_TRUE(press(Qt::Key_Down));
     EXPECT_EQ(controller->viewModel().selectedID(), older);
+    // Pressed before the item's detail has been read: the paste waits for it, then goes.
+    const Date pressed = fixture.sim->clock().now();
     EXPECT_TRUE(press(Qt::Key_Return));
+    EXPECT_TRUE(boardText().isEmpty());
+    settle();
     EXPECT_FALSE(controller->isVisible());
     EXPECT_EQ(boardText(), QStringLiteral("older text"));
     const auto touched = env->repository().clip(older);
     ASSERT_TRUE(touched);
-    EXPECT_EQ(touched->lastCopiedAt, fixture.sim->clock().now()) << "the clip was not marked used";
+    EXPECT_GE(touched->lastCopiedAt, pressed) << "the clip was not marked used";
+    EXPECT_LE(touched->lastCopiedAt, fixture.sim->clock().now());
 }
 
 TEST_F(ClipboardPanelControllerTest, EscapeClosesOneThingPerPressAndThenTheWindow)
