@@ -45,14 +45,33 @@ HistoryRowDelegate::HistoryRowDelegate(ThumbnailLoader* thumbnails, QWidget* vie
     : QStyledItemDelegate(view)
     , m_thumbnails(thumbnails)
     , m_view(view)
+    , m_titleFont(Theme::bodyFont().font())
+    , m_sectionFont(Theme::sectionFont().font())
+    , m_countFont(ThemeFont { 11, ThemeFont::Weight::medium, ThemeFont::Design::monospaced }.font())
+    , m_headingHeight(10 + QFontMetrics(m_sectionFont).height() + 4)
 {
+}
+
+const QPixmap& HistoryRowDelegate::symbol(const QString& name, int side) const
+{
+    const qreal scale = m_view ? m_view->devicePixelRatioF() : 1.0;
+    const QString key = name + QLatin1Char('|') + QString::number(side) + QLatin1Char('|') + QString::number(scale);
+    auto found = m_symbols.find(key);
+    if (found == m_symbols.end()) {
+        const QIcon icon = SymbolImage::icon(name);
+        QPixmap pixmap;
+        if (!icon.isNull()) {
+            pixmap = icon.pixmap(QSize(side, side), scale);
+        }
+        found = m_symbols.insert(key, pixmap);
+    }
+    return *found;
 }
 
 QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (index.data(headingRole).toBool()) {
-        const QFontMetrics metrics(Theme::sectionFont().font());
-        return QSize(option.rect.width(), 10 + metrics.height() + 4);
+        return QSize(option.rect.width(), m_headingHeight);
     }
     return QSize(option.rect.width(), rowHeight);
 }
@@ -65,7 +84,7 @@ void HistoryRowDelegate::paint(
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect bounds = option.rect.adjusted(6, 0, -6, 0);
     if (index.data(headingRole).toBool()) {
-        painter->setFont(Theme::sectionFont().font());
+        painter->setFont(m_sectionFont);
         painter->setPen(Theme::inkSecondary().color(appearance));
         painter->drawText(bounds.adjusted(8, 10, -8, -4), Qt::AlignLeft | Qt::AlignVCenter,
             index.data(Qt::DisplayRole).toString());
@@ -84,9 +103,10 @@ void HistoryRowDelegate::paint(
     // The kind's symbol on a faint square.
     const QRectF iconSquare(content.left(), middle - 9, 18, 18);
     roundedFill(*painter, iconSquare, 4, Theme::lineFaint().color(appearance));
-    const QIcon symbol = SymbolImage::icon(kindSymbol(ClipKind(index.data(kindRole).toInt())));
-    if (!symbol.isNull()) {
-        symbol.paint(painter, iconSquare.adjusted(3.5, 3.5, -3.5, -3.5).toRect());
+    const QPixmap& kind = symbol(kindSymbol(ClipKind(index.data(kindRole).toInt())), 11);
+    if (!kind.isNull()) {
+        painter->drawPixmap(QRectF(iconSquare.center().x() - 5.5, iconSquare.center().y() - 5.5, 11, 11), kind,
+            QRectF(kind.rect()));
     }
 
     // The marks, laid out from the right edge.
@@ -98,8 +118,7 @@ void HistoryRowDelegate::paint(
     };
     const qlonglong copies = index.data(copyCountRole).toLongLong();
     if (copies >= 2) {
-        const ThemeFont countFont { 11, ThemeFont::Weight::medium, ThemeFont::Design::monospaced };
-        painter->setFont(countFont.font());
+        painter->setFont(m_countFont);
         const QString count = QStringLiteral("×%1").arg(copies);
         const int width = QFontMetrics(painter->font()).horizontalAdvance(count);
         painter->setPen(Theme::inkSecondary().color(appearance));
@@ -107,10 +126,10 @@ void HistoryRowDelegate::paint(
             QRect(place(width), content.top(), width, content.height()), Qt::AlignCenter, count);
     }
     if (index.data(pinnedRole).toBool()) {
-        const QIcon pin = SymbolImage::icon(QStringLiteral("pin.fill"));
+        const QPixmap& pin = symbol(QStringLiteral("pin.fill"), 12);
         const QRect mark(place(12), middle - 6, 12, 12);
         if (!pin.isNull()) {
-            pin.paint(painter, mark);
+            painter->drawPixmap(QRectF(mark), pin, QRectF(pin.rect()));
         } else {
             painter->setBrush(Theme::inkTertiary().color(appearance));
             painter->setPen(Qt::NoPen);
@@ -141,10 +160,10 @@ void HistoryRowDelegate::paint(
         painter->drawRoundedRect(chip.adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
     }
     if (index.data(contextRole).toBool()) {
-        const QIcon tag = SymbolImage::icon(QStringLiteral("tag.fill"));
+        const QPixmap& tag = symbol(QStringLiteral("tag.fill"), 12);
         const QRect mark(place(12), middle - 6, 12, 12);
         if (!tag.isNull()) {
-            tag.paint(painter, mark);
+            painter->drawPixmap(QRectF(mark), tag, QRectF(tag.rect()));
         } else {
             painter->setBrush(Theme::accent().color(appearance));
             painter->setPen(Qt::NoPen);
@@ -155,7 +174,7 @@ void HistoryRowDelegate::paint(
     // The title takes what the marks leave.
     const int titleLeft = int(iconSquare.right()) + 8;
     const QRect titleRect(titleLeft, content.top(), std::max(0, right - titleLeft), content.height());
-    painter->setFont(QFont(Theme::bodyFont().font()));
+    painter->setFont(m_titleFont);
     painter->setPen(Theme::ink().color(appearance));
     const QString title
         = QFontMetrics(painter->font())

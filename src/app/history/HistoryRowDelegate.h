@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
+#include <QPixmap>
 #include <QSet>
 #include <QStyledItemDelegate>
 
@@ -42,10 +45,18 @@ public:
 
 private:
     void requestThumbnail(const QString& path) const;
+    // The symbol drawn at `side` pixels (and the screen's scale), made once: looking icons up in
+    // the theme for every row of every frame would cost a scroll its frames.
+    const QPixmap& symbol(const QString& name, int side) const;
 
     ThumbnailLoader* m_thumbnails;
     QWidget* m_view;
     mutable QSet<QString> m_requested;
+    mutable QHash<QString, QPixmap> m_symbols;
+    QFont m_titleFont;
+    QFont m_sectionFont;
+    QFont m_countFont;
+    int m_headingHeight;
 };
 
 } // namespace plim
