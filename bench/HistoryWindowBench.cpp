@@ -143,6 +143,8 @@ struct Window {
 
     std::size_t paint()
     {
+        // What the event loop does before it paints: widgets let go are deleted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window().panel().grab();
         return std::size_t(window().viewModel().orderedIDs().size());
     }

@@ -36,6 +36,7 @@ private:
     DeleteAllButton* m_deleteAll;
     UndoStrip* m_undoStrip = nullptr;
     QStringList m_hints;
+    QStringList m_signature; // of what the left part shows now
 };
 
 } // namespace plim
