@@ -11,6 +11,7 @@
 #include "app/history/DeleteAllConfirmView.h"
 #include "app/history/FilterButton.h"
 #include "app/history/FilterMenuView.h"
+#include "app/history/HistoryDetailView.h"
 #include "app/history/HistoryEmptyView.h"
 #include "app/history/HistoryFooter.h"
 #include "app/history/HistoryListView.h"
@@ -96,7 +97,8 @@ ClipboardView::ClipboardView(ClipboardViewModel& model, AppEnvironment& env, QWi
     m_list->setFixedWidth(static_cast<int>(Theme::historyListWidth));
     row->addWidget(m_list);
     row->addWidget(new Hairline(Qt::Vertical, listAndDetail));
-    row->addStretch(1);
+    m_detail = new HistoryDetailView(model, env, listAndDetail);
+    row->addWidget(m_detail, 1);
     m_content->addWidget(listAndDetail);
     m_content->addWidget(m_empty);
 

@@ -13,6 +13,7 @@ class ClipboardViewModel;
 class DeleteAllConfirmView;
 class FilterButton;
 class FilterMenuView;
+class HistoryDetailView;
 class HistoryEmptyView;
 class HistoryFooter;
 class HistoryListView;
@@ -30,6 +31,7 @@ public:
 
     QLineEdit* searchField() const { return m_search; }
     HistoryListView* list() const { return m_list; }
+    HistoryDetailView* detail() const { return m_detail; }
     HistoryFooter* footer() const { return m_footer; }
     HistoryEmptyView* emptyView() const { return m_empty; }
     FilterButton* filterButton() const { return m_filterButton; }
@@ -57,6 +59,7 @@ private:
     FilterButton* m_filterButton;
     QStackedWidget* m_content;
     HistoryListView* m_list;
+    HistoryDetailView* m_detail = nullptr;
     HistoryEmptyView* m_empty;
     HistoryFooter* m_footer;
     FilterMenuView* m_filterMenu;

@@ -6,6 +6,8 @@
 #include "model/ClipTitle.h"
 #include "model/Error.h"
 #include "model/HistoryActions.h"
+#include "model/HistoryInfo.h"
+#include "model/HistoryInfoInput.h"
 #include "model/OpenableLink.h"
 #include "model/TextHelpers.h"
 #include "sources/ContextFormatter.h"
@@ -841,6 +843,56 @@ std::optional<QString> ClipboardViewModel::plainText() const
     case ClipKind::text:
     case ClipKind::mixed:
         return notBlank(clip.textContent);
+    }
+    return std::nullopt;
+}
+
+QList<HistoryInfoRow> ClipboardViewModel::infoRows() const
+{
+    const auto item = selectedSummary();
+    if (!item) {
+        return {};
+    }
+    const auto current = currentDetail();
+    const std::optional<Clip> clip = current ? std::optional<Clip>(current->clip) : std::nullopt;
+    const std::optional<SourceContext> context = current ? current->context : std::nullopt;
+    HistoryInfoInput input;
+    input.kind = item->kind;
+    input.hasContext = item->hasContext;
+    input.contentType = context ? context->contentType : std::nullopt;
+    input.appName = context ? context->appName : std::nullopt;
+    if (!input.appName && !item->hasContext) {
+        input.appName = item->sourceTitle;
+    }
+    input.document = context && context->documentTitle ? context->documentTitle
+        : context && context->windowTitle               ? context->windowTitle
+                                                        : std::nullopt;
+    if (!input.document && item->hasContext && item->sourceTitle && item->sourceTitle != input.appName) {
+        input.document = item->sourceTitle;
+    }
+    if (context && context->url) {
+        input.url = context->url->toString();
+    } else {
+        input.url = clip && clip->sourceURL ? clip->sourceURL : item->sourceURL;
+    }
+    input.element = context && context->elementSelector ? context->elementSelector
+        : clip                                           ? clip->selector
+                                                         : std::nullopt;
+    input.stats = current ? current->textStats : std::nullopt;
+    input.copyCount = clip ? clip->copyCount : item->copyCount;
+    input.firstCopied = clip ? clip->createdAt : item->createdAt;
+    input.lastCopied = clip ? clip->lastCopiedAt : item->lastCopiedAt;
+    return HistoryInfo::rows(input, m_now(), m_calendar, QLocale());
+}
+
+std::optional<ClipAsset> ClipboardViewModel::originalAsset() const
+{
+    if (const auto current = currentDetail()) {
+        for (const ClipAsset& asset : current->assets) {
+            if (asset.role == ClipAsset::Role::original) {
+                return asset;
+            }
+        }
     }
     return std::nullopt;
 }

@@ -13,6 +13,7 @@
 #include "model/HistoryAction.h"
 #include "model/HistoryActionInput.h"
 #include "model/HistoryFilter.h"
+#include "model/HistoryInfoRow.h"
 #include "model/HistorySectionGroup.h"
 #include "platform/Log.h"
 #include "platform/RunningApplication.h"
@@ -111,6 +112,10 @@ public:
     // The text that pasting text only sends.
     std::optional<QString> plainText() const;
     static std::optional<QString> linkText(const ClipSummary& item, const std::optional<Clip>& clip);
+    // The label/value rows of the source header and the trail ("Source", "Document", …).
+    QList<HistoryInfoRow> infoRows() const;
+    // The first asset of the current detail that is the clip's original picture.
+    std::optional<ClipAsset> originalAsset() const;
     // The action waiting for its item's detail, if any.
     const std::optional<std::pair<std::int64_t, HistoryAction>>& pendingAction() const { return m_pendingAction; }
 
