@@ -235,5 +235,40 @@ TEST_F(HistoryWindowDesktopTest, TheChosenClipGoesIntoATextEditorAndEscapeGivesI
     })) << "the pasted clip was not marked used";
 }
 
+// Deleting from the keyboard on the real desktop: Super+X hides the chosen clip, Ctrl+Z brings it
+// back, and a second delete left alone takes the clip from the store once its six seconds pass,
+// while the window stays open.
+TEST_F(HistoryWindowDesktopTest, ADeleteCanBeUndoneAndOneLeftAloneIsFinal)
+{
+    // Copies are recorded from the application in front.
+    const QString trouble = m_demo.start();
+    ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    ASSERT_TRUE(m_demo.entry(accessibility(), false)) << "the entry never showed on the accessibility bus";
+    launch();
+    for (const QString& text : { QStringLiteral("going soon"), QStringLiteral("kept words") }) {
+        ASSERT_TRUE(test::setClipboardText(text.toUtf8()));
+        ASSERT_TRUE(recorded(text)) << "the program never recorded " << text.toStdString();
+    }
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
+    ASSERT_TRUE(waitFor([] { return historyWindowMapped(); }));
+    ASSERT_TRUE(waitFor([&] { return listedNames().size() == 3; })) << "a heading and two rows";
+    // The newest ("kept words") is selected; Down goes to the older one.
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down") }));
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+x") }));
+    EXPECT_TRUE(waitFor([&] { return listedNames().size() == 2; })) << "the deleted row stayed";
+    EXPECT_EQ(recordedTexts().size(), 2u) << "the store lost the clip while it could still be undone";
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+z") }));
+    EXPECT_TRUE(waitFor([&] { return listedNames().size() == 3; })) << "undo did not bring the row back";
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+x") }));
+    EXPECT_TRUE(waitFor([&] { return listedNames().size() == 2; }));
+    EXPECT_TRUE(waitFor([&] {
+        const auto texts = recordedTexts();
+        return texts.size() == 1 && texts.front() == QStringLiteral("kept words");
+    }, 20000)) << "the delete never became final";
+    EXPECT_TRUE(historyWindowMapped()) << "deleting closed the window";
+}
+
 } // namespace
 } // namespace plim
