@@ -4,6 +4,7 @@
 #include "app/foundation/Theme.h"
 #include "app/history/ClipboardViewModel.h"
 #include "app/history/ImagePreview.h"
+#include "app/history/LooksLikeCode.h"
 #include "app/kit/Binding.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/PaperButton.h"
@@ -163,7 +164,8 @@ void HistoryDetailView::refresh()
         m_previews->setCurrentWidget(m_textScroll);
         break;
     case Preview::text:
-        m_text->setFont(Theme::readingFont().font());
+        m_text->setFont(
+            (looksLikeCode(text.trimmed()) ? Theme::codeFont() : Theme::readingFont()).font());
         m_text->setText(text + (detail && detail->isTextTruncated ? QStringLiteral("…") : QString()));
         m_previews->setCurrentWidget(m_textScroll);
         break;
@@ -245,6 +247,11 @@ QString HistoryDetailView::headerTitle() const { return m_title->text(); }
 QString HistoryDetailView::previewText() const
 {
     return m_previews->currentWidget() == m_link ? m_link->text() : m_text->text();
+}
+
+bool HistoryDetailView::showsTextAsCode() const
+{
+    return m_previews->currentWidget() == m_textScroll && m_text->font() == Theme::codeFont().font();
 }
 
 bool HistoryDetailView::exactTextSwitchEnabled() const { return m_exactSwitch->isEnabled(); }

@@ -40,6 +40,8 @@ public:
     QString headerTitle() const;
     QString previewText() const;
     bool exactTextSwitchEnabled() const;
+    // Whether the text preview sets its text as code.
+    bool showsTextAsCode() const;
     bool hasContextTag() const;
     ImagePreview* imagePreview() const { return m_image; }
     // The send row's buttons, by title.

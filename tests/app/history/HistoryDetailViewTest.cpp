@@ -3,6 +3,7 @@
 #include "app/history/ClipboardView.h"
 #include "app/history/HistoryDetailView.h"
 #include "app/history/ImagePreview.h"
+#include "app/history/LooksLikeCode.h"
 #include "model/ClipStructuredPayload.h"
 #include "app/foundation/ThumbnailLoader.h"
 #include "storage/AssetStore.h"
@@ -49,6 +50,31 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PreviewChoiceTest,
         PreviewCase { "PictureWithContext", ClipKind::image, true, false, true, Preview::image },
         PreviewCase { "PictureWithContextExact", ClipKind::image, true, true, true, Preview::exactText },
         PreviewCase { "Mixed", ClipKind::mixed, false, false, false, Preview::image }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CodeCase {
+    const char* name;
+    const char* text;
+    bool code;
+};
+
+class LooksLikeCodeTest : public ::testing::TestWithParam<CodeCase> { };
+
+TEST_P(LooksLikeCodeTest, FindsTheMarkersOfCodeAnywhere)
+{
+    EXPECT_EQ(looksLikeCode(QString::fromUtf8(GetParam().text)), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LooksLikeCodeTest,
+    ::testing::Values(CodeCase { "Prose", "Meet me at the station at noon.", false },
+        CodeCase { "Brace", "if (x) { y(); }", true }, CodeCase { "SemicolonInProse", "one; two", true },
+        CodeCase { "Arrow", "a => b", true }, CodeCase { "FuncNeedsItsSpace", "function", false },
+        CodeCase { "Func", "func main()", true }, CodeCase { "DefInsideAWord", "undef x", true },
+        CodeCase { "ClosingTag", "<b>bold</b>", true }, CodeCase { "TracebackCaseMatters", "traceback", false },
+        CodeCase { "Traceback", "Traceback (most recent call last):", true },
+        CodeCase { "ErrorColon", "TypeError: x", true }, CodeCase { "AndWithoutSpaces", "a&&b", false },
+        CodeCase { "And", "make && make install", true }, CodeCase { "Dashes", "rm --force", true },
+        CodeCase { "Empty", "", false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class HistoryDetailViewTest : public ::testing::Test, public HistoryWindowFixture {
@@ -105,6 +131,18 @@ protected:
 
     std::unique_ptr<ClipboardView> view;
 };
+
+TEST_F(HistoryDetailViewTest, ATextOfCodeIsSetAsCode)
+{
+    const auto prose = add(QStringLiteral("Plain words for a plain day."), now.addingSeconds(-20));
+    add(QStringLiteral("  for (int i = 0; i < n; ++i) {}  "), now.addingSeconds(-10));
+    open();
+    EXPECT_TRUE(pane().showsTextAsCode());
+    model->setSelectedID(prose);
+    settle();
+    EXPECT_EQ(pane().preview(), Preview::text);
+    EXPECT_FALSE(pane().showsTextAsCode());
+}
 
 TEST_F(HistoryDetailViewTest, ThePaneIsBlankWithoutASelection)
 {
