@@ -7,6 +7,7 @@
 #include "app/history/LooksLikeCode.h"
 #include "app/kit/Binding.h"
 #include "app/kit/KitLabel.h"
+#include "app/kit/KitSwitch.h"
 #include "app/kit/PaperButton.h"
 #include "app/kit/SegmentedChips.h"
 #include "app/kit/StatusPill.h"
@@ -53,6 +54,7 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_image(new ImagePreview(env.thumbnails(), m_previews))
     , m_link(new KitLabel(QString(), Theme::linkTitleFont(), Theme::accent(), m_previews))
     , m_trail(new KitLabel(QString(), Theme::detailMetaFont(), Theme::inkSecondary(), m_content))
+    , m_fields(new QWidget(m_content))
     , m_actions(new QWidget(m_content))
     , m_actionRow(new QHBoxLayout(m_actions))
 {
@@ -90,6 +92,10 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     column->setContentsMargins(16, 12, 16, 10);
     column->setSpacing(10);
     column->addLayout(header);
+    auto* fieldColumn = new QVBoxLayout(m_fields);
+    fieldColumn->setContentsMargins(0, 0, 0, 0);
+    fieldColumn->setSpacing(4);
+    column->addWidget(m_fields);
     column->addWidget(m_previews, 1);
     column->addWidget(m_trail);
     column->addWidget(m_actions);
@@ -199,6 +205,9 @@ void HistoryDetailView::refresh()
     }
     }
 
+    rebuildFields();
+    m_fields->setVisible(m_preview == Preview::exactText && !m_fieldSwitches.isEmpty());
+
     QStringList trail;
     for (const HistoryInfoRow& row : rows) {
         if (row.label != QStringLiteral("Source") && row.label != QStringLiteral("Document")) {
@@ -240,6 +249,80 @@ void HistoryDetailView::rebuildActions()
         m_actionRow->addWidget(button);
     }
     m_actionRow->addStretch(1);
+}
+
+void HistoryDetailView::rebuildFields()
+{
+    const auto rows = m_model.fieldRows();
+    QStringList signature;
+    for (const auto& [field, value] : rows) {
+        signature << label(field) + u'\t' + value;
+    }
+    if (signature != m_fieldSignature) {
+        m_fieldSignature = signature;
+        auto* column = static_cast<QVBoxLayout*>(m_fields->layout());
+        while (QLayoutItem* old = column->takeAt(0)) {
+            if (QWidget* widget = old->widget()) {
+                widget->hide();
+                widget->deleteLater();
+            }
+            delete old;
+        }
+        m_fieldSwitches.clear();
+        for (const auto& [field, value] : rows) {
+            auto* row = new QWidget(m_fields);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(8);
+            const SourceField which = field;
+            auto* toggle = new KitSwitch(label(field),
+                Binding<bool> { [this, which] {
+                                   const auto current = m_model.currentDetail();
+                                   return current && current->includedFields.contains(which);
+                               },
+                    [this, which](bool on) { m_model.toggleField(which, on); } },
+                row);
+            line->addWidget(toggle);
+            auto* text = new KitLabel(label(field) + QStringLiteral("  ") + value, Theme::detailMetaFont(),
+                Theme::inkSecondary(), row);
+            text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            line->addWidget(text, 1);
+            column->addWidget(row);
+            m_fieldSwitches.push_back({ field, toggle });
+        }
+    }
+    for (const auto& entry : m_fieldSwitches) {
+        entry.second->sync();
+    }
+}
+
+QList<SourceField> HistoryDetailView::fieldSwitches() const
+{
+    QList<SourceField> fields;
+    for (const auto& entry : m_fieldSwitches) {
+        fields << entry.first;
+    }
+    return fields;
+}
+
+bool HistoryDetailView::isFieldOn(SourceField field) const
+{
+    for (const auto& entry : m_fieldSwitches) {
+        if (entry.first == field) {
+            return entry.second->isOn();
+        }
+    }
+    return false;
+}
+
+void HistoryDetailView::clickField(SourceField field)
+{
+    for (const auto& entry : m_fieldSwitches) {
+        if (entry.first == field) {
+            entry.second->click();
+            return;
+        }
+    }
 }
 
 QString HistoryDetailView::headerTitle() const { return m_title->text(); }

@@ -2,6 +2,7 @@
 
 #include "app/kit/KitMotion.h"
 #include "model/ClipSummary.h"
+#include "model/SourceField.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -17,6 +18,7 @@ class AppEnvironment;
 class ClipboardViewModel;
 class ImagePreview;
 class KitLabel;
+class KitSwitch;
 class SegmentedChips;
 class StatusPill;
 
@@ -44,6 +46,10 @@ public:
     bool showsTextAsCode() const;
     bool hasContextTag() const;
     ImagePreview* imagePreview() const { return m_image; }
+    // The switches of the context fields the exact text may keep, shown with the exact text.
+    QList<SourceField> fieldSwitches() const;
+    bool isFieldOn(SourceField field) const;
+    void clickField(SourceField field);
     // The send row's buttons, by title.
     QStringList actionTitles() const;
     void clickAction(int index);
@@ -52,6 +58,7 @@ public:
 
 private:
     void rebuildActions();
+    void rebuildFields();
 
     ClipboardViewModel& m_model;
     AppEnvironment& m_env;
@@ -68,6 +75,9 @@ private:
     ImagePreview* m_image;
     KitLabel* m_link;
     KitLabel* m_trail;
+    QWidget* m_fields;
+    QList<std::pair<SourceField, KitSwitch*>> m_fieldSwitches;
+    QStringList m_fieldSignature;
     QWidget* m_actions;
     QHBoxLayout* m_actionRow;
     QStringList m_actionSignature;

@@ -188,7 +188,13 @@ TEST_F(HistoryDetailViewTest, AnItemWithContextSwitchesToItsExactTextOnceItsDeta
     model->setShowsExactText(true);
     EXPECT_EQ(pane().preview(), Preview::exactText);
     EXPECT_TRUE(pane().previewText().contains(QStringLiteral("Firefox")));
-    model->toggleField(SourceField::source, false);
+    // The fields the exact text may keep, each with its switch; the selection itself has none.
+    ASSERT_TRUE(pane().fieldSwitches().contains(SourceField::source));
+    EXPECT_FALSE(pane().fieldSwitches().contains(SourceField::selection));
+    EXPECT_TRUE(pane().isFieldOn(SourceField::source));
+    pane().clickField(SourceField::source);
+    EXPECT_FALSE(pane().isFieldOn(SourceField::source));
+    EXPECT_FALSE(model->currentDetail()->includedFields.contains(SourceField::source));
     EXPECT_FALSE(pane().previewText().contains(QStringLiteral("Firefox"))) << "the switched-off field still shows";
     EXPECT_TRUE(pane().previewText().contains(QStringLiteral("quoted words")));
 }
