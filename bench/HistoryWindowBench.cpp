@@ -7,6 +7,10 @@
 //             full-text (or, for one character, LIKE) query of the same page;
 //   scroll  — one 30-pixel step down a loaded page of 200 rows repainted, to the page's end; the
 //             floor is the 16.7 ms a frame has at 60 Hz (no SQL runs while scrolling);
+//   select  — choosing the next text (or picture) item in the list to its detail pane complete
+//             (the item read in full off the main thread, published and painted), beside the bare
+//             SQL of that clip's row and its asset rows; the generated pictures have no files, so
+//             a picture's figure holds the pane without the decoding of its thumbnail;
 //   memory  — resident memory with the window open above its size with the history open and the
 //             window never built, beside the growth that the bare page query alone causes.
 // The program's services run on the simulated platform (its scheduler runs the background
@@ -312,6 +316,49 @@ void scroll(benchmark::State& state, int clipCount)
     history.window().hide();
 }
 
+void select(benchmark::State& state, int clipCount, bool pictures)
+{
+    Window& history = windowFor(clipCount);
+    ClipboardViewModel& model = history.window().viewModel();
+    history.window().show();
+    history.settle();
+    history.paint();
+    std::vector<std::int64_t> items;
+    for (const ClipSummary& summary : model.results()) {
+        const bool picture = summary.kind == ClipKind::image || summary.kind == ClipKind::mixed;
+        if (picture == pictures) {
+            items.push_back(summary.id);
+        }
+    }
+    if (items.empty()) {
+        state.SkipWithError("no such items on the first page");
+        return;
+    }
+    const QString clipRow = u"SELECT * FROM clips WHERE id = ?"_qs;
+    const QString assetRows = u"SELECT * FROM clip_assets WHERE clip_id = ? ORDER BY id"_qs;
+    std::size_t next = 0;
+    bench::PairedLatency latency;
+    for (auto _ : state) {
+        const std::int64_t id = items[next++ % items.size()];
+        latency.time(
+            [&] {
+                model.setSelectedID(id);
+                history.settle();
+                history.paint();
+                return model.currentDetail() ? std::size_t(1) : std::size_t(0);
+            },
+            [&] {
+                return history.env->database().writer()->read([&](DatabaseConnection& db) {
+                    db.fetchAll(assetRows, { id });
+                    return db.fetchAll(clipRow, { id }).size();
+                });
+            });
+    }
+    latency.report(state);
+    state.counters["limit_ms"] = pictures ? 60 : 30;
+    history.window().hide();
+}
+
 void registerAll(const std::vector<int>& sizes)
 {
     for (const int size : sizes) {
@@ -325,6 +372,12 @@ void registerAll(const std::vector<int>& sizes)
         benchmark::RegisterBenchmark((name + "/typing").c_str(), [size](benchmark::State& state) {
             typing(state, size);
         })->Iterations(size >= 1'000'000 ? 60 : 120)->Unit(benchmark::kMillisecond);
+        for (const bool pictures : { false, true }) {
+            benchmark::RegisterBenchmark((name + (pictures ? "/select/picture" : "/select/text")).c_str(),
+                [size, pictures](benchmark::State& state) { select(state, size, pictures); })
+                ->Iterations(size >= 1'000'000 ? 40 : 80)
+                ->Unit(benchmark::kMillisecond);
+        }
         benchmark::RegisterBenchmark((name + "/scroll").c_str(), [size](benchmark::State& state) {
             scroll(state, size);
         })->Iterations(3)->Unit(benchmark::kMillisecond);
