@@ -6,6 +6,10 @@
 #include "GtkEntryDemo.h"
 #include "PlimProgramFixture.h"
 
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <algorithm>
 
 namespace plim {
@@ -52,7 +56,80 @@ protected:
             QStringLiteral("^History$") });
     }
 
+    // The names of the history list's items (headings and rows) as a screen reader reads them,
+    // top to bottom; empty while the window is not on the bus.
+    std::vector<QString> listedNames()
+    {
+        Accessibility& bus = accessibility();
+        const AXUIElement application = bus.createApplication(ProcessId(m_program.processId()));
+        for (const AXUIElement& window : atspitest::childrenOf(bus, application)) {
+            const auto list = atspitest::findElement(bus, window, [&](const AXUIElement& element) {
+                return atspitest::stringOf(bus, element, QStringLiteral("AXRole")) == QStringLiteral("AXList")
+                    && atspitest::stringOf(bus, element, QStringLiteral("AXTitle")) == QStringLiteral("History");
+            });
+            if (!list) {
+                continue;
+            }
+            std::vector<QString> names;
+            for (const AXUIElement& item : atspitest::childrenOf(bus, *list)) {
+                names.push_back(atspitest::stringOf(bus, item, QStringLiteral("AXValue")).value_or(QString()));
+            }
+            return names;
+        }
+        return {};
+    }
+
+    void TearDown() override
+    {
+        if (m_editor.state() != QProcess::NotRunning) {
+            m_editor.kill();
+            m_editor.waitForFinished(5000);
+        }
+        PlimProgramFixture::TearDown();
+    }
+
+    // l3afpad with an empty file "paste-target.txt" open and in front; its text view.
+    std::optional<AXUIElement> openEditor()
+    {
+        const QString path = m_folder.filePath(QStringLiteral("paste-target.txt"));
+        QFile file(path);
+        if (!m_folder.isValid() || !file.open(QIODevice::WriteOnly)) {
+            ADD_FAILURE() << "the file could not be made";
+            return std::nullopt;
+        }
+        file.close();
+        m_editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_editor.start(QStringLiteral("l3afpad"), { path });
+        if (!m_editor.waitForStarted(5000)) {
+            ADD_FAILURE() << "l3afpad did not start";
+            return std::nullopt;
+        }
+        std::optional<AXUIElement> view;
+        if (!waitFor([&] {
+                const AXUIElement application = accessibility().createApplication(ProcessId(m_editor.processId()));
+                view = atspitest::findElement(
+                    accessibility(), application, atspitest::withRole(accessibility(), QStringLiteral("AXTextArea")));
+                return view.has_value();
+            })) {
+            ADD_FAILURE() << "the editor's text view never showed on the accessibility bus";
+            return std::nullopt;
+        }
+        return view;
+    }
+
+    bool bringEditorToFront()
+    {
+        const QStringList window { QStringLiteral("search"), QStringLiteral("--name"),
+            QStringLiteral("^paste-target.txt$"), QStringLiteral("windowactivate") };
+        return waitFor([&] {
+            xdotool(window);
+            return activeWindowName() == QStringLiteral("paste-target.txt");
+        });
+    }
+
     test::GtkEntryDemo m_demo;
+    QTemporaryDir m_folder;
+    QProcess m_editor;
 };
 
 TEST_F(HistoryWindowDesktopTest, TheShortcutOpensTheHistoryAndReturnPastesTheChosenClip)
@@ -98,6 +175,99 @@ TEST_F(HistoryWindowDesktopTest, TheShortcutOpensTheHistoryAndReturnPastesTheCho
         const auto texts = recordedTexts();
         return !texts.empty() && texts.front() == QStringLiteral("alpha one");
     }));
+}
+
+// The same road into a second application, a GTK text editor: the rows read back over the bus
+// are named by their titles, Escape closes the window and gives the editor its focus back, and
+// the clip chosen with the arrows lands at the editor's cursor.
+TEST_F(HistoryWindowDesktopTest, TheChosenClipGoesIntoATextEditorAndEscapeGivesItTheFocusBack)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("l3afpad")).isEmpty()) {
+        GTEST_SKIP() << "l3afpad is not installed (scripts/setup installs it)";
+    }
+    const std::optional<AXUIElement> view = openEditor();
+    ASSERT_TRUE(view);
+    launch();
+    const QStringList texts { QStringLiteral("first note"), QStringLiteral("second note"),
+        QStringLiteral("third note") };
+    for (const QString& text : texts) {
+        ASSERT_TRUE(test::setClipboardText(text.toUtf8()));
+        ASSERT_TRUE(recorded(text)) << "the program never recorded " << text.toStdString();
+    }
+    ASSERT_TRUE(bringEditorToFront()) << "the editor did not come to the front";
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
+    ASSERT_TRUE(waitFor([] { return historyWindowMapped(); })) << "the shortcut did not open the window";
+    std::vector<QString> names;
+    EXPECT_TRUE(waitFor([&] {
+        names = listedNames();
+        return names.size() == 4;
+    })) << "the list never showed a heading and three rows";
+    const std::vector<QString> expected { QStringLiteral("Today"), QStringLiteral("third note"),
+        QStringLiteral("second note"), QStringLiteral("first note") };
+    EXPECT_EQ(names, expected);
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
+    EXPECT_TRUE(waitFor([&] { return !historyWindowMapped(); })) << "Escape left the window open";
+    EXPECT_TRUE(waitFor([&] { return activeWindowName() == QStringLiteral("paste-target.txt"); }))
+        << "the editor did not get its focus back";
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
+    ASSERT_TRUE(waitFor([] { return historyWindowMapped(); }));
+    ASSERT_TRUE(waitFor([&] { return listedNames().size() == 4; }));
+    // The newest is selected; two steps down is the oldest.
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down") }));
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+
+    QString pasted;
+    EXPECT_TRUE(waitFor([&] {
+        pasted = atspitest::stringOf(accessibility(), *view, QStringLiteral("AXValue")).value_or(QString());
+        return !pasted.isEmpty();
+    })) << "nothing was pasted into the editor";
+    EXPECT_EQ(pasted, QStringLiteral("first note"));
+    EXPECT_TRUE(waitFor([&] { return !historyWindowMapped(); })) << "the window stayed open";
+    // The editor marks its title once the document changed ("*paste-target.txt").
+    EXPECT_TRUE(activeWindowName().endsWith(QStringLiteral("paste-target.txt")))
+        << activeWindowName().toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        const auto stored = recordedTexts();
+        return !stored.empty() && stored.front() == QStringLiteral("first note");
+    })) << "the pasted clip was not marked used";
+}
+
+// Deleting from the keyboard on the real desktop: Super+X hides the chosen clip, Ctrl+Z brings it
+// back, and a second delete left alone takes the clip from the store once its six seconds pass,
+// while the window stays open.
+TEST_F(HistoryWindowDesktopTest, ADeleteCanBeUndoneAndOneLeftAloneIsFinal)
+{
+    // Copies are recorded from the application in front.
+    const QString trouble = m_demo.start();
+    ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    ASSERT_TRUE(m_demo.entry(accessibility(), false)) << "the entry never showed on the accessibility bus";
+    launch();
+    for (const QString& text : { QStringLiteral("going soon"), QStringLiteral("kept words") }) {
+        ASSERT_TRUE(test::setClipboardText(text.toUtf8()));
+        ASSERT_TRUE(recorded(text)) << "the program never recorded " << text.toStdString();
+    }
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
+    ASSERT_TRUE(waitFor([] { return historyWindowMapped(); }));
+    ASSERT_TRUE(waitFor([&] { return listedNames().size() == 3; })) << "a heading and two rows";
+    // The newest ("kept words") is selected; Down goes to the older one.
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down") }));
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+x") }));
+    EXPECT_TRUE(waitFor([&] { return listedNames().size() == 2; })) << "the deleted row stayed";
+    EXPECT_EQ(recordedTexts().size(), 2u) << "the store lost the clip while it could still be undone";
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+z") }));
+    EXPECT_TRUE(waitFor([&] { return listedNames().size() == 3; })) << "undo did not bring the row back";
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+x") }));
+    EXPECT_TRUE(waitFor([&] { return listedNames().size() == 2; }));
+    EXPECT_TRUE(waitFor([&] {
+        const auto texts = recordedTexts();
+        return texts.size() == 1 && texts.front() == QStringLiteral("kept words");
+    }, 20000)) << "the delete never became final";
+    EXPECT_TRUE(historyWindowMapped()) << "deleting closed the window";
 }
 
 } // namespace

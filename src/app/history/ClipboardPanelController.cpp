@@ -46,7 +46,7 @@ ClipboardPanelController::~ClipboardPanelController()
 ClipboardPanel& ClipboardPanelController::panel()
 {
     if (!m_panel) {
-        m_view = new ClipboardView(m_viewModel);
+        m_view = new ClipboardView(m_viewModel, m_env);
         m_panel = std::make_unique<ClipboardPanel>(m_view);
         m_panel->onCancel = [this] { handleCancel(); };
         m_panel->onResignKey = [this] { handleResignKey(); };
@@ -163,12 +163,7 @@ bool ClipboardPanelController::eventFilter(QObject* watched, QEvent* event)
     if (widget != QApplication::focusWidget() && QApplication::focusWidget() != nullptr) {
         return false;
     }
-    const auto& key = static_cast<const QKeyEvent&>(*event);
-    if (key.key() == Qt::Key_Escape) {
-        handleCancel();
-        return true;
-    }
-    return handleKeyDown(key);
+    return handleKeyDown(static_cast<const QKeyEvent&>(*event));
 }
 
 bool ClipboardPanelController::handleKeyDown(const QKeyEvent& event)
@@ -179,7 +174,12 @@ bool ClipboardPanelController::handleKeyDown(const QKeyEvent& event)
     const bool command = flags.testFlag(Qt::ControlModifier);
     const bool option = flags.testFlag(Qt::AltModifier);
     const bool control = flags.testFlag(Qt::MetaModifier);
+    const bool commandOnly = flags == Qt::ControlModifier;
     const bool focusActive = m_viewModel.isConfirmingDeleteAll() || m_viewModel.focusedStop().has_value();
+    const auto performed = [this](HistoryAction action) {
+        m_viewModel.perform(action);
+        return true;
+    };
 
     switch (event.key()) {
     case Qt::Key_Up:
@@ -219,6 +219,27 @@ bool ClipboardPanelController::handleKeyDown(const QKeyEvent& event)
             return false;
         }
         m_viewModel.toggleActionFocus();
+        return true;
+    case Qt::Key_Z:
+        // Without an item to bring back, the search field's own undo has the key.
+        if (!commandOnly || !m_viewModel.pendingDelete()) {
+            return false;
+        }
+        m_viewModel.undoDelete();
+        return true;
+    case Qt::Key_X:
+        if (flags == Qt::MetaModifier) {
+            return performed(HistoryAction::delete_);
+        }
+        return flags == (Qt::MetaModifier | Qt::ShiftModifier) && performed(HistoryAction::deleteAll);
+    case Qt::Key_R:
+        return commandOnly && performed(HistoryAction::showInFinder);
+    case Qt::Key_O:
+        return commandOnly && performed(HistoryAction::openLink);
+    case Qt::Key_Period:
+        return commandOnly && performed(HistoryAction::togglePin);
+    case Qt::Key_Escape:
+        handleCancel();
         return true;
     default:
         return false;

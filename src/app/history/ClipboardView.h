@@ -1,32 +1,48 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
-class QLabel;
 class QLineEdit;
-class QListWidget;
-class QPushButton;
 class QStackedWidget;
 
 namespace plim {
 
+class AppEnvironment;
 class ClipboardViewModel;
+class DeleteAllConfirmView;
+class FilterButton;
+class FilterMenuView;
+class HistoryDetailView;
+class HistoryEmptyView;
+class HistoryFooter;
 class HistoryListView;
+class KitLabel;
 
-// The history window's root: the top bar (search field, item count, filter button), the list or
-// the empty state, the footer with the keys that work now, and over them the filter menu and the
-// delete-all confirmation while they are open. Every show of the window puts the caret in the
-// search field. Reads the view model and calls its operations; writes nothing else.
+// The history window's root: the top bar (search field, item count, filter button), a hairline,
+// the list or the empty state, the footer with the keys that work now, and over them the filter
+// menu and the delete-all confirmation while they are open. Every showing of the window (a new
+// focus token) puts the caret in the search field. Reads the view model and calls its
+// operations; writes nothing else.
 class ClipboardView final : public QWidget {
     Q_OBJECT
 public:
-    explicit ClipboardView(ClipboardViewModel& model, QWidget* parent = nullptr);
+    ClipboardView(ClipboardViewModel& model, AppEnvironment& env, QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return m_search; }
     HistoryListView* list() const { return m_list; }
-    // The footer's hints, in the desktop's words ("Ctrl ↵ copy").
+    HistoryDetailView* detail() const { return m_detail; }
+    HistoryFooter* footer() const { return m_footer; }
+    HistoryEmptyView* emptyView() const { return m_empty; }
+    FilterButton* filterButton() const { return m_filterButton; }
+    FilterMenuView* filterMenu() const { return m_filterMenu; }
+    DeleteAllConfirmView* confirmation() const { return m_confirm; }
+    // The footer's hints, in the desktop's words ("Ctrl+P type"), three spaces apart.
     QString footerText() const;
+    // The empty state's title, when it shows; empty while the list shows.
     QString emptyText() const;
+    // The item count of the top bar; empty while it is hidden.
+    QString countText() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -34,20 +50,20 @@ protected:
 private:
     void refresh();
     void placeOverlays();
+    QStringList showHistoryCaps() const;
 
     ClipboardViewModel& m_model;
+    AppEnvironment& m_env;
     QLineEdit* m_search;
-    QLabel* m_count;
-    QPushButton* m_filterButton;
+    KitLabel* m_count;
+    FilterButton* m_filterButton;
     QStackedWidget* m_content;
     HistoryListView* m_list;
-    QLabel* m_empty;
-    QLabel* m_footer;
-    QListWidget* m_filterMenu;
-    QWidget* m_confirm;
-    QLabel* m_confirmMessage;
-    QPushButton* m_confirmCancel;
-    QPushButton* m_confirmDelete;
+    HistoryDetailView* m_detail = nullptr;
+    HistoryEmptyView* m_empty;
+    HistoryFooter* m_footer;
+    FilterMenuView* m_filterMenu;
+    DeleteAllConfirmView* m_confirm;
 };
 
 } // namespace plim

@@ -3,10 +3,17 @@
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/AppSettings.h"
 #include "app/foundation/DesktopWords.h"
+#include "model/ClipTitle.h"
 #include "model/Error.h"
 #include "model/HistoryActions.h"
+#include "model/HistoryInfo.h"
+#include "model/HistoryInfoInput.h"
+#include "model/OpenableLink.h"
+#include "model/TextHelpers.h"
+#include "sources/ContextFormatter.h"
 #include "platform/Clock.h"
 #include "platform/Permissions.h"
+#include "platform/Workspace.h"
 #include "storage/DatabaseConnection.h"
 
 #include <QLocale>
@@ -32,6 +39,7 @@ ClipboardViewModel::~ClipboardViewModel()
 {
     *m_self = nullptr;
     m_searchTask.cancel();
+    m_undoTask.cancel();
 }
 
 ClipboardViewModel::SearchOutcome ClipboardViewModel::runSearch(
@@ -97,9 +105,11 @@ void ClipboardViewModel::setSelectedID(std::optional<std::int64_t> id)
         return;
     }
     m_selectedID = id;
+    m_pendingAction.reset();
     setShowsExactText(false);
     setFocusedStop(std::nullopt);
     emit selectionChanged();
+    loadDetail();
 }
 
 std::optional<ClipSummary> ClipboardViewModel::selectedSummary() const
@@ -238,7 +248,11 @@ void ClipboardViewModel::applyOutcome(const SearchOutcome& outcome)
         break;
     }
     emit resultsChanged();
-    setSelectedID(target);
+    if (target == m_selectedID) {
+        loadDetail(); // the history changed: the same item is read again
+    } else {
+        setSelectedID(target);
+    }
 }
 
 std::optional<std::int64_t> ClipboardViewModel::newestVisible() const
@@ -291,6 +305,7 @@ void ClipboardViewModel::prepare(const std::optional<RunningApplication>& target
 
     m_pendingReset = SelectionReset::newest;
     m_hiddenIDs.clear();
+    m_pendingAction.reset();
 
     if (!m_query.isEmpty()) {
         setQuery(QString());
@@ -299,6 +314,7 @@ void ClipboardViewModel::prepare(const std::optional<RunningApplication>& target
         setFilter(HistoryFilter::all);
     }
     m_focusToken = QUuid::createUuid();
+    emit focusTokenChanged();
     emit modeChanged();
     reload(false, SelectionReset::keep);
 }
@@ -363,6 +379,16 @@ void ClipboardViewModel::toggleFilterMenu()
 {
     setFocusedStop(std::nullopt);
     setFilterMenuPresented(!m_isFilterMenuPresented);
+}
+
+void ClipboardViewModel::setFilterIndex(int index)
+{
+    const int count = static_cast<int>(allCases<HistoryFilter>().size());
+    const int clamped = std::clamp(index, 0, count - 1);
+    if (clamped != m_filterIndex) {
+        m_filterIndex = clamped;
+        emit modeChanged();
+    }
 }
 
 void ClipboardViewModel::syncFilterIndex()
@@ -464,14 +490,19 @@ HistoryActionInput ClipboardViewModel::actionInput() const
 {
     HistoryActionInput input;
     input.pastes = m_canAutoPaste;
-    input.historyIsEmpty = m_orderedIDs.isEmpty();
+    input.historyIsEmpty = m_results.isEmpty();
     if (const auto summary = selectedSummary()) {
+        const auto current = currentDetail();
         input.hasSelection = true;
-        input.isPinned = summary->isPinned;
-        input.hasPlainText = summary->kind == ClipKind::text || summary->kind == ClipKind::url
-            || summary->kind == ClipKind::mixed || summary->hasContext;
-        if (summary->kind == ClipKind::url) {
-            input.link = QUrl(summary->preview);
+        input.isPinned = current ? current->clip.isPinned : summary->isPinned;
+        input.hasPlainText = current ? plainText().has_value() : summary->kind != ClipKind::image;
+        if (const auto link = linkText(*summary, current ? std::optional<Clip>(current->clip) : std::nullopt)) {
+            if (const auto trimmed = trimmedOrNil(*link)) {
+                const QUrl url(*trimmed, QUrl::StrictMode);
+                if (url.isValid()) {
+                    input.link = url;
+                }
+            }
         }
         input.isFile = summary->kind == ClipKind::file;
     }
@@ -491,21 +522,6 @@ bool ClipboardViewModel::canDeleteAll() const { return availableActions().contai
 
 // MARK: - Actions
 
-std::optional<Clip> ClipboardViewModel::loadClip(std::int64_t id, QList<ClipAsset>& assets) const
-{
-    try {
-        auto clip = m_env.repository().clip(id);
-        if (clip) {
-            const auto stored = m_env.repository().assets(id);
-            assets = QList<ClipAsset>(stored.begin(), stored.end());
-        }
-        return clip;
-    } catch (const Error& error) {
-        m_log.error(QStringLiteral("history item unreadable: %1").arg(error.message()));
-        return std::nullopt;
-    }
-}
-
 void ClipboardViewModel::perform(HistoryAction action)
 {
     setFocusedStop(std::nullopt);
@@ -519,46 +535,384 @@ void ClipboardViewModel::perform(HistoryAction action)
         }
         return;
     }
-    const auto summary = selectedSummary();
-    if (!summary) {
+    if (!m_selectedID) {
         return;
     }
+    const std::int64_t id = *m_selectedID;
     switch (action) {
     case HistoryAction::paste:
-    case HistoryAction::copy: {
-        QList<ClipAsset> assets;
-        const auto clip = loadClip(summary->id, assets);
-        if (clip && onPaste) {
-            const auto imageText = clip->kind == ClipKind::mixed ? PasteboardWriter::ImageText::stored()
-                                                                 : PasteboardWriter::ImageText::none();
-            onPaste(*clip, assets, imageText, action == HistoryAction::copy ? Delivery::copy : Delivery::paste);
+    case HistoryAction::pasteTextOnly:
+    case HistoryAction::copy:
+    case HistoryAction::openLink:
+    case HistoryAction::showInFinder:
+        if (const auto current = currentDetail()) {
+            deliver(action, *current);
+        } else {
+            // Carried out when the item's detail arrives (the latest such request only).
+            m_pendingAction = std::pair { id, action };
         }
         return;
-    }
-    case HistoryAction::pasteTextOnly: {
-        QList<ClipAsset> assets;
-        const auto clip = loadClip(summary->id, assets);
-        if (clip && onPasteText) {
-            onPasteText(clip->textContent.value_or(clip->selectedText.value_or(QString())), *clip, Delivery::paste);
-        }
-        return;
-    }
-    case HistoryAction::togglePin:
+    case HistoryAction::togglePin: {
+        const auto current = currentDetail();
+        const auto summary = selectedSummary();
+        const bool pinned = current ? current->clip.isPinned : summary ? summary->isPinned : false;
         try {
-            m_env.repository().setPinned(summary->id, !summary->isPinned);
+            m_env.repository().setPinned(id, !pinned);
         } catch (const Error& error) {
             m_log.error(QStringLiteral("pin failed: %1").arg(error.message()));
         }
         reload(false, SelectionReset::keep);
         return;
+    }
     case HistoryAction::delete_:
-        m_env.deleteClip(summary->id);
+        deleteWithUndo(id);
         return;
-    case HistoryAction::openLink:
-    case HistoryAction::showInFinder:
     case HistoryAction::deleteAll:
         return;
     }
+}
+
+void ClipboardViewModel::deliver(HistoryAction action, const ClipDetail& detail)
+{
+    switch (action) {
+    case HistoryAction::paste:
+        sendClip(detail, false, false);
+        return;
+    case HistoryAction::pasteTextOnly:
+        sendClip(detail, true, false);
+        return;
+    case HistoryAction::copy:
+        sendClip(detail, false, true);
+        return;
+    case HistoryAction::openLink: {
+        const std::optional<QString> link = detail.clip.sourceURL ? detail.clip.sourceURL : detail.clip.textContent;
+        if (!link) {
+            return;
+        }
+        const QUrl url(link->trimmed(), QUrl::StrictMode);
+        // Only web and mail links leave the program: a file, a script or an unknown scheme in a
+        // copied text is never opened for the user.
+        if (!url.isValid() || !isOpenableLink(url)) {
+            return;
+        }
+        m_env.platform().workspace.openURL(url);
+        if (onClose) {
+            onClose();
+        }
+        return;
+    }
+    case HistoryAction::showInFinder: {
+        std::vector<QString> paths;
+        if (const auto payload = detail.clip.structured(); payload && payload->fileURLs) {
+            for (const QString& text : *payload->fileURLs) {
+                const QUrl url(text);
+                if (url.isValid() && url.isLocalFile()) {
+                    paths.push_back(url.toLocalFile());
+                }
+            }
+        }
+        // The file manager is asked over the session bus; no shell ever sees the names.
+        m_env.platform().workspace.activateFileViewerSelecting(paths);
+        if (onClose) {
+            onClose();
+        }
+        return;
+    }
+    case HistoryAction::togglePin:
+    case HistoryAction::delete_:
+    case HistoryAction::deleteAll:
+        return;
+    }
+}
+
+void ClipboardViewModel::sendClip(const ClipDetail& detail, bool textOnly, bool copy)
+{
+    const Delivery delivery = copy ? Delivery::copy : Delivery::paste;
+    if (textOnly) {
+        if (const auto text = plainText()) {
+            if (onPasteText) {
+                onPasteText(*text, detail.clip, delivery);
+            }
+        } else {
+            m_env.toast().show(
+                QStringLiteral("This item has no text"), ToastOverlay::Style::info, m_env.pointerScreenLocation());
+        }
+        return;
+    }
+    const auto composed = composedContextText();
+    if (detail.clip.kind == ClipKind::image || detail.clip.kind == ClipKind::mixed) {
+        if (onPaste) {
+            onPaste(detail.clip, detail.assets,
+                composed ? PasteboardWriter::ImageText::replaced(*composed) : PasteboardWriter::ImageText::stored(),
+                delivery);
+        }
+        return;
+    }
+    if (detail.context && composed) {
+        if (onPasteText) {
+            onPasteText(*composed, detail.clip, delivery);
+        }
+        return;
+    }
+    if (onPaste) {
+        onPaste(detail.clip, detail.assets, PasteboardWriter::ImageText::stored(), delivery);
+    }
+}
+
+// MARK: - Detail
+
+std::optional<QString> ClipDetail::itemText(const Clip& clip)
+{
+    return clip.selectedText ? clip.selectedText : clip.textContent;
+}
+
+std::optional<ClipDetail> ClipboardViewModel::readDetail(const ClipRepository& repository, std::int64_t id)
+{
+    std::optional<Clip> clip;
+    try {
+        clip = repository.clip(id);
+    } catch (const Error&) {
+        // Read as no clip: the pane falls back to the listed summary.
+    }
+    if (!clip) {
+        return std::nullopt;
+    }
+    ClipDetail detail;
+    detail.clip = *clip;
+    try {
+        const auto stored = repository.assets(id);
+        detail.assets = QList<ClipAsset>(stored.begin(), stored.end());
+    } catch (const Error&) {
+        detail.assets.clear();
+    }
+    if (const auto text = ClipDetail::itemText(detail.clip)) {
+        if (detail.clip.kind == ClipKind::text || detail.clip.kind == ClipKind::mixed) {
+            detail.textStats = TextStats(*text);
+        }
+        // Cut between user-perceived characters, never inside one.
+        const qsizetype kept = graphemePrefixLength(*text, ClipDetail::displayLimit);
+        detail.displayText = text->left(kept);
+        detail.isTextTruncated = kept < text->size();
+    }
+    if (const auto payload = detail.clip.structured()) {
+        detail.context = payload->context;
+    }
+    return detail;
+}
+
+std::optional<ClipDetail> ClipboardViewModel::currentDetail() const
+{
+    if (m_detail && m_selectedID && m_detail->clip.id == *m_selectedID) {
+        return m_detail;
+    }
+    return std::nullopt;
+}
+
+void ClipboardViewModel::loadDetail()
+{
+    if (!m_selectedID) {
+        if (m_detail) {
+            m_detail.reset();
+            emit detailChanged();
+        }
+        return;
+    }
+    const std::int64_t id = *m_selectedID;
+    const ClipRepository* repository = &m_env.repository();
+    Scheduler& scheduler = m_env.platform().scheduler;
+    std::weak_ptr<ClipboardViewModel*> weak = m_self;
+    scheduler.postBackground([weak, id, repository, &scheduler] {
+        std::optional<ClipDetail> loaded = readDetail(*repository, id);
+        scheduler.main().post([weak, id, loaded = std::move(loaded)]() mutable {
+            const auto self = weak.lock();
+            if (self && *self) {
+                (*self)->applyDetail(id, std::move(loaded));
+            }
+        });
+    });
+}
+
+void ClipboardViewModel::applyDetail(std::int64_t id, std::optional<ClipDetail> loaded)
+{
+    if (!m_selectedID || *m_selectedID != id) {
+        return; // the user has moved on
+    }
+    if (!loaded) {
+        m_detail.reset();
+        emit detailChanged();
+        return;
+    }
+    // A reload of the same item keeps the fields the user switched off.
+    loaded->includedFields = m_detail && m_detail->clip.id == id ? m_detail->includedFields : allSourceFields();
+    m_detail = std::move(loaded);
+    emit detailChanged();
+    if (m_pendingAction && m_pendingAction->first == id) {
+        const HistoryAction action = m_pendingAction->second;
+        m_pendingAction.reset();
+        perform(action);
+    }
+}
+
+void ClipboardViewModel::toggleField(SourceField field, bool included)
+{
+    if (!m_detail) {
+        return;
+    }
+    if (included) {
+        m_detail->includedFields.insert(field);
+    } else {
+        m_detail->includedFields.erase(field);
+    }
+    emit detailChanged();
+}
+
+QList<SourceField> ClipboardViewModel::includableFields(const SourceContext& context) const
+{
+    QList<SourceField> fields = m_env.formatter().availableFields(context);
+    fields.removeAll(SourceField::selection);
+    return fields;
+}
+
+QList<std::pair<SourceField, QString>> ClipboardViewModel::fieldRows() const
+{
+    QList<std::pair<SourceField, QString>> rows;
+    const auto current = currentDetail();
+    if (!current || !current->context) {
+        return rows;
+    }
+    for (const SourceField field : includableFields(*current->context)) {
+        if (const auto value = m_env.formatter().value(field, *current->context)) {
+            rows.push_back({ field, *value });
+        }
+    }
+    return rows;
+}
+
+std::optional<QString> ClipboardViewModel::composedContextText() const
+{
+    const auto current = currentDetail();
+    if (!current || !current->context) {
+        return std::nullopt;
+    }
+    return m_env.formatter().format(*current->context, current->includedFields);
+}
+
+std::optional<QString> ClipboardViewModel::plainText() const
+{
+    const auto current = currentDetail();
+    if (!current) {
+        return std::nullopt;
+    }
+    if (current->context) {
+        if (auto text = ContextFormatter::plainText(*current->context, false)) {
+            return text;
+        }
+    }
+    const Clip& clip = current->clip;
+    if (clip.selectedText) {
+        if (auto trimmed = trimmedOrNil(*clip.selectedText)) {
+            return trimmed;
+        }
+    }
+    const auto notBlank = [](const std::optional<QString>& text) -> std::optional<QString> {
+        return text && trimmedOrNil(*text) ? text : std::nullopt;
+    };
+    switch (clip.kind) {
+    case ClipKind::image:
+        return std::nullopt;
+    case ClipKind::url:
+        if (auto text = notBlank(clip.textContent)) {
+            return text;
+        }
+        return notBlank(clip.sourceURL);
+    case ClipKind::file: {
+        QStringList paths;
+        if (const auto payload = clip.structured(); payload && payload->fileURLs) {
+            for (const QString& text : *payload->fileURLs) {
+                const QUrl url(text);
+                if (url.isValid() && !url.isEmpty()) {
+                    paths << (url.isLocalFile() ? url.toLocalFile() : url.path());
+                }
+            }
+        }
+        if (!paths.isEmpty()) {
+            return paths.join(u'\n');
+        }
+        return notBlank(clip.textContent);
+    }
+    case ClipKind::text:
+    case ClipKind::mixed:
+        return notBlank(clip.textContent);
+    }
+    return std::nullopt;
+}
+
+QList<HistoryInfoRow> ClipboardViewModel::infoRows() const
+{
+    const auto item = selectedSummary();
+    if (!item) {
+        return {};
+    }
+    const auto current = currentDetail();
+    const std::optional<Clip> clip = current ? std::optional<Clip>(current->clip) : std::nullopt;
+    const std::optional<SourceContext> context = current ? current->context : std::nullopt;
+    HistoryInfoInput input;
+    input.kind = item->kind;
+    input.hasContext = item->hasContext;
+    input.contentType = context ? context->contentType : std::nullopt;
+    input.appName = context ? context->appName : std::nullopt;
+    if (!input.appName && !item->hasContext) {
+        input.appName = item->sourceTitle;
+    }
+    input.document = context && context->documentTitle ? context->documentTitle
+        : context && context->windowTitle               ? context->windowTitle
+                                                        : std::nullopt;
+    if (!input.document && item->hasContext && item->sourceTitle && item->sourceTitle != input.appName) {
+        input.document = item->sourceTitle;
+    }
+    if (context && context->url) {
+        input.url = context->url->toString();
+    } else {
+        input.url = clip && clip->sourceURL ? clip->sourceURL : item->sourceURL;
+    }
+    input.element = context && context->elementSelector ? context->elementSelector
+        : clip                                           ? clip->selector
+                                                         : std::nullopt;
+    input.stats = current ? current->textStats : std::nullopt;
+    input.copyCount = clip ? clip->copyCount : item->copyCount;
+    input.firstCopied = clip ? clip->createdAt : item->createdAt;
+    input.lastCopied = clip ? clip->lastCopiedAt : item->lastCopiedAt;
+    return HistoryInfo::rows(input, m_now(), m_calendar, QLocale());
+}
+
+std::optional<ClipAsset> ClipboardViewModel::originalAsset() const
+{
+    if (const auto current = currentDetail()) {
+        for (const ClipAsset& asset : current->assets) {
+            if (asset.role == ClipAsset::Role::original) {
+                return asset;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ClipboardViewModel::linkText(const ClipSummary& item, const std::optional<Clip>& clip)
+{
+    const std::optional<QString> clipURL = clip ? clip->sourceURL : std::nullopt;
+    if (item.kind == ClipKind::url) {
+        if (clipURL) {
+            return clipURL;
+        }
+        if (clip && clip->textContent) {
+            return clip->textContent;
+        }
+        if (item.sourceURL) {
+            return item.sourceURL;
+        }
+        return item.preview;
+    }
+    return clipURL ? clipURL : item.sourceURL;
 }
 
 void ClipboardViewModel::confirmDeleteAll()
@@ -591,6 +945,78 @@ QString ClipboardViewModel::deleteAllMessage() const
         text += QStringLiteral(" Pinned items stay.");
     }
     return text + QStringLiteral(" This can't be undone.");
+}
+
+// MARK: - Delete with undo
+
+std::optional<std::int64_t> ClipboardViewModel::neighbourID(std::int64_t id) const
+{
+    const qsizetype at = m_orderedIDs.indexOf(id);
+    if (at < 0) {
+        return std::nullopt;
+    }
+    if (at + 1 < m_orderedIDs.size()) {
+        return m_orderedIDs[at + 1];
+    }
+    if (at > 0) {
+        return m_orderedIDs[at - 1];
+    }
+    return std::nullopt;
+}
+
+void ClipboardViewModel::deleteWithUndo(std::int64_t id)
+{
+    // Only one item waits for undo: an earlier one goes now.
+    commitPendingDelete();
+    const auto listed = m_summaries.constFind(id);
+    const QString itemTitle = listed != m_summaries.cend() ? ClipTitle::title(*listed) : QStringLiteral("item");
+    const auto neighbour = neighbourID(id);
+    m_hiddenIDs.insert(id);
+    m_pendingDelete = PendingDelete { id, itemTitle };
+    rebuildSections();
+    emit resultsChanged();
+    emit pendingDeleteChanged();
+    setSelectedID(neighbour);
+
+    m_undoTask.cancel();
+    std::weak_ptr<ClipboardViewModel*> weak = m_self;
+    m_undoTask = m_env.platform().scheduler.main().postAfter(undoWindow, [weak] {
+        const auto self = weak.lock();
+        if (self && *self) {
+            (*self)->commitPendingDelete();
+        }
+    });
+}
+
+void ClipboardViewModel::undoDelete()
+{
+    if (!m_pendingDelete) {
+        return;
+    }
+    m_undoTask.cancel();
+    m_undoTask = TaskHandle();
+    const std::int64_t id = m_pendingDelete->id;
+    m_pendingDelete.reset();
+    m_hiddenIDs.remove(id);
+    rebuildSections();
+    emit resultsChanged();
+    emit pendingDeleteChanged();
+    setSelectedID(id);
+}
+
+void ClipboardViewModel::commitPendingDelete()
+{
+    m_undoTask.cancel();
+    m_undoTask = TaskHandle();
+    if (!m_pendingDelete) {
+        return;
+    }
+    const std::int64_t id = m_pendingDelete->id;
+    m_pendingDelete.reset();
+    emit pendingDeleteChanged();
+    // Removes the row and the files no other clip uses; a failure is told by its own toast. The
+    // item stays hidden until the next showing either way.
+    m_env.deleteClip(id);
 }
 
 } // namespace plim

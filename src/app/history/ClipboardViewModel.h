@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/history/ActionStop.h"
+#include "app/history/ClipDetail.h"
 #include "app/history/Delivery.h"
+#include "app/history/PendingDelete.h"
 #include "clipboard/PasteboardWriter.h"
 #include "model/Calendar.h"
 #include "model/Clip.h"
@@ -11,11 +13,13 @@
 #include "model/HistoryAction.h"
 #include "model/HistoryActionInput.h"
 #include "model/HistoryFilter.h"
+#include "model/HistoryInfoRow.h"
 #include "model/HistorySectionGroup.h"
 #include "platform/Log.h"
 #include "platform/RunningApplication.h"
 #include "platform/Scheduler.h"
 #include "search/SearchService.h"
+#include "storage/ClipRepository.h"
 
 #include <QHash>
 #include <QList>
@@ -52,6 +56,8 @@ public:
     static constexpr int listLimit = 200;
     static constexpr int narrowedFetchLimit = 1000;
     static constexpr int iconPrefetchCount = 60;
+    // How long a deleted item can be brought back.
+    static constexpr double undoWindow = 6;
 
     // The selection rule a reload asks for; a stronger one wins until an outcome is applied.
     enum class SelectionReset { keep = 0, top = 1, newest = 2 };
@@ -64,6 +70,8 @@ public:
 
     explicit ClipboardViewModel(AppEnvironment& env, QObject* parent = nullptr);
     ~ClipboardViewModel() override;
+
+    AppEnvironment& environment() const { return m_env; }
 
     // The search of one reload, off the main thread: touches only its arguments.
     static SearchOutcome runSearch(const SearchService& service, const QString& query, HistoryFilter filter);
@@ -86,6 +94,31 @@ public:
     const QUuid& focusToken() const { return m_focusToken; }
     const QSet<std::int64_t>& hiddenIDs() const { return m_hiddenIDs; }
 
+    // The selected item in full. `detail` is the last one loaded; currentDetail() only while it is
+    // the selected item's, and every reader goes through it, so a previous selection's detail is
+    // never shown or acted on. Loads run off the main thread and the newest selection wins.
+    const std::optional<ClipDetail>& detail() const { return m_detail; }
+    std::optional<ClipDetail> currentDetail() const;
+    void loadDetail();
+    // The off-main-thread part of a load: the clip, its assets and its text work. None when the
+    // clip cannot be read (or is gone).
+    static std::optional<ClipDetail> readDetail(const ClipRepository& repository, std::int64_t id);
+    // Keeps or drops one context field from what pasting the item sends.
+    void toggleField(SourceField field, bool included);
+    QList<SourceField> includableFields(const SourceContext& context) const;
+    QList<std::pair<SourceField, QString>> fieldRows() const;
+    // The context text pasting sends: the context with the fields the user keeps.
+    std::optional<QString> composedContextText() const;
+    // The text that pasting text only sends.
+    std::optional<QString> plainText() const;
+    static std::optional<QString> linkText(const ClipSummary& item, const std::optional<Clip>& clip);
+    // The label/value rows of the source header and the trail ("Source", "Document", …).
+    QList<HistoryInfoRow> infoRows() const;
+    // The first asset of the current detail that is the clip's original picture.
+    std::optional<ClipAsset> originalAsset() const;
+    // The action waiting for its item's detail, if any.
+    const std::optional<std::pair<std::int64_t, HistoryAction>>& pendingAction() const { return m_pendingAction; }
+
     // Keyboard modes.
     const std::optional<ActionStop>& focusedStop() const { return m_focusedStop; }
     void setFocusedStop(std::optional<ActionStop> stop);
@@ -94,6 +127,8 @@ public:
     bool isFilterMenuPresented() const { return m_isFilterMenuPresented; }
     void setFilterMenuPresented(bool presented);
     int filterIndex() const { return m_filterIndex; }
+    // The filter row that Return would choose (the pointer's), kept in the menu's range.
+    void setFilterIndex(int index);
     bool isConfirmingDeleteAll() const { return m_isConfirmingDeleteAll; }
     void setConfirmingDeleteAll(bool confirming);
     int confirmIndex() const { return m_confirmIndex; }
@@ -132,8 +167,16 @@ public:
     // What the delete-all confirmation says: the count is of the unpinned clips in the store,
     // which is what confirmDeleteAll removes, whatever the search and filter list.
     QString deleteAllMessage() const;
-    // Nothing waits in an undo window yet: deletes are final at once.
-    void commitPendingDelete() {}
+
+    // Delete with undo: the item is hidden at once and its neighbour selected; it leaves the store
+    // (with the files no other clip uses) when the undo window ends, when another item is deleted,
+    // when the whole history is cleared or when the window hides. Undo brings it back selected.
+    const std::optional<PendingDelete>& pendingDelete() const { return m_pendingDelete; }
+    void deleteWithUndo(std::int64_t id);
+    void undoDelete();
+    void commitPendingDelete();
+    // The item after `id` in the list, else the one before it; none when `id` is alone or absent.
+    std::optional<std::int64_t> neighbourID(std::int64_t id) const;
 
 signals:
     void queryChanged();
@@ -143,6 +186,10 @@ signals:
     void searchingChanged();
     void modeChanged();
     void targetChanged();
+    // A new showing of the window: the search field takes the caret, the list goes to its top.
+    void focusTokenChanged();
+    void pendingDeleteChanged();
+    void detailChanged();
 
 private:
     void applyOutcome(const SearchOutcome& outcome);
@@ -152,7 +199,9 @@ private:
     void repairFocus();
     void setSearching(bool searching);
     std::optional<std::int64_t> newestVisible() const;
-    std::optional<Clip> loadClip(std::int64_t id, QList<ClipAsset>& assets) const;
+    void applyDetail(std::int64_t id, std::optional<ClipDetail> loaded);
+    void deliver(HistoryAction action, const ClipDetail& detail);
+    void sendClip(const ClipDetail& detail, bool textOnly, bool copy);
 
     AppEnvironment& m_env;
     Logger m_log;
@@ -177,6 +226,10 @@ private:
     QHash<std::int64_t, ClipSummary> m_summaries;
     QSet<std::int64_t> m_hiddenIDs;
     TaskHandle m_searchTask;
+    std::optional<PendingDelete> m_pendingDelete;
+    std::optional<ClipDetail> m_detail;
+    std::optional<std::pair<std::int64_t, HistoryAction>> m_pendingAction;
+    TaskHandle m_undoTask;
     std::uint64_t m_generation = 0;
     SelectionReset m_pendingReset = SelectionReset::keep;
     std::function<Date()> m_now;

@@ -1,19 +1,29 @@
 #include "app/history/HistoryListView.h"
 
 #include "app/history/ClipboardViewModel.h"
+#include "app/history/HistoryRowDelegate.h"
 #include "model/ClipTitle.h"
 #include "model/HistorySection.h"
 
 namespace plim {
 
-HistoryListView::HistoryListView(ClipboardViewModel& model, QWidget* parent) : QListWidget(parent), m_model(model)
+HistoryListView::HistoryListView(ClipboardViewModel& model, ThumbnailLoader* thumbnails, QWidget* parent)
+    : QListWidget(parent)
+    , m_model(model)
+    , m_delegate(new HistoryRowDelegate(thumbnails, this))
 {
     setAccessibleName(QStringLiteral("History"));
     setFocusPolicy(Qt::NoFocus);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(false);
+    setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setItemDelegate(m_delegate);
+    viewport()->setAutoFillBackground(false);
     connect(&m_model, &ClipboardViewModel::resultsChanged, this, &HistoryListView::rebuild);
     connect(&m_model, &ClipboardViewModel::selectionChanged, this, &HistoryListView::followSelection);
+    connect(&m_model, &ClipboardViewModel::focusTokenChanged, this, [this] { scrollToTop(); });
     connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         if (m_syncing || current == nullptr || !current->data(rowIDRole).isValid()) {
             return;
@@ -22,30 +32,56 @@ HistoryListView::HistoryListView(ClipboardViewModel& model, QWidget* parent) : Q
     });
     connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         if (item->data(rowIDRole).isValid()) {
+            m_model.setSelectedID(item->data(rowIDRole).toLongLong());
             m_model.perform(HistoryAction::paste);
         }
     });
     rebuild();
 }
 
+QString HistoryListView::accessibleLabel(const ClipSummary& summary)
+{
+    QStringList parts { ClipTitle::title(summary) };
+    if (summary.hasContext) {
+        parts << QStringLiteral("copied with context");
+    }
+    if (summary.isPinned) {
+        parts << QStringLiteral("pinned");
+    }
+    if (summary.copyCount > 1) {
+        parts << QStringLiteral("copied %1 times").arg(summary.copyCount);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+bool HistoryListView::showsThumbnail(const ClipSummary& summary)
+{
+    return (summary.kind == ClipKind::image || summary.kind == ClipKind::mixed) && summary.thumbnailPath.has_value();
+}
+
 void HistoryListView::rebuild()
 {
     m_syncing = true;
     clear();
+    m_delegate->forgetRequests();
     for (const auto& group : m_model.sections()) {
         auto* heading = new QListWidgetItem(title(group.section), this);
         heading->setFlags(Qt::ItemIsEnabled);
-        QFont font = heading->font();
-        font.setBold(true);
-        heading->setFont(font);
+        heading->setData(HistoryRowDelegate::headingRole, true);
         for (const auto& summary : group.items) {
-            const QString name = ClipTitle::title(summary);
-            auto* row = new QListWidgetItem(name, this);
+            auto* row = new QListWidgetItem(ClipTitle::title(summary), this);
             row->setData(rowIDRole, QVariant::fromValue<qlonglong>(summary.id));
-            row->setData(Qt::AccessibleTextRole, name);
-            row->setToolTip(summary.preview);
-            if (summary.isPinned) {
-                row->setData(Qt::AccessibleDescriptionRole, QStringLiteral("Pinned"));
+            row->setData(Qt::AccessibleTextRole, accessibleLabel(summary));
+            row->setData(Qt::AccessibleDescriptionRole, QStringLiteral("Double-click to paste"));
+            row->setData(HistoryRowDelegate::kindRole, int(summary.kind));
+            row->setData(HistoryRowDelegate::pinnedRole, summary.isPinned);
+            row->setData(HistoryRowDelegate::contextRole, summary.hasContext);
+            row->setData(HistoryRowDelegate::copyCountRole, QVariant::fromValue<qlonglong>(summary.copyCount));
+            if (showsThumbnail(summary)) {
+                row->setData(HistoryRowDelegate::thumbnailRole, *summary.thumbnailPath);
+            }
+            if (summary.hasContext) {
+                row->setToolTip(QStringLiteral("Copied with context"));
             }
         }
     }
@@ -61,7 +97,7 @@ void HistoryListView::followSelection()
         QListWidgetItem* row = item(i);
         if (selected && row->data(rowIDRole).isValid() && row->data(rowIDRole).toLongLong() == *selected) {
             setCurrentItem(row);
-            scrollToItem(row);
+            scrollToItem(row, QAbstractItemView::EnsureVisible);
             m_syncing = false;
             return;
         }

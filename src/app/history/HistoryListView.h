@@ -1,26 +1,39 @@
 #pragma once
 
+#include "model/ClipSummary.h"
+
 #include <QListWidget>
 
 namespace plim {
 
 class ClipboardViewModel;
+class HistoryRowDelegate;
+class ThumbnailLoader;
 
-// The sectioned list of the history window: a heading per day section, then one row per item,
-// named for screen readers by the item's title. The selection follows the view model both ways;
-// the keyboard stays in the search field and reaches the list through the panel's key map.
+// The sectioned list of the history window: a heading per day section, then one row per item
+// (drawn by HistoryRowDelegate), each read by screen readers as its title and its marks. The
+// selection follows the view model both ways; the keyboard stays in the search field and reaches
+// the list through the panel's key map. A single click selects, a double click pastes. Each new
+// showing of the window (a new focus token) starts at the top.
 class HistoryListView final : public QListWidget {
     Q_OBJECT
 public:
     static constexpr int rowIDRole = Qt::UserRole + 1;
 
-    explicit HistoryListView(ClipboardViewModel& model, QWidget* parent = nullptr);
+    HistoryListView(ClipboardViewModel& model, ThumbnailLoader* thumbnails, QWidget* parent = nullptr);
+
+    // What assistive technologies read for a row: the title, then "copied with context",
+    // "pinned" and "copied N times" where they apply, joined by ", ".
+    static QString accessibleLabel(const ClipSummary& summary);
+    // Whether the row shows a picture chip: a picture (or picture with text) with a thumbnail.
+    static bool showsThumbnail(const ClipSummary& summary);
 
 private:
     void rebuild();
     void followSelection();
 
     ClipboardViewModel& m_model;
+    HistoryRowDelegate* m_delegate;
     bool m_syncing = false;
 };
 

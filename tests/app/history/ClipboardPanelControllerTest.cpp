@@ -50,12 +50,17 @@ TEST_F(ClipboardPanelControllerTest, ArrowsAndReturnPasteTheChosenClipIntoTheApp
 
     EXPECT_TRUE(press(Qt::Key_Down));
     EXPECT_EQ(controller->viewModel().selectedID(), older);
+    // Pressed before the item's detail has been read: the paste waits for it, then goes.
+    const Date pressed = fixture.sim->clock().now();
     EXPECT_TRUE(press(Qt::Key_Return));
+    EXPECT_TRUE(boardText().isEmpty());
+    settle();
     EXPECT_FALSE(controller->isVisible());
     EXPECT_EQ(boardText(), QStringLiteral("older text"));
     const auto touched = env->repository().clip(older);
     ASSERT_TRUE(touched);
-    EXPECT_EQ(touched->lastCopiedAt, fixture.sim->clock().now()) << "the clip was not marked used";
+    EXPECT_GE(touched->lastCopiedAt, pressed) << "the clip was not marked used";
+    EXPECT_LE(touched->lastCopiedAt, fixture.sim->clock().now());
 }
 
 TEST_F(ClipboardPanelControllerTest, EscapeClosesOneThingPerPressAndThenTheWindow)
@@ -102,6 +107,190 @@ TEST_F(ClipboardPanelControllerTest, TheFooterNamesTheKeysInTheDesktopsWords)
     advance(0.1);
     EXPECT_EQ(controller->view().emptyText(), QStringLiteral("No matches"));
 }
+
+enum class Setup { list, filterMenu, confirming, focusStop, pendingDelete };
+enum class Effect {
+    none,
+    selectedOlder,
+    focusMoved,
+    filterChosen,
+    copied,
+    textOnlyPasted,
+    filterMenuOpened,
+    actionFocus,
+    undone,
+    deletePending,
+    confirming,
+    pinned,
+    confirmationClosed,
+    windowClosed,
+};
+
+struct KeyCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    Setup setup;
+    bool used;
+    Effect effect;
+};
+
+// Each key of the window's key map, with the modifiers that must and must not be held and the
+// state it needs: whether the window uses the key or passes it on to the search field, and what
+// it did.
+class KeyMapTest : public ::testing::TestWithParam<KeyCase>, public HistoryWindowFixture {
+protected:
+    KeyMapTest() { controller = std::make_unique<ClipboardPanelController>(*env); }
+    ~KeyMapTest() override
+    {
+        advance(10);
+        controller.reset();
+    }
+
+    QString boardText() const
+    {
+        const auto items = fixture.sim->pasteboard().contents();
+        return items.isEmpty() ? QString()
+                               : QString::fromUtf8(items.front().data.value(QStringLiteral("public.utf8-plain-text")));
+    }
+
+    std::unique_ptr<ClipboardPanelController> controller;
+};
+
+TEST_P(KeyMapTest, UsesTheKeyOrPassesItOn)
+{
+    const KeyCase& test = GetParam();
+    const auto older = add(QStringLiteral("older words"), now.addingSeconds(-100));
+    const auto newer = add(QStringLiteral("newer words"), now.addingSeconds(-10));
+    controller->show();
+    settle();
+    ClipboardViewModel& model = controller->viewModel();
+    ASSERT_EQ(model.selectedID(), newer);
+    switch (test.setup) {
+    case Setup::list:
+        break;
+    case Setup::filterMenu:
+        model.toggleFilterMenu();
+        model.setFilterIndex(2); // "Text"
+        break;
+    case Setup::confirming:
+        model.perform(HistoryAction::deleteAll);
+        break;
+    case Setup::focusStop:
+        model.toggleActionFocus();
+        break;
+    case Setup::pendingDelete:
+        model.perform(HistoryAction::delete_);
+        ASSERT_TRUE(model.pendingDelete());
+        break;
+    }
+    const auto stopBefore = model.focusedStop();
+    const auto selectedBefore = model.selectedID();
+
+    const QKeyEvent event(QEvent::KeyPress, test.key, test.modifiers);
+    EXPECT_EQ(controller->handleKeyDown(event), test.used);
+
+    switch (test.effect) {
+    case Effect::none:
+        EXPECT_TRUE(controller->isVisible());
+        EXPECT_EQ(model.selectedID(), selectedBefore);
+        EXPECT_EQ(model.focusedStop(), stopBefore);
+        EXPECT_TRUE(boardText().isEmpty());
+        break;
+    case Effect::selectedOlder:
+        EXPECT_EQ(model.selectedID(), older);
+        break;
+    case Effect::focusMoved:
+        ASSERT_TRUE(model.focusedStop());
+        EXPECT_NE(model.focusedStop(), stopBefore);
+        break;
+    case Effect::filterChosen:
+        EXPECT_FALSE(model.isFilterMenuPresented());
+        EXPECT_EQ(model.filter(), HistoryFilter::text);
+        EXPECT_TRUE(boardText().isEmpty()) << "Return chose a filter and also sent the clip";
+        break;
+    case Effect::copied:
+        EXPECT_FALSE(controller->isVisible());
+        EXPECT_EQ(boardText(), QStringLiteral("newer words"));
+        EXPECT_EQ(fixture.announcer.messages().back(), QStringLiteral("Copied to the clipboard"));
+        break;
+    case Effect::textOnlyPasted:
+        EXPECT_FALSE(controller->isVisible());
+        EXPECT_EQ(boardText(), QStringLiteral("newer words"));
+        break;
+    case Effect::filterMenuOpened:
+        EXPECT_TRUE(model.isFilterMenuPresented());
+        break;
+    case Effect::actionFocus:
+        EXPECT_TRUE(model.focusedStop());
+        break;
+    case Effect::undone:
+        EXPECT_FALSE(model.pendingDelete());
+        EXPECT_EQ(model.selectedID(), newer);
+        EXPECT_TRUE(model.orderedIDs().contains(newer));
+        break;
+    case Effect::deletePending:
+        ASSERT_TRUE(model.pendingDelete());
+        EXPECT_EQ(model.pendingDelete()->id, newer);
+        EXPECT_EQ(model.selectedID(), older);
+        break;
+    case Effect::confirming:
+        EXPECT_TRUE(model.isConfirmingDeleteAll());
+        break;
+    case Effect::pinned:
+        settle();
+        ASSERT_TRUE(env->repository().clip(newer));
+        EXPECT_TRUE(env->repository().clip(newer)->isPinned);
+        break;
+    case Effect::confirmationClosed:
+        EXPECT_FALSE(model.isConfirmingDeleteAll());
+        EXPECT_TRUE(controller->isVisible());
+        break;
+    case Effect::windowClosed:
+        EXPECT_FALSE(controller->isVisible());
+        break;
+    }
+}
+
+constexpr auto none = Qt::NoModifier;
+constexpr auto shift = Qt::ShiftModifier;
+constexpr auto ctrl = Qt::ControlModifier; // the design's Command
+constexpr auto alt = Qt::AltModifier; // Option
+constexpr auto super = Qt::MetaModifier; // Control
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyMapTest,
+    ::testing::Values(KeyCase { "Down", Qt::Key_Down, none, Setup::list, true, Effect::selectedOlder },
+        KeyCase { "ShiftDown", Qt::Key_Down, shift, Setup::list, true, Effect::selectedOlder },
+        KeyCase { "CtrlDown", Qt::Key_Down, ctrl, Setup::list, false, Effect::none },
+        KeyCase { "AltUp", Qt::Key_Up, alt, Setup::list, false, Effect::none },
+        KeyCase { "RightWithoutFocus", Qt::Key_Right, none, Setup::list, false, Effect::none },
+        KeyCase { "ShiftLeftInFocus", Qt::Key_Left, shift, Setup::focusStop, false, Effect::none },
+        KeyCase { "RightInFocus", Qt::Key_Right, none, Setup::focusStop, true, Effect::focusMoved },
+        KeyCase { "CtrlReturnInFilterMenu", Qt::Key_Return, ctrl, Setup::filterMenu, true, Effect::filterChosen },
+        KeyCase { "CtrlReturn", Qt::Key_Return, ctrl, Setup::list, true, Effect::copied },
+        KeyCase { "CtrlEnter", Qt::Key_Enter, ctrl | alt, Setup::list, true, Effect::copied },
+        KeyCase { "AltReturn", Qt::Key_Return, alt, Setup::list, true, Effect::textOnlyPasted },
+        KeyCase { "CtrlShiftP", Qt::Key_P, ctrl | shift, Setup::list, true, Effect::filterMenuOpened },
+        KeyCase { "CtrlAltP", Qt::Key_P, ctrl | alt, Setup::list, false, Effect::none },
+        KeyCase { "CtrlK", Qt::Key_K, ctrl, Setup::list, true, Effect::actionFocus },
+        KeyCase { "SuperCtrlK", Qt::Key_K, ctrl | super, Setup::list, false, Effect::none },
+        KeyCase { "CtrlZWithNothingToUndo", Qt::Key_Z, ctrl, Setup::list, false, Effect::none },
+        KeyCase { "CtrlZ", Qt::Key_Z, ctrl, Setup::pendingDelete, true, Effect::undone },
+        KeyCase { "CtrlShiftZ", Qt::Key_Z, ctrl | shift, Setup::pendingDelete, false, Effect::deletePending },
+        KeyCase { "SuperX", Qt::Key_X, super, Setup::list, true, Effect::deletePending },
+        KeyCase { "SuperCtrlX", Qt::Key_X, super | ctrl, Setup::list, false, Effect::none },
+        KeyCase { "SuperShiftX", Qt::Key_X, super | shift, Setup::list, true, Effect::confirming },
+        KeyCase { "SuperShiftAltX", Qt::Key_X, super | shift | alt, Setup::list, false, Effect::none },
+        KeyCase { "CtrlX", Qt::Key_X, ctrl, Setup::list, false, Effect::none },
+        KeyCase { "CtrlPeriod", Qt::Key_Period, ctrl, Setup::list, true, Effect::pinned },
+        KeyCase { "CtrlShiftPeriod", Qt::Key_Period, ctrl | shift, Setup::list, false, Effect::none },
+        KeyCase { "CtrlShiftR", Qt::Key_R, ctrl | shift, Setup::list, false, Effect::none },
+        KeyCase { "CtrlAltO", Qt::Key_O, ctrl | alt, Setup::list, false, Effect::none },
+        KeyCase { "EscapeInConfirmation", Qt::Key_Escape, shift, Setup::confirming, true, Effect::confirmationClosed },
+        KeyCase { "Escape", Qt::Key_Escape, none, Setup::list, true, Effect::windowClosed },
+        KeyCase { "CtrlA", Qt::Key_A, ctrl, Setup::list, false, Effect::none },
+        KeyCase { "Letter", Qt::Key_Q, none, Setup::list, false, Effect::none }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PlacementCase {
     const char* name;

@@ -1,0 +1,403 @@
+// The history window on realistic histories of 100,000 and 1,000,000 clips (1M when asked, see
+// RealisticHistory::sizes), each figure beside its floor from the same run:
+//   show    — the Show History shortcut to the window's first page painted (the panel built once
+//             before, as the menu bar warms it up), beside the bare SQL of that page;
+//   typing  — a typed character to the list painted with its results, from the moment the
+//             search wait ends (the 80 ms pause that gathers keys is not counted), beside the bare
+//             full-text (or, for one character, LIKE) query of the same page;
+//   scroll  — one 30-pixel step down a loaded page of 200 rows repainted, to the page's end; the
+//             floor is the 16.7 ms a frame has at 60 Hz (no SQL runs while scrolling);
+//   select  — choosing the next text (or picture) item in the list to its detail pane complete
+//             (the item read in full off the main thread, published and painted), beside the bare
+//             SQL of that clip's row and its asset rows; the generated pictures have no files, so
+//             a picture's figure holds the pane without the decoding of its thumbnail;
+//   memory  — resident memory with the window open above its size with the history open and the
+//             window never built, beside the growth that the bare page query alone causes.
+// The program's services run on the simulated platform (its scheduler runs the background
+// search inline on this thread, so each figure is the work itself, never a wait), over a private
+// copy of the shared generated history, painted offscreen. Run in the Release build.
+#include "app/control/AppEnvironment.h"
+#include "app/control/PlatformEffects.h"
+#include "app/history/ClipboardPanel.h"
+#include "app/history/ClipboardPanelController.h"
+#include "app/history/ClipboardView.h"
+#include "app/history/HistoryListView.h"
+#include "capture/elements/AccessibilitySwitches.h"
+#include "effects/AccessibilityAnnouncer.h"
+#include "effects/QtTextMeasurer.h"
+#include "platform/sim/SimPlatform.h"
+#include "search/FTSQueryBuilder.h"
+#include "search/FakeTextRecognizer.h"
+#include "search/SearchService.h"
+#include "storage/AppDatabase.h"
+#include "storage/ClipRepository.h"
+#include "storage/DatabaseConnection.h"
+#include "support/TempDataRoot.h"
+
+#include "PairedLatency.h"
+#include "RealisticHistory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace plim {
+namespace {
+
+constexpr int pageRows = ClipboardViewModel::listLimit + 1; // what a page asks the store for
+constexpr double frameBudgetMs = 1000.0 / 60;
+
+class SilentAnnouncer final : public AccessibilityAnnouncer {
+public:
+    void announce(const QString&, AnnouncementPriority) override { }
+};
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// A copy of the shared generated history that this benchmark may open as the program does (the
+// program's folder is its own), made once per size and kept.
+QString privateHistory(int clipCount)
+{
+    const QString folder = QStringLiteral("/tmp/plim-bench-history-window");
+    const QString copy = folder + QStringLiteral("/v%1-%2.sqlite").arg(bench::RealisticHistory::generatorVersion).arg(clipCount);
+    if (QFileInfo::exists(copy)) {
+        return copy;
+    }
+    const QString source = bench::RealisticHistory::dataRoot(clipCount) + QStringLiteral("/plim.sqlite");
+    const QString draft = copy + QStringLiteral(".part");
+    QDir().mkpath(folder);
+    QFile::remove(draft);
+    std::fprintf(stderr, "Copying %s for the window's own use …\n", qPrintable(source));
+    if (!QFile::copy(source, draft) || !QFile::rename(draft, copy)) {
+        throw std::runtime_error("cannot copy the history to " + copy.toStdString());
+    }
+    return copy;
+}
+
+// The program's services over the history, and the window's controller, as a launch builds them.
+struct Window {
+    test::TempDataRoot root;
+    sim::SimPlatform sim;
+    SilentAnnouncer announcer;
+    QtTextMeasurer measurer;
+    PlatformEffects effects;
+    AccessibilitySwitches switches;
+    std::unique_ptr<AppEnvironment> env;
+    std::unique_ptr<ClipboardPanelController> controller;
+
+    explicit Window(int clipCount)
+        : sim(std::map<QString, DefaultsValue> {})
+        , effects(sim.platform(), announcer, measurer)
+        , switches(sim.accessibility(), sim.workspace(), sim.scheduler())
+    {
+        const QString history = privateHistory(clipCount);
+        QDir().mkpath(root.plimDataRoot());
+        // A hard link: the same file, opened under the program's own folder.
+        if (::link(QFile::encodeName(history).constData(),
+                QFile::encodeName(root.plimDataRoot() + QStringLiteral("/plim.sqlite")).constData())
+            != 0) {
+            throw std::runtime_error("cannot link the history into the data root");
+        }
+        sim.workspace().launch(RunningApplication { 501, QStringLiteral("org.gnome.TextEditor"),
+            QStringLiteral("Text Editor") });
+        sim.workspace().setFrontmost(501);
+        env = std::make_unique<AppEnvironment>(sim.platform(), effects.environment(), switches,
+            AppEnvironment::Options { QStringLiteral("/usr/bin/plim"),
+                std::make_unique<test::FakeTextRecognizer>(std::make_shared<test::FakeTextRecognizer::Requests>()) });
+    }
+
+    ~Window()
+    {
+        controller.reset();
+        env.reset();
+    }
+
+    ClipboardPanelController& window()
+    {
+        if (!controller) {
+            controller = std::make_unique<ClipboardPanelController>(*env);
+        }
+        return *controller;
+    }
+
+    // The background search and its outcome, which the simulated scheduler runs only when asked.
+    void settle() { sim.scheduler().runUntilIdle(); }
+
+    std::size_t paint()
+    {
+        // What the event loop does before it paints: widgets let go are deleted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window().panel().grab();
+        return std::size_t(window().viewModel().orderedIDs().size());
+    }
+
+    std::size_t floorPage()
+    {
+        static const QString sql = QStringLiteral("SELECT ") + ClipRepository::summaryColumns()
+            + QStringLiteral(" FROM clips c ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ?");
+        return env->database()
+            .writer()
+            ->read([](DatabaseConnection& db) { return db.fetchAll(sql, { pageRows }); })
+            .size();
+    }
+};
+
+std::map<int, std::unique_ptr<Window>>& windows()
+{
+    static std::map<int, std::unique_ptr<Window>> opened;
+    return opened;
+}
+
+Window& windowFor(int clipCount)
+{
+    auto& slot = windows()[clipCount];
+    if (!slot) {
+        slot = std::make_unique<Window>(clipCount);
+    }
+    return *slot;
+}
+
+// Registered first for each size: the window must not have been built before it.
+void memory(benchmark::State& state, int clipCount)
+{
+    Window& history = windowFor(clipCount);
+    for (auto _ : state) {
+        const double idle = residentMiB();
+        history.floorPage();
+        const double floor = residentMiB();
+        history.window().show();
+        history.settle();
+        history.paint();
+        const double open = residentMiB();
+        state.counters["idle_mib"] = idle;
+        state.counters["open_mib"] = open;
+        state.counters["above_idle_mib"] = open - idle;
+        state.counters["floor_above_idle_mib"] = floor - idle;
+        state.counters["limit_mib"] = 60;
+        history.window().hide();
+    }
+}
+
+void show(benchmark::State& state, int clipCount)
+{
+    Window& history = windowFor(clipCount);
+    history.window().panel(); // warmed up, as the menu bar does
+    bench::PairedLatency latency;
+    for (auto _ : state) {
+        latency.time(
+            [&] {
+                history.window().show();
+                history.settle();
+                return history.paint();
+            },
+            [&] { return history.floorPage(); });
+        history.window().hide();
+    }
+    latency.report(state);
+    state.counters["limit_ms"] = 100;
+}
+
+// Words users type, letter by letter: common, middling and rare ones.
+std::vector<QString> typedWords()
+{
+    const bench::BenchVocabulary& words = bench::RealisticHistory::vocabulary();
+    std::vector<QString> typed;
+    for (const std::size_t rank : { 20, 105, 400, 1000, 3000, 9000, 19000 }) {
+        typed.push_back(words.word(rank));
+    }
+    return typed;
+}
+
+void typing(benchmark::State& state, int clipCount)
+{
+    Window& history = windowFor(clipCount);
+    ClipboardViewModel& model = history.window().viewModel();
+    history.window().show();
+    history.settle();
+    const std::vector<QString> words = typedWords();
+    const FTSQueryBuilder builder;
+    const QString likeFloor
+        = u"SELECT c.id FROM (SELECT * FROM clips ORDER BY last_copied_at_ms DESC LIMIT ?) c\n"
+          "WHERE c.searchable_text LIKE ? ESCAPE '\\' "
+          "ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET 0"_qs;
+    const QString matchFloor
+        = u"SELECT rowid FROM clip_fts WHERE clip_fts MATCH ? ORDER BY bm25(clip_fts) LIMIT ?"_qs;
+    std::size_t word = 0;
+    int typedLetters = 0;
+    bench::PairedLatency latency;
+    for (auto _ : state) {
+        const QString& current = words[word % words.size()];
+        const QString text = current.left(++typedLetters);
+        const bool oneCharacter = text.size() == 1;
+        const auto floorArguments = oneCharacter
+            ? StatementArguments { SearchService::likeWindow, u'%' + SearchService::escapeForLike(text) + u'%',
+                  pageRows }
+            : StatementArguments { builder.matchExpression(text).value_or(text), pageRows };
+        // The key reaches the model; the pause that gathers keys passes untimed.
+        model.setQuery(text);
+        history.sim.scheduler().advance(ClipboardViewModel::searchDelay - 0.001);
+        latency.time(
+            [&] {
+                history.sim.scheduler().advance(0.002);
+                history.settle();
+                return history.paint();
+            },
+            [&] {
+                return history.env->database()
+                    .writer()
+                    ->read([&](DatabaseConnection& db) {
+                        return db.fetchInt64s(oneCharacter ? likeFloor : matchFloor, floorArguments);
+                    })
+                    .size();
+            });
+        if (typedLetters >= current.size()) {
+            ++word;
+            typedLetters = 0;
+        }
+    }
+    latency.report(state);
+    state.counters["limit_p95_ms"] = 50;
+    history.window().hide();
+}
+
+void scroll(benchmark::State& state, int clipCount)
+{
+    Window& history = windowFor(clipCount);
+    history.window().show();
+    history.settle();
+    history.paint();
+    HistoryListView& list = *history.window().view().list();
+    QScrollBar& bar = *list.verticalScrollBar();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        frames.clear();
+        bar.setValue(0);
+        list.viewport()->grab();
+        while (bar.value() < bar.maximum()) {
+            const auto began = std::chrono::steady_clock::now();
+            bar.setValue(bar.value() + 30);
+            list.viewport()->grab();
+            frames.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    if (!frames.empty()) {
+        state.counters["frames"] = double(frames.size());
+        state.counters["rows"] = double(list.count());
+        state.counters["frame_median_ms"] = frames[frames.size() / 2];
+        state.counters["frame_p95_ms"] = frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
+        state.counters["frame_max_ms"] = frames.back();
+        state.counters["frame_budget_ms"] = frameBudgetMs;
+        state.counters["ratio_max_to_budget"] = frames.back() / frameBudgetMs;
+    }
+    history.window().hide();
+}
+
+void select(benchmark::State& state, int clipCount, bool pictures)
+{
+    Window& history = windowFor(clipCount);
+    ClipboardViewModel& model = history.window().viewModel();
+    history.window().show();
+    history.settle();
+    history.paint();
+    std::vector<std::int64_t> items;
+    for (const ClipSummary& summary : model.results()) {
+        const bool picture = summary.kind == ClipKind::image || summary.kind == ClipKind::mixed;
+        if (picture == pictures) {
+            items.push_back(summary.id);
+        }
+    }
+    if (items.empty()) {
+        state.SkipWithError("no such items on the first page");
+        return;
+    }
+    const QString clipRow = u"SELECT * FROM clips WHERE id = ?"_qs;
+    const QString assetRows = u"SELECT * FROM clip_assets WHERE clip_id = ? ORDER BY id"_qs;
+    std::size_t next = 0;
+    bench::PairedLatency latency;
+    for (auto _ : state) {
+        const std::int64_t id = items[next++ % items.size()];
+        latency.time(
+            [&] {
+                model.setSelectedID(id);
+                history.settle();
+                history.paint();
+                return model.currentDetail() ? std::size_t(1) : std::size_t(0);
+            },
+            [&] {
+                return history.env->database().writer()->read([&](DatabaseConnection& db) {
+                    db.fetchAll(assetRows, { id });
+                    return db.fetchAll(clipRow, { id }).size();
+                });
+            });
+    }
+    latency.report(state);
+    state.counters["limit_ms"] = pictures ? 60 : 30;
+    history.window().hide();
+}
+
+void registerAll(const std::vector<int>& sizes)
+{
+    for (const int size : sizes) {
+        const std::string name = "HistoryWindow/" + bench::RealisticHistory::sizeName(size).toStdString();
+        benchmark::RegisterBenchmark((name + "/memory").c_str(), [size](benchmark::State& state) {
+            memory(state, size);
+        })->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/show").c_str(), [size](benchmark::State& state) {
+            show(state, size);
+        })->Iterations(size >= 1'000'000 ? 20 : 40)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/typing").c_str(), [size](benchmark::State& state) {
+            typing(state, size);
+        })->Iterations(size >= 1'000'000 ? 60 : 120)->Unit(benchmark::kMillisecond);
+        for (const bool pictures : { false, true }) {
+            benchmark::RegisterBenchmark((name + (pictures ? "/select/picture" : "/select/text")).c_str(),
+                [size, pictures](benchmark::State& state) { select(state, size, pictures); })
+                ->Iterations(size >= 1'000'000 ? 40 : 80)
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark((name + "/scroll").c_str(), [size](benchmark::State& state) {
+            scroll(state, size);
+        })->Iterations(3)->Unit(benchmark::kMillisecond);
+    }
+}
+
+} // namespace
+} // namespace plim
+
+int main(int argc, char** argv)
+{
+    // Painted into memory: the figures are the program's work, not a display's.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    plim::registerAll(plim::bench::RealisticHistory::sizes(argc, argv));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    plim::windows().clear();
+    return 0;
+}

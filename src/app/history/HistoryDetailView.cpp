@@ -1,0 +1,359 @@
+#include "app/history/HistoryDetailView.h"
+
+#include "app/control/AppEnvironment.h"
+#include "app/foundation/Theme.h"
+#include "app/history/ClipboardViewModel.h"
+#include "app/history/ImagePreview.h"
+#include "app/history/LooksLikeCode.h"
+#include "app/kit/Binding.h"
+#include "app/kit/KitLabel.h"
+#include "app/kit/KitSwitch.h"
+#include "app/kit/PaperButton.h"
+#include "app/kit/SegmentedChips.h"
+#include "app/kit/StatusPill.h"
+#include "effects/EffectsEnvironment.h"
+#include "model/ClipTitle.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace plim {
+
+namespace {
+
+std::optional<QString> rowValue(const QList<HistoryInfoRow>& rows, const QString& label)
+{
+    for (const HistoryInfoRow& row : rows) {
+        if (row.label == label) {
+            return row.value;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& env, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_env(env)
+    , m_motion(env.effects().clock, env.effects().scheduler.main(), env.effects().preferences)
+    , m_content(new QWidget(this))
+    , m_title(new KitLabel(QString(), ThemeFont { 11.5, ThemeFont::Weight::semibold }, Theme::ink(), m_content))
+    , m_document(new KitLabel(QString(), ThemeFont { 11.5 }, Theme::inkSecondary(), m_content))
+    , m_tag(new StatusPill(QStringLiteral("Context"), StatusPill::Tone::accent, m_content))
+    , m_exactSwitch(new SegmentedChips({ QStringLiteral("Preview"), QStringLiteral("Exact text") },
+          Binding<int> { [this] { return m_model.showsExactText() ? 1 : 0; },
+              [this](int index) { m_model.setShowsExactText(index == 1); } },
+          QStringLiteral("Preview or exact text"), m_motion, m_content))
+    , m_previews(new QStackedWidget(m_content))
+    , m_textScroll(new QScrollArea(m_previews))
+    , m_text(new KitLabel(QString(), Theme::readingFont(), Theme::ink()))
+    , m_image(new ImagePreview(env.thumbnails(), m_previews))
+    , m_link(new KitLabel(QString(), Theme::linkTitleFont(), Theme::accent(), m_previews))
+    , m_trail(new KitLabel(QString(), Theme::detailMetaFont(), Theme::inkSecondary(), m_content))
+    , m_fields(new QWidget(m_content))
+    , m_actions(new QWidget(m_content))
+    , m_actionRow(new QHBoxLayout(m_actions))
+{
+    m_tag->setToolTip(QStringLiteral("Copied with context"));
+    m_tag->setAccessibleName(QStringLiteral("Copied with context"));
+    m_exactSwitch->setToolTip(QStringLiteral("Exact text: what Paste puts on the clipboard, with the fields you keep"));
+    m_document->setTextFormat(Qt::PlainText);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(7);
+    header->addWidget(m_title);
+    header->addWidget(m_document, 1);
+    header->addWidget(m_tag);
+    header->addSpacing(8);
+    header->addWidget(m_exactSwitch);
+
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_textScroll->setWidget(m_text);
+    m_textScroll->setWidgetResizable(true);
+    m_textScroll->setFrameShape(QFrame::NoFrame);
+    m_textScroll->viewport()->setAutoFillBackground(false);
+    m_link->setWordWrap(true);
+    m_link->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_previews->addWidget(m_textScroll);
+    m_previews->addWidget(m_image);
+    m_previews->addWidget(m_link);
+
+    m_trail->setWordWrap(true);
+    m_actionRow->setContentsMargins(0, 0, 0, 0);
+    m_actionRow->setSpacing(8);
+
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(16, 12, 16, 10);
+    column->setSpacing(10);
+    column->addLayout(header);
+    auto* fieldColumn = new QVBoxLayout(m_fields);
+    fieldColumn->setContentsMargins(0, 0, 0, 0);
+    fieldColumn->setSpacing(4);
+    column->addWidget(m_fields);
+    column->addWidget(m_previews, 1);
+    column->addWidget(m_trail);
+    column->addWidget(m_actions);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_content);
+
+    for (auto signal : { &ClipboardViewModel::selectionChanged, &ClipboardViewModel::detailChanged,
+             &ClipboardViewModel::modeChanged, &ClipboardViewModel::resultsChanged,
+             &ClipboardViewModel::targetChanged }) {
+        connect(&m_model, signal, this, &HistoryDetailView::refresh);
+    }
+    refresh();
+}
+
+HistoryDetailView::Preview HistoryDetailView::choosePreview(
+    const ClipSummary& item, bool showsExactText, bool hasExactText)
+{
+    if (item.hasContext && showsExactText && hasExactText) {
+        return Preview::exactText;
+    }
+    if (item.hasContext && (item.kind == ClipKind::text || item.kind == ClipKind::url || item.kind == ClipKind::file)) {
+        return Preview::quote;
+    }
+    switch (item.kind) {
+    case ClipKind::text:
+        return Preview::text;
+    case ClipKind::image:
+    case ClipKind::mixed:
+        return Preview::image;
+    case ClipKind::url:
+        return Preview::link;
+    case ClipKind::file:
+        return Preview::files;
+    }
+    return Preview::text;
+}
+
+void HistoryDetailView::refresh()
+{
+    const auto item = m_model.selectedSummary();
+    m_content->setVisible(item.has_value());
+    if (!item) {
+        return;
+    }
+    const auto detail = m_model.currentDetail();
+    const QList<HistoryInfoRow> rows = m_model.infoRows();
+    const auto source = rowValue(rows, QStringLiteral("Source"));
+    const auto document = rowValue(rows, QStringLiteral("Document"));
+    m_title->setText(source.value_or(title(item->kind)));
+    m_document->setText(document.value_or(QString()));
+    m_document->setToolTip(document.value_or(QString()));
+    m_document->setVisible(document.has_value());
+    m_tag->setVisible(item->hasContext);
+
+    const auto exact = m_model.composedContextText();
+    m_exactSwitch->setVisible(item->hasContext);
+    m_exactSwitch->setEnabled(item->hasContext && exact.has_value());
+    m_exactSwitch->sync();
+
+    const QString text = detail && detail->displayText ? *detail->displayText : item->preview;
+    m_preview = choosePreview(*item, m_model.showsExactText(), exact.has_value());
+    switch (m_preview) {
+    case Preview::exactText:
+        m_text->setFont(Theme::monoFont().font());
+        m_text->setText(*exact);
+        m_previews->setCurrentWidget(m_textScroll);
+        break;
+    case Preview::quote:
+        m_text->setFont(Theme::quoteFont().font());
+        m_text->setText(QStringLiteral("“") + text + QStringLiteral("”"));
+        m_previews->setCurrentWidget(m_textScroll);
+        break;
+    case Preview::text:
+        m_text->setFont(
+            (looksLikeCode(text.trimmed()) ? Theme::codeFont() : Theme::readingFont()).font());
+        m_text->setText(text + (detail && detail->isTextTruncated ? QStringLiteral("…") : QString()));
+        m_previews->setCurrentWidget(m_textScroll);
+        break;
+    case Preview::image: {
+        const auto original = m_model.originalAsset();
+        const bool captioned = item->hasContext || item->kind == ClipKind::mixed;
+        m_image->present(ImagePreview::LoadKey { item->thumbnailPath,
+                             original ? std::optional<QString>(original->relativePath) : std::nullopt },
+            captioned && !text.isEmpty() ? std::optional<QString>(text) : std::nullopt);
+        m_previews->setCurrentWidget(m_image);
+        break;
+    }
+    case Preview::link:
+        m_link->setText(ClipboardViewModel::linkText(*item, detail ? std::optional<Clip>(detail->clip) : std::nullopt)
+                .value_or(item->preview));
+        m_previews->setCurrentWidget(m_link);
+        break;
+    case Preview::files: {
+        QStringList names;
+        if (detail) {
+            if (const auto payload = detail->clip.structured(); payload && payload->fileNames) {
+                names = *payload->fileNames;
+            }
+        }
+        if (names.isEmpty()) {
+            names << ClipTitle::title(*item);
+        }
+        m_link->setText(names.join(u'\n'));
+        m_previews->setCurrentWidget(m_link);
+        break;
+    }
+    }
+
+    rebuildFields();
+    m_fields->setVisible(m_preview == Preview::exactText && !m_fieldSwitches.isEmpty());
+
+    QStringList trail;
+    for (const HistoryInfoRow& row : rows) {
+        if (row.label != QStringLiteral("Source") && row.label != QStringLiteral("Document")) {
+            trail << row.label + QStringLiteral(" ") + row.value;
+        }
+    }
+    m_trail->setText(trail.join(QStringLiteral("  ·  ")));
+    rebuildActions();
+}
+
+void HistoryDetailView::rebuildActions()
+{
+    const auto item = m_model.selectedSummary();
+    const bool pinned = item && item->isPinned;
+    QStringList titles;
+    const QList<HistoryAction> actions = m_model.detailActions();
+    for (const HistoryAction action : actions) {
+        titles << title(action, pinned, m_model.targetAppName(), m_model.canAutoPaste());
+    }
+    if (titles == m_actionSignature) {
+        return;
+    }
+    m_actionSignature = titles;
+    while (QLayoutItem* old = m_actionRow->takeAt(0)) {
+        if (QWidget* widget = old->widget()) {
+            widget->hide();
+            widget->deleteLater(); // may be the button being clicked
+        }
+        delete old;
+    }
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const HistoryAction action = actions[i];
+        auto* button = new PaperButton(titles[i],
+            i == 0 ? PaperButtonStyle::Prominence::prominent : PaperButtonStyle::Prominence::ordinary,
+            action == HistoryAction::delete_ ? PaperButtonStyle::Role::destructive : PaperButtonStyle::Role::normal,
+            m_actions);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QPushButton::clicked, this, [this, action] { m_model.perform(action); });
+        m_actionRow->addWidget(button);
+    }
+    m_actionRow->addStretch(1);
+}
+
+void HistoryDetailView::rebuildFields()
+{
+    const auto rows = m_model.fieldRows();
+    QStringList signature;
+    for (const auto& [field, value] : rows) {
+        signature << label(field) + u'\t' + value;
+    }
+    if (signature != m_fieldSignature) {
+        m_fieldSignature = signature;
+        auto* column = static_cast<QVBoxLayout*>(m_fields->layout());
+        while (QLayoutItem* old = column->takeAt(0)) {
+            if (QWidget* widget = old->widget()) {
+                widget->hide();
+                widget->deleteLater();
+            }
+            delete old;
+        }
+        m_fieldSwitches.clear();
+        for (const auto& [field, value] : rows) {
+            auto* row = new QWidget(m_fields);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(8);
+            const SourceField which = field;
+            auto* toggle = new KitSwitch(label(field),
+                Binding<bool> { [this, which] {
+                                   const auto current = m_model.currentDetail();
+                                   return current && current->includedFields.contains(which);
+                               },
+                    [this, which](bool on) { m_model.toggleField(which, on); } },
+                row);
+            line->addWidget(toggle);
+            auto* text = new KitLabel(label(field) + QStringLiteral("  ") + value, Theme::detailMetaFont(),
+                Theme::inkSecondary(), row);
+            text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            line->addWidget(text, 1);
+            column->addWidget(row);
+            m_fieldSwitches.push_back({ field, toggle });
+        }
+    }
+    for (const auto& entry : m_fieldSwitches) {
+        entry.second->sync();
+    }
+}
+
+QList<SourceField> HistoryDetailView::fieldSwitches() const
+{
+    QList<SourceField> fields;
+    for (const auto& entry : m_fieldSwitches) {
+        fields << entry.first;
+    }
+    return fields;
+}
+
+bool HistoryDetailView::isFieldOn(SourceField field) const
+{
+    for (const auto& entry : m_fieldSwitches) {
+        if (entry.first == field) {
+            return entry.second->isOn();
+        }
+    }
+    return false;
+}
+
+void HistoryDetailView::clickField(SourceField field)
+{
+    for (const auto& entry : m_fieldSwitches) {
+        if (entry.first == field) {
+            entry.second->click();
+            return;
+        }
+    }
+}
+
+QString HistoryDetailView::headerTitle() const { return m_title->text(); }
+
+QString HistoryDetailView::previewText() const
+{
+    return m_previews->currentWidget() == m_link ? m_link->text() : m_text->text();
+}
+
+bool HistoryDetailView::showsTextAsCode() const
+{
+    return m_previews->currentWidget() == m_textScroll && m_text->font() == Theme::codeFont().font();
+}
+
+bool HistoryDetailView::exactTextSwitchEnabled() const { return m_exactSwitch->isEnabled(); }
+
+bool HistoryDetailView::hasContextTag() const { return m_tag->isVisibleTo(this); }
+
+QStringList HistoryDetailView::actionTitles() const { return m_actionSignature; }
+
+void HistoryDetailView::clickAction(int index)
+{
+    int seen = 0;
+    for (int i = 0; i < m_actionRow->count(); ++i) {
+        if (auto* button = qobject_cast<PaperButton*>(m_actionRow->itemAt(i)->widget())) {
+            if (seen++ == index) {
+                button->click();
+                return;
+            }
+        }
+    }
+}
+
+} // namespace plim

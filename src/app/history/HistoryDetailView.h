@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/kit/KitMotion.h"
+#include "model/ClipSummary.h"
+#include "model/SourceField.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+
+namespace plim {
+
+class AppEnvironment;
+class ClipboardViewModel;
+class ImagePreview;
+class KitLabel;
+class KitSwitch;
+class SegmentedChips;
+class StatusPill;
+
+// The detail pane beside the history list: where the selected item came from (with a context
+// tag and the switch between the preview and the exact text for an item copied with context),
+// the preview of its content, the trail of facts about it, and its actions as buttons. Blank
+// without a selection. While the item's detail loads it shows what the list knows, and it is
+// rebuilt when the detail arrives.
+class HistoryDetailView final : public QWidget {
+    Q_OBJECT
+public:
+    // Which preview the pane shows, in the order the rules are tried.
+    enum class Preview { exactText, quote, text, image, link, files };
+
+    HistoryDetailView(ClipboardViewModel& model, AppEnvironment& env, QWidget* parent = nullptr);
+
+    static Preview choosePreview(const ClipSummary& item, bool showsExactText, bool hasExactText);
+
+    Preview preview() const { return m_preview; }
+    // What the pane shows now, for the tests and for screen readers.
+    QString headerTitle() const;
+    QString previewText() const;
+    bool exactTextSwitchEnabled() const;
+    // Whether the text preview sets its text as code.
+    bool showsTextAsCode() const;
+    bool hasContextTag() const;
+    ImagePreview* imagePreview() const { return m_image; }
+    // The switches of the context fields the exact text may keep, shown with the exact text.
+    QList<SourceField> fieldSwitches() const;
+    bool isFieldOn(SourceField field) const;
+    void clickField(SourceField field);
+    // The send row's buttons, by title.
+    QStringList actionTitles() const;
+    void clickAction(int index);
+
+    void refresh();
+
+private:
+    void rebuildActions();
+    void rebuildFields();
+
+    ClipboardViewModel& m_model;
+    AppEnvironment& m_env;
+    KitMotion m_motion;
+    QWidget* m_content;
+    KitLabel* m_title;
+    KitLabel* m_document;
+    StatusPill* m_tag;
+    int m_exactIndex = 0;
+    SegmentedChips* m_exactSwitch;
+    QStackedWidget* m_previews;
+    QScrollArea* m_textScroll;
+    KitLabel* m_text;
+    ImagePreview* m_image;
+    KitLabel* m_link;
+    KitLabel* m_trail;
+    QWidget* m_fields;
+    QList<std::pair<SourceField, KitSwitch*>> m_fieldSwitches;
+    QStringList m_fieldSignature;
+    QWidget* m_actions;
+    QHBoxLayout* m_actionRow;
+    QStringList m_actionSignature;
+    Preview m_preview = Preview::text;
+};
+
+} // namespace plim

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QHBoxLayout;
+
+namespace plim {
+
+class ClipboardViewModel;
+class DeleteAllButton;
+class UndoStrip;
+
+// The history window's bottom row, 36 high: the undo strip while a deleted item can come back,
+// else the keys that work now — the focus hints while a
+// stop in the detail pane has the keyboard, else the list hints (browse, paste or copy, text
+// only, copy, actions only with an item selected; type and close always) — and at the right
+// the delete-all button while there is something it may delete.
+class HistoryFooter final : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryFooter(ClipboardViewModel& model, QWidget* parent = nullptr);
+
+    // The hints shown now, each "Ctrl+P type".
+    const QStringList& hints() const { return m_hints; }
+    DeleteAllButton* deleteAllButton() const { return m_deleteAll; }
+    // The undo strip while a deleted item can come back; null otherwise.
+    UndoStrip* undoStrip() const { return m_undoStrip; }
+
+    void refresh();
+
+private:
+    ClipboardViewModel& m_model;
+    QWidget* m_left;
+    QHBoxLayout* m_leftRow;
+    DeleteAllButton* m_deleteAll;
+    UndoStrip* m_undoStrip = nullptr;
+    QStringList m_hints;
+    QStringList m_signature; // of what the left part shows now
+};
+
+} // namespace plim

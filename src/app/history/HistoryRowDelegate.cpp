@@ -1,0 +1,203 @@
+#include "app/history/HistoryRowDelegate.h"
+
+#include "app/foundation/SymbolImage.h"
+#include "app/foundation/Theme.h"
+#include "app/foundation/ThumbnailLoader.h"
+#include "model/ClipKind.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace plim {
+
+namespace {
+
+QString kindSymbol(ClipKind kind)
+{
+    switch (kind) {
+    case ClipKind::text:
+        return QStringLiteral("text.alignleft");
+    case ClipKind::image:
+        return QStringLiteral("photo");
+    case ClipKind::url:
+        return QStringLiteral("link");
+    case ClipKind::file:
+        return QStringLiteral("doc");
+    case ClipKind::mixed:
+        return QStringLiteral("square.stack.3d.up");
+    }
+    return QStringLiteral("doc");
+}
+
+void roundedFill(QPainter& painter, const QRectF& rect, double radius, const QColor& color)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, color);
+}
+
+} // namespace
+
+HistoryRowDelegate::HistoryRowDelegate(ThumbnailLoader* thumbnails, QWidget* view)
+    : QStyledItemDelegate(view)
+    , m_thumbnails(thumbnails)
+    , m_view(view)
+    , m_titleFont(Theme::bodyFont().font())
+    , m_sectionFont(Theme::sectionFont().font())
+    , m_countFont(ThemeFont { 11, ThemeFont::Weight::medium, ThemeFont::Design::monospaced }.font())
+    , m_headingHeight(10 + QFontMetrics(m_sectionFont).height() + 4)
+{
+}
+
+const QPixmap& HistoryRowDelegate::symbol(const QString& name, int side) const
+{
+    const qreal scale = m_view ? m_view->devicePixelRatioF() : 1.0;
+    const QString key = name + QLatin1Char('|') + QString::number(side) + QLatin1Char('|') + QString::number(scale);
+    auto found = m_symbols.find(key);
+    if (found == m_symbols.end()) {
+        const QIcon icon = SymbolImage::icon(name);
+        QPixmap pixmap;
+        if (!icon.isNull()) {
+            pixmap = icon.pixmap(QSize(side, side), scale);
+        }
+        found = m_symbols.insert(key, pixmap);
+    }
+    return *found;
+}
+
+QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (index.data(headingRole).toBool()) {
+        return QSize(option.rect.width(), m_headingHeight);
+    }
+    return QSize(option.rect.width(), rowHeight);
+}
+
+void HistoryRowDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const Appearance appearance = appearanceOf(option.palette);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect bounds = option.rect.adjusted(6, 0, -6, 0);
+    if (index.data(headingRole).toBool()) {
+        painter->setFont(m_sectionFont);
+        painter->setPen(Theme::inkSecondary().color(appearance));
+        painter->drawText(bounds.adjusted(8, 10, -8, -4), Qt::AlignLeft | Qt::AlignVCenter,
+            index.data(Qt::DisplayRole).toString());
+        painter->restore();
+        return;
+    }
+
+    if (option.state.testFlag(QStyle::State_Selected)) {
+        roundedFill(*painter, bounds, Theme::controlRadius, Theme::accentSoft().color(appearance));
+    } else if (option.state.testFlag(QStyle::State_MouseOver)) {
+        roundedFill(*painter, bounds, Theme::controlRadius, Theme::fillSubtle().color(appearance));
+    }
+
+    const QRect content = bounds.adjusted(8, 0, -8, 0);
+    const int middle = content.center().y();
+    // The kind's symbol on a faint square.
+    const QRectF iconSquare(content.left(), middle - 9, 18, 18);
+    roundedFill(*painter, iconSquare, 4, Theme::lineFaint().color(appearance));
+    const QPixmap& kind = symbol(kindSymbol(ClipKind(index.data(kindRole).toInt())), 11);
+    if (!kind.isNull()) {
+        painter->drawPixmap(QRectF(iconSquare.center().x() - 5.5, iconSquare.center().y() - 5.5, 11, 11), kind,
+            QRectF(kind.rect()));
+    }
+
+    // The marks, laid out from the right edge.
+    int right = content.right() + 1;
+    const auto place = [&right](int width) {
+        const int left = right - width;
+        right = left - 6;
+        return left;
+    };
+    const qlonglong copies = index.data(copyCountRole).toLongLong();
+    if (copies >= 2) {
+        painter->setFont(m_countFont);
+        const QString count = QStringLiteral("×%1").arg(copies);
+        const int width = QFontMetrics(painter->font()).horizontalAdvance(count);
+        painter->setPen(Theme::inkSecondary().color(appearance));
+        painter->drawText(
+            QRect(place(width), content.top(), width, content.height()), Qt::AlignCenter, count);
+    }
+    if (index.data(pinnedRole).toBool()) {
+        const QPixmap& pin = symbol(QStringLiteral("pin.fill"), 12);
+        const QRect mark(place(12), middle - 6, 12, 12);
+        if (!pin.isNull()) {
+            painter->drawPixmap(QRectF(mark), pin, QRectF(pin.rect()));
+        } else {
+            painter->setBrush(Theme::inkTertiary().color(appearance));
+            painter->setPen(Qt::NoPen);
+            painter->drawEllipse(mark.adjusted(3, 3, -3, -3));
+        }
+    }
+    const QVariant thumbnail = index.data(thumbnailRole);
+    if (thumbnail.isValid()) {
+        const QRectF chip(place(26), middle - 9, 26, 18);
+        QPainterPath shape;
+        shape.addRoundedRect(chip, 4, 4);
+        painter->fillPath(shape, Theme::lineFaint().color(appearance));
+        const QString path = thumbnail.toString();
+        const auto image = m_thumbnails ? m_thumbnails->cachedImage(path, thumbnailPixelSize) : std::nullopt;
+        if (image && !image->isNull()) {
+            painter->save();
+            painter->setClipPath(shape);
+            const QSizeF filled = QSizeF(image->size()).scaled(chip.size(), Qt::KeepAspectRatioByExpanding);
+            painter->drawImage(QRectF(chip.center().x() - filled.width() / 2,
+                                   chip.center().y() - filled.height() / 2, filled.width(), filled.height()),
+                *image);
+            painter->restore();
+        } else {
+            requestThumbnail(path);
+        }
+        painter->setPen(QPen(Theme::line().color(appearance), 0.5));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(chip.adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
+    }
+    if (index.data(contextRole).toBool()) {
+        const QPixmap& tag = symbol(QStringLiteral("tag.fill"), 12);
+        const QRect mark(place(12), middle - 6, 12, 12);
+        if (!tag.isNull()) {
+            painter->drawPixmap(QRectF(mark), tag, QRectF(tag.rect()));
+        } else {
+            painter->setBrush(Theme::accent().color(appearance));
+            painter->setPen(Qt::NoPen);
+            painter->drawRoundedRect(mark.adjusted(2, 2, -2, -2), 2, 2);
+        }
+    }
+
+    // The title takes what the marks leave.
+    const int titleLeft = int(iconSquare.right()) + 8;
+    const QRect titleRect(titleLeft, content.top(), std::max(0, right - titleLeft), content.height());
+    painter->setFont(m_titleFont);
+    painter->setPen(Theme::ink().color(appearance));
+    const QString title
+        = QFontMetrics(painter->font())
+              .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, titleRect.width());
+    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter->restore();
+}
+
+void HistoryRowDelegate::requestThumbnail(const QString& path) const
+{
+    if (m_thumbnails == nullptr || m_requested.contains(path)) {
+        return;
+    }
+    m_requested.insert(path);
+    QPointer<QWidget> view = m_view;
+    m_thumbnails->image(path, thumbnailPixelSize, [view](std::optional<QImage> image) {
+        if (!image || !view) {
+            return;
+        }
+        if (auto* items = qobject_cast<QAbstractItemView*>(view.data())) {
+            items->viewport()->update();
+        }
+    });
+}
+
+} // namespace plim

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
+#include <QStyledItemDelegate>
+
+namespace plim {
+
+class ThumbnailLoader;
+
+// Draws the history list: a section heading (11-point semibold secondary ink, 10 above and 4
+// below), or one 30-high row of a clip: the kind's symbol on a faint square, the title on one
+// line cut at the tail, then only the marks that apply — the context tag in the accent, the
+// picture chip (26 × 18, its thumbnail filling it), the pin, and the copy count (×3). The selected
+// row sits on the accent wash, a hovered one on a faint fill.
+//
+// Thumbnails come from the shared loader at 52 pixels: a cached one is drawn at once, another is
+// asked for once per list and the row redrawn when it arrives; one that cannot be read leaves
+// the empty chip. Main thread.
+class HistoryRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // What a row item carries besides its title (Qt::DisplayRole) and id.
+    enum Role {
+        kindRole = Qt::UserRole + 2,
+        thumbnailRole,
+        pinnedRole,
+        contextRole,
+        copyCountRole,
+        headingRole,
+    };
+    static constexpr int rowHeight = 30;
+    static constexpr int thumbnailPixelSize = 52;
+
+    HistoryRowDelegate(ThumbnailLoader* thumbnails, QWidget* view);
+
+    void paint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Starts every thumbnail afresh (a rebuilt list may hold other pictures).
+    void forgetRequests() { m_requested.clear(); }
+
+private:
+    void requestThumbnail(const QString& path) const;
+    // The symbol drawn at `side` pixels (and the screen's scale), made once: looking icons up in
+    // the theme for every row of every frame would cost a scroll its frames.
+    const QPixmap& symbol(const QString& name, int side) const;
+
+    ThumbnailLoader* m_thumbnails;
+    QWidget* m_view;
+    mutable QSet<QString> m_requested;
+    mutable QHash<QString, QPixmap> m_symbols;
+    QFont m_titleFont;
+    QFont m_sectionFont;
+    QFont m_countFont;
+    int m_headingHeight;
+};
+
+} // namespace plim

@@ -1,0 +1,258 @@
+#include "HistoryWindowFixture.h"
+
+#include "app/history/ClipboardView.h"
+#include "app/history/HistoryDetailView.h"
+#include "app/history/ImagePreview.h"
+#include "app/history/LooksLikeCode.h"
+#include "model/ClipStructuredPayload.h"
+#include "app/foundation/ThumbnailLoader.h"
+#include "storage/AssetStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+namespace plim::test {
+namespace {
+
+using Preview = HistoryDetailView::Preview;
+
+struct PreviewCase {
+    const char* name;
+    ClipKind kind;
+    bool context;
+    bool showsExactText;
+    bool hasExactText;
+    Preview preview;
+};
+
+class PreviewChoiceTest : public ::testing::TestWithParam<PreviewCase> { };
+
+TEST_P(PreviewChoiceTest, PicksTheViewForTheItem)
+{
+    ClipSummary item;
+    item.kind = GetParam().kind;
+    item.hasContext = GetParam().context;
+    EXPECT_EQ(HistoryDetailView::choosePreview(item, GetParam().showsExactText, GetParam().hasExactText),
+        GetParam().preview);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PreviewChoiceTest,
+    ::testing::Values(PreviewCase { "Text", ClipKind::text, false, false, false, Preview::text },
+        PreviewCase { "TextWithContext", ClipKind::text, true, false, true, Preview::quote },
+        PreviewCase { "ExactText", ClipKind::text, true, true, true, Preview::exactText },
+        PreviewCase { "ExactTextNotLoaded", ClipKind::text, true, true, false, Preview::quote },
+        PreviewCase { "LinkWithContext", ClipKind::url, true, false, true, Preview::quote },
+        PreviewCase { "Link", ClipKind::url, false, false, false, Preview::link },
+        PreviewCase { "Files", ClipKind::file, false, false, false, Preview::files },
+        PreviewCase { "Picture", ClipKind::image, false, false, false, Preview::image },
+        PreviewCase { "PictureWithContext", ClipKind::image, true, false, true, Preview::image },
+        PreviewCase { "PictureWithContextExact", ClipKind::image, true, true, true, Preview::exactText },
+        PreviewCase { "Mixed", ClipKind::mixed, false, false, false, Preview::image }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CodeCase {
+    const char* name;
+    const char* text;
+    bool code;
+};
+
+class LooksLikeCodeTest : public ::testing::TestWithParam<CodeCase> { };
+
+TEST_P(LooksLikeCodeTest, FindsTheMarkersOfCodeAnywhere)
+{
+    EXPECT_EQ(looksLikeCode(QString::fromUtf8(GetParam().text)), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LooksLikeCodeTest,
+    ::testing::Values(CodeCase { "Prose", "Meet me at the station at noon.", false },
+        CodeCase { "Brace", "if (x) { y(); }", true }, CodeCase { "SemicolonInProse", "one; two", true },
+        CodeCase { "Arrow", "a => b", true }, CodeCase { "FuncNeedsItsSpace", "function", false },
+        CodeCase { "Func", "func main()", true }, CodeCase { "DefInsideAWord", "undef x", true },
+        CodeCase { "ClosingTag", "<b>bold</b>", true }, CodeCase { "TracebackCaseMatters", "traceback", false },
+        CodeCase { "Traceback", "Traceback (most recent call last):", true },
+        CodeCase { "ErrorColon", "TypeError: x", true }, CodeCase { "AndWithoutSpaces", "a&&b", false },
+        CodeCase { "And", "make && make install", true }, CodeCase { "Dashes", "rm --force", true },
+        CodeCase { "Empty", "", false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class HistoryDetailViewTest : public ::testing::Test, public HistoryWindowFixture {
+protected:
+    HistoryDetailViewTest()
+    {
+        view = std::make_unique<ClipboardView>(*model, *env);
+        view->resize(760, 480);
+    }
+    ~HistoryDetailViewTest() override { view.reset(); }
+
+    HistoryDetailView& pane() { return *view->detail(); }
+
+    void open()
+    {
+        model->prepare(std::nullopt);
+        settle();
+    }
+
+    // A picture clip of one colour with its thumbnail, both files in the asset store.
+    std::int64_t addPicture(Qt::GlobalColor colour, int order)
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        const AssetStore& store = env->assetStore();
+        const auto original = store.storeOriginal(png, QStringLiteral("png"));
+        const auto thumbnail = store.storeThumbnail(png, original.contentHash, QStringLiteral("png"));
+        NewClip clip;
+        clip.uuid = QUuid::createUuid();
+        clip.kind = ClipKind::image;
+        clip.contentHash = original.contentHash;
+        clip.copiedAt = now.addingSeconds(-100 + order);
+        NewClipAsset originalAsset;
+        originalAsset.role = ClipAsset::Role::original;
+        originalAsset.mimeType = QStringLiteral("image/png");
+        originalAsset.relativePath = original.relativePath;
+        originalAsset.contentHash = original.contentHash;
+        originalAsset.byteSize = original.byteSize;
+        NewClipAsset thumbnailAsset = originalAsset;
+        thumbnailAsset.role = ClipAsset::Role::thumbnail;
+        thumbnailAsset.relativePath = thumbnail.relativePath;
+        clip.assets = { originalAsset, thumbnailAsset };
+        return env->repository().insert(clip).id;
+    }
+
+    static std::optional<QRgb> colourOf(const ImagePreview& preview)
+    {
+        return preview.image() ? std::optional<QRgb>(preview.image()->pixel(0, 0) & 0xFFFFFF) : std::nullopt;
+    }
+
+    std::unique_ptr<ClipboardView> view;
+};
+
+TEST_F(HistoryDetailViewTest, ATextOfCodeIsSetAsCode)
+{
+    const auto prose = add(QStringLiteral("Plain words for a plain day."), now.addingSeconds(-20));
+    add(QStringLiteral("  for (int i = 0; i < n; ++i) {}  "), now.addingSeconds(-10));
+    open();
+    EXPECT_TRUE(pane().showsTextAsCode());
+    model->setSelectedID(prose);
+    settle();
+    EXPECT_EQ(pane().preview(), Preview::text);
+    EXPECT_FALSE(pane().showsTextAsCode());
+}
+
+TEST_F(HistoryDetailViewTest, ThePaneIsBlankWithoutASelection)
+{
+    open();
+    EXPECT_FALSE(model->selectedID());
+    EXPECT_TRUE(pane().actionTitles().isEmpty());
+    EXPECT_TRUE(pane().headerTitle().isEmpty());
+}
+
+TEST_F(HistoryDetailViewTest, AnItemWithContextSwitchesToItsExactTextOnceItsDetailIsThere)
+{
+    NewClip clip;
+    clip.uuid = QUuid::createUuid();
+    clip.kind = ClipKind::text;
+    clip.textContent = QStringLiteral("quoted words");
+    clip.selectedText = QStringLiteral("quoted words");
+    clip.contentHash = QStringLiteral("quoted");
+    clip.copiedAt = now.addingSeconds(-50);
+    ClipStructuredPayload payload;
+    SourceContext context;
+    context.kind = SourceContext::Kind::element;
+    context.appName = QStringLiteral("Firefox");
+    context.windowTitle = QStringLiteral("Release notes");
+    context.visibleText = QStringLiteral("quoted words");
+    payload.context = context;
+    clip.structured = payload;
+    const auto quoted = env->repository().insert(clip).id;
+    add(QStringLiteral("plain words"), now.addingSeconds(-5));
+    open();
+    EXPECT_EQ(pane().preview(), Preview::text);
+    EXPECT_FALSE(pane().hasContextTag());
+    EXPECT_TRUE(pane().actionTitles().contains(QStringLiteral("Copy"))) << pane().actionTitles().join(u',').toStdString();
+
+    model->setSelectedID(quoted);
+    // Still loading: a quotation of what the list knows, and the switch not yet usable.
+    EXPECT_EQ(pane().preview(), Preview::quote);
+    EXPECT_TRUE(pane().hasContextTag());
+    EXPECT_FALSE(pane().exactTextSwitchEnabled());
+    settle();
+    EXPECT_TRUE(pane().exactTextSwitchEnabled());
+    EXPECT_EQ(pane().headerTitle(), QStringLiteral("Firefox"));
+
+    model->setShowsExactText(true);
+    EXPECT_EQ(pane().preview(), Preview::exactText);
+    EXPECT_TRUE(pane().previewText().contains(QStringLiteral("Firefox")));
+    // The fields the exact text may keep, each with its switch; the selection itself has none.
+    ASSERT_TRUE(pane().fieldSwitches().contains(SourceField::source));
+    EXPECT_FALSE(pane().fieldSwitches().contains(SourceField::selection));
+    EXPECT_TRUE(pane().isFieldOn(SourceField::source));
+    pane().clickField(SourceField::source);
+    EXPECT_FALSE(pane().isFieldOn(SourceField::source));
+    EXPECT_FALSE(model->currentDetail()->includedFields.contains(SourceField::source));
+    EXPECT_FALSE(pane().previewText().contains(QStringLiteral("Firefox"))) << "the switched-off field still shows";
+    EXPECT_TRUE(pane().previewText().contains(QStringLiteral("quoted words")));
+}
+
+TEST_F(HistoryDetailViewTest, ThePictureIsNeverThePreviousClips)
+{
+    env->thumbnails().setAssetStore(&env->assetStore()); // as the services' start does
+    const auto red = addPicture(Qt::red, 1);
+    const auto blue = addPicture(Qt::blue, 2);
+    open(); // blue, the newest
+    settle();
+    ASSERT_EQ(pane().preview(), Preview::image);
+    ImagePreview& preview = *pane().imagePreview();
+    EXPECT_EQ(colourOf(preview), QRgb(0x0000FF));
+    EXPECT_TRUE(preview.showsOriginal());
+
+    model->setSelectedID(red);
+    EXPECT_FALSE(colourOf(preview)) << "the previous clip's picture stayed while the next one loads";
+    settle();
+    EXPECT_EQ(colourOf(preview), QRgb(0xFF0000));
+
+    // Back and forth faster than the pictures load: only the last one is ever shown.
+    model->setSelectedID(blue);
+    model->setSelectedID(red);
+    model->setSelectedID(blue);
+    std::vector<QRgb> shown;
+    for (int step = 0; step < 20; ++step) {
+        advance(0.001);
+        if (const auto colour = colourOf(preview)) {
+            shown.push_back(*colour);
+        }
+    }
+    ASSERT_FALSE(shown.empty());
+    for (const QRgb colour : shown) {
+        EXPECT_EQ(colour, QRgb(0x0000FF));
+    }
+}
+
+TEST_F(HistoryDetailViewTest, TheSendRowRunsTheItemsActions)
+{
+    add(QStringLiteral("send me"), now.addingSeconds(-5));
+    int pasted = 0;
+    model->onPaste = [&pasted](const Clip&, const QList<ClipAsset>&, const PasteboardWriter::ImageText&, Delivery) {
+        ++pasted;
+    };
+    open();
+    const QStringList titles = pane().actionTitles();
+    ASSERT_FALSE(titles.isEmpty());
+    pane().clickAction(0);
+    settle();
+    EXPECT_EQ(pasted, 1) << titles.join(u',').toStdString();
+    const int pin = int(titles.indexOf(QStringLiteral("Pin")));
+    ASSERT_GE(pin, 0) << titles.join(u',').toStdString();
+    pane().clickAction(pin);
+    settle();
+    EXPECT_TRUE(env->repository().clip(*model->selectedID())->isPinned);
+    EXPECT_TRUE(pane().actionTitles().contains(QStringLiteral("Unpin")));
+}
+
+} // namespace
+} // namespace plim::test
