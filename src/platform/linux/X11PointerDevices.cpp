@@ -79,7 +79,10 @@ std::vector<std::int64_t> items(const xcb_input_xi_get_property_reply_t& reply)
 QByteArray packed(const DeviceProperty& value)
 {
     const int width = value.format / 8;
-    QByteArray bytes(qsizetype(value.values.size()) * width, '\0');
+    // The request carries its items padded to whole 32-bit words, and the library copies that
+    // padding from our buffer too: it must hold it.
+    const qsizetype length = qsizetype(value.values.size()) * width;
+    QByteArray bytes((length + 3) / 4 * 4, '\0');
     for (std::size_t index = 0; index < value.values.size(); ++index) {
         const auto item = std::uint32_t(value.values[index]);
         char* at = bytes.data() + qsizetype(index) * width;
