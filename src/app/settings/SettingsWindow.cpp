@@ -26,7 +26,13 @@ SettingsWindow::SettingsWindow(AppEnvironment& env, std::function<void()> showGe
     layout->addWidget(m_view);
 }
 
-SettingsWindow::~SettingsWindow() = default;
+SettingsWindow::~SettingsWindow()
+{
+    // The pages hold the model by reference and end a recording on it as they are hidden, which
+    // the window's own teardown would do after its members are gone: take them down first.
+    delete m_view;
+    m_view = nullptr;
+}
 
 void SettingsWindow::open(SettingsTab tab)
 {
