@@ -27,10 +27,21 @@ std::optional<QString> AtspiBus::address()
     return found;
 }
 
-AtspiBus::AtspiBus(QDBusConnection connection, AtspiCallLog& log)
+AtspiBus::AtspiBus(QDBusConnection connection, AtspiCallCounter& counter, AtspiCallLog& log)
     : m_connection(std::move(connection))
+    , m_counter(counter)
     , m_log(log)
 {
+}
+
+void AtspiBus::note(
+    const QString& busName, const QString& path, const QString& interface, const QString& method, bool property)
+{
+    m_counter.count(method, property);
+    if (m_log.isRecording()) {
+        m_log.append(AtspiCallRecord {
+            busName, path, interface, property ? QStringLiteral("Get:") + method : method });
+    }
 }
 
 AXError AtspiBus::errorFor(const QString& name)
@@ -67,7 +78,7 @@ AtspiBus::Reply AtspiBus::call(const QString& busName, const QString& path, cons
     if (left.count() <= 0) {
         return Reply { AXError::cannotComplete, {}, {} };
     }
-    m_log.append(AtspiCallRecord { busName, path, interface, method });
+    note(busName, path, interface, method, false);
     QDBusMessage message = QDBusMessage::createMethodCall(busName, path, interface, method);
     message.setArguments(arguments);
     const QDBusMessage reply
@@ -86,7 +97,7 @@ AtspiBus::Reply AtspiBus::property(const QString& busName, const QString& path, 
     if (left.count() <= 0) {
         return Reply { AXError::cannotComplete, {}, {} };
     }
-    m_log.append(AtspiCallRecord { busName, path, interface, QStringLiteral("Get:") + name });
+    note(busName, path, interface, name, true);
     QDBusMessage message = QDBusMessage::createMethodCall(
         busName, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     message.setArguments({ interface, name });

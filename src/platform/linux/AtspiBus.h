@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AXError.h"
+#include "platform/linux/AtspiCallCounter.h"
 #include "platform/linux/AtspiCallLog.h"
 
 #include <QDBusConnection>
@@ -21,8 +22,8 @@ namespace plim {
 // - The object has no such method, interface or property: attributeUnsupported.
 // - Anything else: failure.
 //
-// Every call is recorded in the call log. Calls may come from any thread, but the backend makes
-// them from its worker thread only.
+// Every call is counted, and recorded in the call log while a test records. Calls may come from
+// any thread, but the backend makes them from its worker thread only.
 class AtspiBus {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
@@ -40,7 +41,7 @@ public:
     // there is none (no session bus, or accessibility support is not installed).
     static std::optional<QString> address();
 
-    AtspiBus(QDBusConnection connection, AtspiCallLog& log);
+    AtspiBus(QDBusConnection connection, AtspiCallCounter& counter, AtspiCallLog& log);
 
     bool isConnected() const { return m_connection.isConnected(); }
     QDBusConnection& connection() { return m_connection; }
@@ -54,7 +55,11 @@ public:
     static AXError errorFor(const QString& dbusErrorName);
 
 private:
+    void note(const QString& busName, const QString& path, const QString& interface, const QString& method,
+        bool property);
+
     QDBusConnection m_connection;
+    AtspiCallCounter& m_counter;
     AtspiCallLog& m_log;
 };
 
