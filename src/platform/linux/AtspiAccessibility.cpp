@@ -176,6 +176,7 @@ AXResult<AXValue> AtspiAccessibility::copyAttributeValue(const AXUIElement& elem
                 return readSystemWide(attribute, element);
             }
             AtspiObject object = objectFor(ref, deadline);
+            object.fetch(AtspiAttributeReader::needsOf({ attribute }));
             return m_reader->read(object, attribute, element);
         });
 }
@@ -196,6 +197,7 @@ AXResult<std::vector<AXValue>> AtspiAccessibility::copyMultipleAttributeValues(
                 return answers;
             }
             AtspiObject object = objectFor(ref, deadline);
+            object.fetch(AtspiAttributeReader::needsOf(attributes));
             if (const AXError alive = object.check(); alive != AXError::success) {
                 return alive;
             }
