@@ -4,13 +4,14 @@
 // LinuxPlatform, which a benchmark of the main road builds the same way. The one piece without a
 // desktop counterpart yet, speaking announcements through a screen reader, goes to the log.
 #include "app/launch/AppDelegate.h"
-#include "app/control/CaptureControllers.h"
+#include "app/launch/AppRoutes.h"
 #include "app/launch/InstanceActivation.h"
 #include "app/launch/InstanceLock.h"
 #include "app/control/PlatformEffects.h"
 #include "app/control/Relaunch.h"
 #include "effects/AccessibilityAnnouncer.h"
 #include "effects/QtTextMeasurer.h"
+#include "platform/linux/InotifyFolderEvents.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/ThreadSleeper.h"
 
@@ -137,10 +138,11 @@ int runApplication(int argc, char** argv)
         alert.exec();
     };
     hooks.terminate = [] { QCoreApplication::exit(0); };
-    // The capture side answers the hot keys; comment mode and the menu bar come with their own
-    // parts, and their routes do nothing until then.
-    hooks.makeControllers = [](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
-        return std::make_shared<CaptureControllers>(environment);
+    // The capture side and the history panel answer the hot keys, and comment picks go to comment
+    // mode; the menu bar comes with its own part, and its routes do nothing until then.
+    InotifyFolderEvents folderEvents;
+    hooks.makeControllers = [&folderEvents](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
+        return std::make_shared<AppRoutes>(environment, folderEvents);
     };
     AppDelegate delegate(platform, effects.environment(),
         AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr }, std::move(hooks));

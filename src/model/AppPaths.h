@@ -6,7 +6,8 @@
 
 namespace plim {
 
-// The data root could not be found or created.
+// The data root could not be found or created, or is not safe to keep the history in (the
+// message says which folder is wrong, and why, in words for the user).
 class AppPathsError : public Error {
 public:
     using Error::Error;
@@ -22,8 +23,12 @@ struct AppPaths {
 
     // The folder "Plim" in the per-user data location ($XDG_DATA_HOME, else ~/.local/share),
     // created with any missing parents. The root is private to the user (0700): an existing one
-    // of ours with looser permissions is tightened, since it holds the clipboard history. Does
-    // not create the folders below the root. Throws AppPathsError; runs on the calling thread.
+    // of ours that others may only read is tightened, since it holds the clipboard history.
+    // Refused: a root (or the folder a link there leads to) that is not the user's or that
+    // other users may change, and any folder above it, up to the home folder, that is not the
+    // user's or that other users may change without being sticky (outside the home folder,
+    // folders of root's are fine too). Does not create the folders below the root. Throws
+    // AppPathsError; runs on the calling thread.
     static AppPaths makeDefault();
 
     bool operator==(const AppPaths&) const = default;

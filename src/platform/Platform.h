@@ -10,6 +10,7 @@ class HotKeys;
 class Log;
 class Pasteboard;
 class Permissions;
+class PointerDevices;
 class Scheduler;
 class ScreenCapture;
 class Screens;
@@ -32,6 +33,7 @@ struct Platform {
     HotKeys& hotKeys;
     ScreenCapture& screenCapture;
     Sleeper& sleeper;
+    PointerDevices& pointerDevices;
 };
 
 } // namespace plim

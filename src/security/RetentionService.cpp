@@ -140,24 +140,17 @@ void RetentionService::removeOrphans(const QStringList& paths)
         return;
     }
     // The prune's transaction found these paths unreferenced, but an ingestion of the same
-    // content may have named one of them again since; read the names once more just before
-    // unlinking, and leave everything to a later sweep when that read fails.
-    QSet<QString> referenced;
+    // content may name one of them again; the store asks once more under the contents' locks,
+    // and leaves everything to a later sweep when that read fails.
+    AssetStore::Removal removal;
     try {
-        referenced = m_repository.allAssetPaths();
+        removal = m_assetStore.removeUnreferenced(paths, [this] { return m_repository.allAssetPaths(); });
     } catch (const std::exception& error) {
         m_log.error(QStringLiteral("Failed to remove asset: %1").arg(QString::fromUtf8(error.what())));
         return;
     }
-    for (const QString& path : paths) {
-        if (referenced.contains(path)) {
-            continue;
-        }
-        try {
-            m_assetStore.remove(path);
-        } catch (const std::exception& error) {
-            m_log.error(QStringLiteral("Failed to remove asset: %1").arg(QString::fromUtf8(error.what())));
-        }
+    for (const QString& failure : std::as_const(removal.failures)) {
+        m_log.error(QStringLiteral("Failed to remove asset: %1").arg(failure));
     }
 }
 
@@ -166,8 +159,6 @@ int RetentionService::sweepOnQueue()
     PLIM_ASSERT_ON_QUEUE(*m_queue);
     m_assetStore.sweepTmp(temporaryFileAge);
 
-    // List first and read the database second: a file whose row is written meanwhile is then
-    // either fresh (inside the grace age) or already named by the read.
     const Date now = m_clock.now();
     QStringList candidates;
     for (const QString& path : m_assetStore.allRelativePaths()) {
@@ -178,25 +169,18 @@ int RetentionService::sweepOnQueue()
     if (candidates.isEmpty()) {
         return 0;
     }
-    QSet<QString> referenced;
+    // Under the contents' locks the store reads the names the database holds and each file's
+    // date again: an ingestion may have stored one of them anew (which dates it now) and be
+    // about to write its row. A file that cannot go now is tried again at the next sweep.
     try {
-        referenced = m_repository.allAssetPaths();
+        return m_assetStore
+            .removeUnreferenced(
+                candidates, [this] { return m_repository.allAssetPaths(); },
+                now.addingSeconds(-orphanGraceSeconds))
+            .removed;
     } catch (const std::exception&) {
         return 0;
     }
-    int removed = 0;
-    for (const QString& path : candidates) {
-        if (referenced.contains(path)) {
-            continue;
-        }
-        try {
-            m_assetStore.remove(path);
-            ++removed;
-        } catch (const std::exception&) {
-            // A file that cannot go now is tried again at the next sweep.
-        }
-    }
-    return removed;
 }
 
 bool RetentionService::isOldEnoughToSweep(const QString& relativePath, Date now) const

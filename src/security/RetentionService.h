@@ -35,8 +35,10 @@ class Defaults;
 // its queue and for the clip ingestor.
 //
 // Clean-up never races an ingestion in flight: a stray file is removed only once it is older
-// than `orphanGraceSeconds` (an ingestion writes its files before it inserts their row), and the
-// paths the database names are read again right before any file goes.
+// than `orphanGraceSeconds` (an ingestion writes its files, or dates them anew, before it
+// inserts their row), and the paths the database names are read again right before any file
+// goes, under the asset store's locks of the files' contents, which an ingestion holds from
+// storing the files until their row is written.
 //
 // Construction, setPolicy, startPeriodic, stop and destruction run on the main thread. The
 // repository, asset store, defaults, scheduler, clock and log must outlive the service.

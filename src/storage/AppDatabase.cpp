@@ -2,14 +2,19 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "storage/DatabaseError.h"
 #include "storage/DatabasePool.h"
 #include "storage/DatabaseQueue.h"
 #include "storage/Schema.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plim {
@@ -50,6 +55,69 @@ void createPrivateFile(const QString& path)
     // Any failure (most often: the file exists) is left to SQLite to report when it opens it.
 }
 
+// Files made by an older version, copied in, or opened up by hand are made private again at
+// every open; a missing file is fine (SQLite makes the journal files as needed).
+void makePrivate(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (::chmod(QFile::encodeName(path).constData(), 0600) != 0 && errno != ENOENT) {
+            const int error = errno;
+            throw DatabaseError(0, 0,
+                QStringLiteral("Plim could not make its history file \"%1\" private to you: %2.")
+                    .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+        }
+    }
+}
+
+QStringList databaseFiles(const QString& path)
+{
+    return { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm") };
+}
+
+std::optional<QString> storedSchemaVersion(DatabaseConnection& db)
+{
+    // A file that has never been migrated has no such table yet.
+    if (!db.fetchOneBool(QStringLiteral("SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                        "name = 'schema_metadata')"))
+             .value_or(false)) {
+        return std::nullopt;
+    }
+    return db.fetchOneText(QStringLiteral("SELECT value FROM schema_metadata WHERE key = 'schema_version'"));
+}
+
+// A newer version of the program may have changed the tables in ways this one cannot know;
+// writing to them (even migrating) could damage the user's history, so the file is refused.
+void refuseNewerSchema(const std::optional<QString>& stored)
+{
+    const std::optional<std::int64_t> version = stored ? decimalInteger(*stored) : std::nullopt;
+    if (version && *version > Schema::currentVersion) {
+        throw DatabaseError(0, 0,
+            QStringLiteral("The history database was made by a newer version of Plim (format %1; this "
+                           "version reads up to format %2). Update Plim to open it.")
+                .arg(*version)
+                .arg(Schema::currentVersion));
+    }
+}
+
+// Looks at the file before anything opens it for writing: the pool's first steps (switching to
+// WAL, checkpointing at close) could otherwise change a file that is then refused. Without a
+// WAL file everything is in the main file, which is read as it lies, so that not even empty
+// journal files are left beside a refused one (the instance lock keeps other copies of the
+// program away meanwhile); a WAL file may hold the newest transactions and is read with the
+// usual locks.
+void checkSchemaBeforeOpening(const QString& path, const DatabaseConfiguration& configuration)
+{
+    DatabaseConfiguration readOnly = configuration;
+    readOnly.prepareStatements.clear();
+    const bool hasWal = QFileInfo::exists(path + QStringLiteral("-wal"));
+    DatabaseConnection db(path,
+        hasWal ? DatabaseConnection::Access::readOnly : DatabaseConnection::Access::unchangingFile, readOnly);
+    std::optional<QString> stored;
+    db.inTransaction(
+        DatabaseConnection::TransactionKind::deferred, [&] { stored = storedSchemaVersion(db); });
+    refuseNewerSchema(stored);
+}
+
 } // namespace
 
 AppDatabase AppDatabase::open(const AppPaths& paths, Log& log)
@@ -57,6 +125,7 @@ AppDatabase AppDatabase::open(const AppPaths& paths, Log& log)
     createFolders(paths.root, 0700);
     const QString path = paths.database();
     createPrivateFile(path);
+    makePrivate(databaseFiles(path));
 
     DatabaseConfiguration configuration;
     configuration.label = QStringLiteral("Plim");
@@ -64,8 +133,15 @@ AppDatabase AppDatabase::open(const AppPaths& paths, Log& log)
     configuration.busyMode = DatabaseConfiguration::BusyMode::timeout;
     configuration.busyTimeoutSeconds = 5.0;
     configuration.maximumReaderCount = 4;
-    configuration.prepareStatements = { QStringLiteral("PRAGMA synchronous = NORMAL") };
+    // SQLite keeps 2 MiB of pages per connection by default: less than one page of search
+    // results and its clips' rows, their pictures' rows and the full-text index need together,
+    // so each search would read its pages from the file again. 8 MiB holds them.
+    configuration.prepareStatements
+        = { QStringLiteral("PRAGMA synchronous = NORMAL"), QStringLiteral("PRAGMA cache_size = -8192") };
+    checkSchemaBeforeOpening(path, configuration);
     auto pool = std::make_shared<DatabasePool>(path, configuration);
+    // Journal files left by an earlier run keep their own permissions when SQLite reuses them.
+    makePrivate(databaseFiles(path));
 
     const std::optional<QString> mode = pool->read(
         [](DatabaseConnection& db) { return db.fetchOneText(QStringLiteral("PRAGMA journal_mode")); });
@@ -80,6 +156,7 @@ AppDatabase AppDatabase::open(const AppPaths& paths, Log& log)
 AppDatabase::AppDatabase(std::shared_ptr<DatabaseWriter> writer)
     : m_writer(std::move(writer))
 {
+    refuseNewerSchema(m_writer->read([](DatabaseConnection& db) { return storedSchemaVersion(db); }));
     Schema::migrator().migrate(*m_writer);
 }
 

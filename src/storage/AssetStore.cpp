@@ -11,8 +11,11 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <cmath>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace plim {
 
@@ -32,6 +35,17 @@ bool entryStatus(const QString& path, struct stat& info)
 double modificationSeconds(const struct stat& info)
 {
     return double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;
+}
+
+// Sets the modification date of `path` to `when`; false with errno set when it cannot.
+bool touch(const QString& path, Date when)
+{
+    const double whole = std::floor(when.secondsSince1970);
+    struct timespec times[2] {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(whole);
+    times[1].tv_nsec = long((when.secondsSince1970 - whole) * 1e9);
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 } // namespace
@@ -123,6 +137,29 @@ AssetStore::StoredAsset AssetStore::storeOriginal(const QByteArray& bytes, const
     return write(bytes, hash, relativePath(Bucket::originals, hash, extension));
 }
 
+AssetStore::StoredAsset AssetStore::storeOriginal(
+    const QByteArray& bytes, const QString& extension, ContentLock& held) const
+{
+    const QString hash = sha256Hex(bytes);
+    held = ContentLock(m_contentLocks[lockIndexOfHash(hash)]);
+    return write(bytes, hash, relativePath(Bucket::originals, hash, extension));
+}
+
+std::size_t AssetStore::lockIndexOfHash(const QString& hash) const
+{
+    return qHash(hash) % lockCount;
+}
+
+std::size_t AssetStore::lockIndexOfPath(const QString& relativePath) const
+{
+    // "media/<bucket>/<hh>/<hash>.<extension>": originals and thumbnails alike are named after
+    // the original's hash.
+    QStringView name(relativePath);
+    name = name.mid(name.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.indexOf(u'.');
+    return lockIndexOfHash((dot < 0 ? name : name.left(dot)).toString());
+}
+
 AssetStore::StoredAsset AssetStore::storeThumbnail(
     const QByteArray& bytes, const QString& originalHash, const QString& extension) const
 {
@@ -136,9 +173,14 @@ AssetStore::StoredAsset AssetStore::write(
     const QString destination = url(relativePath);
     const StoredAsset stored { relativePath, contentHash, std::int64_t(bytes.size()), false };
     const StoredAsset alreadyPresent { relativePath, contentHash, std::int64_t(bytes.size()), true };
-    // Names come from content, so whatever is there already holds these bytes.
+    const ContentLock lock(m_contentLocks[lockIndexOfPath(relativePath)]);
+    // Names come from content, so whatever is there already holds these bytes. It is in use
+    // again: its date says so, or a sweep could take it for a stray file left long ago.
     if (QFileInfo::exists(destination)) {
-        return alreadyPresent;
+        if (touch(destination, m_clock.now()) || errno != ENOENT) {
+            return alreadyPresent;
+        }
+        // Gone since the look (removed by hand): write it again.
     }
     const QString temporaryFolder = mediaFolder() + QStringLiteral("/tmp");
     createFolders(temporaryFolder, 0700);
@@ -194,6 +236,54 @@ bool AssetStore::exists(const QString& relativePath) const
 }
 
 void AssetStore::remove(const QString& relativePath) const
+{
+    const ContentLock lock(m_contentLocks[lockIndexOfPath(relativePath)]);
+    removeLocked(relativePath);
+}
+
+AssetStore::Removal AssetStore::removeUnreferenced(const QStringList& relativePaths,
+    const std::function<QSet<QString>()>& referencedPaths, std::optional<Date> modifiedBefore) const
+{
+    Removal removal;
+    if (relativePaths.isEmpty()) {
+        return removal;
+    }
+    // Taken in ascending order, as every holder of several locks does, so no two wait on each
+    // other; a holder of one (a store) never asks for a second.
+    std::array<bool, lockCount> needed {};
+    for (const QString& path : relativePaths) {
+        needed[lockIndexOfPath(path)] = true;
+    }
+    std::vector<ContentLock> locks;
+    for (std::size_t i = 0; i < lockCount; ++i) {
+        if (needed[i]) {
+            locks.emplace_back(m_contentLocks[i]);
+        }
+    }
+
+    const QSet<QString> referenced = referencedPaths();
+    for (const QString& path : relativePaths) {
+        if (referenced.contains(path)) {
+            continue;
+        }
+        try {
+            if (modifiedBefore) {
+                struct stat info { };
+                if (entryStatus(url(path), info)
+                    && modificationSeconds(info) >= modifiedBefore->secondsSince1970) {
+                    continue;
+                }
+            }
+            removeLocked(path);
+            ++removal.removed;
+        } catch (const std::exception& error) {
+            removal.failures.append(QString::fromUtf8(error.what()));
+        }
+    }
+    return removal;
+}
+
+void AssetStore::removeLocked(const QString& relativePath) const
 {
     const QString path = url(relativePath);
     struct stat info { };

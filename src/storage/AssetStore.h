@@ -1,15 +1,20 @@
 #pragma once
 
 #include "model/AppPaths.h"
+#include "model/Date.h"
 #include "model/Error.h"
 #include "model/RawEnum.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -26,13 +31,30 @@ class Clock;
 // (hh: the first two characters of the hash). The database keeps only relative paths
 // ("media/…"); the store alone turns one into a file location and refuses any that could leave
 // the media folder. A file is written once: staged in media/tmp, synced, renamed into place, and
-// never rewritten after. Folders are made on demand (0700), files are private to the user (0600).
+// never rewritten after; storing it again only brings its modification date up to the clock's
+// now, so that a sweep of stray files does not take it for an old one. Folders are made on demand
+// (0700), files are private to the user (0600).
 //
-// No lock and no state besides the files: every operation is synchronous and may run on any
-// thread at the same time as the others.
+// Every operation is synchronous and may run on any thread at the same time as the others. The
+// only state besides the files is a set of locks by content (the original's hash, which names
+// both the original and its thumbnail): storing and removing the files of one content take turns.
+// A clip's files are stored before the row that names them is written and removed after the row
+// is gone, so both sides hold the content's lock across their database step too: the ingestion
+// through the storeOriginal overload that hands the lock out, the removal in
+// removeUnreferenced, which asks the database again under the lock.
 class AssetStore {
 public:
     enum class Bucket { originals, thumbs };
+
+    // Holds one content's files: while held, no other thread stores or removes them. Let go on
+    // the thread that took it; the holder may store and remove that content's files itself.
+    using ContentLock = std::unique_lock<std::recursive_mutex>;
+
+    // What removeUnreferenced did.
+    struct Removal {
+        int removed = 0; // files that went (a file already missing counts)
+        QStringList failures; // one message for each file that could not go
+    };
 
     struct StoredAsset {
         QString relativePath; // "media/…"
@@ -104,6 +126,10 @@ public:
 
     // Throw AssetError, or AtomicFileError when the file system fails.
     StoredAsset storeOriginal(const QByteArray& bytes, const QString& extension) const;
+    // The same, first taking the content's lock into `held` (which lets go of what it held),
+    // so the caller can keep the files from going until the row that names them is written.
+    // The lock stays taken when the store throws.
+    StoredAsset storeOriginal(const QByteArray& bytes, const QString& extension, ContentLock& held) const;
     // Named after the original's hash, so one original has one thumbnail: an existing one is
     // kept, and the result still carries the hash of `bytes`.
     StoredAsset storeThumbnail(
@@ -116,6 +142,16 @@ public:
     bool exists(const QString& relativePath) const;
     // A missing file is no error; emptied folders stay. Throws AssetError or FileError.
     void remove(const QString& relativePath) const;
+    // Removes those of `relativePaths` that the history no longer names: holding the locks of all
+    // their contents, asks `referencedPaths` for every path that a row names now and removes the
+    // others, when `modifiedBefore` is given only those last modified before it. A store of the
+    // same content has then either written its row, which the question sees, or starts after
+    // the removal and writes the file again. Throws what `referencedPaths` throws (nothing is
+    // removed then); a path that is refused or a file that cannot go is reported in the result.
+    // Never call it while holding a ContentLock.
+    Removal removeUnreferenced(const QStringList& relativePaths,
+        const std::function<QSet<QString>()>& referencedPaths,
+        std::optional<Date> modifiedBefore = std::nullopt) const;
 
     // The relative paths of the regular files in both buckets, originals first, hidden files
     // left out; unsorted within a bucket. Never fails: what cannot be read is skipped.
@@ -127,11 +163,20 @@ public:
     void sweepTmp(double ageSeconds) const;
 
 private:
+    static constexpr std::size_t lockCount = 64;
+
     StoredAsset write(const QByteArray& bytes, const QString& contentHash, const QString& relativePath) const;
+    void removeLocked(const QString& relativePath) const;
     QString mediaFolder() const;
+    // The lock of a content, by the original's hash or by one of its files' relative paths.
+    std::size_t lockIndexOfHash(const QString& hash) const;
+    std::size_t lockIndexOfPath(const QString& relativePath) const;
 
     QString m_rootPath;
     const Clock& m_clock;
+    // Contents share a fixed set of locks by the hash of their name; a few unrelated contents
+    // waiting on each other now and then costs less than a lock per content kept forever.
+    mutable std::array<std::recursive_mutex, lockCount> m_contentLocks;
 };
 
 template <> struct RawValues<AssetStore::Bucket> {

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace plim {
 namespace {
@@ -133,6 +136,189 @@ TEST(AppPathsTest, MakeDefaultFailsWithOurError)
     } catch (const AppPathsError& error) {
         EXPECT_TRUE(error.message().contains(temp.plimDataRoot())) << error.what();
     }
+}
+
+// A data location that other users could read or swap is refused, and the refusal names the
+// folder and what is wrong with it, since it goes to the user as it stands.
+struct UnsafeRootCase {
+    const char* name;
+    // Prepares the folders below `top` (a fresh private temporary folder); answers the data
+    // location ($XDG_DATA_HOME) and the home folder to use.
+    std::function<std::pair<QString, QString>(const QString& top)> arrange;
+    bool needsOtherOwner; // chown to someone else: root only
+    std::optional<QString> refusal; // the message's start, with "<top>" for the folder; none: accepted
+};
+
+void PrintTo(const UnsafeRootCase& unsafe, std::ostream* out)
+{
+    *out << unsafe.name;
+}
+
+constexpr uid_t someoneElse = 54321;
+
+void makeFolder(const QString& path, mode_t mode)
+{
+    ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+void giveAway(const QString& path, bool group = false)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    ASSERT_EQ(
+        ::chown(encoded.constData(), group ? uid_t(-1) : someoneElse, group ? gid_t(someoneElse) : gid_t(-1)),
+        0);
+}
+
+void link(const QString& target, const QString& at)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+}
+
+class UnsafeRootTest : public ::testing::TestWithParam<UnsafeRootCase> { };
+
+TEST_P(UnsafeRootTest, RefusesWhatOthersCouldReadOrSwap)
+{
+    const UnsafeRootCase& unsafe = GetParam();
+    if (unsafe.needsOtherOwner && ::geteuid() != 0) {
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    }
+    test::TempDataRoot temp;
+    const QString top = temp.root() + QStringLiteral("/t");
+    makeFolder(top, 0700);
+    const auto [dataHome, home] = unsafe.arrange(top);
+    const ScopedEnvironment dataEnvironment("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const ScopedEnvironment homeEnvironment("HOME", QFile::encodeName(home));
+
+    std::optional<QString> refusal;
+    try {
+        const AppPaths paths = AppPaths::makeDefault();
+        EXPECT_EQ(paths.root, dataHome + QStringLiteral("/Plim/"));
+        EXPECT_EQ(permissions(paths.root), mode_t(0700));
+    } catch (const AppPathsError& error) {
+        refusal = error.message();
+    }
+    if (!unsafe.refusal) {
+        EXPECT_FALSE(refusal) << refusal->toStdString();
+        return;
+    }
+    ASSERT_TRUE(refusal) << "accepted";
+    QString expected = *unsafe.refusal;
+    expected.replace(QStringLiteral("<top>"), top);
+    EXPECT_TRUE(refusal->startsWith(expected)) << refusal->toStdString();
+    EXPECT_TRUE(refusal->contains(QStringLiteral("private to you"))) << refusal->toStdString();
+}
+
+const UnsafeRootCase unsafeRootCases[] = {
+    { "PrivateRoot",
+        [](const QString& top) {
+            makeFolder(top + QStringLiteral("/share/Plim"), 0700);
+            return std::pair { top + QStringLiteral("/share"), top + QStringLiteral("/home") };
+        },
+        false, std::nullopt },
+    { "RootWritableByOthers",
+        [](const QString& top) {
+            makeFolder(top + QStringLiteral("/share/Plim"), 0777);
+            return std::pair { top + QStringLiteral("/share"), top + QStringLiteral("/home") };
+        },
+        false, u"Other users can change the data folder \"<top>/share/Plim\"."_qs },
+    { "RootWritableByAnotherGroup",
+        [](const QString& top) {
+            makeFolder(top + QStringLiteral("/share/Plim"), 0770);
+            giveAway(top + QStringLiteral("/share/Plim"), true);
+            return std::pair { top + QStringLiteral("/share"), top + QStringLiteral("/home") };
+        },
+        true, u"Other users can change the data folder \"<top>/share/Plim\"."_qs },
+    { "RootOfAnotherUser",
+        [](const QString& top) {
+            makeFolder(top + QStringLiteral("/share/Plim"), 0700);
+            giveAway(top + QStringLiteral("/share/Plim"));
+            return std::pair { top + QStringLiteral("/share"), top + QStringLiteral("/home") };
+        },
+        true, u"The data folder \"<top>/share/Plim\" belongs to another user."_qs },
+    { "ParentWritableByOthers",
+        [](const QString& top) {
+            makeFolder(top + QStringLiteral("/share"), 0777);
+            return std::pair { top + QStringLiteral("/share"), top + QStringLiteral("/home") };
+        },
+        false, u"Other users can change the folder \"<top>/share\"."_qs },
+    { "StickyParentWritableByOthers",
+        [](const QString& top) {
+            makeFolder(top + QStringLiteral("/share"), 01777);
+            return std::pair { top + QStringLiteral("/share"), top + QStringLiteral("/home") };
+        },
+        false, std::nullopt },
+    { "ParentOfAnotherUser",
+        [](const QString& top) {
+            makeFolder(top + QStringLiteral("/share"), 0755);
+            giveAway(top + QStringLiteral("/share"));
+            return std::pair { top + QStringLiteral("/share"), top + QStringLiteral("/home") };
+        },
+        true, u"The folder \"<top>/share\" belongs to another user."_qs },
+    { "RootLinkedToAFolderOthersCanWrite",
+        [](const QString& top) {
+            makeFolder(top + QStringLiteral("/share"), 0700);
+            makeFolder(top + QStringLiteral("/open"), 0777);
+            link(top + QStringLiteral("/open"), top + QStringLiteral("/share/Plim"));
+            return std::pair { top + QStringLiteral("/share"), top + QStringLiteral("/home") };
+        },
+        false,
+        u"Other users can change the data folder \"<top>/share/Plim\" (a link to \"<top>/open\")."_qs },
+    { "RootLinkedIntoAFolderOthersCanWrite",
+        [](const QString& top) {
+            makeFolder(top + QStringLiteral("/share"), 0700);
+            makeFolder(top + QStringLiteral("/open"), 0777);
+            makeFolder(top + QStringLiteral("/open/mine"), 0700);
+            link(top + QStringLiteral("/open/mine"), top + QStringLiteral("/share/Plim"));
+            return std::pair { top + QStringLiteral("/share"), top + QStringLiteral("/home") };
+        },
+        false, u"Other users can change the folder \"<top>/open\"."_qs },
+    { "RootLinkedToAPrivateFolder",
+        [](const QString& top) {
+            makeFolder(top + QStringLiteral("/share"), 0700);
+            makeFolder(top + QStringLiteral("/elsewhere/mine"), 0700);
+            link(top + QStringLiteral("/elsewhere/mine"), top + QStringLiteral("/share/Plim"));
+            return std::pair { top + QStringLiteral("/share"), top + QStringLiteral("/home") };
+        },
+        false, std::nullopt },
+    { "FolderInTheHomeOfAnotherUser",
+        [](const QString& top) {
+            makeFolder(top + QStringLiteral("/home/.local/share"), 0700);
+            giveAway(top + QStringLiteral("/home/.local"));
+            return std::pair { top + QStringLiteral("/home/.local/share"), top + QStringLiteral("/home") };
+        },
+        true, u"The folder \"<top>/home/.local\" belongs to another user."_qs },
+    { "HomeWritableByOthers",
+        [](const QString& top) {
+            makeFolder(top + QStringLiteral("/home/.local/share"), 0700);
+            makeFolder(top + QStringLiteral("/home"), 0777);
+            return std::pair { top + QStringLiteral("/home/.local/share"), top + QStringLiteral("/home") };
+        },
+        false, u"Other users can change the folder \"<top>/home\"."_qs },
+    { "FoldersAboveTheHomeAreNotOurs",
+        [](const QString& top) {
+            makeFolder(top + QStringLiteral("/shared/home/.local/share"), 0700);
+            ::chmod(QFile::encodeName(top + QStringLiteral("/shared")).constData(), 0777);
+            return std::pair { top + QStringLiteral("/shared/home/.local/share"),
+                top + QStringLiteral("/shared/home") };
+        },
+        false, std::nullopt },
+};
+
+INSTANTIATE_TEST_SUITE_P(AppPaths, UnsafeRootTest, ::testing::ValuesIn(unsafeRootCases),
+    [](const ::testing::TestParamInfo<UnsafeRootCase>& info) { return std::string(info.param.name); });
+
+TEST(AppPathsTest, ARefusedRootIsLeftAsItWas)
+{
+    test::TempDataRoot temp;
+    makeFolder(temp.plimDataRoot(), 0777);
+    const QString marker = temp.plimDataRoot() + QStringLiteral("/plim.sqlite");
+    QFile file(marker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_THROW(AppPaths::makeDefault(), AppPathsError);
+    EXPECT_EQ(permissions(temp.plimDataRoot()), mode_t(0777));
+    EXPECT_TRUE(QFileInfo::exists(marker));
 }
 
 } // namespace

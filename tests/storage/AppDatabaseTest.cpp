@@ -3,8 +3,10 @@
 #include "platform/AtomicFile.h"
 #include "storage/DatabaseError.h"
 #include "storage/DatabasePool.h"
+#include "storage/DatabaseQueue.h"
 #include "storage/Schema.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,17 @@ protected:
             return db.lastInsertedRowID();
         });
     }
+    // How SQLite means to run `sql`: one line per step of its plan.
+    QStringList planOf(const QString& sql, const StatementArguments& arguments = {})
+    {
+        return m_database.writer()->read([&](DatabaseConnection& db) {
+            QStringList steps;
+            for (const Row& row : db.fetchAll(u"EXPLAIN QUERY PLAN "_qs + sql, arguments)) {
+                steps.append(row.text(u"detail"));
+            }
+            return steps;
+        });
+    }
     // Rows of the full-text table's own storage: they change whenever the index is written.
     std::int64_t indexWrites() { return *int64Of(QStringLiteral("SELECT COUNT(*) FROM clip_fts_data")); }
 };
@@ -56,7 +69,7 @@ TEST_F(AppDatabaseTest, OpeningAnEmptyDataRootMakesAPrivateFolderAndAMigratedFil
     EXPECT_EQ(modeOf(m_paths.root), mode_t(0700));
     EXPECT_EQ(modeOf(m_paths.database()), mode_t(0600));
     EXPECT_EQ(m_database.schemaVersion(), 2);
-    EXPECT_EQ(appliedMigrations(), (QStringList { u"v1"_qs, u"v2"_qs }));
+    EXPECT_EQ(appliedMigrations(), (QStringList { u"v1"_qs, u"v2"_qs, u"v3"_qs }));
     const QStringList columns = clipColumns();
     EXPECT_EQ(columns.size(), 20);
     EXPECT_EQ(columns.back(), u"copy_count"_qs);
@@ -84,6 +97,12 @@ TEST_F(AppDatabaseTest, AFileThatOnlyHasV1IsBroughtToV2AndThenLeftAlone)
 
     const AppDatabase upgraded = AppDatabase::open(oldPaths, m_platform.log());
     EXPECT_EQ(upgraded.schemaVersion(), 2);
+    EXPECT_EQ(upgraded.writer()->read([](DatabaseConnection& db) {
+        return db.fetchTexts(u"SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                             "'idx_clips_%' ORDER BY name"_qs);
+    }),
+        (QStringList { u"idx_clips_hash"_qs, u"idx_clips_kind"_qs, u"idx_clips_kind_page"_qs,
+            u"idx_clips_page"_qs, u"idx_clips_recent"_qs }));
     const auto counts = [&] {
         return upgraded.writer()->read([](DatabaseConnection& db) {
             return db.fetchInt64s(QStringLiteral("SELECT copy_count FROM clips ORDER BY id"));
@@ -99,6 +118,35 @@ TEST_F(AppDatabaseTest, AFileThatOnlyHasV1IsBroughtToV2AndThenLeftAlone)
     const AppDatabase again = AppDatabase::open(oldPaths, m_platform.log());
     EXPECT_EQ(counts(), (std::vector<std::int64_t> { 5, 5 }));
     EXPECT_EQ(again.schemaVersion(), std::nullopt);
+}
+
+// The history list's order, with and without a kind filter, is read from an index: a page costs
+// its own rows, not a sort of the whole history, however long the history is.
+TEST_F(AppDatabaseTest, AnIndexServesTheHistoryPageOrderForEveryFilter)
+{
+    const QString order = u" ORDER BY is_pinned DESC, last_copied_at_ms DESC LIMIT 200 OFFSET 400"_qs;
+    const std::pair<QString, StatementArguments> pages[] = {
+        { u"SELECT id FROM clips"_qs + order, {} },
+        { u"SELECT id FROM clips WHERE kind = ?"_qs + order, { u"image"_qs } },
+    };
+    for (const auto& [sql, arguments] : pages) {
+        const QStringList plan = planOf(sql, arguments);
+        EXPECT_EQ(plan.size(), 1) << plan.join(u" | "_qs).toStdString();
+        EXPECT_TRUE(plan.value(0).contains(u"COVERING INDEX"_qs)) << plan.join(u" | "_qs).toStdString();
+        EXPECT_FALSE(plan.join(u' ').contains(u"TEMP B-TREE"_qs)) << plan.join(u" | "_qs).toStdString();
+    }
+}
+
+// A summary's picture look-ups read the small indexes made for them, not the unique index over
+// every asset's path, which is many times larger in a long history.
+TEST_F(AppDatabaseTest, SummaryPictureLookUpsReadTheirOwnIndexes)
+{
+    const QString plan
+        = planOf(u"SELECT "_qs + ClipRepository::indexedSummaryColumns() + u" FROM clips c WHERE c.id = 1"_qs)
+              .join(u" | "_qs);
+    EXPECT_TRUE(plan.contains(u"idx_assets_thumbnail"_qs)) << plan.toStdString();
+    EXPECT_TRUE(plan.contains(u"idx_assets_original_size"_qs)) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(u"sqlite_autoindex_clip_assets"_qs)) << plan.toStdString();
 }
 
 TEST_F(AppDatabaseTest, TheStoredVersionReadsAsADecimalIntegerOrNothing)
@@ -202,6 +250,155 @@ TEST(AppDatabaseOpenTest, ADataRootThatCannotBeMadeIsAnError)
     sim::SimPlatform platform;
     EXPECT_THROW(AppDatabase::open(AppPaths(blocker.fileName() + QStringLiteral("/Plim")), platform.log()),
         AtomicFileError);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void setMode(const QString& path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+TEST(AppDatabaseOpenTest, TheFilesOfTheHistoryAreMadePrivateAtEveryOpen)
+{
+    test::TempDataRoot root;
+    sim::SimPlatform platform;
+    const AppPaths paths(root.plimDataRoot());
+    const QStringList files
+        = { paths.database(), paths.database() + u"-wal"_qs, paths.database() + u"-shm"_qs };
+
+    // An earlier version, or the user, left the file open to everyone before this one opens it.
+    createFolders(paths.root, 0700);
+    {
+        DatabaseConnection db(paths.database(), DatabaseConnection::Access::readWrite, {});
+        db.execute(u"CREATE TABLE earlier (x)"_qs);
+    }
+    setMode(paths.database(), 0644);
+    {
+        const AppDatabase first = AppDatabase::open(paths, platform.log());
+        ClipRepository(first).insert(test::sampleClip(u"a"_qs, u"h"_qs, Date { 1 }));
+        for (const QString& file : files) {
+            EXPECT_EQ(modeOf(file), mode_t(0600)) << file.toStdString();
+        }
+
+        // The files are opened up while the history is open, and the next open closes them again.
+        for (const QString& file : files) {
+            setMode(file, 0644);
+        }
+        const AppDatabase second = AppDatabase::open(paths, platform.log());
+        for (const QString& file : files) {
+            EXPECT_EQ(modeOf(file), mode_t(0600)) << file.toStdString();
+        }
+        EXPECT_EQ(ClipRepository(second).count(), 1);
+    }
+}
+
+// A file of a newer version of the program: refused before anything writes to it, whatever its
+// journal mode, so that the newer program finds it as it left it.
+enum class NewerFile {
+    wal, // checkpointed: all in the main file
+    rollbackJournal,
+    walNotCheckpointed, // the newer program ended without folding its WAL in
+};
+
+class NewerSchemaTest : public ::testing::TestWithParam<NewerFile> { };
+
+TEST_P(NewerSchemaTest, IsRefusedAndLeftByteForByte)
+{
+    test::TempDataRoot root;
+    sim::SimPlatform platform;
+    const AppPaths made(root.root() + u"/made"_qs);
+    const int newer = Schema::currentVersion + 1;
+    {
+        const AppDatabase current = AppDatabase::open(made, platform.log());
+        ClipRepository(current).insert(test::sampleClip(u"kept"_qs, u"h"_qs, Date { 1 }));
+    }
+    const AppPaths paths(root.plimDataRoot());
+    createFolders(paths.root, 0700);
+    {
+        DatabaseConnection db(made.database(), DatabaseConnection::Access::readWrite, {});
+        db.fetchOneText(GetParam() == NewerFile::rollbackJournal ? u"PRAGMA journal_mode = DELETE"_qs
+                                                                 : u"PRAGMA journal_mode = WAL"_qs);
+        db.execute(u"PRAGMA wal_autocheckpoint = 0"_qs);
+        db.execute(u"UPDATE schema_metadata SET value = ? WHERE key = 'schema_version'"_qs,
+            { QString::number(newer) });
+        if (GetParam() == NewerFile::walNotCheckpointed) {
+            // A copy taken while the newer program still has the file open.
+            ASSERT_TRUE(QFile::copy(made.database(), paths.database()));
+            ASSERT_TRUE(QFile::copy(made.database() + u"-wal"_qs, paths.database() + u"-wal"_qs));
+        }
+    }
+    if (GetParam() != NewerFile::walNotCheckpointed) {
+        ASSERT_TRUE(QFile::copy(made.database(), paths.database()));
+    }
+    const QStringList files = QDir(paths.root).entryList(QDir::Files, QDir::Name);
+    std::vector<QByteArray> before;
+    for (const QString& file : files) {
+        before.push_back(bytesOf(paths.root + file));
+    }
+
+    try {
+        AppDatabase::open(paths, platform.log());
+        FAIL() << "opened";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(
+            error.message().startsWith(u"The history database was made by a newer version of Plim"_qs))
+            << error.what();
+        EXPECT_TRUE(error.message().contains(QString::number(newer))) << error.what();
+    }
+    const QStringList after = QDir(paths.root).entryList(QDir::Files, QDir::Name);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(bytesOf(paths.root + files[qsizetype(i)]), before[i]) << files[qsizetype(i)].toStdString();
+    }
+    // Only SQLite's shared-memory index may join a WAL it had to read.
+    QStringList expected = files;
+    if (GetParam() == NewerFile::walNotCheckpointed) {
+        expected.append(u"plim.sqlite-shm"_qs);
+        expected.sort();
+    }
+    EXPECT_EQ(after, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AppDatabaseOpenTest, NewerSchemaTest,
+    ::testing::Values(NewerFile::wal, NewerFile::rollbackJournal, NewerFile::walNotCheckpointed),
+    [](const ::testing::TestParamInfo<NewerFile>& info) {
+        switch (info.param) {
+        case NewerFile::wal:
+            return "Wal";
+        case NewerFile::rollbackJournal:
+            return "RollbackJournal";
+        case NewerFile::walNotCheckpointed:
+            return "WalNotCheckpointed";
+        }
+        return "";
+    });
+
+TEST(AppDatabaseWriterTest, ANewerSchemaIsRefusedBeforeAnyMigration)
+{
+    // A newer program that, say, folded "v2" into something else: migrating it here would write.
+    auto writer = std::make_shared<DatabaseQueue>(u":memory:"_qs);
+    DatabaseMigrator v1Only;
+    v1Only.registerMigration(u"v1"_qs, &Schema::migrateV1);
+    v1Only.migrate(*writer);
+    writer->write([](DatabaseConnection& db) {
+        db.execute(u"UPDATE schema_metadata SET value = ? WHERE key = 'schema_version'"_qs,
+            { QString::number(Schema::currentVersion + 5) });
+    });
+    EXPECT_THROW(AppDatabase { writer }, DatabaseError);
+    EXPECT_EQ(writer->read([](DatabaseConnection& db) { return DatabaseMigrator::appliedIdentifiers(db); }),
+        QStringList { u"v1"_qs });
+
+    // The current version and older ones open as before.
+    writer->write([](DatabaseConnection& db) {
+        db.execute(u"UPDATE schema_metadata SET value = '1' WHERE key = 'schema_version'"_qs);
+    });
+    const AppDatabase opened { writer };
+    EXPECT_EQ(opened.schemaVersion(), Schema::currentVersion);
 }
 
 } // namespace

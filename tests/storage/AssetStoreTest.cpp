@@ -3,8 +3,10 @@
 #include "platform/AtomicFile.h"
 #include "storage/AssetStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <stdexcept>
 #include <thread>
 
 namespace plim {
@@ -212,6 +215,70 @@ TEST_F(AssetStoreTest, TheSweepRemovesOnlyTemporaryFilesOlderThanTheAge)
     m_store.sweepTmp(3600);
     EXPECT_EQ(tmpEntries(), QStringList { u"young.tmp"_qs });
     EXPECT_TRUE(QFile::exists(under(u"media/originals/aa/keep.png"_qs)));
+}
+
+// A file stored again is in use again: its date says so, so that a sweep of stray files does not
+// take it for one left long ago while the row that names it is being written.
+TEST_F(AssetStoreTest, StoringAgainDatesTheFileNow)
+{
+    const QByteArray bytes("picture bytes");
+    const QString original = m_store.storeOriginal(bytes, u"png"_qs).relativePath;
+    const QString thumbnail
+        = m_store.storeThumbnail("thumb", AssetStore::sha256Hex(bytes), u"jpg"_qs).relativePath;
+    m_clock.setNow(Date { 1'800'000'000.25 });
+    for (const QString& path : { original, thumbnail }) {
+        setModified(path, 1'700'000'000);
+    }
+
+    EXPECT_TRUE(m_store.storeOriginal(bytes, u"png"_qs).wasAlreadyPresent);
+    AssetStore::ContentLock held;
+    EXPECT_TRUE(m_store.storeOriginal(bytes, u"png"_qs, held).wasAlreadyPresent);
+    EXPECT_TRUE(held.owns_lock());
+    EXPECT_TRUE(m_store.storeThumbnail("thumb", AssetStore::sha256Hex(bytes), u"jpg"_qs).wasAlreadyPresent);
+    for (const QString& path : { original, thumbnail }) {
+        const QDateTime modified = QFileInfo(under(path)).lastModified();
+        EXPECT_NEAR(double(modified.toMSecsSinceEpoch()) / 1000, 1'800'000'000.25, 0.001)
+            << path.toStdString();
+    }
+    EXPECT_EQ(m_store.data(original), bytes);
+}
+
+TEST_F(AssetStoreTest, RemovingUnreferencedFilesAsksTheHistoryOnceAndKeepsWhatItNames)
+{
+    const double now = m_clock.now().secondsSince1970;
+    const QStringList files = { u"media/originals/aa/named.png"_qs, u"media/originals/bb/stray.png"_qs,
+        u"media/thumbs/cc/young.jpg"_qs };
+    for (const QString& file : files) {
+        writeRaw(file, "x");
+        setModified(file, now - 7200);
+    }
+    setModified(files[2], now - 60);
+    const QStringList asked = files + QStringList { u"media/originals/dd/gone.png"_qs, u"/etc/passwd"_qs };
+
+    int questions = 0;
+    const AssetStore::Removal removal = m_store.removeUnreferenced(
+        asked,
+        [&] {
+            ++questions;
+            return QSet<QString> { files[0] };
+        },
+        Date { now - 3600 });
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(QFile::exists(under(files[0]))); // named by a row
+    EXPECT_FALSE(QFile::exists(under(files[1]))); // stray and old
+    EXPECT_TRUE(QFile::exists(under(files[2]))); // stray but young
+    EXPECT_EQ(removal.removed, 2); // the stray one, and the one already gone
+    ASSERT_EQ(removal.failures.size(), 1);
+    EXPECT_TRUE(removal.failures[0].contains(u"/etc/passwd"_qs)) << removal.failures[0].toStdString();
+
+    // Without a date limit the young one goes too; when the history cannot be asked, nothing goes.
+    EXPECT_THROW(m_store.removeUnreferenced(
+                     files, []() -> QSet<QString> { throw std::runtime_error("database locked"); }),
+        std::runtime_error);
+    EXPECT_TRUE(QFile::exists(under(files[2])));
+    EXPECT_EQ(m_store.removeUnreferenced(files, [&] { return QSet<QString> { files[0] }; }).removed, 2);
+    EXPECT_FALSE(QFile::exists(under(files[2])));
+    EXPECT_TRUE(QFile::exists(under(files[0])));
 }
 
 TEST_F(AssetStoreTest, ConcurrentWritersOfTheSameContentBothSucceed)

@@ -4,6 +4,7 @@
 #include "capture/elements/AccessibilitySwitches.h"
 #include "model/CoordinateSpace.h"
 #include "platform/Clock.h"
+#include "platform/Defaults.h"
 #include "platform/EventSystem.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -11,10 +12,27 @@
 #include "search/TextRecognizer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 
 #include <mutex>
 
 namespace plim {
+
+namespace {
+
+// Where the scroll tap notes the devices it changed: the per-user runtime folder, which lives as
+// long as the user's session, like the changes themselves.
+QString scrollRecordFolder()
+{
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || QDir::isRelativePath(runtime)) {
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }
+    return runtime + QStringLiteral("/Plim");
+}
+
+} // namespace
 
 // Lets the actors' callbacks reach the container's services only while it exists: the container
 // closes the gate before its services go, waiting for a callback that is running on an actor's
@@ -48,8 +66,14 @@ AppEnvironment::AppEnvironment(
           platform.log, pollInterval)
     , m_writer(platform.pasteboard, m_assetStore)
     , m_formatter { ContextFormatter::Markers::context, 600, 500, 8192 }
+    , m_scrollStore(platform.defaults)
+    , m_scrollTap(platform.pointerDevices, platform.scheduler, platform.log, scrollRecordFolder(),
+          m_scrollStore.load())
     , m_halo(effects)
     , m_toast(effects)
+    , m_historyNotices([this](const QString& message) {
+        m_toast.show(message, ToastOverlay::Style::warning, pointerScreenLocation());
+    })
     , m_selectionFlash(effects)
     , m_loginItem(XdgAutostartLoginItem::makeDefault(m_programPath))
     , m_settings(platform.defaults, platform.log, m_loginItem, m_programPath,
@@ -67,6 +91,19 @@ AppEnvironment::AppEnvironment(
     , m_gate(std::make_shared<ActorGate>())
     , m_self(std::make_shared<AppEnvironment*>(this))
 {
+    // Whoever stores the preferences (the settings window, the menu bar), every view of them
+    // hears of it, so no editor keeps showing an older copy.
+    connect(&platform.defaults, &Defaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(ScrollPreferencesStore::defaultsKey)) {
+            emit scrollPreferencesChanged();
+        }
+    });
+}
+
+void AppEnvironment::setScrollPreferences(const ScrollPreferences& preferences)
+{
+    m_scrollStore.save(preferences);
+    m_scrollTap.setPreferences(preferences);
 }
 
 AppEnvironment::~AppEnvironment()
@@ -95,6 +132,7 @@ void AppEnvironment::start()
     ClipIngestor* ingestor = m_ingestor.get();
     m_monitor.setOnCapture(
         [ingestor](const PasteboardSnapshot& snapshot) { ingestor->ingest(snapshot, std::nullopt); });
+    m_monitor.setOnSkip([this](PasteboardMonitor::SkipReason reason) { m_historyNotices.report(reason); });
 
     const std::weak_ptr<AppEnvironment*> weak = m_self;
     Scheduler& scheduler = m_platform.scheduler;
@@ -122,6 +160,14 @@ void AppEnvironment::start()
                 std::lock_guard lock(gate->mutex);
                 return gate->open && retention->isOverMediaLimit();
             },
+        .onSkipped =
+            [weak, &scheduler](const ClipIngestor::Outcome& outcome) {
+                scheduler.main().post([weak, outcome] {
+                    if (const auto self = weak.lock()) {
+                        (*self)->m_historyNotices.report(outcome);
+                    }
+                });
+            },
     });
     m_ocr->setOnComplete([weak, &scheduler](std::int64_t, OCRStatus) {
         scheduler.main().post([weak] {
@@ -140,6 +186,18 @@ void AppEnvironment::start()
     connect(
         &m_settings, &AppSettings::showCursorHaloChanged, this, [this](bool on) { m_halo.setEnabled(on); });
     m_halo.setEnabled(m_settings.showCursorHalo());
+
+    m_scrollTap.setOnStatusChange([weak](const ScrollEventTapStatus& status) {
+        if (const auto self = weak.lock()) {
+            AppEnvironment* environment = *self;
+            environment->m_scrollStatus = status;
+            emit environment->scrollStatusChanged();
+        }
+    });
+    m_scrollTap.restoreAfterCrash();
+    if (m_scrollStore.load().isEnabled) {
+        m_scrollTap.start();
+    }
 }
 
 void AppEnvironment::applyHistoryRecording()
@@ -164,6 +222,7 @@ void AppEnvironment::shutdown()
     m_shutDown = true;
     m_monitor.stop();
     m_twoStepPaster.cancel();
+    m_scrollTap.stop();
     m_retention.stop();
 }
 
@@ -206,12 +265,12 @@ void AppEnvironment::removeFromHistory(
         m_toast.show(failureToast, ToastOverlay::Style::warning, pointerScreenLocation());
     }
     if (removed) {
-        for (const QString& path : orphans) {
-            try {
-                m_assetStore.remove(path);
-            } catch (const std::exception&) {
-                // A file that cannot go stays for the next sweep.
-            }
+        // A copy of the same picture may be on its way in: the store asks again, under the
+        // pictures' locks, which files a row still names.
+        try {
+            m_assetStore.removeUnreferenced(orphans, [this] { return m_repository.allAssetPaths(); });
+        } catch (const std::exception&) {
+            // Files that cannot go now stay for the next sweep.
         }
     }
     // Listeners refresh after every attempt, also a failed one, so a view never shows rows that

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/control/HistoryNotices.h"
 #include "app/control/TwoStepPaster.h"
 #include "app/foundation/AppSettings.h"
 #include "app/foundation/HotkeyManager.h"
@@ -12,6 +13,8 @@
 #include "effects/SelectionRingFlash.h"
 #include "effects/ToastOverlay.h"
 #include "model/AppPaths.h"
+#include "mouse/ScrollEventTap.h"
+#include "mouse/ScrollPreferencesStore.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "search/OCRIndexer.h"
@@ -45,13 +48,18 @@ struct EffectsEnvironment;
 //
 // Built: services exist, nothing runs. Started: the pasteboard monitor polls while the history
 // consent is keep (skipping every change while history is paused), pictures waiting for text
-// recognition are queued, the history is pruned every hour. Shut down at quit.
+// recognition are queued, the history is pruned every hour, and copies the history could not
+// keep are told to the user once per kind of failure (HistoryNotices). Shut down at quit.
 //
 // The capture side (the reads of other applications, the PDF adapter, context builder, region
 // capture and capture coordinator) is built over the container by CaptureControllers, which the
 // delegate makes once the container has started. Services that arrive with their own parts are
-// not built yet, and nothing stands in for them: the scroll preferences and scroll-wheel tap
-// (scroll reversal) and the permission guide (onboarding).
+// not built yet, and nothing stands in for them: the permission guide (onboarding).
+//
+// Scroll reversal: start() puts back the devices an earlier run left reversed, then starts the
+// scroll tap when the stored preferences have it on; shutdown() stops it, which puts the devices
+// back. Whoever changes the preferences saves them through scrollStore() and hands them to
+// scrollTap().setPreferences; scrollStatus() mirrors the tap's status.
 //
 // Main thread: construction, start, shutdown, deleteClip, clearHistory and the signals. The
 // facilities, the effects environment and the switches must outlive the container.
@@ -111,11 +119,22 @@ public:
     const ContextFormatter& formatter() const { return m_formatter; }
     CursorHalo& halo() { return m_halo; }
     ToastOverlay& toast() { return m_toast; }
+    HistoryNotices& historyNotices() { return m_historyNotices; }
     SelectionRingFlash& selectionFlash() { return m_selectionFlash; }
     AppSettings& settings() { return m_settings; }
     HotkeyManager& hotkeys() { return m_hotkeys; }
     TwoStepPaster& twoStepPaster() { return m_twoStepPaster; }
     ThumbnailLoader& thumbnails() { return m_thumbnails; }
+    const ScrollPreferencesStore& scrollStore() const { return m_scrollStore; }
+    ScrollEventTap& scrollTap() { return m_scrollTap; }
+    // The one copy of the scroll preferences every editor shows: the stored ones, announced by
+    // scrollPreferencesChanged whenever they are stored, by whichever editor.
+    ScrollPreferences scrollPreferences() const { return m_scrollStore.load(); }
+    // Stores the preferences and hands them to the scroll tap, which starts or stops itself.
+    void setScrollPreferences(const ScrollPreferences& preferences);
+    // The scroll tap's status, `stopped` until start(); each change arrives a turn of the main
+    // loop after the tap made it, and is announced by scrollStatusChanged.
+    const ScrollEventTapStatus& scrollStatus() const { return m_scrollStatus; }
     bool isStarted() const { return m_started; }
 
     // The pointer, in the screen space, for a toast; the origin when it cannot be read.
@@ -125,6 +144,10 @@ signals:
     // The stored history changed: a clip was stored, a recognition finished, a delete or clear
     // ran (also when it failed). Emitted on the main thread.
     void historyDidChange();
+    // scrollStatus() changed. Emitted on the main thread.
+    void scrollStatusChanged();
+    // The stored scroll preferences changed. Emitted on the main thread.
+    void scrollPreferencesChanged();
 
 private:
     void removeFromHistory(
@@ -150,8 +173,12 @@ private:
     PasteboardMonitor m_monitor;
     PasteboardWriter m_writer;
     ContextFormatter m_formatter;
+    ScrollPreferencesStore m_scrollStore;
+    ScrollEventTap m_scrollTap;
+    ScrollEventTapStatus m_scrollStatus = ScrollEventTapStatus::stopped();
     CursorHalo m_halo;
     ToastOverlay m_toast;
+    HistoryNotices m_historyNotices;
     SelectionRingFlash m_selectionFlash;
     XdgAutostartLoginItem m_loginItem;
     AppSettings m_settings;

@@ -102,7 +102,7 @@ void CaptureControllers::captureAndPaste()
 
 void CaptureControllers::comment()
 {
-    // Comment mode comes with its own part; the key does nothing until then.
+    m_coordinator.comment();
 }
 
 void CaptureControllers::anchorRegion()

@@ -31,9 +31,10 @@ class AppEnvironment;
 // its PDF adapter, the region capture, the capture coordinator with its aim controller, and the
 // watcher that runs the aim exactly while the Accessibility permission is granted. It is what the
 // hot keys reach: the copy keys plim, the paste key plims and pastes, the region key anchors a
-// region, Escape drops the aim. The comment key, the history panel and the menu bar's popover
+// region, Escape drops the aim, the comment key picks a comment target for comment mode once it
+// is given (`coordinator().setCommentHandler`). The history panel and the menu bar's popover
 // arrive with their own parts; until then those routes do nothing, and the coordinator is given
-// no comment mode and no permission guide.
+// no permission guide.
 //
 // Main thread only. Made once the container has started (startObserving is called here); the
 // container and its facilities must outlive it. Dropping it stops the aim, its monitors and the
@@ -55,6 +56,8 @@ public:
 
     ContextCaptureCoordinator& coordinator() { return m_coordinator; }
     const ContextBuilder& builder() const { return m_builder; }
+    PlimContextSource& contexts() { return m_contexts; }
+    RegionCapture& regionCapture() { return m_regionCapture; }
     PermissionWatcher& permissionWatcher() { return m_watcher; }
 
 private:

@@ -83,6 +83,8 @@ public:
     // The paste key and the comment key.
     void captureAndPaste();
     void comment();
+    // Comment mode is made after the coordinator; until it is given, a pick goes nowhere.
+    void setCommentHandler(std::function<void(const CommentPick&)> handler) { m_services.comment = std::move(handler); }
 
     bool askedForScreenRecording() const { return m_askedForScreenRecording; }
     // The change count of the last pasteboard write of a plim; none before the first.

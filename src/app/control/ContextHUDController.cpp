@@ -7,6 +7,7 @@
 #include "app/foundation/DesktopWords.h"
 #include "app/foundation/HotkeyAction.h"
 #include "app/foundation/KeyCombo.h"
+#include "app/kit/TagSwing.h"
 #include "effects/EffectColor.h"
 #include "effects/EffectPreferences.h"
 #include "effects/EffectsEnvironment.h"
@@ -20,6 +21,7 @@ namespace plim {
 
 ContextHUDController::ContextHUDController(AppEnvironment& env)
     : m_env(env)
+    , m_motion(env.platform().clock, env.platform().scheduler.main(), env.effects().preferences)
     , m_string(std::make_unique<HangingString>(env.effects()))
     , m_self(std::make_shared<ContextHUDController*>(this))
 {
@@ -34,6 +36,11 @@ ContextHUDController::~ContextHUDController()
 ContextHUDModel* ContextHUDController::model() const
 {
     return m_model.get();
+}
+
+const TagSwing* ContextHUDController::swing() const
+{
+    return m_swing && m_swing->isSwinging() ? m_swing.get() : nullptr;
 }
 
 std::optional<Point> ContextHUDController::pointer() const
@@ -133,6 +140,10 @@ void ContextHUDController::show(const ContextItem& item, const std::optional<QBy
     if (!reduceMotion) {
         fade(1, m_self);
     }
+    // The tag drops and swings into place about its eyelet, where the string ends.
+    m_swing = std::make_unique<TagSwing>(
+        *m_view, QPointF(ContextHUDView::eyeletOffset, ContextHUDView::eyeletOffset), m_motion);
+    m_swing->start();
 
     const auto [lightInk, darkInk] = ContextHUDView::inkColors();
     m_string->setColor(EffectColor { lightInk, darkInk });
@@ -175,6 +186,7 @@ void ContextHUDController::dismiss()
         m_env.platform().eventSystem.removeMonitor(*m_outsideClickMonitor);
         m_outsideClickMonitor.reset();
     }
+    m_swing.reset();
     if (m_panel) {
         HUDPanel* panel = m_panel.release();
         if (QWindow* window = panel->windowHandle()) {

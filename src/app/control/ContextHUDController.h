@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/kit/KitMotion.h"
 #include "model/ContextItem.h"
 #include "model/Point.h"
 #include "model/Rect.h"
@@ -23,9 +24,11 @@ class ContextHUDModel;
 class ContextHUDView;
 class HangingString;
 class HUDPanel;
+class TagSwing;
 
 // Shows the preview panel after a plim: a tag hanging on a drawn string from the point where the
-// user plimmed, placed below the outlined element (above it when there is no room), faded in,
+// user plimmed, placed below the outlined element (above it when there is no room), faded in
+// while it drops and swings into place about its eyelet (neither under Reduce Motion),
 // and dismissed by itself 6 s later unless the pointer rests on it (tested again every 2 s), by
 // a click into another application, by its close or tray button, or by the next plim. A format
 // change writes the clipboard again through the two-step paster and keeps the panel 8 s more.
@@ -71,6 +74,8 @@ public:
     ContextHUDView* view() const { return m_view; }
     HUDPanel* panel() const { return m_panel.get(); }
     const HangingString& string() const { return *m_string; }
+    // The tag's swing while it plays; null once the tag hangs still or when nothing is shown.
+    const TagSwing* swing() const;
     bool hasOutsideClickMonitor() const { return m_outsideClickMonitor.has_value(); }
     bool hasPendingDismiss() const { return m_autoDismiss.isValid() && !m_autoDismiss.isCancelled(); }
 
@@ -79,10 +84,12 @@ private:
     std::optional<Point> pointer() const;
 
     AppEnvironment& m_env;
+    KitMotion m_motion;
     std::unique_ptr<HangingString> m_string;
     std::unique_ptr<HUDPanel> m_panel;
     ContextHUDView* m_view = nullptr;
     std::unique_ptr<ContextHUDModel> m_model;
+    std::unique_ptr<TagSwing> m_swing;
     Rect m_frame;
     TaskHandle m_autoDismiss;
     TaskHandle m_fade;

@@ -4,8 +4,12 @@
 #include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
 #include "app/foundation/ThemeFont.h"
+#include "app/kit/HangingTagShape.h"
+#include "app/kit/SoftShadow.h"
+#include "app/kit/TagEyelet.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,22 +27,12 @@ namespace {
 
 const QString symbolProperty = QStringLiteral("plimSymbol");
 
-// The tag's outline: a rounded rectangle whose top-left corner, where it hangs, is tighter.
-QPainterPath tagPath(const QRectF& rect, double hangRadius, double radius)
-{
-    QPainterPath path;
-    path.moveTo(rect.left() + hangRadius, rect.top());
-    path.lineTo(rect.right() - radius, rect.top());
-    path.arcTo(rect.right() - 2 * radius, rect.top(), 2 * radius, 2 * radius, 90, -90);
-    path.lineTo(rect.right(), rect.bottom() - radius);
-    path.arcTo(rect.right() - 2 * radius, rect.bottom() - 2 * radius, 2 * radius, 2 * radius, 0, -90);
-    path.lineTo(rect.left() + radius, rect.bottom());
-    path.arcTo(rect.left(), rect.bottom() - 2 * radius, 2 * radius, 2 * radius, 270, -90);
-    path.lineTo(rect.left(), rect.top() + hangRadius);
-    path.arcTo(rect.left(), rect.top(), 2 * hangRadius, 2 * hangRadius, 180, -90);
-    path.closeSubpath();
-    return path;
-}
+// The tag: a tighter corner where it hangs, three round ones.
+const HangingTagShape tagShape { 6, 16, 0 };
+constexpr double hairlineWidth = 0.5;
+constexpr double shadowBlur = 18;
+constexpr double shadowDrop = 8;
+constexpr double shadowOpacity = 0.16;
 
 QString colorStyle(const ThemeColor& color, const QWidget& widget)
 {
@@ -60,6 +54,9 @@ ContextHUDView::ContextHUDView(ContextHUDModel& model, const QString& historySho
     m_tag = new QWidget(this);
     m_tag->setFixedWidth(tagWidth);
     outer->addWidget(m_tag);
+    // Over the tag at its hanging corner: where the string ends.
+    auto* eyelet = new TagEyelet(this);
+    eyelet->placeAtCorner(QPointF(shadowRoom, shadowRoom));
 
     m_column = new QVBoxLayout(m_tag);
     m_column->setContentsMargins(14, 12, 14, 12);
@@ -268,27 +265,21 @@ void ContextHUDView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tag = QRectF(m_tag->geometry());
-    const QPainterPath path = tagPath(tag, 6, 16);
-    // A soft shadow, 8 points down: a few widening, fading copies of the outline.
-    for (int step = 6; step >= 1; --step) {
-        QColor shade(0, 0, 0);
-        shade.setAlphaF(0.16f / 6);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(shade);
-        const double grow = step * 3.0;
-        painter.drawPath(tagPath(
-            tag.adjusted(-grow / 2, -grow / 2 + 8, grow / 2, grow / 2 + 8), 6 + grow / 2, 16 + grow / 2));
-    }
-    painter.setBrush(Theme::card().color(*this));
-    painter.drawPath(path);
-    QPen hairline(Theme::line().color(*this), 0.5);
-    painter.setPen(hairline);
+    const QPainterPath outline = tagShape.path(tag);
+    SoftShadow::paint(painter, outline, shadowBlur, QPointF(0, shadowDrop),
+        QColor::fromRgbF(0, 0, 0, float(shadowOpacity)));
+    painter.fillPath(outline, Theme::card().color(*this));
+    painter.setPen(QPen(Theme::line().color(*this), hairlineWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(tagPath(tag.adjusted(0.25, 0.25, -0.25, -0.25), 6, 16));
-    // The eyelet, where the string ends.
-    QPen eyelet(Theme::inkTertiary().color(*this), 2);
-    painter.setPen(eyelet);
-    painter.drawEllipse(QPointF(eyeletOffset, eyeletOffset), 4.5, 4.5);
+    painter.drawPath(tagShape.insetBy(hairlineWidth / 2).path(tag));
+}
+
+void ContextHUDView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_column != nullptr) {
+        rebuild();
+    }
 }
 
 QString ContextHUDView::trayTitle(const QString& historyShortcut)

@@ -26,8 +26,9 @@ class ContextHUDModel;
 // the eyelet's centre lies `eyeletOffset` right of and below the widget's top-left corner.
 //
 // Reads and writes only its model; rebuilds its content whenever the item, the format or the
-// exact-text flag change. Every control refuses keyboard focus: the panel is used with the
-// pointer only. Outside text is shown as plain text. Main thread.
+// exact-text flag change, and when the look changes (its colours are the light or dark ones).
+// Every control refuses keyboard focus: the panel is used with the pointer only. Outside text is
+// shown as plain text. Main thread.
 class ContextHUDView final : public QWidget {
     Q_OBJECT
 public:
@@ -66,6 +67,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();

@@ -43,7 +43,7 @@ LinuxPlatform::LinuxPlatform(Options options)
     , m_screenCapture(m_connection, m_screens)
     , m_eventSystem({}, pointMapping(m_screens))
     , m_platform { m_clock, m_scheduler, m_log, m_defaults, m_accessibility, m_workspace, m_eventSystem,
-        m_screens, m_permissions, m_pasteboard, m_hotKeys, m_screenCapture, m_sleeper }
+        m_screens, m_permissions, m_pasteboard, m_hotKeys, m_screenCapture, m_sleeper, m_pointerDevices }
 {
     Logger log(m_log, QStringLiteral("app"));
     if (!m_hotKeys.isAvailable()) {
@@ -51,6 +51,9 @@ LinuxPlatform::LinuxPlatform(Options options)
     }
     if (!m_eventSystem.isAvailable()) {
         log.error(QStringLiteral("input events are not available on this display"));
+    }
+    if (!m_pointerDevices.isAvailable()) {
+        log.error(QStringLiteral("input device properties are not available on this display"));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/linux/X11HotKeys.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/linux/X11Permissions.h"
+#include "platform/linux/X11PointerDevices.h"
 #include "platform/linux/X11RootEvents.h"
 #include "platform/linux/X11ScreenCapture.h"
 #include "platform/linux/X11Screens.h"
@@ -75,6 +76,7 @@ private:
     X11Permissions m_permissions;
     X11ScreenCapture m_screenCapture;
     X11EventSystem m_eventSystem;
+    X11PointerDevices m_pointerDevices;
     Platform m_platform;
 };
 

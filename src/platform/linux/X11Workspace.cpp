@@ -200,20 +200,31 @@ std::optional<RunningApplication> X11Workspace::runningApplication(ProcessId pid
         if (found == m_known.end()) {
             return std::nullopt;
         }
-        RunningApplication ended = found->second;
+        // Assigned rather than copy-constructed: at -O3 GCC 12 takes the copy-constructed
+        // record's optional strings for possibly uninitialised.
+        RunningApplication ended;
+        ended = found->second;
         ended.isTerminated = true;
         return ended;
     }
-    std::optional<std::uint32_t> window;
-    for (const auto& [client, owner] : clientWindows()) {
-        if (owner == pid) {
-            window = client;
-        }
-    }
-    RunningApplication application = describe(pid, window);
+    RunningApplication application = describe(pid, topWindowOf(pid));
     std::lock_guard lock(m_knownMutex);
     m_known.insert_or_assign(pid, application);
     return application;
+}
+
+std::optional<std::uint32_t> X11Workspace::topWindowOf(ProcessId pid) const
+{
+    std::uint32_t top = XCB_NONE;
+    for (const auto& [window, owner] : clientWindows()) {
+        if (owner == pid) {
+            top = window; // the list runs bottom to top, so the last one is the top
+        }
+    }
+    if (top == XCB_NONE) {
+        return std::nullopt;
+    }
+    return top;
 }
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() const
@@ -270,12 +281,7 @@ bool X11Workspace::isProcessRunning(ProcessId pid) const
 
 bool X11Workspace::activate(ProcessId pid)
 {
-    std::optional<std::uint32_t> target;
-    for (const auto& [window, owner] : clientWindows()) {
-        if (owner == pid) {
-            target = window; // the last one is the top of the stack
-        }
-    }
+    const std::optional<std::uint32_t> target = topWindowOf(pid);
     if (!target || !m_connection.isValid()) {
         return false;
     }

@@ -62,6 +62,8 @@ public:
 private:
     // The client windows of the desktop, bottom to top, with their owners.
     std::vector<std::pair<std::uint32_t, ProcessId>> clientWindows() const;
+    // The process's client window highest in the stacking order, if it has one.
+    std::optional<std::uint32_t> topWindowOf(ProcessId pid) const;
     std::optional<ProcessId> ownerOf(std::uint32_t window) const;
     RunningApplication describe(ProcessId pid, std::optional<std::uint32_t> window) const;
     std::optional<QString> bundleIdentifierOf(ProcessId pid, std::optional<std::uint32_t> window) const;

@@ -10,6 +10,7 @@
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimPasteboard.h"
 #include "platform/sim/SimPermissions.h"
+#include "platform/sim/SimPointerDevices.h"
 #include "platform/sim/SimScheduler.h"
 #include "platform/sim/SimScreenCapture.h"
 #include "platform/sim/SimScreens.h"
@@ -45,6 +46,7 @@ public:
     SimHotKeys& hotKeys() { return m_hotKeys; }
     SimScreenCapture& screenCapture() { return m_screenCapture; }
     SimSleeper& sleeper() { return m_sleeper; }
+    SimPointerDevices& pointerDevices() { return m_pointerDevices; }
 
 private:
     SimClock m_clock;
@@ -57,10 +59,11 @@ private:
     SimEventSystem m_eventSystem { m_clock };
     SimScreens m_screens;
     SimPermissions m_permissions;
-    SimPasteboard m_pasteboard;
+    SimPasteboard m_pasteboard { m_scheduler.main() };
     SimHotKeys m_hotKeys { m_scheduler };
     SimScreenCapture m_screenCapture { m_screens, m_permissions, m_scheduler };
     SimSleeper m_sleeper { m_clock };
+    SimPointerDevices m_pointerDevices { m_scheduler };
 };
 
 } // namespace plim::sim

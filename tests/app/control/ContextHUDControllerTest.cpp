@@ -5,10 +5,12 @@
 #include "app/control/ContextHUDModel.h"
 #include "app/control/ContextHUDView.h"
 #include "app/control/HUDPanel.h"
+#include "app/kit/TagSwing.h"
 #include "effects/HangingString.h"
 #include "model/CoordinateSpace.h"
 
 #include <QAbstractButton>
+#include <QGraphicsEffect>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,33 @@ TEST_F(ContextHUDControllerTest, FadesInUnlessMotionIsReduced)
     fixture.sim->workspace().setReduceMotion(true);
     showText();
     EXPECT_EQ(hud->panel()->windowOpacity(), 1.0);
+}
+
+TEST_F(ContextHUDControllerTest, TagSwingsIntoPlaceAboutItsEyeletUnlessMotionIsReduced)
+{
+    showText();
+    const TagSwing* swing = hud->swing();
+    ASSERT_NE(swing, nullptr);
+    ASSERT_NE(hud->view()->graphicsEffect(), nullptr);
+    // Raised and turned at first: the eyelet rises 6 points, the far end more.
+    const QPointF eyelet(ContextHUDView::eyeletOffset, ContextHUDView::eyeletOffset);
+    EXPECT_NEAR(swing->currentTransform().map(eyelet).y(), eyelet.y() - 6, 1e-9);
+    EXPECT_LT(swing->currentTransform().map(QPointF(380, eyelet.y())).y(), eyelet.y() - 6);
+
+    fixture.advance(TagSwing::spring().settlingDuration() + 0.05);
+    EXPECT_EQ(hud->swing(), nullptr);
+    EXPECT_EQ(hud->view()->graphicsEffect(), nullptr) << "the tag hangs still, drawn directly";
+
+    // A dismissal in the middle of a swing ends it with the panel.
+    showText();
+    ASSERT_NE(hud->swing(), nullptr);
+    hud->dismiss();
+    EXPECT_EQ(hud->swing(), nullptr);
+
+    fixture.sim->workspace().setReduceMotion(true);
+    showText();
+    EXPECT_EQ(hud->swing(), nullptr);
+    EXPECT_EQ(hud->view()->graphicsEffect(), nullptr);
 }
 
 } // namespace

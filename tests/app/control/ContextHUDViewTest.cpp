@@ -2,9 +2,14 @@
 
 #include "app/control/ContextHUDModel.h"
 #include "app/control/ContextHUDView.h"
+#include "app/foundation/AccessibilityHiding.h"
+#include "app/foundation/Theme.h"
+#include "app/kit/TagEyelet.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QPalette>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +103,43 @@ TEST(ContextHUDViewTest, ButtonsCallTheModelAndNothingTakesFocus)
         EXPECT_EQ(child->focusPolicy(), Qt::NoFocus) << child->metaObject()->className();
     }
     EXPECT_EQ(view.shownText(), QStringLiteral("<b>not bold</b>"));
+}
+
+TEST(ContextHUDViewTest, TagHangsFromItsEyeletInBothLooks)
+{
+    ContextHUDModel model(textPlim(QStringLiteral("A sentence worth keeping, plimmed from a page.")),
+        std::nullopt, false, plimFormatter());
+    for (const Appearance look : { Appearance::light, Appearance::dark }) {
+        ContextHUDView view(model, QStringLiteral("Shift+Super+V"));
+        QPalette palette;
+        palette.setColor(
+            QPalette::Window, look == Appearance::dark ? QColor(0x20, 0x20, 0x20) : QColor(0xF0, 0xF0, 0xF0));
+        palette.setColor(QPalette::WindowText,
+            look == Appearance::dark ? QColor(0xF0, 0xF0, 0xF0) : QColor(0x10, 0x10, 0x10));
+        view.setPalette(palette);
+        view.adjustSize();
+
+        // The eyelet's ring is centred where the string ends, over the tag.
+        auto* eyelet = view.findChild<TagEyelet*>();
+        ASSERT_NE(eyelet, nullptr);
+        EXPECT_EQ(QRectF(eyelet->geometry()).center(),
+            QPointF(ContextHUDView::eyeletOffset, ContextHUDView::eyeletOffset));
+        EXPECT_TRUE(isHiddenFromAccessibility(*eyelet));
+
+        QImage picture(view.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(palette.color(QPalette::Window));
+        view.render(&picture);
+        if (const QString folder = qEnvironmentVariable("PLIM_REVIEW_PNG_DIR"); !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            picture.save(QDir(folder).filePath(
+                QStringLiteral("preview-tag-%1.png")
+                    .arg(look == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+        }
+        // The tag's card, inside its hanging corner; the shadow's room is left clear at the top.
+        EXPECT_EQ(picture.pixelColor(ContextHUDView::shadowRoom + 3, ContextHUDView::shadowRoom + 60),
+            Theme::card().color(look));
+        EXPECT_EQ(picture.pixelColor(view.width() / 2, 2), palette.color(QPalette::Window));
+    }
 }
 
 } // namespace

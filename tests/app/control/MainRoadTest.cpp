@@ -133,21 +133,27 @@ TEST_F(MainRoadTest, WithoutTheAccessibilityPermissionTheAimDoesNotRun)
     EXPECT_TRUE(controllers->coordinator().aim().isAiming()) << "the grant is seen by the watcher's poll";
 }
 
-TEST_F(MainRoadTest, TheRoutesReachTheAimAndTheCommentKeyDoesNothing)
+TEST_F(MainRoadTest, TheRoutesReachTheAimAndTheCommentKeyTogglesPicking)
 {
     const auto controllers = captureSide.lock();
     ASSERT_NE(controllers, nullptr);
     aimAt(Point { 150, 110 });
     ASSERT_TRUE(controllers->coordinator().aim().isAiming());
-    delegate->handleHotkey(Hotkey::aim(AimKey::comment));
-    fixture.advance(1);
-    EXPECT_TRUE(boardText().isEmpty());
-    EXPECT_EQ(environment().repository().count(), 0);
 
     delegate->handleHotkey(Hotkey::aim(AimKey::region));
     EXPECT_TRUE(controllers->coordinator().aim().regionAnchor().has_value());
     delegate->handleHotkey(Hotkey::cancelSelection());
     EXPECT_FALSE(controllers->coordinator().aim().regionAnchor().has_value());
+
+    // Without a held selection the comment key starts picking a target, and again stops it; it
+    // copies nothing.
+    delegate->handleHotkey(Hotkey::aim(AimKey::comment));
+    EXPECT_TRUE(controllers->coordinator().aim().isPickingComment());
+    delegate->handleHotkey(Hotkey::aim(AimKey::comment));
+    EXPECT_FALSE(controllers->coordinator().aim().isPickingComment());
+    fixture.advance(1);
+    EXPECT_TRUE(boardText().isEmpty());
+    EXPECT_EQ(environment().repository().count(), 0);
 }
 
 } // namespace

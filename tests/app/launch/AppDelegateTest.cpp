@@ -1,10 +1,12 @@
 #include "app/support/StartupFixture.h"
 
 #include "app/foundation/KeyCombo.h"
+#include "storage/DatabaseConnection.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace plim {
@@ -216,6 +218,8 @@ TEST_F(AppDelegateTest, QuittingReleasesEverything)
 struct FailureCase {
     std::string name;
     std::function<void(const test::TempDataRoot&)> breakStorage;
+    // How the alert's informative text begins where it must tell the user what is wrong.
+    std::function<QString(const test::TempDataRoot&)> explanation = {};
 };
 
 class AppDelegateStorageTest : public AppDelegateTest, public testing::WithParamInterface<FailureCase> { };
@@ -232,6 +236,10 @@ TEST_P(AppDelegateStorageTest, AnUnopenableDatabaseShowsTheAlertAndQuits)
     EXPECT_TRUE(m_alerts[0].informative.endsWith(QStringLiteral("\n\nYour files were not modified.")));
     EXPECT_GT(m_alerts[0].informative.size(), QStringLiteral("\n\nYour files were not modified.").size());
     EXPECT_EQ(m_alerts[0].button, QStringLiteral("Quit"));
+    if (GetParam().explanation) {
+        const QString explanation = GetParam().explanation(m_fixture.root);
+        EXPECT_TRUE(m_alerts[0].informative.startsWith(explanation)) << m_alerts[0].informative.toStdString();
+    }
     EXPECT_EQ(m_terminations, 1);
     EXPECT_EQ(m_environmentSeen, nullptr);
     EXPECT_EQ(m_fixture.sim->hotKeys().registerCallCount(), 0);
@@ -258,6 +266,27 @@ INSTANTIATE_TEST_SUITE_P(Storage, AppDelegateStorageTest,
         FailureCase { "database_is_a_folder",
             [](const test::TempDataRoot& root) {
                 ASSERT_TRUE(QDir().mkpath(root.plimDataRoot() + QStringLiteral("/plim.sqlite")));
+            } },
+        FailureCase { "data_root_others_can_change",
+            [](const test::TempDataRoot& root) {
+                ASSERT_TRUE(QDir().mkpath(root.plimDataRoot()));
+                ASSERT_EQ(::chmod(QFile::encodeName(root.plimDataRoot()).constData(), 0777), 0);
+            },
+            [](const test::TempDataRoot& root) {
+                return QStringLiteral("Other users can change the data folder \"%1\".")
+                    .arg(root.plimDataRoot());
+            } },
+        FailureCase { "database_of_a_newer_version",
+            [](const test::TempDataRoot& root) {
+                ASSERT_TRUE(QDir().mkpath(root.plimDataRoot()));
+                DatabaseConnection db(root.plimDataRoot() + QStringLiteral("/plim.sqlite"),
+                    DatabaseConnection::Access::readWrite, {});
+                db.execute(
+                    QStringLiteral("CREATE TABLE schema_metadata (key TEXT PRIMARY KEY, value TEXT NOT "
+                                   "NULL); INSERT INTO schema_metadata VALUES ('schema_version', '99')"));
+            },
+            [](const test::TempDataRoot&) {
+                return QStringLiteral("The history database was made by a newer version of Plim");
             } }),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 

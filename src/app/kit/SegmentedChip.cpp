@@ -1,0 +1,95 @@
+#include "app/kit/SegmentedChip.h"
+
+#include "app/foundation/Theme.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace plim {
+
+SegmentedChip::SegmentedChip(const QString& label, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    KitAccessibleControl::install();
+    setText(label);
+    setAccessibleName(label);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SegmentedChip::setSelected(bool selected)
+{
+    if (selected == m_selected) {
+        return;
+    }
+    const Description before = accessibleDescription();
+    m_selected = selected;
+    updateGeometry();
+    update();
+    announceChange(*this, before, accessibleDescription());
+}
+
+QFont SegmentedChip::labelFont() const
+{
+    return ThemeFont { fontSize, m_selected ? ThemeFont::Weight::semibold : ThemeFont::Weight::medium }
+        .font();
+}
+
+QSize SegmentedChip::sizeHint() const
+{
+    const double width = QFontMetricsF(labelFont()).horizontalAdvance(text()) + 2 * sidePadding;
+    return QSize(int(std::ceil(width)), chipHeight);
+}
+
+KitAccessibleControl::Description SegmentedChip::accessibleDescription() const
+{
+    Description description;
+    description.role = QAccessible::RadioButton;
+    description.name = text();
+    description.checkable = true;
+    description.checked = m_selected;
+    description.selectable = true;
+    description.selected = m_selected;
+    return description;
+}
+
+bool SegmentedChip::hitButton(const QPoint& position) const
+{
+    return rect().contains(position);
+}
+
+void SegmentedChip::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        click();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        emit stepRequested(-1);
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        emit stepRequested(1);
+        return;
+    default:
+        QAbstractButton::keyPressEvent(event);
+    }
+}
+
+void SegmentedChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(labelFont());
+    painter.setPen((m_selected ? Theme::ink() : Theme::inkSecondary()).color(*this));
+    const QFontMetricsF metrics(labelFont());
+    const QString shown = metrics.elidedText(text(), Qt::ElideRight, width() - 2 * sidePadding + 1);
+    painter.drawText(QRectF(rect()), Qt::AlignCenter, shown);
+}
+
+} // namespace plim
