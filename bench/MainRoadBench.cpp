@@ -51,6 +51,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -93,6 +94,9 @@ struct Target {
     QStringList arguments;
     // Printed on standard output once the window is shown; empty: wait for the window on the bus.
     QByteArray readyLine;
+    // Whether the plim must hold the label's text. gtk3-demo starts with its description selected,
+    // and a plim in a window with a selection copies the selection.
+    bool copiesLabel = true;
 };
 
 std::optional<Target> targetNamed(const QString& name)
@@ -105,7 +109,7 @@ std::optional<Target> targetNamed(const QString& name)
             "ready" };
     }
     if (name == QLatin1String("gtk3-demo")) {
-        return Target { name, QStandardPaths::findExecutable(QStringLiteral("gtk3-demo")), {}, {} };
+        return Target { name, QStandardPaths::findExecutable(QStringLiteral("gtk3-demo")), {}, {}, false };
     }
     return std::nullopt;
 }
@@ -214,6 +218,35 @@ double processSeconds()
     timespec now {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// CPU time of the process's threads by name ("MainRoadBench" is the main thread, "accessibility"
+// the AT-SPI worker, "QDBusConnection" Qt's bus thread), in seconds; the kernel counts it in
+// ticks, so it is worth comparing only over many moves.
+std::map<QString, double> threadSeconds()
+{
+    std::map<QString, double> seconds;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open) {
+            continue;
+        }
+        const QString name = QString::fromUtf8(line.mid(open + 1, close - open - 1));
+        // After the name: state is field 3, utime and stime fields 14 and 15.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 12) {
+            seconds[name] += (fields[11].toDouble() + fields[12].toDouble()) / tick;
+        }
+    }
+    return seconds;
 }
 
 double residentMegabytes()
@@ -466,6 +499,9 @@ struct Figures {
     AtspiCallCounter::Counts allCalls;
     double cpuSeconds = 0;
     std::size_t rounds = 0;
+    // CPU time the bare reads of the floor took, beside the program's.
+    double floorCpuSeconds = 0;
+    std::map<QString, double> threadsAtStart = threadSeconds();
 
     void report(benchmark::State& state, const char* benchmark, const char* per) const
     {
@@ -489,6 +525,20 @@ struct Figures {
         const double perRound = rounds > 0 ? 1.0 / double(rounds) : 0;
         state.counters[std::string("calls_") + per] = double(allCalls.total()) * perRound;
         state.counters[std::string("cpu_ms_") + per] = 1000 * cpuSeconds * perRound;
+        state.counters["floor_cpu_ms"] = floorSeconds.empty() ? 0 : 1000 * floorCpuSeconds / double(floorSeconds.size());
+        // Where the CPU went, by thread, over the whole run (the floor's reads included, on the
+        // main thread and Qt's bus thread).
+        std::string threads;
+        for (const auto& [name, total] : threadSeconds()) {
+            const auto before = threadsAtStart.find(name);
+            const double used = total - (before == threadsAtStart.end() ? 0 : before->second);
+            if (used > 0) {
+                char part[96];
+                std::snprintf(part, sizeof part, " %s=%.1f", qPrintable(name), 1000 * used * perRound);
+                threads += part;
+            }
+        }
+        std::fprintf(stderr, "%s: cpu ms %s by thread:%s\n", benchmark, per, threads.c_str());
         // Where the calls went, for whoever wants to know why there are so many.
         std::string kinds;
         for (std::size_t kind = 0; kind < std::size_t(AtspiCallCounter::Kind::count); ++kind) {
@@ -505,7 +555,9 @@ struct Figures {
 
     void addFloor(Point point)
     {
+        const double cpuBefore = processSeconds();
         const bench::BareBusFloor::Read read = program->floor->read(program->window, point);
+        floorCpuSeconds += processSeconds() - cpuBefore;
         if (read.ok) {
             floorSeconds.push_back(read.seconds);
             floorCalls.push_back(read.calls);
@@ -558,7 +610,7 @@ bool plimLabel(benchmark::State& state, Figures* figures)
         return false;
     }
     const QString text = QGuiApplication::clipboard()->text();
-    if (!text.contains(program->labelText)) {
+    if (text.isEmpty() || (program->target.copiesLabel && !text.contains(program->labelText))) {
         state.SkipWithError(("the clipboard holds something else: " + text.toStdString()).c_str());
         return false;
     }
@@ -621,6 +673,12 @@ void BM_PointerMoveToOutline(benchmark::State& state)
     }
     const Rect textFrame = *program->aim().outlinedFrame();
     Figures figures;
+    // The two elements apart: a label is read at once, a text view is searched for and aimed at
+    // the line under the pointer.
+    std::vector<double> toLabel;
+    std::vector<double> toText;
+    std::vector<double> labelCalls;
+    std::vector<double> textCalls;
     bool towardsLabel = true;
     for (auto _ : state) {
         // Counted from here: what the last move left to do in the background is part of its cost.
@@ -652,10 +710,16 @@ void BM_PointerMoveToOutline(benchmark::State& state)
         }
         figures.seconds.push_back(secondsBetween(moved, shown));
         figures.addFloor(towardsLabel ? program->labelPoint : program->textPoint);
+        (towardsLabel ? toLabel : toText).push_back(secondsBetween(moved, shown));
+        (towardsLabel ? labelCalls : textCalls).push_back(double(now.since(callsAtMove).total()));
         towardsLabel = !towardsLabel;
     }
     releaseAim();
     figures.report(state, "BM_PointerMoveToOutline", "per_move");
+    state.counters["label_ms"] = 1000 * median(toLabel);
+    state.counters["text_ms"] = 1000 * median(toText);
+    state.counters["calls_waited_label"] = median(labelCalls);
+    state.counters["calls_waited_text"] = median(textCalls);
 }
 BENCHMARK(BM_PointerMoveToOutline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 

@@ -112,8 +112,15 @@ AXResult<AXValue> AtspiAttributeReader::read(
     if (answer.error() == AXError::invalidUIElement || answer.error() == AXError::cannotComplete) {
         return answer;
     }
-    // An answer made of what was known from before (a role, a parent), or that needed no call at
-    // all, is an answer only while the object is still there.
+    // The place of an object in its tree is known only from a moment ago (a parent that listed it,
+    // or its own answer): that it was there then is as much as a call would tell.
+    if (answer.ok()
+        && (attribute == QLatin1String("AXParent") || attribute == QLatin1String("AXWindow")
+            || attribute == QLatin1String("AXTopLevelUIElement"))) {
+        return answer;
+    }
+    // Any other answer made of what was known from before (a role), or that needed no call at all,
+    // is an answer only while the object is still there.
     const AXError alive = object.check();
     return alive == AXError::success ? answer : AXResult<AXValue>(alive);
 }
