@@ -117,12 +117,12 @@ AXResult<AXValue> MemoizedAccessibility::copyAttributeValue(const AXUIElement& e
             return *answer;
         }
     }
-    // An element's role is asked when a read climbs to it or decides what it is, and its frame is
-    // what such a read asks next: the two go together, for the price of the first.
+    // An element's role is asked when a read climbs to it or decides what it is, and its subrole
+    // (is it a password field?) and frame are what such a read asks next: they go together, for
+    // the price of the first.
     if (attribute == roleAttribute()) {
-        const AXResult<std::vector<AXValue>> together
-            = copyMultipleAttributeValues(element, { roleAttribute(), QStringLiteral("AXPosition"),
-                QStringLiteral("AXSize") });
+        const AXResult<std::vector<AXValue>> together = copyMultipleAttributeValues(element,
+            { roleAttribute(), QStringLiteral("AXSubrole"), QStringLiteral("AXPosition"), QStringLiteral("AXSize") });
         if (!together.ok()) {
             return together.error();
         }

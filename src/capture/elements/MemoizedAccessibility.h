@@ -16,9 +16,9 @@ namespace plim {
 // alone: make one for each read and drop it at its end; forget() drops what it knows when the read
 // has waited and the application may have changed meanwhile.
 //
-// An element's role is asked together with its position and size: the read that climbs to an
-// element or decides what it is asks for its frame next, and a backend answers the three from one
-// look at the element.
+// An element's role is asked together with its subrole, position and size: the read that climbs
+// to an element or decides what it is asks whether it is a password field and for its frame next,
+// and a backend answers the four from one look at the element.
 //
 // Element positions (hit tests), parameterised attributes (text ranges, bounds) and writes always
 // go through; a write makes the element's answers be asked again. A call that timed out, and an
