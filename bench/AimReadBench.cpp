@@ -27,7 +27,7 @@ namespace {
 
 class NoFollowUp final : public AimFollowUp {
 public:
-    void followUpAim(const AXUIElement&, bool, std::function<void()>, Point) override { }
+    void followUpAim(Accessibility&, const AXUIElement&, bool, std::function<void()>, Point) override { }
 };
 
 class NoNudge final : public PointerNudge {

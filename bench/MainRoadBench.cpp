@@ -1,14 +1,25 @@
 // The two latencies a user feels on the main road, measured on the real desktop: from the copy
 // key to the clipboard holding the plim, and from a pointer move to the outline framing the new
 // element. The program's own services run in this process on the real X11 and AT-SPI backends
-// (built as the program builds them), against the project's Qt sample window; keys and pointer
+// (built as the program builds them), against another application's window; keys and pointer
 // moves are posted through the event system (XTest), so they travel through the X server exactly
 // as a user's would, and the end of each measurement is read from the program's own state.
+//
+// Beside each time stand the floor, the same read made with nothing but the unavoidable calls on
+// a bare bus connection (BareBusFloor) and measured between the program's own iterations, the
+// ratio of the two, the accessibility calls the backend sent (its counter) and the process's CPU
+// time. BM_ResidentMemory plims 500 times and reports the resident memory after the first ten
+// and after all of them.
+//
+// The window measured is chosen with --plim_target: "qt-sample" (default; the project's Qt sample
+// window), "qt-rows" (the same window with a list of 2,000 rows, about 2,000 elements) or
+// "gtk3-demo" (GTK 3's demo browser). --plim_trace prints the calls of every move and plim.
 //
 // Needs the virtual desktop: run it as scripts/vdesk build/bench/MainRoadBench (it starts openbox
 // there when no window manager runs). Without a display, accessibility bus or window manager it
 // says so and measures nothing. The figures are mostly waiting on other processes (each
-// accessibility read is a D-Bus round trip to the sample), so the machine's load shows in them.
+// accessibility read is a D-Bus round trip to the other application), so the machine's load shows
+// in them: compare a figure with the floor of the same run.
 #include "app/launch/AppDelegate.h"
 #include "app/control/CaptureControllers.h"
 #include "app/control/ContextHUDController.h"
@@ -16,9 +27,11 @@
 #include "effects/AccessibilityAnnouncer.h"
 #include "effects/QtTextMeasurer.h"
 #include "AccessibilityLookups.h"
+#include "BareBusFloor.h"
 #include "platform/Accessibility.h"
 #include "platform/Pasteboard.h"
 #include "platform/Scheduler.h"
+#include "platform/linux/AtspiElementRef.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "support/TempDataRoot.h"
 
@@ -28,16 +41,22 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 #ifndef PLIM_QT_SAMPLE
 // Built without the tests, there is no sample window to measure.
@@ -48,6 +67,7 @@ namespace plim {
 namespace {
 
 using bench::childWithRole;
+using bench::findBelow;
 using bench::stringOf;
 
 using Steady = std::chrono::steady_clock;
@@ -56,6 +76,9 @@ using Steady = std::chrono::steady_clock;
 constexpr std::uint16_t leftOptionKey = 58;
 constexpr std::uint16_t copyKey = 8;
 constexpr int settleMilliseconds = 10000;
+// The plims of the memory benchmark, and after how many the first figure is taken.
+constexpr int memoryPlims = 500;
+constexpr int memoryWarmUp = 10;
 
 // No screen reader to speak to in a benchmark.
 class SilentAnnouncer final : public AccessibilityAnnouncer {
@@ -63,8 +86,37 @@ public:
     void announce(const QString&, AnnouncementPriority) override { }
 };
 
+// The window measured: which program shows it and how to find its two elements, the one the copy
+// key plims (a label, with text the clipboard must then hold) and a text view to move to and fro.
+struct Target {
+    QString name;
+    QString program;
+    QStringList arguments;
+    // Printed on standard output once the window is shown; empty: wait for the window on the bus.
+    QByteArray readyLine;
+    // Whether the plim must hold the label's text. gtk3-demo starts with its description selected,
+    // and a plim in a window with a selection copies the selection.
+    bool copiesLabel = true;
+};
+
+std::optional<Target> targetNamed(const QString& name)
+{
+    if (name == QLatin1String("qt-sample")) {
+        return Target { name, QStringLiteral(PLIM_QT_SAMPLE), {}, "ready" };
+    }
+    if (name == QLatin1String("qt-rows")) {
+        return Target { name, QStringLiteral(PLIM_QT_SAMPLE), { QStringLiteral("--rows"), QStringLiteral("2000") },
+            "ready" };
+    }
+    if (name == QLatin1String("gtk3-demo")) {
+        return Target { name, QStandardPaths::findExecutable(QStringLiteral("gtk3-demo")), {}, {}, false };
+    }
+    return std::nullopt;
+}
+
 // The program, as `main` assembles it, over a throw-away data root.
 struct Program {
+    Target target;
     test::TempDataRoot root;
     std::unique_ptr<LinuxPlatform> desktop;
     SilentAnnouncer announcer;
@@ -73,17 +125,45 @@ struct Program {
     CaptureControllers* controllers = nullptr;
     std::unique_ptr<AppDelegate> delegate;
     QProcess windowManager;
-    QProcess sample;
-    // Where the label and the text view are, in the accessibility space.
+    QProcess other;
+    // The other application's window on the bus, and its two elements (accessibility space).
+    AtspiWire::ObjectPath window;
     Point labelPoint;
+    QString labelText;
     Point textPoint;
+    std::unique_ptr<bench::BareBusFloor> floor;
 
     const Platform& platform() const { return desktop->platform(); }
     EventSystem& events() const { return platform().eventSystem; }
     PointerAimController& aim() const { return controllers->coordinator().aim(); }
+    AtspiCallCounter::Counts calls() const { return desktop->accessibility().callCounter().counts(); }
 };
 
 Program* program = nullptr;
+// --plim_trace: print every call of the last move and of the last plim to standard error.
+bool traceCalls = false;
+
+// Starts recording the backend's calls when tracing; the recording is printed by printTrace().
+void startTrace()
+{
+    if (traceCalls) {
+        program->desktop->accessibility().callLog().startRecording(4000);
+    }
+}
+
+void printTrace(const char* what)
+{
+    if (!traceCalls) {
+        return;
+    }
+    AtspiCallLog& log = program->desktop->accessibility().callLog();
+    std::fprintf(stderr, "--- calls of %s\n", what);
+    for (const AtspiCallRecord& call : log.calls()) {
+        std::fprintf(stderr, "%s %s %s.%s\n", qPrintable(call.busName), qPrintable(call.path),
+            qPrintable(call.interface.section(u'.', -1)), qPrintable(call.method));
+    }
+    log.stopRecording();
+}
 
 // Runs the event loop until `done` holds or the deadline passes. Once the program runs, the loop
 // sleeps until something happens (so the end of a measurement is seen on the turn that brings
@@ -132,17 +212,69 @@ bool moveTo(Point point)
     return program->events().postMouseMoved(point, EventSourceState::combinedSession, EventTapLocation::hid);
 }
 
-
-std::optional<Point> middleOf(Accessibility& accessibility, const std::optional<AXUIElement>& element)
+// CPU time of the whole process (every thread: main, accessibility worker, D-Bus), in seconds.
+double processSeconds()
 {
-    if (!element) {
-        return std::nullopt;
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// CPU time of the process's threads by name ("MainRoadBench" is the main thread, "accessibility"
+// the AT-SPI worker, "QDBusConnection" Qt's bus thread), in seconds; the kernel counts it in
+// ticks, so it is worth comparing only over many moves.
+std::map<QString, double> threadSeconds()
+{
+    std::map<QString, double> seconds;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open) {
+            continue;
+        }
+        const QString name = QString::fromUtf8(line.mid(open + 1, close - open - 1));
+        // After the name: state is field 3, utime and stime fields 14 and 15.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 12) {
+            seconds[name] += (fields[11].toDouble() + fields[12].toDouble()) / tick;
+        }
     }
-    const AXResult<AXValue> frame = accessibility.copyAttributeValue(*element, QStringLiteral("AXFrame"));
+    return seconds;
+}
+
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+std::optional<Rect> frameOf(Accessibility& accessibility, const AXUIElement& element)
+{
+    const AXResult<AXValue> frame = accessibility.copyAttributeValue(element, QStringLiteral("AXFrame"));
     if (!frame.ok() || !frame->asRect() || frame->asRect()->width() <= 0 || frame->asRect()->height() <= 0) {
         return std::nullopt;
     }
-    return Point { frame->asRect()->midX(), frame->asRect()->midY() };
+    return *frame->asRect();
+}
+
+std::optional<Point> middleOf(Accessibility& accessibility, const std::optional<AXUIElement>& element)
+{
+    const std::optional<Rect> frame = element ? frameOf(accessibility, *element) : std::nullopt;
+    if (!frame) {
+        return std::nullopt;
+    }
+    return Point { frame->midX(), frame->midY() };
 }
 
 // The root window's property as xprop prints it; empty when it cannot be read.
@@ -181,39 +313,67 @@ bool startWindowManager(Program& state)
         && waitUntil([] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"); });
 }
 
-// Finds the label and the text view of the sample window through the accessibility bus.
-bool findSampleWidgets(Program& state)
+bool hasRole(Accessibility& accessibility, const AXUIElement& element, const char* role)
+{
+    return stringOf(accessibility, element, "AXRole") == QLatin1String(role);
+}
+
+// Finds the window and its two elements through the accessibility bus.
+bool findWidgets(Program& state)
 {
     Accessibility& accessibility = state.platform().accessibility;
     return waitUntil(
         [&] {
-            const AXUIElement application
-                = accessibility.createApplication(ProcessId(state.sample.processId()));
+            const AXUIElement application = accessibility.createApplication(ProcessId(state.other.processId()));
             const std::optional<AXUIElement> window = childWithRole(accessibility, application, "AXWindow");
             if (!window) {
                 return false;
             }
-            const std::optional<Point> label
-                = middleOf(accessibility, childWithRole(accessibility, *window, "AXStaticText"));
-            const std::optional<Point> text
-                = middleOf(accessibility, childWithRole(accessibility, *window, "AXTextArea"));
-            if (!label || !text) {
+            std::optional<AXUIElement> label;
+            std::optional<AXUIElement> text;
+            if (state.target.name == QLatin1String("gtk3-demo")) {
+                // A named tab of the notebook, and the demo's description beside the list.
+                label = findBelow(accessibility, *window, [&](const AXUIElement& element) {
+                    return hasRole(accessibility, element, "AXRadioButton")
+                        && !stringOf(accessibility, element, "AXTitle").value_or(QString()).isEmpty();
+                });
+                text = findBelow(accessibility, *window,
+                    [&](const AXUIElement& element) { return hasRole(accessibility, element, "AXTextArea"); });
+            } else {
+                label = childWithRole(accessibility, *window, "AXStaticText");
+                text = childWithRole(accessibility, *window, "AXTextArea");
+            }
+            const std::optional<Point> labelPoint = middleOf(accessibility, label);
+            const std::optional<Point> textPoint = middleOf(accessibility, text);
+            if (!labelPoint || !textPoint) {
                 return false;
             }
-            state.labelPoint = *label;
-            state.textPoint = *text;
+            state.labelText = stringOf(accessibility, *label, "AXTitle")
+                                  .value_or(stringOf(accessibility, *label, "AXValue").value_or(QString()));
+            const auto* ref = window->refAs<AtspiElementRef>();
+            if (ref == nullptr || state.labelText.isEmpty()) {
+                return false;
+            }
+            state.window = AtspiWire::ObjectPath { ref->busName(), ref->path() };
+            state.labelPoint = *labelPoint;
+            state.textPoint = *textPoint;
             return true;
         },
-        20000);
+        30000);
 }
 
-// Builds the program and starts the sample; false (with the reason on standard error) when the
-// desktop is not there.
+// Builds the program and starts the other application; false (with the reason on standard error)
+// when the desktop is not there.
 bool setUp(Program& state)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb")
-        || QStringLiteral(PLIM_QT_SAMPLE).isEmpty()) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb")) {
         std::fputs("MainRoadBench: no X display (run under scripts/vdesk)\n", stderr);
+        return false;
+    }
+    if (state.target.program.isEmpty()) {
+        std::fprintf(stderr, "MainRoadBench: no program for %s (the Qt sample is built with the tests; "
+                             "gtk3-demo comes with gtk-3-examples)\n",
+            qPrintable(state.target.name));
         return false;
     }
     // The user has agreed to keep a history, so each plim takes the whole road, history included.
@@ -255,16 +415,22 @@ bool setUp(Program& state)
         return false;
     }
 
-    state.sample.start(QStringLiteral(PLIM_QT_SAMPLE), {});
+    state.other.start(state.target.program, state.target.arguments);
     // Shown, and taken over by the window manager: then it is in the stacking order.
-    if (!state.sample.waitForStarted(5000)
-        || !waitUntil([&] { return state.sample.readAllStandardOutput().contains("ready"); })
+    if (!state.other.waitForStarted(5000)
+        || (!state.target.readyLine.isEmpty()
+            && !waitUntil([&] { return state.other.readAllStandardOutput().contains(state.target.readyLine); }))
         || !waitUntil([] { return rootProperty("_NET_CLIENT_LIST_STACKING").contains("window id"); })) {
-        std::fputs("MainRoadBench: the sample window did not show\n", stderr);
+        std::fputs("MainRoadBench: the window to measure did not show\n", stderr);
         return false;
     }
-    if (!findSampleWidgets(state)) {
-        std::fputs("MainRoadBench: the sample's label and text view cannot be read\n", stderr);
+    if (!findWidgets(state)) {
+        std::fputs("MainRoadBench: the window's label and text view cannot be read\n", stderr);
+        return false;
+    }
+    state.floor = std::make_unique<bench::BareBusFloor>();
+    if (!state.floor->isConnected()) {
+        std::fputs("MainRoadBench: no bare connection to the accessibility bus for the floor\n", stderr);
         return false;
     }
     // The aim runs once the permission watcher has seen the Accessibility permission.
@@ -272,6 +438,8 @@ bool setUp(Program& state)
         std::fputs("MainRoadBench: the aim never started\n", stderr);
         return false;
     }
+    std::fprintf(stderr, "MainRoadBench: %s, copying \"%s\"\n", qPrintable(state.target.name),
+        qPrintable(state.labelText));
     return true;
 }
 
@@ -280,12 +448,13 @@ void tearDown(Program& state)
     if (state.delegate) {
         state.delegate->applicationWillTerminate();
     }
-    for (QProcess* process : { &state.sample, &state.windowManager }) {
+    for (QProcess* process : { &state.other, &state.windowManager }) {
         if (process->state() != QProcess::NotRunning) {
             process->kill();
             process->waitForFinished(5000);
         }
     }
+    state.floor.reset();
     state.delegate.reset();
     state.controllers = nullptr;
 }
@@ -309,26 +478,151 @@ bool releaseAim()
         && waitUntil([] { return !program->aim().isAiming() && !program->aim().isArming(); });
 }
 
-// The latencies of one run, each measured by hand: the benchmark's own figure is their mean;
-// the counters give the median, the spread (min, 90th percentile, max) in milliseconds.
-void reportLatencies(benchmark::State& state, std::vector<double> seconds)
+double median(std::vector<double> values)
 {
-    if (seconds.empty()) {
-        return;
+    if (values.empty()) {
+        return 0;
     }
-    std::sort(seconds.begin(), seconds.end());
-    const auto at = [&seconds](double fraction) {
-        return 1000 * seconds[std::size_t(fraction * double(seconds.size() - 1) + 0.5)];
-    };
-    state.counters["median_ms"] = at(0.5);
-    state.counters["min_ms"] = at(0);
-    state.counters["p90_ms"] = at(0.9);
-    state.counters["max_ms"] = at(1);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
+
+// The figures of one run. Latencies are measured by hand: the benchmark's own figure is their mean;
+// the counters give the median, the spread (min, 90th percentile, max) in milliseconds, the floor
+// measured between the iterations, the ratio of the medians, the bus calls and the CPU time.
+struct Figures {
+    std::vector<double> seconds;
+    std::vector<double> floorSeconds;
+    std::vector<double> floorCalls;
+    // Calls sent while the user waited (from the key or the move to what it brought).
+    std::vector<double> waitedCalls;
+    AtspiCallCounter::Counts allCalls;
+    double cpuSeconds = 0;
+    std::size_t rounds = 0;
+    // CPU time the bare reads of the floor took, beside the program's.
+    double floorCpuSeconds = 0;
+    std::map<QString, double> threadsAtStart = threadSeconds();
+
+    void report(benchmark::State& state, const char* benchmark, const char* per) const
+    {
+        if (seconds.empty()) {
+            return;
+        }
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        const auto at = [&sorted](double fraction) {
+            return 1000 * sorted[std::size_t(fraction * double(sorted.size() - 1) + 0.5)];
+        };
+        state.counters["median_ms"] = at(0.5);
+        state.counters["min_ms"] = at(0);
+        state.counters["p90_ms"] = at(0.9);
+        state.counters["max_ms"] = at(1);
+        const double floor = 1000 * median(floorSeconds);
+        state.counters["floor_ms"] = floor;
+        state.counters["ratio"] = floor > 0 ? at(0.5) / floor : 0;
+        state.counters["floor_calls"] = median(floorCalls);
+        state.counters[std::string("calls_waited_") + per] = median(waitedCalls);
+        const double perRound = rounds > 0 ? 1.0 / double(rounds) : 0;
+        state.counters[std::string("calls_") + per] = double(allCalls.total()) * perRound;
+        state.counters[std::string("cpu_ms_") + per] = 1000 * cpuSeconds * perRound;
+        state.counters["floor_cpu_ms"] = floorSeconds.empty() ? 0 : 1000 * floorCpuSeconds / double(floorSeconds.size());
+        // Where the CPU went, by thread, over the whole run (the floor's reads included, on the
+        // main thread and Qt's bus thread).
+        std::string threads;
+        for (const auto& [name, total] : threadSeconds()) {
+            const auto before = threadsAtStart.find(name);
+            const double used = total - (before == threadsAtStart.end() ? 0 : before->second);
+            if (used > 0) {
+                char part[96];
+                std::snprintf(part, sizeof part, " %s=%.1f", qPrintable(name), 1000 * used * perRound);
+                threads += part;
+            }
+        }
+        std::fprintf(stderr, "%s: cpu ms %s by thread:%s\n", benchmark, per, threads.c_str());
+        // Where the calls went, for whoever wants to know why there are so many.
+        std::string kinds;
+        for (std::size_t kind = 0; kind < std::size_t(AtspiCallCounter::Kind::count); ++kind) {
+            const auto each = AtspiCallCounter::Kind(kind);
+            if (allCalls.of(each) > 0) {
+                char part[64];
+                std::snprintf(part, sizeof part, " %s=%.1f", AtspiCallCounter::nameOf(each),
+                    double(allCalls.of(each)) * perRound);
+                kinds += part;
+            }
+        }
+        std::fprintf(stderr, "%s: calls %s by kind:%s\n", benchmark, per, kinds.c_str());
+    }
+
+    void addFloor(Point point)
+    {
+        const double cpuBefore = processSeconds();
+        const bench::BareBusFloor::Read read = program->floor->read(program->window, point);
+        floorCpuSeconds += processSeconds() - cpuBefore;
+        if (read.ok) {
+            floorSeconds.push_back(read.seconds);
+            floorCalls.push_back(read.calls);
+        }
+    }
+};
 
 double secondsBetween(Steady::time_point start, Steady::time_point end)
 {
     return std::chrono::duration<double>(end - start).count();
+}
+
+// One plim of the label; false (with the reason given to the benchmark) when it went wrong.
+bool plimLabel(benchmark::State& state, Figures* figures)
+{
+    Pasteboard& pasteboard = program->platform().pasteboard;
+    ContextCaptureCoordinator& coordinator = program->controllers->coordinator();
+    // Not timed: the pointer on the label, the modifier held until the outline shows.
+    if (!aimAt(program->labelPoint)) {
+        state.SkipWithError("the label was never outlined");
+        releaseAim();
+        return false;
+    }
+    const std::int64_t before = pasteboard.changeCount();
+    startTrace();
+    const AtspiCallCounter::Counts callsBefore = program->calls();
+    const double cpuBefore = processSeconds();
+    const Steady::time_point pressed = Steady::now();
+    postKey(copyKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
+    // The plim's own write is the one the coordinator noted last; another program's copy would
+    // move the count without it.
+    const bool written = waitUntil(
+        [&] { return pasteboard.changeCount() != before && coordinator.lastOwnWrite() == pasteboard.changeCount(); });
+    const Steady::time_point copied = Steady::now();
+    printTrace("a plim");
+    if (figures != nullptr) {
+        figures->cpuSeconds += processSeconds() - cpuBefore;
+        const AtspiCallCounter::Counts made = program->calls().since(callsBefore);
+        figures->waitedCalls.push_back(double(made.total()));
+        for (std::size_t i = 0; i < made.byKind.size(); ++i) {
+            figures->allCalls.byKind[i] += made.byKind[i];
+        }
+        ++figures->rounds;
+        state.SetIterationTime(secondsBetween(pressed, copied));
+    }
+    postKey(copyKey, KeyDirection::up, EventFlag::option | EventFlag::leftOption);
+    const bool released = releaseAim();
+    if (!written) {
+        state.SkipWithError("the clipboard never held the plim");
+        return false;
+    }
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty() || (program->target.copiesLabel && !text.contains(program->labelText))) {
+        state.SkipWithError(("the clipboard holds something else: " + text.toStdString()).c_str());
+        return false;
+    }
+    if (!released) {
+        state.SkipWithError("the aim did not end with the modifier");
+        return false;
+    }
+    if (figures != nullptr) {
+        figures->seconds.push_back(secondsBetween(pressed, copied));
+        figures->addFloor(program->labelPoint);
+    }
+    return true;
 }
 
 void BM_CopyKeyToClipboard(benchmark::State& state)
@@ -337,45 +631,13 @@ void BM_CopyKeyToClipboard(benchmark::State& state)
         state.SkipWithError("no virtual desktop");
         return;
     }
-    Pasteboard& pasteboard = program->platform().pasteboard;
-    ContextCaptureCoordinator& coordinator = program->controllers->coordinator();
-    std::vector<double> latencies;
+    Figures figures;
     for (auto _ : state) {
-        // Not timed: the pointer on the label, the modifier held until the outline shows.
-        if (!aimAt(program->labelPoint)) {
-            state.SkipWithError("the label was never outlined");
-            releaseAim();
+        if (!plimLabel(state, &figures)) {
             break;
         }
-        const std::int64_t before = pasteboard.changeCount();
-        const Steady::time_point pressed = Steady::now();
-        postKey(copyKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
-        // The plim's own write is the one the coordinator noted last; another program's copy
-        // would move the count without it.
-        const bool written = waitUntil([&] {
-            return pasteboard.changeCount() != before
-                && coordinator.lastOwnWrite() == pasteboard.changeCount();
-        });
-        const Steady::time_point copied = Steady::now();
-        state.SetIterationTime(secondsBetween(pressed, copied));
-        postKey(copyKey, KeyDirection::up, EventFlag::option | EventFlag::leftOption);
-        const bool released = releaseAim();
-        if (!written) {
-            state.SkipWithError("the clipboard never held the plim");
-            break;
-        }
-        const QString text = QGuiApplication::clipboard()->text();
-        if (!text.contains(QStringLiteral("Sample label"))) {
-            state.SkipWithError(("the clipboard holds something else: " + text.toStdString()).c_str());
-            break;
-        }
-        if (!released) {
-            state.SkipWithError("the aim did not end with the modifier");
-            break;
-        }
-        latencies.push_back(secondsBetween(pressed, copied));
     }
-    reportLatencies(state, std::move(latencies));
+    figures.report(state, "BM_CopyKeyToClipboard", "per_plim");
 }
 BENCHMARK(BM_CopyKeyToClipboard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
@@ -410,29 +672,83 @@ void BM_PointerMoveToOutline(benchmark::State& state)
         return;
     }
     const Rect textFrame = *program->aim().outlinedFrame();
-    std::vector<double> latencies;
+    Figures figures;
+    // The two elements apart: a label is read at once, a text view is searched for and aimed at
+    // the line under the pointer.
+    std::vector<double> toLabel;
+    std::vector<double> toText;
+    std::vector<double> labelCalls;
+    std::vector<double> textCalls;
     bool towardsLabel = true;
     for (auto _ : state) {
+        // Counted from here: what the last move left to do in the background is part of its cost.
+        const AtspiCallCounter::Counts callsBefore = program->calls();
+        const double cpuBefore = processSeconds();
         // The aim redraws at most 30 times a second and leaves the rest to a trailing update;
         // waiting that out first measures the move itself, not the rate limit.
         idle(PointerAimController::updateInterval);
         const Rect expected = towardsLabel ? *labelFrame : textFrame;
+        startTrace();
+        const AtspiCallCounter::Counts callsAtMove = program->calls();
         const Steady::time_point moved = Steady::now();
         moveTo(towardsLabel ? program->labelPoint : program->textPoint);
         const bool followed = waitUntil([&] { return program->aim().outlinedFrame() == expected; });
         const Steady::time_point shown = Steady::now();
+        printTrace(towardsLabel ? "a move to the label" : "a move to the text view");
         state.SetIterationTime(secondsBetween(moved, shown));
+        figures.cpuSeconds += processSeconds() - cpuBefore;
+        const AtspiCallCounter::Counts now = program->calls();
+        figures.waitedCalls.push_back(double(now.since(callsAtMove).total()));
+        const AtspiCallCounter::Counts made = now.since(callsBefore);
+        for (std::size_t i = 0; i < made.byKind.size(); ++i) {
+            figures.allCalls.byKind[i] += made.byKind[i];
+        }
+        ++figures.rounds;
         if (!followed) {
             state.SkipWithError("the outline did not follow the pointer");
             break;
         }
-        latencies.push_back(secondsBetween(moved, shown));
+        figures.seconds.push_back(secondsBetween(moved, shown));
+        figures.addFloor(towardsLabel ? program->labelPoint : program->textPoint);
+        (towardsLabel ? toLabel : toText).push_back(secondsBetween(moved, shown));
+        (towardsLabel ? labelCalls : textCalls).push_back(double(now.since(callsAtMove).total()));
         towardsLabel = !towardsLabel;
     }
     releaseAim();
-    reportLatencies(state, std::move(latencies));
+    figures.report(state, "BM_PointerMoveToOutline", "per_move");
+    state.counters["label_ms"] = 1000 * median(toLabel);
+    state.counters["text_ms"] = 1000 * median(toText);
+    state.counters["calls_waited_label"] = median(labelCalls);
+    state.counters["calls_waited_text"] = median(textCalls);
 }
 BENCHMARK(BM_PointerMoveToOutline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// The program's resident memory must not grow with its plims: the first ten bring in what stays
+// (caches, the history's first pages), and the next 490 should add next to nothing.
+void BM_ResidentMemory(benchmark::State& state)
+{
+    if (program == nullptr) {
+        state.SkipWithError("no virtual desktop");
+        return;
+    }
+    double afterWarmUp = 0;
+    int plims = 0;
+    for (auto _ : state) {
+        if (!plimLabel(state, nullptr)) {
+            std::fprintf(stderr, "BM_ResidentMemory: stopped after %d plims\n", plims);
+            break;
+        }
+        if (++plims == memoryWarmUp) {
+            afterWarmUp = residentMegabytes();
+        }
+    }
+    const double atEnd = residentMegabytes();
+    state.counters["plims"] = plims;
+    state.counters["rss_after_10_MB"] = afterWarmUp;
+    state.counters[std::string("rss_after_") + std::to_string(plims) + "_MB"] = atEnd;
+    state.counters["growth_MB"] = atEnd - afterWarmUp;
+}
+BENCHMARK(BM_ResidentMemory)->Unit(benchmark::kSecond)->Iterations(memoryPlims);
 
 } // namespace
 } // namespace plim
@@ -443,11 +759,31 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    QString targetName = QStringLiteral("qt-sample");
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        constexpr const char* option = "--plim_target=";
+        if (std::strncmp(argv[i], option, std::strlen(option)) == 0) {
+            targetName = QString::fromLocal8Bit(argv[i] + std::strlen(option));
+        } else if (std::strcmp(argv[i], "--plim_trace") == 0) {
+            plim::traceCalls = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     benchmark::Initialize(&argc, argv);
+    const std::optional<plim::Target> target = plim::targetNamed(targetName);
+    if (!target) {
+        std::fprintf(stderr, "MainRoadBench: unknown --plim_target %s (qt-sample, qt-rows, gtk3-demo)\n",
+            qPrintable(targetName));
+        return 2;
+    }
     {
         plim::Program state;
+        state.target = *target;
         if (!plim::setUp(state)) {
             std::fputs("MainRoadBench: nothing measured\n", stderr);
             plim::tearDown(state);

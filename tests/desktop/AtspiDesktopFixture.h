@@ -154,7 +154,7 @@ inline void expectCaptureNeverAsksForText(AtspiAccessibility& backend, const AXU
 {
     const auto* ref = password.refAs<AtspiElementRef>();
     ASSERT_NE(ref, nullptr);
-    backend.callLog().clear();
+    backend.callLog().startRecording();
 
     QtClock clock;
     AccessibilityTarget::NodeBudget budget(400);
@@ -174,6 +174,8 @@ inline void expectCaptureNeverAsksForText(AtspiAccessibility& backend, const AXU
     }
     EXPECT_TRUE(seen);
     const std::vector<AtspiCallRecord> calls = backend.callLog().callsOn(ref->busName(), ref->path());
+    EXPECT_EQ(backend.callLog().dropped(), 0u) << "the log must hold the whole capture";
+    backend.callLog().stopRecording();
     EXPECT_FALSE(calls.empty());
     for (const AtspiCallRecord& call : calls) {
         EXPECT_NE(call.interface, QStringLiteral("org.a11y.atspi.Text")) << call.method.toStdString();

@@ -224,6 +224,14 @@ TEST_F(AtspiQtSampleTest, CaptureOfTheWindowHoldsItsTexts)
 TEST_F(AtspiQtSampleTest, AVanishedApplicationGivesInvalidElement)
 {
     const AXUIElement label = find(QStringLiteral("AXStaticText"));
+    // Read once while it runs, so that what the backend knows of the text view (it has a text) is
+    // no answer once it is gone.
+    const AXUIElement text = find(QStringLiteral("AXTextArea"), QStringLiteral("Notes"));
+    const AXValue firstLetters = AXValue::fromRange(AXRange { 0, 3 });
+    const AXResult<AXValue> before
+        = backend->copyParameterizedAttributeValue(text, QStringLiteral("AXStringForRange"), firstLetters);
+    ASSERT_TRUE(before.ok());
+    EXPECT_EQ(before->asString(), notes.left(3));
     app->process().kill();
     ASSERT_TRUE(app->process().waitForFinished(5000));
     EXPECT_TRUE(waitFor([&] {
@@ -231,6 +239,9 @@ TEST_F(AtspiQtSampleTest, AVanishedApplicationGivesInvalidElement)
             == AXError::invalidUIElement;
     }));
     EXPECT_EQ(backend->copyMultipleAttributeValues(label, { QStringLiteral("AXRole") }).error(),
+        AXError::invalidUIElement);
+    EXPECT_EQ(backend->copyParameterizedAttributeValue(text, QStringLiteral("AXStringForRange"), firstLetters)
+                  .error(),
         AXError::invalidUIElement);
     EXPECT_EQ(backend->createApplication(app->pid()).refAs<AtspiElementRef>()->kind(),
         AtspiElementRef::Kind::absentApplication);

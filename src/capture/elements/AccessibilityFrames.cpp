@@ -16,18 +16,18 @@ constexpr int clippingAncestorLimit = 64;
 
 std::optional<Rect> elementFrame(Accessibility& accessibility, const AXUIElement& element)
 {
-    const std::optional<AXValue> position
-        = valueAttribute(accessibility, element, QStringLiteral("AXPosition"));
-    const std::optional<Point> origin = position ? position->asPoint() : std::nullopt;
-    if (!origin) {
+    // Both halves in one request: a backend answers them from one look at the element.
+    static const QStringList frameAttributes { QStringLiteral("AXPosition"), QStringLiteral("AXSize") };
+    const AXResult<std::vector<AXValue>> both = accessibility.copyMultipleAttributeValues(element, frameAttributes);
+    if (!both.ok() || both->size() != 2) {
         return std::nullopt;
     }
-    const std::optional<AXValue> size = valueAttribute(accessibility, element, QStringLiteral("AXSize"));
-    const std::optional<Size> extent = size ? size->asSize() : std::nullopt;
-    if (!extent) {
+    const auto origin = batchValue(0, AXValueType::cgPoint, both.value());
+    const auto extent = batchValue(1, AXValueType::cgSize, both.value());
+    if (!origin || !extent) {
         return std::nullopt;
     }
-    return Rect(*origin, *extent);
+    return Rect(origin->first, origin->second, extent->first, extent->second);
 }
 
 std::optional<Rect> clippedFrame(Accessibility& accessibility, const AXUIElement& element)

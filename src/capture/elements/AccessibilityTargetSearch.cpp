@@ -1,5 +1,6 @@
 #include "capture/elements/AccessibilityTargetSearch.h"
 
+#include "capture/elements/AccessibilityFrames.h"
 #include "capture/elements/AccessibilityRoles.h"
 #include "capture/elements/AccessibilityStructure.h"
 #include "capture/elements/ContentRoleRules.h"
@@ -19,11 +20,16 @@ void collectTargets(Accessibility& accessibility, const AXUIElement& element, in
         return;
     }
     ++visited.visited;
+    // Most of what a walk visits lies away from the point, and its frame alone rules it out: its
+    // text and children are asked only when the frame holds the point.
+    if (depth >= 1) {
+        const std::optional<Rect> frame = elementFrame(accessibility, element);
+        if (!frame || !frame->contains(point)) {
+            return;
+        }
+    }
     const std::optional<Probe> probed = probe(accessibility, element);
     if (!probed) {
-        return;
-    }
-    if (depth >= 1 && (!probed->frame || !probed->frame->contains(point))) {
         return;
     }
     if (probed->role && !containerRoles().contains(*probed->role)) {

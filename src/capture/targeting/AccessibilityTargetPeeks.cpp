@@ -149,6 +149,10 @@ bool hasTitledTextBelow(Accessibility& accessibility, const AXUIElement& element
 std::optional<Rect> mediaFrame(Accessibility& accessibility, const SliderMemory& sliders,
     const AXUIElement& element, const std::optional<Rect>& elementFrame)
 {
+    // Without a remembered player no window can have one: nothing to look up.
+    if (sliders.records().empty()) {
+        return std::nullopt;
+    }
     const std::optional<AXUIElement> holder = window(accessibility, element);
     const std::optional<Rect> windowFrame
         = holder ? AccessibilityTarget::elementFrame(accessibility, *holder) : std::nullopt;

@@ -7,6 +7,8 @@
 
 namespace plim {
 
+class Accessibility;
+
 // What the aim read hands every described element to after a full read: the media follow-up,
 // which learns in the background the seek-bar slider of the window under the pointer.
 //
@@ -16,11 +18,13 @@ class AimFollowUp {
 public:
     virtual ~AimFollowUp() = default;
 
-    // `probeDocument`: the read showed nothing and had no target process, so a window showing an
-    // audio or video file may have its player's controls hidden. `screenPoint` is where the read
-    // was made (screen space).
-    virtual void followUpAim(
-        const AXUIElement& described, bool probeDocument, std::function<void()> callback, Point screenPoint)
+    // `reads` is the facility the read asked through, which remembers what the read was told: the
+    // lookups made at once (the element's window, its document) go through it; the background work
+    // does not. `probeDocument`: the read showed nothing and had no target process, so a window
+    // showing an audio or video file may have its player's controls hidden. `screenPoint` is where
+    // the read was made (screen space).
+    virtual void followUpAim(Accessibility& reads, const AXUIElement& described, bool probeDocument,
+        std::function<void()> callback, Point screenPoint)
         = 0;
 };
 

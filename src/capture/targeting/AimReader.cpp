@@ -8,9 +8,11 @@
 #include "capture/elements/AccessibilitySwitches.h"
 #include "capture/targeting/AccessibilityTargetPeeks.h"
 #include "capture/elements/AccessibilityTargetSearch.h"
+#include "capture/elements/MemoizedAccessibility.h"
 #include "capture/targeting/AccessibilityTextAim.h"
 #include "capture/targeting/AimCache.h"
 #include "capture/targeting/AimFollowUp.h"
+#include "capture/media/SliderMemory.h"
 #include "capture/elements/TextRangeTarget.h"
 #include "platform/Accessibility.h"
 
@@ -28,11 +30,13 @@ AimReader::AimReader(Facilities facilities)
 AimRead AimReader::aimRead(
     Point screenPoint, std::optional<ProcessId> target, std::function<void()> followUpCallback)
 {
-    Accessibility& ax = m_facilities.accessibility;
     AimCache& cache = m_facilities.cache;
-    if (!AccessibilityTarget::isTrusted(ax)) {
+    if (!AccessibilityTarget::isTrusted(m_facilities.accessibility)) {
         return {};
     }
+    // The steps below look at the same role, frame and parents again and again; each is asked once.
+    MemoizedAccessibility memo(m_facilities.accessibility);
+    Accessibility& ax = memo;
     AXUIElement systemWide = ax.createSystemWide();
     systemWide.setMessagingTimeout(messagingTimeout);
     const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
@@ -76,8 +80,10 @@ AimRead AimReader::aimRead(
                 false };
         }
     }
-    if (const std::optional<Rect> media = AccessibilityTarget::mediaFrame(
-            ax, m_facilities.sliders, d, AccessibilityTarget::elementFrame(ax, d))) {
+    // Only a remembered player can widen the outline; without one its window is not looked up.
+    if (const std::optional<Rect> media = m_facilities.sliders.records().empty()
+            ? std::nullopt
+            : AccessibilityTarget::mediaFrame(ax, m_facilities.sliders, d, AccessibilityTarget::elementFrame(ax, d))) {
         const QString role = peek
             ? peek->role
             : shortRoleName(AccessibilityTarget::stringAttribute(ax, d, QStringLiteral("AXRole"))
@@ -87,7 +93,7 @@ AimRead AimReader::aimRead(
     }
 
     cache.fill(AimCache::Entry { element, peek, described.settled, d, axPoint });
-    m_facilities.followUp.followUpAim(d, !peek && !target, std::move(followUpCallback), screenPoint);
+    m_facilities.followUp.followUpAim(ax, d, !peek && !target, std::move(followUpCallback), screenPoint);
 
     if (peek) {
         return AimRead { peek, std::nullopt };

@@ -35,11 +35,11 @@ MediaFollowUp::MediaFollowUp(Facilities facilities)
 {
 }
 
-void MediaFollowUp::followUpAim(
-    const AXUIElement& described, bool probeDocument, std::function<void()> callback, Point screenPoint)
+void MediaFollowUp::followUpAim(Accessibility& reads, const AXUIElement& described, bool probeDocument,
+    std::function<void()> callback, Point screenPoint)
 {
     PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
-    Accessibility& ax = m_facilities.accessibility;
+    Accessibility& ax = reads;
     if (ax.pid(described).toOptional() == m_facilities.workspace.currentProcessIdentifier()) {
         return;
     }

@@ -57,8 +57,8 @@ public:
     MediaFollowUp(const MediaFollowUp&) = delete;
     MediaFollowUp& operator=(const MediaFollowUp&) = delete;
 
-    void followUpAim(const AXUIElement& described, bool probeDocument, std::function<void()> callback,
-        Point screenPoint) override;
+    void followUpAim(Accessibility& reads, const AXUIElement& described, bool probeDocument,
+        std::function<void()> callback, Point screenPoint) override;
 
     // The background half: captures the window (600 elements, 0.2 s) up to `attempts` times and
     // hands the first player whose slider counts seconds to adoptSlider on the main queue.

@@ -11,6 +11,7 @@
 #include "capture/elements/AccessibilityTargetSearch.h"
 #include "capture/targeting/AccessibilityTextAim.h"
 #include "capture/elements/AccessibilityTreeCapture.h"
+#include "capture/elements/MemoizedAccessibility.h"
 #include "capture/targeting/AimCache.h"
 #include "capture/parser/ContainerParser.h"
 #include "capture/media/MediaSliders.h"
@@ -81,7 +82,19 @@ AXObservation PointObserver::observe(
 
 AXNodeSnapshot PointObserver::readNodeSnapshot(const AXUIElement& element, bool readValue)
 {
-    Accessibility& ax = m_facilities.accessibility;
+    MemoizedAccessibility memo(m_facilities.accessibility);
+    return readNodeSnapshot(memo, element, readValue);
+}
+
+AXNodeSnapshot PointObserver::readNodeSnapshot(Accessibility& ax, const AXUIElement& element, bool readValue)
+{
+    // The fields go to the application together, and each is then taken from that answer by its own
+    // reader, as if asked alone: a field that cannot be read stays absent.
+    static const QStringList fields { roleKey, QStringLiteral("AXSubrole"), QStringLiteral("AXTitle"),
+        QStringLiteral("AXDescription"), QStringLiteral("AXIdentifier"), QStringLiteral("AXDOMIdentifier"),
+        QStringLiteral("AXDOMClassList"), QStringLiteral("AXURL"), QStringLiteral("AXPosition"),
+        QStringLiteral("AXSize") };
+    ax.copyMultipleAttributeValues(element, fields);
     AXNodeSnapshot snapshot;
     snapshot.role = AccessibilityTarget::stringAttribute(ax, element, roleKey);
     snapshot.subrole = AccessibilityTarget::stringAttribute(ax, element, QStringLiteral("AXSubrole"));
@@ -105,9 +118,8 @@ AXNodeSnapshot PointObserver::readNodeSnapshot(const AXUIElement& element, bool 
     return snapshot;
 }
 
-void PointObserver::readSelection(Found& found, const AXUIElement& systemWide)
+void PointObserver::readSelection(Accessibility& ax, Found& found, const AXUIElement& systemWide)
 {
-    Accessibility& ax = m_facilities.accessibility;
     const std::optional<AXUIElement> focused
         = AccessibilityTarget::elementAttribute(ax, systemWide, QStringLiteral("AXFocusedUIElement"));
     if (!focused || ax.pid(*focused).toOptional() != found.pid) {
@@ -129,11 +141,12 @@ void PointObserver::readSelection(Found& found, const AXUIElement& systemWide)
 AXObservation PointObserver::readObservation(
     Point screenPoint, std::optional<ProcessId> target, bool reuseAim, Depth depth, float messagingTimeout)
 {
-    Accessibility& ax = m_facilities.accessibility;
     const Clock& clock = m_facilities.clock;
-    if (!AccessibilityTarget::isTrusted(ax)) {
+    if (!AccessibilityTarget::isTrusted(m_facilities.accessibility)) {
         throw AccessibilityTarget::Failure(AccessibilityTarget::Failure::Reason::notTrusted);
     }
+    MemoizedAccessibility memo(m_facilities.accessibility);
+    Accessibility& ax = memo;
     AXUIElement systemWide = ax.createSystemWide();
     systemWide.setMessagingTimeout(double(messagingTimeout));
     const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
@@ -168,6 +181,7 @@ AXObservation PointObserver::readObservation(
         // The application builds its tree only now; give it a moment to show more than the window.
         for (int wait = 0; wait < switchOnWaits; ++wait) {
             m_facilities.sleeper.sleep(switchOnWait);
+            memo.forget();
             if (std::optional<AXUIElement> again = hitTest()) {
                 found.hit = again;
             }
@@ -186,7 +200,7 @@ AXObservation PointObserver::readObservation(
         observation.appName = application->localizedName;
         observation.bundleIdentifier = application->bundleIdentifier;
     }
-    readSelection(found, systemWide);
+    readSelection(ax, found, systemWide);
 
     if (found.hit) {
         found.window = AccessibilityTarget::window(ax, *found.hit);
@@ -246,7 +260,7 @@ AXObservation PointObserver::readObservation(
     found.base.pageURL = observation.pageURL;
 
     AXNodeSnapshot& snapshot = found.snapshot;
-    snapshot = readNodeSnapshot(d, !found.line);
+    snapshot = readNodeSnapshot(ax, d, !found.line);
     if (found.line) {
         snapshot.value = found.line->text;
         snapshot.frame = found.line->rect;
@@ -273,13 +287,12 @@ AXObservation PointObserver::readObservation(
     observation.pointed = snapshot;
     found.windowFrame = found.window ? AccessibilityTarget::elementFrame(ax, *found.window) : std::nullopt;
 
-    attachPlayer(found, depth);
+    attachPlayer(ax, found, depth);
     return found.observation;
 }
 
-void PointObserver::attachPlayer(Found& found, Depth depth)
+void PointObserver::attachPlayer(Accessibility& ax, Found& found, Depth depth)
 {
-    Accessibility& ax = m_facilities.accessibility;
     const Clock& clock = m_facilities.clock;
     AXObservation& observation = found.observation;
     const AXNodeSnapshot& snapshot = found.snapshot;

@@ -31,6 +31,10 @@ class Workspace;
 // When the first read calls for it and nudging the pointer makes a player show its controls, a
 // second, deeper read replaces the first.
 //
+// One read asks each attribute of an element once: what its steps read twice (the frame, the role,
+// the parents climbed) comes from what the read already has (MemoizedAccessibility), and after a
+// wait for an application that was just switched on everything is asked afresh.
+//
 // Main thread only (it reads the aim cache and uses the slider memory). Synchronous: it blocks for
 // the accessibility calls (each bounded by the caller's messaging time-out), up to 4 waits of
 // 0.12 s after switching an application on, the bounded captures and the slider checks; every
@@ -74,8 +78,11 @@ public:
 private:
     struct Found;
 
-    void attachPlayer(Found& found, Depth depth);
-    void readSelection(Found& found, const AXUIElement& systemWide);
+    // `ax` must remember what it answered (MemoizedAccessibility): the fields are asked together
+    // first and then read one by one from that answer.
+    static AXNodeSnapshot readNodeSnapshot(Accessibility& ax, const AXUIElement& element, bool readValue);
+    void attachPlayer(Accessibility& ax, Found& found, Depth depth);
+    void readSelection(Accessibility& ax, Found& found, const AXUIElement& systemWide);
 
     Facilities m_facilities;
 };

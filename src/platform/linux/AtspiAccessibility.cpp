@@ -44,7 +44,7 @@ AtspiAccessibility::AtspiAccessibility(std::unique_ptr<AtspiWindowStack> windows
     const std::optional<QString> address = AtspiBus::address();
     const QString name = QStringLiteral("plim-accessibility-%1").arg(connections.fetchAndAddRelaxed(1));
     m_bus = std::make_unique<AtspiBus>(
-        address ? QDBusConnection::connectToBus(*address, name) : QDBusConnection(name), m_log);
+        address ? QDBusConnection::connectToBus(*address, name) : QDBusConnection(name), m_counter, m_log);
     m_applications = std::make_unique<AtspiApplications>(*m_bus);
     m_hitTest = std::make_unique<AtspiHitTest>(*m_bus, *m_applications, *m_windows);
     m_worker.run<bool>(std::chrono::steady_clock::now() + housekeepingTime, [this] {
@@ -176,6 +176,7 @@ AXResult<AXValue> AtspiAccessibility::copyAttributeValue(const AXUIElement& elem
                 return readSystemWide(attribute, element);
             }
             AtspiObject object = objectFor(ref, deadline);
+            object.fetch(AtspiAttributeReader::needsOf({ attribute }));
             return m_reader->read(object, attribute, element);
         });
 }
@@ -196,6 +197,7 @@ AXResult<std::vector<AXValue>> AtspiAccessibility::copyMultipleAttributeValues(
                 return answers;
             }
             AtspiObject object = objectFor(ref, deadline);
+            object.fetch(AtspiAttributeReader::needsOf(attributes));
             if (const AXError alive = object.check(); alive != AXError::success) {
                 return alive;
             }

@@ -2,6 +2,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/linux/AtspiBus.h"
+#include "platform/linux/AtspiCallCounter.h"
 #include "platform/linux/AtspiCallLog.h"
 #include "platform/linux/AtspiToolkitSwitch.h"
 #include "platform/linux/AtspiWindowStack.h"
@@ -69,7 +70,9 @@ public:
     // Sets the session's toolkit switch back to what it was before this object turned it on.
     void restoreToolkitSwitch();
 
-    // Every call sent to applications, for tests that check what was asked.
+    // How many calls went to applications, by kind.
+    const AtspiCallCounter& callCounter() const { return m_counter; }
+    // What was asked of applications, for tests that check it; off unless a test records.
     AtspiCallLog& callLog() { return m_log; }
 
 private:
@@ -83,6 +86,7 @@ private:
     AXResult<AXValue> readList(const AXUIElement& element, const QString& attribute);
     AXError write(AtspiObject& object, const QString& attribute, const AXValue& value);
 
+    AtspiCallCounter m_counter;
     AtspiCallLog m_log;
     AtspiToolkitSwitch m_switch;
     std::unique_ptr<AtspiWindowStack> m_windows;

@@ -1,6 +1,7 @@
 #include "platform/linux/AtspiApplications.h"
 
 #include "platform/linux/AtspiElementRef.h"
+#include "platform/linux/ProcProcess.h"
 #include "platform/linux/AtspiWire.h"
 
 namespace plim {
@@ -47,11 +48,27 @@ std::optional<ProcessId> AtspiApplications::pidOf(const QString& busName, AtspiB
 
 std::optional<QString> AtspiApplications::busNameOf(ProcessId pid, AtspiBus::Deadline deadline)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        // Believed while both the connection and the process are there: a process that ended
+        // cannot be asked, and its number may come back with another.
+        if (const auto known = m_connections.constFind(pid); known != m_connections.constEnd()
+            && !m_bus.hasVanished(*known) && ProcProcess(pid).exists()) {
+            return *known;
+        }
+    }
     for (const QString& name : busNames(deadline)) {
+        if (m_bus.hasVanished(name)) {
+            continue;
+        }
         if (pidOf(name, deadline) == pid) {
+            std::lock_guard lock(m_mutex);
+            m_connections.insert(pid, name);
             return name;
         }
     }
+    std::lock_guard lock(m_mutex);
+    m_connections.remove(pid);
     return std::nullopt;
 }
 

@@ -39,6 +39,46 @@ AtspiAttributeReader::AtspiAttributeReader(FocusSource focus)
 {
 }
 
+AtspiObject::Needs AtspiAttributeReader::needsOf(const QStringList& attributes)
+{
+    using Need = AtspiObject::Need;
+    static const QHash<QString, AtspiObject::Needs> byAttribute {
+        { QStringLiteral("AXRole"), AtspiObject::Needs(Need::role) },
+        { QStringLiteral("AXSubrole"), AtspiObject::Needs(Need::role) },
+        { QStringLiteral("AXTitle"), AtspiObject::Needs(Need::role) | AtspiObject::Needs(Need::name) },
+        { QStringLiteral("AXDescription"), AtspiObject::Needs(Need::description) },
+        { QStringLiteral("AXValue"), AtspiObject::Needs(Need::role) | AtspiObject::Needs(Need::interfaces) },
+        { QStringLiteral("AXNumberOfCharacters"),
+            AtspiObject::Needs(Need::role) | AtspiObject::Needs(Need::interfaces) },
+        { QStringLiteral("AXURL"), AtspiObject::Needs(Need::role) | AtspiObject::Needs(Need::interfaces) },
+        { QStringLiteral("AXPosition"), AtspiObject::Needs(Need::interfaces) | AtspiObject::Needs(Need::extents) },
+        { QStringLiteral("AXSize"), AtspiObject::Needs(Need::interfaces) | AtspiObject::Needs(Need::extents) },
+        { QStringLiteral("AXFrame"), AtspiObject::Needs(Need::interfaces) | AtspiObject::Needs(Need::extents) },
+        { QStringLiteral("AXChildren"), AtspiObject::Needs(Need::children) },
+        { QStringLiteral("AXWindows"), AtspiObject::Needs(Need::role) | AtspiObject::Needs(Need::children) },
+        { QStringLiteral("AXParent"), AtspiObject::Needs(Need::parent) },
+        { QStringLiteral("AXWindow"), AtspiObject::Needs(Need::parent) },
+        { QStringLiteral("AXTopLevelUIElement"), AtspiObject::Needs(Need::parent) },
+        { QStringLiteral("AXSelected"), AtspiObject::Needs(Need::states) },
+        { QStringLiteral("AXFocused"), AtspiObject::Needs(Need::states) },
+        { QStringLiteral("AXMinimized"), AtspiObject::Needs(Need::states) },
+        { QStringLiteral("AXMain"), AtspiObject::Needs(Need::states) },
+        { QStringLiteral("AXExpanded"), AtspiObject::Needs(Need::states) },
+        { QStringLiteral("AXEnabled"), AtspiObject::Needs(Need::states) },
+        { QStringLiteral("AXHidden"), AtspiObject::Needs(Need::states) },
+        { QStringLiteral("AXMaxValue"), AtspiObject::Needs(Need::interfaces) },
+        { QStringLiteral("AXMinValue"), AtspiObject::Needs(Need::interfaces) },
+        { QStringLiteral("AXDOMIdentifier"), AtspiObject::Needs(Need::attributes) },
+        { QStringLiteral("AXDOMClassList"), AtspiObject::Needs(Need::attributes) },
+    };
+    // Every read starts by making sure the object is there: its role.
+    AtspiObject::Needs needs = AtspiObject::Needs(Need::role);
+    for (const QString& attribute : attributes) {
+        needs |= byAttribute.value(attribute, 0);
+    }
+    return needs;
+}
+
 AXValue AtspiAttributeReader::element(const AXUIElement& from, const AtspiWire::ObjectPath& path)
 {
     return AXValue::fromElement(from.derived(std::make_shared<AtspiElementRef>(path.first, path.second)));
@@ -68,32 +108,40 @@ AXResult<std::optional<AtspiWire::ObjectPath>> AtspiAttributeReader::windowOf(At
 AXResult<AXValue> AtspiAttributeReader::read(
     AtspiObject& object, const QString& attribute, const AXUIElement& from) const
 {
+    AXResult<AXValue> answer = answerFor(object, attribute, from);
+    if (answer.error() == AXError::invalidUIElement || answer.error() == AXError::cannotComplete) {
+        return answer;
+    }
+    // The place of an object in its tree is known only from a moment ago (a parent that listed it,
+    // or its own answer): that it was there then is as much as a call would tell.
+    if (answer.ok()
+        && (attribute == QLatin1String("AXParent") || attribute == QLatin1String("AXWindow")
+            || attribute == QLatin1String("AXTopLevelUIElement"))) {
+        return answer;
+    }
+    // Any other answer made of what was known from before (a role), or that needed no call at all,
+    // is an answer only while the object is still there.
+    const AXError alive = object.check();
+    return alive == AXError::success ? answer : AXResult<AXValue>(alive);
+}
+
+AXResult<AXValue> AtspiAttributeReader::answerFor(
+    AtspiObject& object, const QString& attribute, const AXUIElement& from) const
+{
     const AXResult<std::uint32_t> role = object.role();
     if (!role.ok()) {
         return role.error();
     }
     if (attribute == QLatin1String("AXRole") || attribute == QLatin1String("AXSubrole")) {
-        const AXResult<AtspiStates> states = object.states();
-        if (!states.ok()) {
-            return states.error();
-        }
-        QString landmark;
-        if (AtspiRoles::needsLandmark(role.value())) {
-            const AXResult<QMap<QString, QString>> attributes = object.attributes();
-            landmark = attributes.ok() ? attributes.value().value(QStringLiteral("xml-roles")) : QString();
-        }
-        AtspiRoleName name = AtspiRoles::nameFor(role.value(), states.value(), landmark);
-        if (AtspiRoles::mayBeWindow(role.value())) {
-            const AXResult<std::optional<AtspiWire::ObjectPath>> parent = object.parent();
-            if (parent.ok() && parent.value()
-                && parent.value()->second == QLatin1String(AtspiElementRef::applicationPath)) {
-                name = AtspiRoles::nameFor(ATSPI_ROLE_FRAME, states.value());
-            }
+        const AXResult<AtspiRoleName> name = object.roleName();
+        if (!name.ok()) {
+            return name.error();
         }
         if (attribute == QLatin1String("AXRole")) {
-            return AXValue::fromString(name.role);
+            return AXValue::fromString(name.value().role);
         }
-        return name.subrole ? AXResult<AXValue>(AXValue::fromString(*name.subrole)) : AXError::noValue;
+        return name.value().subrole ? AXResult<AXValue>(AXValue::fromString(*name.value().subrole))
+                                    : AXError::noValue;
     }
     if (attribute == QLatin1String("AXRoleDescription")) {
         const AtspiBus::Reply reply
@@ -102,9 +150,8 @@ AXResult<AXValue> AtspiAttributeReader::read(
     }
     if (attribute == QLatin1String("AXTitle")) {
         // A label's name is its text, which the program reads as its value.
-        const AXResult<AtspiStates> states = object.states();
-        if (states.ok()
-            && AtspiRoles::nameFor(role.value(), states.value()).role == QLatin1String("AXStaticText")) {
+        const AXResult<AtspiRoleName> name = object.roleName();
+        if (name.ok() && name.value().role == QLatin1String("AXStaticText")) {
             return AXError::noValue;
         }
         return nonEmptyString(object.name());
@@ -285,8 +332,8 @@ AXResult<AXValue> AtspiAttributeReader::value(AtspiObject& object) const
         }
         return AXValue::fromNumber(states.value().has(ATSPI_STATE_CHECKED) ? 1 : 0);
     }
-    const AXResult<AtspiStates> states = object.states();
-    if (states.ok() && AtspiRoles::nameFor(role, states.value()).role == QLatin1String("AXStaticText")) {
+    const AXResult<AtspiRoleName> name = object.roleName();
+    if (name.ok() && name.value().role == QLatin1String("AXStaticText")) {
         return nonEmptyString(object.name());
     }
     return AXError::noValue;

@@ -28,6 +28,10 @@ public:
 
     AXResult<AXValue> read(AtspiObject& object, const QString& attribute, const AXUIElement& from) const;
 
+    // The calls that reading the attributes will make whatever the object is, to be sent together
+    // before the reads (AtspiObject::fetch). Text is never among them.
+    static AtspiObject::Needs needsOf(const QStringList& attributes);
+
     // The window an object lies in: the ancestor just below the application. None for the
     // application and for a window itself.
     static AXResult<std::optional<AtspiWire::ObjectPath>> windowOf(AtspiObject& object);
@@ -35,6 +39,7 @@ public:
     static AXValue element(const AXUIElement& from, const AtspiWire::ObjectPath& path);
 
 private:
+    AXResult<AXValue> answerFor(AtspiObject& object, const QString& attribute, const AXUIElement& from) const;
     AXResult<AXValue> readText(AtspiObject& object, const QString& attribute) const;
     AXResult<AXValue> readState(AtspiObject& object, const QString& attribute) const;
     AXResult<AXValue> readFocus(AtspiObject& object, const QString& attribute, const AXUIElement& from) const;

@@ -1,6 +1,7 @@
 #include "platform/linux/AtspiBus.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
 
@@ -27,10 +28,47 @@ std::optional<QString> AtspiBus::address()
     return found;
 }
 
-AtspiBus::AtspiBus(QDBusConnection connection, AtspiCallLog& log)
+AtspiBus::AtspiBus(QDBusConnection connection, AtspiCallCounter& counter, AtspiCallLog& log)
     : m_connection(std::move(connection))
+    , m_counter(counter)
     , m_log(log)
 {
+}
+
+void AtspiBus::note(
+    const QString& busName, const QString& path, const QString& interface, const QString& method, bool property)
+{
+    m_counter.count(method, property);
+    if (m_log.isRecording()) {
+        m_log.append(AtspiCallRecord {
+            busName, path, interface, property ? QStringLiteral("Get:") + method : method });
+    }
+}
+
+namespace {
+
+// Connections that went are remembered only to tell them from the living; a long run sees few.
+constexpr qsizetype mostVanishedNames = 256;
+
+} // namespace
+
+bool AtspiBus::hasVanished(const QString& busName) const
+{
+    std::lock_guard lock(m_vanishedMutex);
+    return m_vanished.contains(busName);
+}
+
+void AtspiBus::noteFailure(const QString& busName, const QString& errorName)
+{
+    if (errorName != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+        && errorName != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+        return;
+    }
+    std::lock_guard lock(m_vanishedMutex);
+    if (m_vanished.size() >= mostVanishedNames) {
+        m_vanished.clear();
+    }
+    m_vanished.insert(busName);
 }
 
 AXError AtspiBus::errorFor(const QString& name)
@@ -59,41 +97,14 @@ AXError AtspiBus::errorFor(const QString& name)
     return AXError::failure;
 }
 
-AtspiBus::Reply AtspiBus::call(const QString& busName, const QString& path, const QString& interface,
-    const QString& method, const QVariantList& arguments, Deadline deadline)
+AtspiBus::Reply AtspiBus::settle(const QString& busName, const QDBusMessage& reply, bool property)
 {
-    const auto left
-        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-        return Reply { AXError::cannotComplete, {}, {} };
-    }
-    m_log.append(AtspiCallRecord { busName, path, interface, method });
-    QDBusMessage message = QDBusMessage::createMethodCall(busName, path, interface, method);
-    message.setArguments(arguments);
-    const QDBusMessage reply
-        = m_connection.call(message, QDBus::Block, int(std::min<qint64>(left.count(), 1 << 30)));
-    if (reply.type() == QDBusMessage::ReplyMessage) {
-        return Reply { AXError::success, {}, reply.arguments() };
-    }
-    return Reply { errorFor(reply.errorName()), reply.errorName(), {} };
-}
-
-AtspiBus::Reply AtspiBus::property(const QString& busName, const QString& path, const QString& interface,
-    const QString& name, Deadline deadline)
-{
-    const auto left
-        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-        return Reply { AXError::cannotComplete, {}, {} };
-    }
-    m_log.append(AtspiCallRecord { busName, path, interface, QStringLiteral("Get:") + name });
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        busName, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    message.setArguments({ interface, name });
-    const QDBusMessage reply
-        = m_connection.call(message, QDBus::Block, int(std::min<qint64>(left.count(), 1 << 30)));
     if (reply.type() != QDBusMessage::ReplyMessage) {
+        noteFailure(busName, reply.errorName());
         return Reply { errorFor(reply.errorName()), reply.errorName(), {} };
+    }
+    if (!property) {
+        return Reply { AXError::success, {}, reply.arguments() };
     }
     Reply out;
     if (!reply.arguments().isEmpty()) {
@@ -102,6 +113,79 @@ AtspiBus::Reply AtspiBus::property(const QString& busName, const QString& path, 
             value.canConvert<QDBusVariant>() ? value.value<QDBusVariant>().variant() : value);
     }
     return out;
+}
+
+namespace {
+
+std::optional<int> millisecondsUntil(AtspiBus::Deadline deadline)
+{
+    const auto left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        return std::nullopt;
+    }
+    return int(std::min<qint64>(left.count(), 1 << 30));
+}
+
+QDBusMessage propertyRead(const QString& busName, const QString& path, const QString& interface, const QString& name)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        busName, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    message.setArguments({ interface, name });
+    return message;
+}
+
+} // namespace
+
+AtspiBus::Reply AtspiBus::call(const QString& busName, const QString& path, const QString& interface,
+    const QString& method, const QVariantList& arguments, Deadline deadline)
+{
+    const std::optional<int> left = millisecondsUntil(deadline);
+    if (!left) {
+        return Reply { AXError::cannotComplete, {}, {} };
+    }
+    note(busName, path, interface, method, false);
+    QDBusMessage message = QDBusMessage::createMethodCall(busName, path, interface, method);
+    message.setArguments(arguments);
+    return settle(busName, m_connection.call(message, QDBus::Block, *left), false);
+}
+
+AtspiBus::Reply AtspiBus::property(const QString& busName, const QString& path, const QString& interface,
+    const QString& name, Deadline deadline)
+{
+    const std::optional<int> left = millisecondsUntil(deadline);
+    if (!left) {
+        return Reply { AXError::cannotComplete, {}, {} };
+    }
+    note(busName, path, interface, name, true);
+    return settle(busName, m_connection.call(propertyRead(busName, path, interface, name), QDBus::Block, *left), true);
+}
+
+std::vector<AtspiBus::Reply> AtspiBus::callAll(
+    const QString& busName, const QString& path, const std::vector<Request>& requests, Deadline deadline)
+{
+    std::vector<Reply> replies(requests.size(), Reply { AXError::cannotComplete, {}, {} });
+    const std::optional<int> left = millisecondsUntil(deadline);
+    if (!left) {
+        return replies;
+    }
+    std::vector<QDBusPendingCall> pending;
+    pending.reserve(requests.size());
+    for (const Request& request : requests) {
+        note(busName, path, request.interface, request.method, request.property);
+        QDBusMessage message = request.property
+            ? propertyRead(busName, path, request.interface, request.method)
+            : QDBusMessage::createMethodCall(busName, path, request.interface, request.method);
+        if (!request.property) {
+            message.setArguments(request.arguments);
+        }
+        pending.push_back(m_connection.asyncCall(message, *left));
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        pending[i].waitForFinished();
+        replies[i] = settle(busName, pending[i].reply(), requests[i].property);
+    }
+    return replies;
 }
 
 } // namespace plim

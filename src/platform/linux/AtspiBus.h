@@ -1,14 +1,20 @@
 #pragma once
 
 #include "platform/AXError.h"
+#include "platform/linux/AtspiCallCounter.h"
 #include "platform/linux/AtspiCallLog.h"
+#include "platform/linux/AtspiObjectFacts.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
 #include <chrono>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace plim {
 
@@ -21,8 +27,10 @@ namespace plim {
 // - The object has no such method, interface or property: attributeUnsupported.
 // - Anything else: failure.
 //
-// Every call is recorded in the call log. Calls may come from any thread, but the backend makes
-// them from its worker thread only.
+// Every call is counted, and recorded in the call log while a test records. The bus also keeps
+// what is known for good about its objects (facts(), which every AtspiObject consults before it
+// asks) and which connections went away (an application that quit or left the bus). Calls may
+// come from any thread, but the backend makes them from its worker thread only.
 class AtspiBus {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
@@ -40,7 +48,7 @@ public:
     // there is none (no session bus, or accessibility support is not installed).
     static std::optional<QString> address();
 
-    AtspiBus(QDBusConnection connection, AtspiCallLog& log);
+    AtspiBus(QDBusConnection connection, AtspiCallCounter& counter, AtspiCallLog& log);
 
     bool isConnected() const { return m_connection.isConnected(); }
     QDBusConnection& connection() { return m_connection; }
@@ -51,11 +59,40 @@ public:
     Reply property(const QString& busName, const QString& path, const QString& interface, const QString& name,
         Deadline deadline);
 
+    // One of several calls on an object sent together: a method call, or with `property` the read
+    // of the property named `method`.
+    struct Request {
+        QString interface;
+        QString method;
+        QVariantList arguments;
+        bool property = false;
+    };
+    // Sends every request before it waits for the first answer, so that the object's application
+    // answers them one after the other while the backend waits once: a round trip for all, not one
+    // each. The replies come in the order of the requests, each settled as call() and property()
+    // settle theirs.
+    std::vector<Reply> callAll(const QString& busName, const QString& path, const std::vector<Request>& requests,
+        Deadline deadline);
+
     static AXError errorFor(const QString& dbusErrorName);
 
+    AtspiObjectFacts& facts() { return m_facts; }
+    // Whether a call to the connection was answered with "no such connection" since it was first
+    // seen: its application quit or left the bus, and nothing it said is to be believed further.
+    bool hasVanished(const QString& busName) const;
+
 private:
+    void note(const QString& busName, const QString& path, const QString& interface, const QString& method,
+        bool property);
+    void noteFailure(const QString& busName, const QString& errorName);
+    Reply settle(const QString& busName, const QDBusMessage& reply, bool property);
+
     QDBusConnection m_connection;
+    AtspiCallCounter& m_counter;
     AtspiCallLog& m_log;
+    AtspiObjectFacts m_facts;
+    mutable std::mutex m_vanishedMutex;
+    QSet<QString> m_vanished;
 };
 
 } // namespace plim

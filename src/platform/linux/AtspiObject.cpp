@@ -1,6 +1,7 @@
 #include "platform/linux/AtspiObject.h"
 
 #include "platform/linux/AtspiElementRef.h"
+#include "platform/linux/AtspiRoles.h"
 
 #include <atspi/atspi-constants.h>
 
@@ -34,17 +35,35 @@ AXError AtspiObject::settle(AXError error)
 
 AXError AtspiObject::check()
 {
-    const AXResult<std::uint32_t> known = role();
-    if (!known.ok()) {
-        return known.error();
+    if (m_life) {
+        return *m_life;
     }
-    return AXError::success;
+    // Nothing asked in this request has shown the object is there, and what is known of it from
+    // before (its role above all) says nothing of whether it still is: it is asked.
+    const AtspiBus::Reply reply
+        = m_bus->call(m_busName, m_path, accessibleInterface, QStringLiteral("GetRole"), {}, m_deadline);
+    noteLife(reply.error);
+    takeRole(reply);
+    if (m_life) {
+        return *m_life;
+    }
+    return m_role->ok() ? AXError::success : m_role->error();
+}
+
+void AtspiObject::noteLife(AXError error)
+{
+    if (error == AXError::invalidUIElement || error == AXError::cannotComplete) {
+        m_life = error;
+    } else if (error == AXError::success && !m_life) {
+        m_life = AXError::success;
+    }
 }
 
 AtspiBus::Reply AtspiObject::call(
     const QString& interface, const QString& method, const QVariantList& arguments)
 {
     AtspiBus::Reply reply = m_bus->call(m_busName, m_path, interface, method, arguments, m_deadline);
+    noteLife(reply.error);
     reply.error = settle(reply.error);
     return reply;
 }
@@ -52,6 +71,7 @@ AtspiBus::Reply AtspiObject::call(
 AtspiBus::Reply AtspiObject::property(const QString& interface, const QString& name)
 {
     AtspiBus::Reply reply = m_bus->property(m_busName, m_path, interface, name, m_deadline);
+    noteLife(reply.error);
     reply.error = settle(reply.error);
     return reply;
 }
@@ -59,58 +79,132 @@ AtspiBus::Reply AtspiObject::property(const QString& interface, const QString& n
 AXResult<std::uint32_t> AtspiObject::role()
 {
     if (!m_role) {
+        if (const std::optional<std::uint32_t> known = m_bus->facts().role(key())) {
+            m_role = *known;
+            return *m_role;
+        }
         const AtspiBus::Reply reply
             = m_bus->call(m_busName, m_path, accessibleInterface, QStringLiteral("GetRole"), {}, m_deadline);
-        if (!reply.ok()) {
-            // An object the application no longer knows answers nothing at all.
-            m_role = reply.error == AXError::attributeUnsupported ? AXError::invalidUIElement : reply.error;
-        } else {
-            m_role = std::uint32_t(reply.first().toUInt());
-        }
+        noteLife(reply.error);
+        takeRole(reply);
     }
     return *m_role;
+}
+
+void AtspiObject::takeRole(const AtspiBus::Reply& reply)
+{
+    if (!reply.ok()) {
+        // An object the application no longer knows answers nothing at all.
+        m_role = reply.error == AXError::attributeUnsupported ? AXError::invalidUIElement : reply.error;
+    } else {
+        m_role = std::uint32_t(reply.first().toUInt());
+        m_bus->facts().setRole(key(), m_role->value());
+    }
+}
+
+AXResult<AtspiRoleName> AtspiObject::roleName()
+{
+    if (m_roleName) {
+        return *m_roleName;
+    }
+    if (std::optional<AtspiRoleName> known = m_bus->facts().roleName(key())) {
+        m_roleName = std::move(*known);
+        return *m_roleName;
+    }
+    const AXResult<std::uint32_t> number = role();
+    if (!number.ok()) {
+        m_roleName = number.error();
+        return *m_roleName;
+    }
+    AtspiStates shape;
+    if (AtspiRoles::needsStates(number.value())) {
+        const AXResult<AtspiStates> read = states();
+        if (!read.ok()) {
+            m_roleName = read.error();
+            return *m_roleName;
+        }
+        shape = read.value();
+    }
+    // Whether the name can be kept for good: it cannot when a read it depends on failed.
+    bool settled = true;
+    QString landmark;
+    if (AtspiRoles::needsLandmark(number.value())) {
+        const AXResult<QMap<QString, QString>> found = attributes();
+        settled = found.ok() || found.error() == AXError::attributeUnsupported;
+        landmark = found.ok() ? found.value().value(QStringLiteral("xml-roles")) : QString();
+    }
+    AtspiRoleName name = AtspiRoles::nameFor(number.value(), shape, landmark);
+    if (AtspiRoles::mayBeWindow(number.value())) {
+        const AXResult<std::optional<AtspiWire::ObjectPath>> up = parent();
+        settled = settled && up.ok();
+        if (up.ok() && up.value() && up.value()->second == QLatin1String(AtspiElementRef::applicationPath)) {
+            name = AtspiRoles::nameFor(ATSPI_ROLE_FRAME, shape);
+        }
+    }
+    if (settled) {
+        m_bus->facts().setRoleName(key(), name);
+    }
+    m_roleName = std::move(name);
+    return *m_roleName;
 }
 
 AXResult<AtspiStates> AtspiObject::states()
 {
     if (!m_states) {
-        const AtspiBus::Reply reply = call(accessibleInterface, QStringLiteral("GetState"));
-        if (!reply.ok()) {
-            m_states = reply.error;
-        } else {
-            const AtspiStates found = AtspiWire::states(reply.first());
-            m_states = found.has(ATSPI_STATE_DEFUNCT) ? AXResult<AtspiStates>(AXError::invalidUIElement)
-                                                      : AXResult<AtspiStates>(found);
-        }
+        takeStates(call(accessibleInterface, QStringLiteral("GetState")));
     }
     return *m_states;
+}
+
+void AtspiObject::takeStates(const AtspiBus::Reply& reply)
+{
+    if (!reply.ok()) {
+        m_states = reply.error;
+        return;
+    }
+    const AtspiStates found = AtspiWire::states(reply.first());
+    m_states = found.has(ATSPI_STATE_DEFUNCT) ? AXResult<AtspiStates>(AXError::invalidUIElement)
+                                              : AXResult<AtspiStates>(found);
 }
 
 bool AtspiObject::implements(const QString& interface)
 {
     if (!m_interfaces) {
-        const AtspiBus::Reply reply = call(accessibleInterface, QStringLiteral("GetInterfaces"));
-        m_interfaces = reply.ok() ? AtspiWire::stringList(reply.first()) : QStringList();
+        if (const std::optional<bool> known = m_bus->facts().implements(key(), interface)) {
+            return *known;
+        }
+        takeInterfaces(call(accessibleInterface, QStringLiteral("GetInterfaces")));
     }
     return m_interfaces->contains(interface);
 }
 
+void AtspiObject::takeInterfaces(const AtspiBus::Reply& reply)
+{
+    m_interfaces = reply.ok() ? AtspiWire::stringList(reply.first()) : QStringList();
+    if (reply.ok()) {
+        m_bus->facts().setInterfaces(key(), *m_interfaces);
+    }
+}
+
 AXResult<QString> AtspiObject::name()
 {
-    const AtspiBus::Reply reply = property(accessibleInterface, QStringLiteral("Name"));
-    if (!reply.ok()) {
-        return reply.error;
+    if (!m_name) {
+        m_name = stringOf(property(accessibleInterface, QStringLiteral("Name")));
     }
-    return reply.first().toString();
+    return *m_name;
 }
 
 AXResult<QString> AtspiObject::description()
 {
-    const AtspiBus::Reply reply = property(accessibleInterface, QStringLiteral("Description"));
-    if (!reply.ok()) {
-        return reply.error;
+    if (!m_description) {
+        m_description = stringOf(property(accessibleInterface, QStringLiteral("Description")));
     }
-    return reply.first().toString();
+    return *m_description;
+}
+
+AXResult<QString> AtspiObject::stringOf(const AtspiBus::Reply& reply)
+{
+    return reply.ok() ? AXResult<QString>(reply.first().toString()) : AXResult<QString>(reply.error);
 }
 
 AXResult<std::optional<AtspiWire::ObjectPath>> AtspiObject::parent()
@@ -119,26 +213,39 @@ AXResult<std::optional<AtspiWire::ObjectPath>> AtspiObject::parent()
         return std::optional<AtspiWire::ObjectPath>();
     }
     if (!m_parent) {
-        const AtspiBus::Reply reply = property(accessibleInterface, QStringLiteral("Parent"));
-        if (!reply.ok()) {
-            m_parent = reply.error;
-        } else {
-            std::optional<AtspiWire::ObjectPath> found = AtspiWire::objectPath(reply.first());
-            // The desktop lives on the registry's connection: above an application there is nothing.
-            if (found && found->first != m_busName) {
-                found.reset();
-            }
-            m_parent = found;
+        if (const auto known = m_bus->facts().parent(key(), AtspiObjectFacts::Clock::now())) {
+            m_parent = *known;
+            return *m_parent;
         }
+        takeParent(property(accessibleInterface, QStringLiteral("Parent")));
     }
     return *m_parent;
 }
 
+void AtspiObject::takeParent(const AtspiBus::Reply& reply)
+{
+    if (!reply.ok()) {
+        m_parent = reply.error;
+        return;
+    }
+    std::optional<AtspiWire::ObjectPath> found = AtspiWire::objectPath(reply.first());
+    // The desktop lives on the registry's connection: above an application there is nothing.
+    if (found && found->first != m_busName) {
+        found.reset();
+    }
+    m_parent = found;
+    m_bus->facts().setParent(key(), found, AtspiObjectFacts::Clock::now());
+}
+
 AXResult<std::vector<AtspiWire::ObjectPath>> AtspiObject::children()
 {
+    if (m_children) {
+        return *m_children;
+    }
     const AtspiBus::Reply reply = call(accessibleInterface, QStringLiteral("GetChildren"));
     if (reply.ok()) {
-        return AtspiWire::objectPaths(reply.first());
+        takeChildren(reply);
+        return *m_children;
     }
     if (reply.error != AXError::attributeUnsupported) {
         return reply.error;
@@ -161,36 +268,157 @@ AXResult<std::vector<AtspiWire::ObjectPath>> AtspiObject::children()
     return found;
 }
 
+void AtspiObject::takeChildren(const AtspiBus::Reply& reply)
+{
+    std::vector<AtspiWire::ObjectPath> found = AtspiWire::objectPaths(reply.first());
+    // Whoever lists a child is its parent: a climb back up from one costs nothing.
+    const auto now = AtspiObjectFacts::Clock::now();
+    for (const AtspiWire::ObjectPath& child : found) {
+        if (child.first == m_busName) {
+            m_bus->facts().setParent(child, key(), now);
+        }
+    }
+    m_children = std::move(found);
+}
+
 AXResult<Rect> AtspiObject::extents()
 {
-    if (!implements(componentInterface)) {
-        return check() == AXError::success ? AXError::noValue : check();
+    if (m_extents) {
+        return *m_extents;
     }
-    const AtspiBus::Reply reply
-        = call(componentInterface, QStringLiteral("GetExtents"), { uint(ATSPI_COORD_TYPE_SCREEN) });
+    if (!implements(componentInterface)) {
+        const AXError alive = check();
+        m_extents = alive == AXError::success ? AXError::noValue : alive;
+        return *m_extents;
+    }
+    takeExtents(call(componentInterface, QStringLiteral("GetExtents"), { uint(ATSPI_COORD_TYPE_SCREEN) }));
+    return *m_extents;
+}
+
+void AtspiObject::takeExtents(const AtspiBus::Reply& reply)
+{
     if (!reply.ok()) {
-        return reply.error;
+        m_extents = reply.error;
+        return;
     }
     const std::optional<Rect> frame = AtspiWire::rect(reply.arguments);
     if (!frame) {
-        return AXError::failure;
-    }
-    // Toolkits place what they cannot place (off-screen cells, hidden parts) at the smallest integer.
-    if (frame->minX() <= double(std::numeric_limits<std::int32_t>::min())
+        m_extents = AXError::failure;
+    } else if (frame->minX() <= double(std::numeric_limits<std::int32_t>::min())
         || frame->minY() <= double(std::numeric_limits<std::int32_t>::min())) {
-        return AXError::noValue;
+        // Toolkits place what they cannot place (off-screen cells, hidden parts) at the smallest
+        // integer.
+        m_extents = AXError::noValue;
+    } else {
+        m_extents = *frame;
     }
-    return *frame;
 }
 
 AXResult<QMap<QString, QString>> AtspiObject::attributes()
 {
     if (!m_attributes) {
-        const AtspiBus::Reply reply = call(accessibleInterface, QStringLiteral("GetAttributes"));
-        m_attributes = reply.ok() ? AXResult<QMap<QString, QString>>(AtspiWire::stringMap(reply.first()))
-                                  : AXResult<QMap<QString, QString>>(reply.error);
+        takeAttributes(call(accessibleInterface, QStringLiteral("GetAttributes")));
     }
     return *m_attributes;
+}
+
+void AtspiObject::takeAttributes(const AtspiBus::Reply& reply)
+{
+    m_attributes = reply.ok() ? AXResult<QMap<QString, QString>>(AtspiWire::stringMap(reply.first()))
+                              : AXResult<QMap<QString, QString>>(reply.error);
+}
+
+void AtspiObject::fetch(Needs needs)
+{
+    // Each need with what tells that it is known already, and the call that answers it.
+    struct Ask {
+        Need need;
+        bool known;
+        AtspiBus::Request request;
+    };
+    const auto now = AtspiObjectFacts::Clock::now();
+    const bool hasParent = m_path != QLatin1String(AtspiElementRef::applicationPath);
+    const std::optional<bool> component = m_interfaces
+        ? std::optional(m_interfaces->contains(componentInterface))
+        : m_bus->facts().implements(key(), componentInterface);
+    const Ask asks[] = {
+        { Need::role, m_role || m_bus->facts().role(key()), { accessibleInterface, QStringLiteral("GetRole") } },
+        { Need::interfaces, m_interfaces || component,
+            { accessibleInterface, QStringLiteral("GetInterfaces") } },
+        { Need::states, m_states.has_value(), { accessibleInterface, QStringLiteral("GetState") } },
+        { Need::name, m_name.has_value(), { accessibleInterface, QStringLiteral("Name"), {}, true } },
+        { Need::description, m_description.has_value(),
+            { accessibleInterface, QStringLiteral("Description"), {}, true } },
+        { Need::parent, !hasParent || m_parent || m_bus->facts().parent(key(), now),
+            { accessibleInterface, QStringLiteral("Parent"), {}, true } },
+        { Need::children, m_children.has_value(), { accessibleInterface, QStringLiteral("GetChildren") } },
+        // Asked ahead only where the object has a frame, or may have one: an object without the
+        // component interface is answered without a call.
+        { Need::extents, m_extents || component == false,
+            { componentInterface, QStringLiteral("GetExtents"), { uint(ATSPI_COORD_TYPE_SCREEN) } } },
+        { Need::attributes, m_attributes.has_value(), { accessibleInterface, QStringLiteral("GetAttributes") } },
+    };
+    std::vector<Need> sent;
+    std::vector<AtspiBus::Request> requests;
+    for (const Ask& ask : asks) {
+        if ((needs & std::uint32_t(ask.need)) != 0 && !ask.known) {
+            sent.push_back(ask.need);
+            requests.push_back(ask.request);
+        }
+    }
+    if (requests.empty()) {
+        return;
+    }
+    std::vector<AtspiBus::Reply> replies = m_bus->callAll(m_busName, m_path, requests, m_deadline);
+    for (const AtspiBus::Reply& reply : replies) {
+        noteLife(reply.error);
+    }
+    // The role first: how the others' failures read depends on whether the object still answers.
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i] == Need::role) {
+            takeRole(replies[i]);
+        }
+    }
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        AtspiBus::Reply& reply = replies[i];
+        if (sent[i] != Need::role) {
+            reply.error = settle(reply.error);
+        }
+        switch (sent[i]) {
+        case Need::role:
+            break;
+        case Need::interfaces:
+            takeInterfaces(reply);
+            break;
+        case Need::states:
+            takeStates(reply);
+            break;
+        case Need::name:
+            m_name = stringOf(reply);
+            break;
+        case Need::description:
+            m_description = stringOf(reply);
+            break;
+        case Need::parent:
+            takeParent(reply);
+            break;
+        case Need::children:
+            // A failure may still be answered one child at a time: children() decides.
+            if (reply.ok()) {
+                takeChildren(reply);
+            }
+            break;
+        case Need::extents:
+            // Kept only when the object has a frame; otherwise extents() tells why there is none.
+            if (reply.ok()) {
+                takeExtents(reply);
+            }
+            break;
+        case Need::attributes:
+            takeAttributes(reply);
+            break;
+        }
+    }
 }
 
 AXResult<AtspiTextOffsets> AtspiObject::text()

@@ -3,6 +3,7 @@
 #include "model/Rect.h"
 #include "platform/AXResult.h"
 #include "platform/linux/AtspiBus.h"
+#include "platform/linux/AtspiRoleName.h"
 #include "platform/linux/AtspiStates.h"
 #include "platform/linux/AtspiTextOffsets.h"
 #include "platform/linux/AtspiWire.h"
@@ -18,8 +19,11 @@
 namespace plim {
 
 // One object of an application as one request sees it: the calls the request needs, each made at
-// most once (a batch of attributes asks the role or the text a single time), all bounded by the
-// request's deadline. Lives on the worker thread for the length of one request.
+// most once (a batch of attributes asks the role, the frame or the text a single time), all
+// bounded by the request's deadline. What never changes about the object (its role, interfaces and
+// role name) and, for a moment, its parent come from the bus's AtspiObjectFacts when another
+// request learnt them already, and go there when this one does. Lives on the worker thread for the
+// length of one request.
 //
 // A call that the object does not understand is checked against the object itself: when the
 // object no longer answers its role (or says it is defunct) the call fails with invalidUIElement,
@@ -34,6 +38,20 @@ public:
     static inline const QString hyperlinkInterface = QStringLiteral("org.a11y.atspi.Hyperlink");
     static inline const QString editableTextInterface = QStringLiteral("org.a11y.atspi.EditableText");
 
+    // What a read will ask of the object, to be asked all at once (fetch()).
+    enum class Need : std::uint32_t {
+        role = 1U << 0,
+        interfaces = 1U << 1,
+        states = 1U << 2,
+        name = 1U << 3,
+        description = 1U << 4,
+        parent = 1U << 5,
+        children = 1U << 6,
+        extents = 1U << 7,
+        attributes = 1U << 8,
+    };
+    using Needs = std::uint32_t;
+
     AtspiObject(AtspiBus& bus, QString busName, QString path, AtspiBus::Deadline deadline,
         AtspiTextOffsets::Unit unit);
 
@@ -45,6 +63,9 @@ public:
     AtspiObject other(const AtspiWire::ObjectPath& path) const;
 
     AXResult<std::uint32_t> role();
+    // The role in the program's vocabulary ("AXButton", …), asking the states, the landmark
+    // attribute or the parent only for the roles whose name depends on them.
+    AXResult<AtspiRoleName> roleName();
     AXResult<AtspiStates> states();
     bool implements(const QString& interface);
     AXResult<QString> name();
@@ -63,11 +84,28 @@ public:
     AtspiBus::Reply call(const QString& interface, const QString& method, const QVariantList& arguments = {});
     AtspiBus::Reply property(const QString& interface, const QString& name);
 
-    // Whether the object still answers; invalidUIElement or cannotComplete when not.
+    // Whether the object still answers; invalidUIElement or cannotComplete when not. Free when a
+    // call of this request has already been answered by the object (or told it is gone); otherwise
+    // the object is asked for its role, whatever is known of that role from before.
     AXError check();
+
+    // Sends together the calls that the needs call for and that are not known yet, so that the
+    // accessors after it answer from what came back instead of asking one by one. Never asks for
+    // text: a password field's text must not even be asked for, and its role may not be known yet.
+    void fetch(Needs needs);
 
 private:
     AXError settle(AXError error);
+    AtspiWire::ObjectPath key() const { return AtspiWire::ObjectPath { m_busName, m_path }; }
+    void noteLife(AXError error);
+    void takeRole(const AtspiBus::Reply& reply);
+    void takeStates(const AtspiBus::Reply& reply);
+    void takeInterfaces(const AtspiBus::Reply& reply);
+    void takeParent(const AtspiBus::Reply& reply);
+    void takeChildren(const AtspiBus::Reply& reply);
+    void takeExtents(const AtspiBus::Reply& reply);
+    void takeAttributes(const AtspiBus::Reply& reply);
+    static AXResult<QString> stringOf(const AtspiBus::Reply& reply);
 
     AtspiBus* m_bus;
     QString m_busName;
@@ -76,11 +114,19 @@ private:
     AtspiTextOffsets::Unit m_unit;
 
     std::optional<AXResult<std::uint32_t>> m_role;
+    std::optional<AXResult<AtspiRoleName>> m_roleName;
     std::optional<AXResult<AtspiStates>> m_states;
     std::optional<QStringList> m_interfaces;
     std::optional<AXResult<std::optional<AtspiWire::ObjectPath>>> m_parent;
     std::optional<AXResult<AtspiTextOffsets>> m_text;
     std::optional<AXResult<QMap<QString, QString>>> m_attributes;
+    std::optional<AXResult<Rect>> m_extents;
+    std::optional<std::vector<AtspiWire::ObjectPath>> m_children;
+    // What this request's calls have shown of the object: success once one was answered,
+    // invalidUIElement or cannotComplete once one said it is gone or did not answer in time.
+    std::optional<AXError> m_life;
+    std::optional<AXResult<QString>> m_name;
+    std::optional<AXResult<QString>> m_description;
 };
 
 } // namespace plim

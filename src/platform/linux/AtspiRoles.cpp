@@ -149,6 +149,11 @@ AtspiRoleName nameFor(std::uint32_t role, AtspiStates states, const QString& lan
         found->subrole ? std::optional(QString::fromLatin1(found->subrole)) : std::nullopt };
 }
 
+bool needsStates(std::uint32_t role)
+{
+    return role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_COMBO_BOX;
+}
+
 bool needsLandmark(std::uint32_t role)
 {
     return role == ATSPI_ROLE_LANDMARK;

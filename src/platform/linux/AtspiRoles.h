@@ -16,6 +16,9 @@ namespace plim::AtspiRoles {
 // "AXSecureTextField", so both tests for a password field see it. Unknown numbers give "AXUnknown".
 AtspiRoleName nameFor(std::uint32_t role, AtspiStates states, const QString& landmark = {});
 
+// Roles whose name depends on the state (text, combo box); every other role is named without it.
+bool needsStates(std::uint32_t role);
+
 // Roles whose subrole depends on the "xml-roles" attribute.
 bool needsLandmark(std::uint32_t role);
 

@@ -74,13 +74,11 @@ AXResult<AXValue> read(AtspiObject& object, const QString& attribute, const AXVa
     static const QStringList known { QStringLiteral("AXStringForRange"), QStringLiteral("AXBoundsForRange"),
         QStringLiteral("AXRangeForPosition"), QStringLiteral("AXLineForIndex"),
         QStringLiteral("AXRangeForLine") };
-    const AXError alive = object.check();
-    if (alive != AXError::success) {
-        return alive;
-    }
     if (!known.contains(attribute) || !object.implements(AtspiObject::textInterface)) {
-        return AXError::parameterizedAttributeUnsupported;
+        const AXError alive = object.check();
+        return alive != AXError::success ? alive : AXError::parameterizedAttributeUnsupported;
     }
+    // No separate look at whether the object is still there: the call for its text tells.
     const AXResult<AtspiTextOffsets> text = object.text();
     if (!text.ok()) {
         return text.error();

@@ -56,6 +56,8 @@ public:
     // The backends themselves, for a caller that drives the desktop (a benchmark posting keys).
     X11EventSystem& eventSystem() { return m_eventSystem; }
     X11Pasteboard& pasteboard() { return m_pasteboard; }
+    // The accessibility backend, for a benchmark that counts (or traces) what it sends.
+    AtspiAccessibility& accessibility() { return m_accessibility; }
     StderrLog& log() { return m_log; }
 
 private:

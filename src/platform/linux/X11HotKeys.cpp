@@ -56,7 +56,22 @@ X11HotKeys::X11HotKeys(const QByteArray& displayName, QObject* parent)
     // Held keys repeat as presses alone, without the release that would otherwise come between.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(m_display, True, &supported);
-    m_numLock = X11Keyboard(m_display).masks().numLock;
+    // The news that the keys type other characters: a new keyboard or map, or another group (the
+    // layout switched between those configured).
+    int opcode = 0;
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    if (XkbQueryExtension(m_display, &opcode, &eventBase, &errorBase, &major, &minor)) {
+        const unsigned int changes = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+        m_hasXkb = XkbSelectEvents(m_display, XkbUseCoreKbd, changes, changes)
+            && XkbSelectEventDetails(
+                m_display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+        m_xkbEventBase = std::uint8_t(eventBase);
+        XFlush(m_display);
+    }
+    m_numLock = keyboard().masks().numLock;
 
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11HotKeys::drain);
@@ -86,12 +101,12 @@ HotKeyRegistration X11HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32
     if (!key) {
         return { HotKeyStatus::unknownKey, 0 };
     }
-    const X11Keyboard keyboard(m_display);
-    const std::optional<std::uint8_t> keycode = keyboard.keycodeFor(key->keysym, key->position);
+    takeKeyboardNews();
+    const std::optional<std::uint8_t> keycode = keyboard().keycodeFor(key->keysym, key->position);
     if (!keycode) {
         return { HotKeyStatus::unknownKey, 0 };
     }
-    const std::uint16_t xModifiers = keyboard.xModifiers(modifiers);
+    const std::uint16_t xModifiers = keyboard().xModifiers(modifiers);
     for (const auto& [ref, held] : m_grabs) {
         // The server would let this client grab the same key again silently; ours is a conflict
         // like anyone else's.
@@ -135,20 +150,57 @@ std::optional<QString> X11HotKeys::layoutCharacter(std::uint32_t keyCode) const
     if (!isAvailable()) {
         return std::nullopt;
     }
-    const std::optional<X11KeyTable::Key> key = X11KeyTable::forKeyCode(keyCode);
-    if (!key) {
-        return std::nullopt;
+    takeKeyboardNews();
+    if (const auto known = m_characters.find(keyCode); known != m_characters.end()) {
+        return known->second;
     }
-    const X11Keyboard keyboard(m_display);
-    const std::optional<std::uint8_t> keycode = keyboard.keycodeFor(key->keysym, key->position);
-    if (!keycode) {
-        return std::nullopt;
+    std::optional<QString> character;
+    if (const std::optional<X11KeyTable::Key> key = X11KeyTable::forKeyCode(keyCode)) {
+        if (const std::optional<std::uint8_t> keycode = keyboard().keycodeFor(key->keysym, key->position)) {
+            if (const std::optional<std::uint32_t> keysym = keyboard().unmodifiedKeysym(*keycode)) {
+                character = keysymText(*keysym);
+            }
+        }
     }
-    const std::optional<std::uint32_t> keysym = keyboard.unmodifiedKeysym(*keycode);
-    if (!keysym) {
-        return std::nullopt;
+    m_characters.emplace(keyCode, character);
+    return character;
+}
+
+const X11Keyboard& X11HotKeys::keyboard() const
+{
+    if (!m_keyboard) {
+        m_keyboard = std::make_unique<X11Keyboard>(m_display);
+        m_characters.clear();
     }
-    return keysymText(*keysym);
+    return *m_keyboard;
+}
+
+bool X11HotKeys::changesKeyboard(const xcb_generic_event_t& event) const
+{
+    const std::uint8_t type = event.response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY) {
+        const auto& mapping = reinterpret_cast<const xcb_mapping_notify_event_t&>(event);
+        return mapping.request == XCB_MAPPING_KEYBOARD || mapping.request == XCB_MAPPING_MODIFIER;
+    }
+    // Every XKB event shares one type and tells its kind in the byte after it; only those asked
+    // for arrive: a new keyboard, a map change, a group change.
+    return m_hasXkb && type == m_xkbEventBase;
+}
+
+void X11HotKeys::takeKeyboardNews() const
+{
+    bool arrived = false;
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(m_connection)) {
+        if (changesKeyboard(*raw)) {
+            m_keyboard.reset();
+            m_characters.clear();
+        }
+        m_pending.emplace_back(raw, &std::free);
+        arrived = true;
+    }
+    if (arrived) {
+        const_cast<X11HotKeys*>(this)->scheduleDrain();
+    }
 }
 
 HotKeyStatus X11HotKeys::grab(std::uint8_t keycode, std::uint16_t modifiers, std::uint16_t numLock)
@@ -210,7 +262,8 @@ void X11HotKeys::regrabAll()
             ungrab(held.xKeycode, held.xModifiers, m_numLock);
         }
     }
-    const X11Keyboard keyboard(m_display);
+    m_keyboard.reset();
+    const X11Keyboard& keyboard = this->keyboard();
     m_numLock = keyboard.masks().numLock;
     m_down.clear();
     for (auto& [ref, held] : m_grabs) {
@@ -252,6 +305,12 @@ void X11HotKeys::drain()
         }
         return;
     }
+    // What takeKeyboardNews() read first, in the order it came.
+    while (!m_pending.empty()) {
+        const Event event = std::move(m_pending.front());
+        m_pending.pop_front();
+        handle(*event);
+    }
     while (XcbPointer<xcb_generic_event_t> event { xcb_poll_for_event(m_connection) }) {
         handle(*event);
     }
@@ -291,6 +350,12 @@ void X11HotKeys::handle(const xcb_generic_event_t& event)
         return;
     }
     default:
+        if (changesKeyboard(event)) {
+            // The layout switched: the map goes, the grabs stay on their keys until the mapping
+            // itself changes.
+            m_keyboard.reset();
+            m_characters.clear();
+        }
         return; // errors of requests nobody waits for (an ungrab of a key already gone), others
     }
 }

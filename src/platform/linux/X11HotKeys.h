@@ -6,12 +6,19 @@
 #include <QObject>
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include <xcb/xcb.h>
 
 class QSocketNotifier;
+
+namespace plim {
+class X11Keyboard;
+}
 struct _XDisplay;
 
 namespace plim {
@@ -24,6 +31,11 @@ namespace plim {
 // layout; modifiers follow the desktop's mapping (command is Ctrl, control is Super, option is
 // Alt). The backend has its own connection to the display, read on the main thread's event loop;
 // a change of keyboard mapping re-makes every grab.
+//
+// The keyboard's map is read once and kept, with the characters the keys type, until the server
+// says it changed: a core mapping change, or XKB's new keyboard, map change or switch of the group
+// in use. layoutCharacter() looks for such news among what has arrived before it answers, so a
+// layout switched a moment ago is already the one it answers for.
 //
 // Main thread only. Without a display (or when the connection breaks) isAvailable() is false.
 class X11HotKeys final : public QObject, public HotKeys {
@@ -42,6 +54,8 @@ public:
     std::optional<QString> layoutCharacter(std::uint32_t keyCode) const override;
 
 private:
+    using Event = std::unique_ptr<xcb_generic_event_t, void (*)(void*)>;
+
     struct Grab {
         std::uint32_t keyCode = 0;
         std::uint32_t modifiers = 0;
@@ -56,6 +70,12 @@ private:
     void scheduleDrain();
     void drain();
     void handle(const xcb_generic_event_t& event);
+    // Whether the event says that the keys now type other characters.
+    bool changesKeyboard(const xcb_generic_event_t& event) const;
+    // Reads what has arrived without handling it (drain() does, in order): a keyboard change among
+    // it makes the kept map go.
+    void takeKeyboardNews() const;
+    const X11Keyboard& keyboard() const;
 
     _XDisplay* m_display = nullptr;
     xcb_connection_t* m_connection = nullptr;
@@ -69,6 +89,14 @@ private:
     std::set<std::uint8_t> m_down;
     bool m_drainScheduled = false;
     PressHandler m_handler;
+    // XKB's events, when the server has the extension: their type and whether they were asked for.
+    std::uint8_t m_xkbEventBase = 0;
+    bool m_hasXkb = false;
+    // The map as last read, and the characters asked of it; dropped when the keyboard changes.
+    mutable std::unique_ptr<X11Keyboard> m_keyboard;
+    mutable std::map<std::uint32_t, std::optional<QString>> m_characters;
+    // Events read by takeKeyboardNews() and not yet handled.
+    mutable std::deque<Event> m_pending;
 };
 
 } // namespace plim

@@ -10,9 +10,10 @@ struct _XkbDesc;
 namespace plim {
 
 // The keyboard of an X display as it is at the moment of construction: its keysyms per key and
-// group (XKB), the group in use, and which modifier bits carry Alt, Super and Num Lock. Made
-// afresh for each question, so a change of layout shows at once. Not thread-safe (it uses the
-// display's connection).
+// group (XKB), the group in use, and which modifier bits carry Alt, Super and Num Lock. Reading it
+// costs the whole map from the server, so its owner keeps one and makes it again when the server
+// says the keyboard or the group in use changed. Not thread-safe (it uses the display's
+// connection).
 class X11Keyboard {
 public:
     struct ModifierMasks {

@@ -39,6 +39,10 @@ X11Screens::X11Screens(const X11Connection& connection, X11RootEvents& events)
         if (changed == 0) {
             refreshScale();
         }
+        {
+            std::lock_guard lock(m_geometryMutex);
+            m_geometry.reset();
+        }
         // From a copy: a handler may end its own observation or start another.
         const auto observers = *m_observers;
         for (const auto& [id, handler] : observers) {
@@ -116,7 +120,15 @@ std::optional<QRect> X11Screens::readWorkArea() const
 
 X11ScreenGeometry X11Screens::geometry() const
 {
-    return X11ScreenGeometry(readMonitors(), readWorkArea(), m_scale.load());
+    // Without the root window's events nothing would say when the kept arrangement is wrong.
+    if (!m_events.isValid()) {
+        return X11ScreenGeometry(readMonitors(), readWorkArea(), m_scale.load());
+    }
+    std::lock_guard lock(m_geometryMutex);
+    if (!m_geometry) {
+        m_geometry = X11ScreenGeometry(readMonitors(), readWorkArea(), m_scale.load());
+    }
+    return *m_geometry;
 }
 
 std::vector<Screen> X11Screens::screens() const

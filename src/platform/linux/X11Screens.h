@@ -10,6 +10,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace plim {
 
@@ -22,8 +23,11 @@ class X11RootEvents;
 // the window list from X11WindowList, less our registered overlays.
 //
 // X11 has one work area for the whole display, so a panel on a second monitor shrinks only that
-// monitor's part of it when the window manager computes it so. Queries read the server afresh at
-// every call (any thread); the overlay registry and observation are main-thread only.
+// monitor's part of it when the window manager computes it so. The arrangement is read once and
+// kept until the root window says it changed (RandR, the work area, the current workspace), so
+// the pointer's conversions and the overlays' frames cost no round trip; the window list is read
+// afresh at every call. Queries may come from any thread; the overlay registry and observation
+// are main-thread only.
 class X11Screens final : public Screens {
 public:
     X11Screens(const X11Connection& connection, X11RootEvents& events);
@@ -37,7 +41,7 @@ public:
     void registerOverlayWindow(QWindow& window) override;
     void unregisterOverlayWindow(QWindow& window) override;
 
-    // The arrangement as read now, for the other X11 backends.
+    // The arrangement as last read, for the other X11 backends.
     X11ScreenGeometry geometry() const;
     // The registered overlay windows that still exist. Main thread.
     std::vector<QWindow*> overlayWindows() const;
@@ -52,6 +56,8 @@ private:
     X11WindowList m_windowList;
     int m_listener = -1;
     std::atomic<double> m_scale { 1 };
+    mutable std::mutex m_geometryMutex;
+    mutable std::optional<X11ScreenGeometry> m_geometry;
     mutable std::mutex m_overlayMutex;
     std::map<QWindow*, std::pair<QPointer<QWindow>, std::uint32_t>> m_overlays;
     std::shared_ptr<std::map<int, std::function<void()>>> m_observers

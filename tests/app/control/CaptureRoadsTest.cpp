@@ -28,7 +28,7 @@ using Picture = ContextCaptureCoordinator::Picture;
 // Media players are not part of these roads.
 class NoFollowUp final : public AimFollowUp {
 public:
-    void followUpAim(const AXUIElement&, bool, std::function<void()>, Point) override { }
+    void followUpAim(Accessibility&, const AXUIElement&, bool, std::function<void()>, Point) override { }
 };
 
 // The first screen is 900 pt high: the accessibility rectangle (x, y, w, h) is (x, 900 - y - h,

@@ -74,6 +74,20 @@ TEST_F(TargetSearch, ContainersAreWalkedButNeverChosen)
     EXPECT_EQ(search("web", { 900, 900 }), QStringLiteral("(none)"));
 }
 
+TEST_F(TargetSearch, WhatLiesAwayFromThePointIsAskedOnlyForItsFrame)
+{
+    sim().callLog().clear();
+    EXPECT_EQ(search("web", { 20, 20 }), QStringLiteral("buy leaf childless"));
+    const QStringList frameOnly { QStringLiteral("AXPosition"), QStringLiteral("AXSize") };
+    for (const char* away : { "emptyPanel", "pair", "split" }) {
+        EXPECT_EQ(asked(QString::fromUtf8(away)), frameOnly) << away;
+    }
+    EXPECT_EQ(asked(QStringLiteral("nothingHere")), QStringList {});
+    // What holds the point is read whole: its text and its children.
+    EXPECT_TRUE(asked(QStringLiteral("panel")).contains(QStringLiteral("AXChildren")));
+    EXPECT_TRUE(asked(QStringLiteral("buy")).contains(QStringLiteral("AXTitle")));
+}
+
 TEST_F(TargetSearch, TheProbeLimitBoundsTheWalk)
 {
     sim().callLog().clear();

@@ -6,6 +6,8 @@
 #include "capture/targeting/AimReader.h"
 #include "capture/media/SliderMemory.h"
 
+#include <map>
+
 namespace plim::AccessibilityTarget {
 
 // Readable failures: the Peek or status an aim read gave.
@@ -46,8 +48,8 @@ public:
         Point screenPoint;
     };
 
-    void followUpAim(const AXUIElement& described, bool probeDocument, std::function<void()> callback,
-        Point screenPoint) override
+    void followUpAim(Accessibility&, const AXUIElement& described, bool probeDocument,
+        std::function<void()> callback, Point screenPoint) override
     {
         calls.push_back(Call { described, probeDocument, bool(callback), screenPoint });
     }
@@ -206,6 +208,27 @@ class Peeks : public AimReaderTest, public ::testing::WithParamInterface<PeekCas
 TEST_P(Peeks, AndStatusesOfElements)
 {
     EXPECT_EQ(read(GetParam().point), GetParam().expected);
+}
+
+// The outline costs what it needs: the steps of a full read (choosing the element, its Peek, its
+// text line, its status) share what they read, so no attribute of an element is asked twice.
+TEST_P(Peeks, AskEachAttributeOfAnElementOnce)
+{
+    read(GetParam().point);
+    std::map<std::pair<QString, QString>, int> asked;
+    for (const sim::SimAccessibilityCall& call : sim().callLog().calls()) {
+        using Op = sim::SimAccessibilityCall::Operation;
+        if (call.operation != Op::copyAttributeValue && call.operation != Op::copyMultipleAttributeValues
+            && call.operation != Op::attributeValueCount) {
+            continue;
+        }
+        for (const QString& attribute : call.attributes) {
+            const int times = ++asked[std::pair(call.element, attribute)];
+            EXPECT_EQ(times, 1)
+                << attribute.toStdString() << " of " << call.element.toStdString() << " asked again";
+        }
+    }
+    EXPECT_FALSE(asked.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(AimReader, Peeks,

@@ -28,7 +28,7 @@ app pid=200 name="Movies" #movies
 
     void followUp(const QString& described, bool probeDocument, Point axPoint)
     {
-        m_followUp.followUpAim(
+        m_followUp.followUpAim(m_platform.accessibility(),
             element(described), probeDocument, [this] { ++m_callbacks; }, screenPoint(axPoint.x, axPoint.y));
     }
 

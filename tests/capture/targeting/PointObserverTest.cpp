@@ -2,6 +2,8 @@
 
 #include "capture/targeting/AccessibilityTargetFailure.h"
 
+#include <map>
+
 namespace plim {
 namespace {
 
@@ -136,11 +138,53 @@ TEST_F(PointObserverTest, APlainLabelIsNotCapturedBelow)
     ASSERT_TRUE(observation.pointed.has_value());
     EXPECT_EQ(observation.pointed->value, QStringLiteral("Plain label"));
     EXPECT_EQ(observation.pointed->descendantText, std::nullopt);
-    int captured = 0;
-    for (const auto& call : sim().callLog().callsOn(QStringLiteral("label"))) {
-        captured += call.operation == Operation::copyMultipleAttributeValues && call.attributes.size() == 13;
+    // A capture asks whether an element is hidden; nothing else does. The window's scan for a player
+    // captures the label among the rest, and only after the window itself: a capture of the label
+    // for its own text would come first. (One read asks an element once, so the scan asks it only
+    // when no capture did before.)
+    const auto capturing = [](const sim::SimAccessibilityCall& call) {
+        return call.operation == Operation::copyMultipleAttributeValues
+            && call.attributes.contains(QStringLiteral("AXHidden"));
+    };
+    std::optional<std::size_t> window;
+    std::optional<std::size_t> label;
+    const std::vector<sim::SimAccessibilityCall> calls = sim().callLog().calls();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (capturing(calls[i]) && calls[i].element == QStringLiteral("win") && !window) {
+            window = i;
+        }
+        if (capturing(calls[i]) && calls[i].element == QStringLiteral("label") && !label) {
+            label = i;
+        }
     }
-    EXPECT_EQ(captured, 1) << "read once by the window's scan for a player, never captured for its own text";
+    ASSERT_TRUE(window && label) << "the window's scan for a player reads the label";
+    EXPECT_LT(*window, *label) << "never captured for its own text";
+}
+
+// A plim pays for each attribute of an element once: the window, the element, its snapshot, the
+// captures and the searches around it share what the read has seen. (Once the application is
+// switched on; the read right after switching it on waits and asks again on purpose.)
+TEST_F(PointObserverTest, OneReadAsksEachAttributeOfAnElementOnce)
+{
+    for (const Point point : { Point { 320, 35 }, Point { 302, 104 }, Point { 50, 50 } }) {
+        observe(point);
+        sim().callLog().clear();
+        observe(point);
+        std::map<std::pair<QString, QString>, int> asked;
+        for (const sim::SimAccessibilityCall& call : sim().callLog().calls()) {
+            if (call.operation != Operation::copyAttributeValue
+                && call.operation != Operation::copyMultipleAttributeValues
+                && call.operation != Operation::attributeValueCount) {
+                continue;
+            }
+            for (const QString& attribute : call.attributes) {
+                const int times = ++asked[std::pair(call.element, attribute)];
+                EXPECT_EQ(times, 1) << attribute.toStdString() << " of " << call.element.toStdString()
+                                    << " asked again at " << point.x << "," << point.y;
+            }
+        }
+        EXPECT_FALSE(asked.empty());
+    }
 }
 
 TEST_F(PointObserverTest, APictureInALinkGivesTheLinkAndItsCaption)

@@ -64,6 +64,26 @@ TEST(AtspiRolesTest, KindsOfRole)
     EXPECT_FALSE(AtspiRoles::isPasswordText(ATSPI_ROLE_ENTRY));
 }
 
+// A role is named without its states unless needsStates says otherwise: any role whose name some
+// state changes must be among those, or a read would name it wrongly to save a call.
+TEST(AtspiRolesTest, OnlyTheRolesThatNeedStatesAreNamedByThem)
+{
+    int needing = 0;
+    for (std::uint32_t role = 0; role < ATSPI_ROLE_LAST_DEFINED; ++role) {
+        const AtspiRoleName bare = AtspiRoles::nameFor(role, AtspiStates {});
+        bool changes = false;
+        for (int state = 0; state < ATSPI_STATE_LAST_DEFINED; ++state) {
+            changes = changes || AtspiRoles::nameFor(role, withState(state)) != bare;
+        }
+        changes = changes || AtspiRoles::nameFor(role, AtspiStates { ~std::uint64_t(0) }) != bare;
+        if (changes) {
+            EXPECT_TRUE(AtspiRoles::needsStates(role)) << "role " << role;
+        }
+        needing += AtspiRoles::needsStates(role) ? 1 : 0;
+    }
+    EXPECT_EQ(needing, 2) << "text and combo box";
+}
+
 TEST(AtspiRolesTest, StatesComeFromTwoWords)
 {
     const AtspiStates states
