@@ -1,9 +1,14 @@
-// The history store at the size the retention policy allows and beyond: storing 100,000 clips,
-// listing the newest of them with and without a kind filter, and pruning half of them.
+// The history store at the size the retention policy allows and beyond: storing 100,000 clips and
+// pruning half of them; and the history list's pages (first, next, deep) with and without a kind
+// filter on realistic histories of 100,000 and 1,000,000 clips, each beside the bare SQL of the
+// same page in copy order (the index the first schema shipped serves it).
 #include "model/NewClip.h"
 #include "platform/sim/RecordingLog.h"
 #include "storage/AppDatabase.h"
 #include "storage/ClipRepository.h"
+
+#include "PairedLatency.h"
+#include "RealisticHistory.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -114,24 +120,6 @@ void BM_StoreClips(benchmark::State& state)
 }
 BENCHMARK(BM_StoreClips)->Arg(clipCount)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_RecentList(benchmark::State& state)
-{
-    const ClipRepository& repository = *filled().repository;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(repository.summaries(std::nullopt, 100, int(state.range(0))));
-    }
-}
-BENCHMARK(BM_RecentList)->Arg(0)->Arg(50'000)->Unit(benchmark::kMicrosecond);
-
-void BM_KindFilter(benchmark::State& state)
-{
-    const ClipRepository& repository = *filled().repository;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(repository.summaries(ClipKind::image, 100, int(state.range(0))));
-    }
-}
-BENCHMARK(BM_KindFilter)->Arg(0)->Arg(10'000)->Unit(benchmark::kMicrosecond);
-
 void BM_Prune50k(benchmark::State& state)
 {
     const QString source = filled().file();
@@ -161,7 +149,86 @@ void BM_Prune50k(benchmark::State& state)
 }
 BENCHMARK(BM_Prune50k)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One realistic history per size, opened once and shared by the page benchmarks.
+struct OpenedHistory {
+    sim::RecordingLog log;
+    AppDatabase database;
+    ClipRepository repository;
+
+    explicit OpenedHistory(int clipCount)
+        : database(AppDatabase::open(AppPaths(bench::RealisticHistory::dataRoot(clipCount)), log))
+        , repository(database)
+    {
+    }
+};
+
+OpenedHistory& openedHistory(int clipCount)
+{
+    static std::map<int, std::unique_ptr<OpenedHistory>> opened;
+    auto& slot = opened[clipCount];
+    if (!slot) {
+        slot = std::make_unique<OpenedHistory>(clipCount);
+    }
+    return *slot;
+}
+
+constexpr int pageSize = 200; // the history window's page
+
+void historyPage(benchmark::State& state, int clipCount, std::optional<ClipKind> kind, int offset)
+{
+    OpenedHistory& history = openedHistory(clipCount);
+    const QString floor = QStringLiteral("SELECT ") + ClipRepository::summaryColumns()
+        + (kind ? u" FROM clips c WHERE c.kind = ?"_qs : u" FROM clips c"_qs)
+        + u" ORDER BY c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs;
+    StatementArguments floorArguments;
+    if (kind) {
+        floorArguments.emplace_back(toRaw(*kind));
+    }
+    floorArguments.emplace_back(pageSize);
+    floorArguments.emplace_back(offset);
+    bench::PairedLatency latency;
+    for (auto _ : state) {
+        latency.time([&] { return history.repository.summaries(kind, pageSize, offset).size(); },
+            [&] {
+                return history.database.writer()
+                    ->read([&](DatabaseConnection& db) { return db.fetchAll(floor, floorArguments); })
+                    .size();
+            });
+    }
+    latency.report(state);
+}
+
+void registerPages(const std::vector<int>& sizes)
+{
+    const std::pair<const char*, std::optional<ClipKind>> filters[] = { { "all", std::nullopt },
+        { "text", ClipKind::text }, { "image", ClipKind::image }, { "url", ClipKind::url },
+        { "file", ClipKind::file } };
+    for (const int size : sizes) {
+        const std::string sizeName = bench::RealisticHistory::sizeName(size).toStdString();
+        for (const auto& [filterName, kind] : filters) {
+            // The first page, the next one, and one from deep in the history (a tenth of it in).
+            const std::pair<const char*, int> pages[]
+                = { { "first", 0 }, { "next", pageSize }, { "deep", size / (kind ? 50 : 10) } };
+            for (const auto& [pageName, offset] : pages) {
+                benchmark::RegisterBenchmark(
+                    ("HistoryPage/" + sizeName + "/" + filterName + "/" + pageName).c_str(),
+                    [size = size, kind = kind, offset = offset](
+                        benchmark::State& state) { historyPage(state, size, kind, offset); })
+                    ->Iterations(size >= 1'000'000 ? 20 : offset > pageSize ? 40 : 200)
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace plim
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    plim::registerPages(plim::bench::RealisticHistory::sizes(argc, argv));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

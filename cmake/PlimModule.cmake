@@ -64,14 +64,21 @@ function(plim_test)
     target_link_libraries(${T_NAME} PRIVATE PlimTestMainCore)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} PlimTestSupport GTest::gtest GTest::gmock)
+  # In the sanitizer build every test runs with the suppressions for leaks inside third-party
+  # libraries, so that a leak of ours still fails its test and nothing else does.
+  set(sanitizer_properties)
+  if(PLIM_SANITIZE)
+    set(sanitizer_properties ENVIRONMENT_MODIFICATION
+      "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0")
+  endif()
   # Unit tests run headless; desktop tests take the display of the virtual desktop, one at a
   # time and with nothing else running: they drive real applications whose accessibility reads
   # have deadlines, and a machine busy with eight unit tests makes those reads run out of time.
   if(T_LABELS)
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL TRUE)
+      PROPERTIES LABELS "${T_LABELS}" RUN_SERIAL TRUE ${sanitizer_properties})
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_properties})
   endif()
 endfunction()

@@ -4,8 +4,7 @@
 // LinuxPlatform, which a benchmark of the main road builds the same way. The one piece without a
 // desktop counterpart yet, speaking announcements through a screen reader, goes to the log.
 #include "app/launch/AppDelegate.h"
-#include "app/commenting/CommentMode.h"
-#include "app/control/CaptureControllers.h"
+#include "app/launch/AppRoutes.h"
 #include "app/launch/InstanceActivation.h"
 #include "app/launch/InstanceLock.h"
 #include "app/control/PlatformEffects.h"
@@ -139,19 +138,11 @@ int runApplication(int argc, char** argv)
         alert.exec();
     };
     hooks.terminate = [] { QCoreApplication::exit(0); };
-    // The capture side answers the hot keys and hands comment picks to comment mode; the menu bar
-    // comes with its own part, and its routes do nothing until then.
+    // The capture side and the history panel answer the hot keys, and comment picks go to comment
+    // mode; the menu bar comes with its own part, and its routes do nothing until then.
     InotifyFolderEvents folderEvents;
     hooks.makeControllers = [&folderEvents](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
-        struct Controllers {
-            std::shared_ptr<CaptureControllers> capture;
-            std::unique_ptr<CommentMode> comments;
-            ~Controllers() { comments.reset(); }
-        };
-        auto controllers = std::make_shared<Controllers>();
-        controllers->capture = std::make_shared<CaptureControllers>(environment);
-        controllers->comments = std::make_unique<CommentMode>(environment, *controllers->capture, folderEvents);
-        return std::shared_ptr<HotkeyRoutes>(controllers, controllers->capture.get());
+        return std::make_shared<AppRoutes>(environment, folderEvents);
     };
     AppDelegate delegate(platform, effects.environment(),
         AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr }, std::move(hooks));

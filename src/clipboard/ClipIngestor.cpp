@@ -1,14 +1,17 @@
 #include "clipboard/ClipIngestor.h"
 
 #include "clipboard/UrlText.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "storage/AssetStore.h"
 #include "storage/ClipRepository.h"
+#include "storage/DatabaseError.h"
 #include "storage/ThumbnailGenerator.h"
 
 #include <QUuid>
 
+#include <cerrno>
 #include <exception>
 
 namespace plim {
@@ -57,6 +60,8 @@ struct ClipIngestor::Core {
     }
 
     Outcome ingest(const PasteboardSnapshot& snapshot, const std::optional<SourceContext>& context);
+    // Logs a skipped outcome and hands it on; a stored one passes by.
+    void report(const Outcome& outcome);
     Outcome ingestCapture(const ContextItem& item, const QString& contextText);
     Outcome persist(const NewClip& clip, const QStringList& writtenPaths);
 
@@ -114,7 +119,7 @@ ClipIngestor::Outcome ClipIngestor::Core::ingest(
             original = assetStore.storeOriginal(image.data, image.fileExtension, pictureFiles);
         } catch (const std::exception& error) {
             log.error(QStringLiteral("Asset write failed: %1").arg(describe(error)));
-            return Outcome::skipped(couldNotSaveImage);
+            return Outcome::skipped(couldNotSaveImage, isStorageFull(error));
         }
         if (!original.wasAlreadyPresent) {
             written.append(original.relativePath);
@@ -135,7 +140,7 @@ ClipIngestor::Outcome ClipIngestor::Core::ingest(
             } catch (const std::exception& error) {
                 // The original stays; the retention sweep removes files no clip refers to.
                 log.error(QStringLiteral("Asset write failed: %1").arg(describe(error)));
-                return Outcome::skipped(couldNotSaveImage);
+                return Outcome::skipped(couldNotSaveImage, isStorageFull(error));
             }
             if (!stored.wasAlreadyPresent) {
                 written.append(stored.relativePath);
@@ -206,7 +211,7 @@ ClipIngestor::Outcome ClipIngestor::Core::persist(const NewClip& clip, const QSt
                 // Nothing more to do: the retention sweep removes files no clip refers to.
             }
         }
-        return Outcome::skipped(databaseError);
+        return Outcome::skipped(databaseError, isStorageFull(error));
     }
 
     if (inserted.kind == ClipRepository::InsertOutcome::Kind::deduplicated) {
@@ -222,6 +227,30 @@ ClipIngestor::Outcome ClipIngestor::Core::persist(const NewClip& clip, const QSt
         callbacks.onStored(inserted.id);
     }
     return Outcome::stored(inserted.id, true);
+}
+
+void ClipIngestor::Core::report(const Outcome& outcome)
+{
+    PLIM_ASSERT_ON_QUEUE(*queue);
+    if (outcome.kind != Outcome::Kind::skipped) {
+        return;
+    }
+    log.notice(QStringLiteral("Clip skipped: %1%2")
+                   .arg(outcome.reason, outcome.storageFull ? QStringLiteral(" (no room left)") : QString()));
+    if (callbacks.onSkipped) {
+        callbacks.onSkipped(outcome);
+    }
+}
+
+bool ClipIngestor::isStorageFull(const std::exception& error)
+{
+    if (const auto* database = dynamic_cast<const DatabaseError*>(&error)) {
+        return database->isStorageFull();
+    }
+    if (const auto* file = dynamic_cast<const AtomicFileError*>(&error)) {
+        return file->errorNumber() == ENOSPC || file->errorNumber() == EDQUOT;
+    }
+    return false;
 }
 
 ClipIngestor::ClipIngestor(Scheduler& scheduler, Log& log, const ClipRepository& repository,
@@ -264,6 +293,7 @@ void ClipIngestor::enqueue(std::function<Outcome(Core&)> work, Completion comple
             return;
         }
         const Outcome outcome = work(*core);
+        core->report(outcome);
         if (completion) {
             scheduler->main().post([completion, outcome] { completion(outcome); });
         }

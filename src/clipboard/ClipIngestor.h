@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +31,8 @@ class SerialQueue;
 // An actor: all its work runs one call at a time on its own serial queue. Calls may come from any
 // thread; each is queued and its completion, when given, runs on the main queue. The callbacks
 // run on the ingestor's queue, a new picture clip's onImageClipInserted before its onStored, and
-// must hand their work on quickly; isOverMediaQuota must be safe to call from there.
+// must hand their work on quickly; isOverMediaQuota must be safe to call from there. Every
+// skipped call is logged with its reason and handed to onSkipped, whoever made it.
 // `repository` and `assetStore` must outlive every queued call; work still queued when the
 // ingestor goes is dropped.
 class ClipIngestor {
@@ -41,9 +43,14 @@ public:
         std::int64_t clipID = 0; // stored only
         bool isNew = false; // stored only: false when an earlier clip absorbed the copy
         QString reason; // skipped only: one of the reasons below
+        // Skipped only: the write failed for want of room (the disk or the database was full).
+        bool storageFull = false;
 
         static Outcome stored(std::int64_t clipID, bool isNew) { return { Kind::stored, clipID, isNew, {} }; }
-        static Outcome skipped(QString reason) { return { Kind::skipped, 0, false, std::move(reason) }; }
+        static Outcome skipped(QString reason, bool storageFull = false)
+        {
+            return { Kind::skipped, 0, false, std::move(reason), storageFull };
+        }
         bool operator==(const Outcome&) const = default;
     };
 
@@ -61,7 +68,12 @@ public:
         ClipCallback onImageClipInserted; // a new clip whose text recognition is pending
         ClipCallback onStored; // every stored clip, new or absorbed
         QuotaCheck isOverMediaQuota; // asked before a picture is stored; none answers false
+        Completion onSkipped; // every skipped call, once, after it is logged
     };
+
+    // Whether `error`, thrown by a write of the history, means there was no room: SQLite found
+    // the disk (or the database's page limit) full, or a file write met a full disk or quota.
+    static bool isStorageFull(const std::exception& error);
 
     static constexpr int thumbnailMaxPixelSize = 320;
     static constexpr double thumbnailQuality = 0.8;
@@ -72,7 +84,7 @@ public:
     ClipIngestor(const ClipIngestor&) = delete;
     ClipIngestor& operator=(const ClipIngestor&) = delete;
 
-    // Replaces all three, in the ingestor's queue: calls queued before see the old ones.
+    // Replaces all of them, in the ingestor's queue: calls queued before see the old ones.
     void setCallbacks(Callbacks callbacks);
 
     // A copy: a snapshot from the pasteboard monitor (no context), or one built from a capture.

@@ -22,11 +22,14 @@ PasteboardMonitor::PasteboardMonitor(Pasteboard& pasteboard, const ExcludedApps&
     , m_log(log, QStringLiteral("pasteboard"))
     , m_pollInterval(pollInterval)
     , m_lastChangeCount(pasteboard.changeCount())
+    , m_readQueue(scheduler.makeSerialQueue(QStringLiteral("app.plim.pasteboard-read")))
+    , m_self(std::make_shared<PasteboardMonitor*>(this))
 {
 }
 
 PasteboardMonitor::~PasteboardMonitor()
 {
+    m_self.reset();
     stop();
 }
 
@@ -91,7 +94,11 @@ void PasteboardMonitor::poll()
     const auto readData = [this](const QString& type) -> std::optional<QByteArray> {
         for (const auto& item : m_pasteboard.items()) {
             if (item->types().contains(type)) {
-                return item->data(type);
+                PasteboardData found = item->read(type, maxMarkerBytes);
+                if (found.status != PasteboardData::Status::read) {
+                    return std::nullopt;
+                }
+                return std::move(found.bytes);
             }
         }
         return std::nullopt;
@@ -105,30 +112,97 @@ void PasteboardMonitor::poll()
         skip(SkipReason::excludedApp);
         return;
     }
-    std::optional<PasteboardSnapshot> snapshot = readSnapshot(changeCount, frontmost);
-    if (!snapshot) {
+    auto items = std::make_shared<std::vector<std::unique_ptr<PasteboardReadItem>>>(m_pasteboard.items());
+    if (items->empty()) {
         skip(SkipReason::empty);
         return;
     }
+
+    // The bytes are fetched and measured away from the main thread; the answer comes back here.
+    const Date capturedAt = m_clock.now();
+    const std::int64_t maxRepresentationBytes = m_maxRepresentationBytes;
+    const std::int64_t maxSnapshotBytes = m_maxSnapshotBytes;
+    const std::weak_ptr<PasteboardMonitor*> self = m_self;
+    SerialQueue* mainQueue = &m_scheduler.main();
+    m_readQueue->post([=] {
+        const Reading reading = readItems(*items, maxRepresentationBytes, maxSnapshotBytes);
+        mainQueue->post([=] {
+            if (const auto monitor = self.lock(); monitor && *monitor) {
+                (*monitor)->deliver(reading, changeCount, frontmost, capturedAt);
+            }
+        });
+    });
+}
+
+void PasteboardMonitor::deliver(const Reading& reading, std::int64_t changeCount,
+    const std::optional<RunningApplication>& frontmost, Date capturedAt)
+{
+    PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
+    if (!isRunning()) {
+        m_log.debug(QStringLiteral("Pasteboard change dropped: the monitor stopped while it was read"));
+        return;
+    }
+    if (m_isPaused) {
+        skip(SkipReason::paused);
+        return;
+    }
+    for (const Reading::Omission& omission : reading.omissions) {
+        m_log.notice(
+            QStringLiteral("Pasteboard data over the limit left out: %1, %2 bytes or more (limit %3)")
+                .arg(omission.type, QString::number(omission.byteCount), QString::number(omission.limit)));
+        if (m_onSkip) {
+            m_onSkip(SkipReason::tooLarge);
+        }
+    }
+    if (reading.omittedItemCount > 0) {
+        m_log.notice(QStringLiteral("Pasteboard items past the first %1 left out: %2")
+                         .arg(QString::number(maxItems), QString::number(reading.omittedItemCount)));
+        if (m_onSkip) {
+            m_onSkip(SkipReason::tooManyItems);
+        }
+    }
+    if (reading.items.isEmpty()) {
+        skip(SkipReason::empty);
+        return;
+    }
+    PasteboardSnapshot snapshot;
+    snapshot.changeCount = changeCount;
+    snapshot.items = reading.items;
+    snapshot.frontmostBundleID = frontmost ? frontmost->bundleIdentifier : std::nullopt;
+    snapshot.frontmostAppName = frontmost ? frontmost->localizedName : std::nullopt;
+    snapshot.capturedAt = capturedAt;
     if (m_onCapture) {
-        m_onCapture(*snapshot);
+        m_onCapture(snapshot);
     }
 }
 
-std::optional<PasteboardSnapshot> PasteboardMonitor::readSnapshot(
-    std::int64_t changeCount, const std::optional<RunningApplication>& frontmost)
+PasteboardMonitor::Reading PasteboardMonitor::readItems(
+    const std::vector<std::unique_ptr<PasteboardReadItem>>& items, std::int64_t maxRepresentationBytes,
+    std::int64_t maxSnapshotBytes, int itemLimit)
 {
-    const auto items = m_pasteboard.items();
-    if (items.empty()) {
+    Reading reading;
+    std::int64_t total = 0;
+    // Each read takes no more than fits in what is left of the snapshot's allowance.
+    const auto readLimited
+        = [&](const PasteboardReadItem& item, const QString& type) -> std::optional<QByteArray> {
+        const std::int64_t limit
+            = std::max<std::int64_t>(0, std::min(maxRepresentationBytes, maxSnapshotBytes - total));
+        PasteboardData found = item.read(type, limit);
+        switch (found.status) {
+        case PasteboardData::Status::read:
+            total += found.byteCount;
+            return std::move(found.bytes);
+        case PasteboardData::Status::tooLarge:
+            reading.omissions.append({ type, found.byteCount, limit });
+            return std::nullopt;
+        case PasteboardData::Status::absent:
+            break;
+        }
         return std::nullopt;
-    }
-    const auto fits = [this](const QByteArray& bytes, std::int64_t total) {
-        return bytes.size() <= m_maxRepresentationBytes && total + bytes.size() <= m_maxSnapshotBytes;
     };
 
-    PasteboardSnapshot snapshot;
-    std::int64_t total = 0;
-    const std::size_t kept = std::min(items.size(), std::size_t(maxItems));
+    const std::size_t kept = std::min(items.size(), std::size_t(std::max(itemLimit, 0)));
+    reading.omittedItemCount = items.size() - kept;
     for (std::size_t i = 0; i < kept; ++i) {
         const PasteboardReadItem& read = *items[i];
         PasteboardSnapshot::Item item;
@@ -138,10 +212,8 @@ std::optional<PasteboardSnapshot> PasteboardMonitor::readSnapshot(
             if (!item.advertisedTypes.contains(type)) {
                 continue;
             }
-            const std::optional<QByteArray> bytes = read.data(type);
-            if (bytes && fits(*bytes, total)) {
+            if (std::optional<QByteArray> bytes = readLimited(read, type)) {
                 item.data.insert(type, *bytes);
-                total += bytes->size();
             }
         }
 
@@ -149,30 +221,16 @@ std::optional<PasteboardSnapshot> PasteboardMonitor::readSnapshot(
             SupportedPasteboardType::imageTypes.cend(),
             [&](const QString& type) { return item.advertisedTypes.contains(type); });
         if (imageType != SupportedPasteboardType::imageTypes.cend()) {
-            if (const std::optional<QByteArray> bytes = read.data(*imageType)) {
-                if (!fits(*bytes, total)) {
-                    if (m_onSkip) {
-                        m_onSkip(SkipReason::tooLarge);
-                    }
-                } else {
-                    item.data.insert(*imageType, *bytes);
-                    total += bytes->size();
-                }
+            if (std::optional<QByteArray> bytes = readLimited(read, *imageType)) {
+                item.data.insert(*imageType, *bytes);
             }
         }
 
         if (!item.data.isEmpty()) {
-            snapshot.items.append(item);
+            reading.items.append(item);
         }
     }
-    if (snapshot.items.isEmpty()) {
-        return std::nullopt;
-    }
-    snapshot.changeCount = changeCount;
-    snapshot.frontmostBundleID = frontmost ? frontmost->bundleIdentifier : std::nullopt;
-    snapshot.frontmostAppName = frontmost ? frontmost->localizedName : std::nullopt;
-    snapshot.capturedAt = m_clock.now();
-    return snapshot;
+    return reading;
 }
 
 } // namespace plim

@@ -1,18 +1,22 @@
 #pragma once
 
 #include "clipboard/PasteboardSnapshot.h"
+#include "model/Date.h"
 #include "model/RawEnum.h"
 #include "platform/Log.h"
+#include "platform/PasteboardReadItem.h"
 #include "platform/RunningApplication.h"
 #include "platform/Scheduler.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace plim {
 
@@ -29,9 +33,14 @@ class Workspace;
 // nothing readable. A change is consumed once its count has been seen: it is never looked at
 // again, so copies made while paused are never recorded.
 //
-// Main thread only: construction, start, stop, markSelfWrite and the ticks (a repeating timer on
-// the main queue). onCapture is called inside the tick and must return quickly. The facilities
-// and `excludedApps` must outlive the monitor; destroying it stops the timer.
+// Main thread only: construction, start, stop, markSelfWrite, the ticks (a repeating timer on
+// the main queue) and the callbacks. A tick decides on the main thread from the change count and
+// the advertised types alone; the data of an accepted change is read, size-checked
+// representation by representation, on a queue of the monitor's own, so a huge copy never holds
+// up the main loop. The snapshot comes back to the main queue for onCapture on a later turn, in
+// the order of the changes; it is dropped when the monitor has stopped meanwhile, and skipped as
+// `paused` when history was paused meanwhile. The facilities and `excludedApps` must outlive the
+// monitor; destroying it stops the timer and drops reads still under way.
 class PasteboardMonitor {
 public:
     enum class SkipReason {
@@ -39,15 +48,23 @@ public:
         selfWrite, // a change count of our own, or the own marker type
         privacyMarker,
         excludedApp,
-        tooLarge, // a picture over the limits (reported while reading; the change may be accepted)
+        tooLarge, // a representation over the limits, left out (reported while reading; the
+                  // change may still be accepted)
         empty, // nothing usable
+        tooManyItems, // items past maxItems, left out (reported while reading; the change is
+                      // accepted with the first maxItems)
     };
 
     static constexpr std::int64_t defaultMaxRepresentationBytes = 50 * 1'048'576;
-    // What all representations of one snapshot may hold together: 64 items of 5 representations
-    // each could otherwise reach many gigabytes, far past anything the history keeps.
+    // What all representations of one snapshot may hold together: thousands of items of 5
+    // representations each could otherwise reach many gigabytes, far past anything the history
+    // keeps.
     static constexpr std::int64_t defaultMaxSnapshotBytes = 2 * defaultMaxRepresentationBytes;
-    static constexpr int maxItems = 64;
+    // The most items read from one change. A copy of files is one item per file, so this is also
+    // the most files one clip keeps; the items past it are left out and reported.
+    static constexpr int maxItems = 10'000;
+    // The most read of a type that only flags a copy (the password managers' hint).
+    static constexpr std::int64_t maxMarkerBytes = 1024;
     // Own change counts kept before the oldest are forgotten, and how many a trim keeps.
     static constexpr std::size_t maxSelfWriteChangeCounts = 32;
     static constexpr std::size_t keptSelfWriteChangeCounts = 16;
@@ -90,11 +107,33 @@ public:
     void setOnCapture(CaptureHandler handler) { m_onCapture = std::move(handler); }
     void setOnSkip(SkipHandler handler) { m_onSkip = std::move(handler); }
 
+    // What the reading of one change found, off the main thread.
+    struct Reading {
+        // A representation left out for its size.
+        struct Omission {
+            QString type;
+            std::int64_t byteCount = 0; // at least this much: more than `limit`
+            std::int64_t limit = 0;
+            bool operator==(const Omission&) const = default;
+        };
+        QList<PasteboardSnapshot::Item> items; // those that yielded a representation
+        QList<Omission> omissions;
+        std::size_t omittedItemCount = 0; // items past the limit, not looked at
+
+        bool operator==(const Reading&) const = default;
+    };
+
+    // Reads the first `itemLimit` items: every supported text type an item advertises and the
+    // first advertised picture type, each at most `maxRepresentationBytes` and all together at
+    // most `maxSnapshotBytes`. Any thread.
+    static Reading readItems(const std::vector<std::unique_ptr<PasteboardReadItem>>& items,
+        std::int64_t maxRepresentationBytes, std::int64_t maxSnapshotBytes, int itemLimit = maxItems);
+
 private:
     void poll();
     void skip(SkipReason reason);
-    std::optional<PasteboardSnapshot> readSnapshot(
-        std::int64_t changeCount, const std::optional<RunningApplication>& frontmost);
+    void deliver(const Reading& reading, std::int64_t changeCount,
+        const std::optional<RunningApplication>& frontmost, Date capturedAt);
 
     Pasteboard& m_pasteboard;
     const ExcludedApps& m_excludedApps;
@@ -111,6 +150,10 @@ private:
     std::optional<TaskHandle> m_timer;
     std::int64_t m_lastChangeCount;
     std::set<std::int64_t> m_selfWriteChangeCounts;
+    // Where the data of accepted changes is read.
+    std::shared_ptr<SerialQueue> m_readQueue;
+    // Reads finishing after the monitor is gone find this empty.
+    std::shared_ptr<PasteboardMonitor*> m_self;
 };
 
 template <> struct RawValues<PasteboardMonitor::SkipReason> {
@@ -121,6 +164,7 @@ template <> struct RawValues<PasteboardMonitor::SkipReason> {
         std::pair { PasteboardMonitor::SkipReason::excludedApp, std::string_view("excludedApp") },
         std::pair { PasteboardMonitor::SkipReason::tooLarge, std::string_view("tooLarge") },
         std::pair { PasteboardMonitor::SkipReason::empty, std::string_view("empty") },
+        std::pair { PasteboardMonitor::SkipReason::tooManyItems, std::string_view("tooManyItems") },
     };
 };
 

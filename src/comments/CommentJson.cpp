@@ -6,6 +6,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -288,7 +289,12 @@ std::optional<Date> CommentJson::parseDate(QStringView text)
     const std::int64_t days = day.toJulianDay() - julianDayOf1970;
     const std::int64_t seconds
         = days * secondsPerDay + hour * 3600 + minute * 60 + second - std::int64_t(offsetSeconds);
-    return Date { double(seconds) };
+    // The writer puts dates in UTC and only in the years 1 to 9999; an offset can carry a date at
+    // either end a few hours beyond ("0001-01-01T00:30:00+01:00"). Such a date is held at the
+    // edge, so a session that reads can always be saved again.
+    const std::int64_t earliest = (QDate(1, 1, 1).toJulianDay() - julianDayOf1970) * secondsPerDay;
+    const std::int64_t latest = (QDate(9999, 12, 31).toJulianDay() - julianDayOf1970 + 1) * secondsPerDay - 1;
+    return Date { double(std::clamp(seconds, earliest, latest)) };
 }
 
 std::optional<QUrl> CommentJson::parseURL(QStringView text)

@@ -45,7 +45,9 @@ public:
     // The date floored to the whole second, "yyyy-MM-ddTHH:mm:ssZ" in UTC; none outside the years
     // 1 to 9999 or for a value that is not finite.
     static std::optional<QString> dateText(Date date);
-    // "yyyy-MM-ddTHH:mm:ss" followed by "Z" or "+hh:mm" / "-hh:mm"; nothing else.
+    // "yyyy-MM-ddTHH:mm:ss" followed by "Z" or "+hh:mm" / "-hh:mm"; nothing else. The instant in
+    // UTC, held within what `dateText` writes: an offset that moves it before the year 1 or past
+    // the year 9999 gives the first or last second of that range.
     static std::optional<Date> parseDate(QStringView text);
 
     // The reader's rule for a URL: non-empty text that parses strictly (no spaces, no stray "%").

@@ -22,8 +22,12 @@ namespace plim {
 // and does not move it, so one write of ours (clear, then write) counts exactly once and the
 // count read right after it names that write.
 //
-// Threads: main thread only. Calls are synchronous; reading another program's data may wait for
-// that program (the backend bounds the wait). Nothing throws: what cannot be read is absent.
+// Threads: the pasteboard itself is used on the main thread only; its calls are synchronous and
+// cheap (the change count, the types, the items with their advertised types). The items it
+// hands out may go to another thread, where their data is read with a size limit
+// (PasteboardReadItem::read): a reader keeps copies of any size off the main thread and never
+// fetches more than it would keep. Reading another program's data may wait for that program
+// (the backend bounds the wait). Nothing throws: what cannot be read is absent.
 class Pasteboard {
 public:
     virtual ~Pasteboard() = default;

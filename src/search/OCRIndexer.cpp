@@ -2,6 +2,7 @@
 
 #include "model/TextHelpers.h"
 #include "platform/Scheduler.h"
+#include "search/PictureForRecognition.h"
 #include "search/TesseractTextRecognizer.h"
 #include "storage/AssetStore.h"
 
@@ -138,6 +139,11 @@ void OCRIndexer::process(std::int64_t clipID)
             finish(clipID, OCRStatus::failed);
             return;
         }
+        if (original->pixelWidth && original->pixelHeight
+            && PictureForRecognition::isOverDecodeLimit(*original->pixelWidth, *original->pixelHeight)) {
+            refuse(clipID, *original->pixelWidth, *original->pixelHeight);
+            return;
+        }
         filePath = m_assetStore.url(original->relativePath);
     } catch (const std::exception& error) {
         fail(clipID, describe(error));
@@ -173,6 +179,23 @@ void OCRIndexer::store(std::int64_t clipID, const TextRecognizer::Result& result
         return;
     }
     finish(clipID, OCRStatus::complete);
+}
+
+void OCRIndexer::refuse(std::int64_t clipID, std::int64_t width, std::int64_t height)
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    // Stored as failed, which the backlog never asks for again: a refusal is not retried at the
+    // next start.
+    m_log.notice(QStringLiteral("OCR refused for clip %1: %2 × %3 pixels is over the limit of %4")
+                     .arg(QString::number(clipID), QString::number(width), QString::number(height),
+                         QString::number(PictureForRecognition::maxDecodedPixelCount)));
+    try {
+        m_repository.updateOCR(clipID, std::nullopt, OCRStatus::failed);
+    } catch (const std::exception& error) {
+        m_log.error(
+            QStringLiteral("OCR failed for clip %1: %2").arg(QString::number(clipID), describe(error)));
+    }
+    finish(clipID, OCRStatus::failed);
 }
 
 void OCRIndexer::fail(std::int64_t clipID, const QString& description)

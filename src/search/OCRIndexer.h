@@ -30,7 +30,9 @@ class SerialQueue;
 // A clip moves from absent to waiting (stored as "pending") to running, and ends "complete"
 // (its recognised text stored, none when nothing was read) or "failed" (no text). Failures are
 // logged to the "ocr" category and never reach the caller; a failed clip is not retried by the
-// backlog.
+// backlog. A picture whose stored size is over what recognition decodes
+// (PictureForRecognition::maxDecodedPixelCount) is refused without reading its file: it ends
+// "failed" at once, so it is never queued again.
 //
 // Lifetime: the repository is copied; the asset store and the scheduler must outlive the
 // indexer. Destroying the indexer (not from its own queue or its completion callback) waits
@@ -76,6 +78,7 @@ private:
     void pump();
     void process(std::int64_t clipID);
     void store(std::int64_t clipID, const TextRecognizer::Result& result);
+    void refuse(std::int64_t clipID, std::int64_t width, std::int64_t height);
     void fail(std::int64_t clipID, const QString& description);
     void finish(std::int64_t clipID, OCRStatus status);
 

@@ -2,6 +2,7 @@
 
 #include "search/TextRecognitionError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -10,16 +11,68 @@
 
 namespace plim {
 
-QImage PictureForRecognition::load(const QString& filePath)
+namespace {
+
+// The picture file as the decoder reads it. Once the work is cancelled it gives nothing more,
+// so a long decode ends at its next read instead of running to its end.
+class CancellableFile final : public QFile {
+public:
+    CancellableFile(const QString& path, const std::function<bool()>& isCancelled)
+        : QFile(path)
+        , m_isCancelled(isCancelled)
+    {
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_isCancelled && m_isCancelled()) {
+            return -1;
+        }
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    const std::function<bool()>& m_isCancelled;
+};
+
+void stopIfCancelled(const std::function<bool()>& isCancelled)
+{
+    if (isCancelled && isCancelled()) {
+        throw TextRecognitionError(QStringLiteral("the recognition was cancelled"));
+    }
+}
+
+} // namespace
+
+bool PictureForRecognition::isOverDecodeLimit(std::int64_t width, std::int64_t height)
+{
+    // Compared by division: the product of two claimed sides may not fit in 64 bits.
+    return width > 0 && height > 0 && width > maxDecodedPixelCount / height;
+}
+
+QImage PictureForRecognition::load(const QString& filePath, const std::function<bool()>& isCancelled)
 {
     const QFileInfo info(filePath);
     if (!info.isFile()) {
         throw TextRecognitionError(QStringLiteral("no picture file at the stored path"));
     }
-    QImageReader reader(filePath);
+    CancellableFile file(filePath, isCancelled);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw TextRecognitionError(
+            QStringLiteral("the picture file could not be read: ") + file.errorString());
+    }
+    QImageReader reader(&file);
     reader.setAllocationLimit(allocationLimitMegabytes);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
+    if (isOverDecodeLimit(size.width(), size.height())) {
+        throw TextRecognitionError(
+            QStringLiteral("the picture has %1 × %2 pixels, more than the %3 recognition decodes")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(maxDecodedPixelCount));
+    }
     if (size.isValid() && size.width() > 0 && size.height() > 0) {
         const QSize fitted = fittedSize(size);
         // Readers that can decode at a reduced size (JPEG) then never hold the full picture.
@@ -28,6 +81,7 @@ QImage PictureForRecognition::load(const QString& filePath)
         }
     }
     QImage image = reader.read();
+    stopIfCancelled(isCancelled);
     if (image.isNull()) {
         throw TextRecognitionError(
             QStringLiteral("the picture could not be decoded: ") + reader.errorString());
@@ -35,6 +89,7 @@ QImage PictureForRecognition::load(const QString& filePath)
     // Grey first: scaling one byte a pixel is cheaper than four.
     QImage grey = greyOnWhite(image);
     image = QImage();
+    stopIfCancelled(isCancelled);
     const QSize fitted = fittedSize(grey.size());
     if (fitted != grey.size()) {
         grey = grey.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -71,6 +71,14 @@ public:
     // The pinned entries, order kept.
     static std::vector<ClipSummary> filterPinned(std::vector<ClipSummary> summaries);
 
+    // What of a one-character search's text goes into its LIKE pattern: no more than the builder
+    // keeps of any text (maxTokens words of maxTokenLength characters), and no more than
+    // maxUnitsPerCharacter UTF-16 units for each of those characters. SQLite refuses patterns
+    // longer than 50,000 bytes, and a text pasted into the search field may be longer; what it
+    // starts with is still searched for.
+    static QString likeText(QStringView text, const FTSQueryBuilder& builder);
+    static constexpr qsizetype maxUnitsPerCharacter = 4;
+
     // The text as a literal for LIKE … ESCAPE '\': backslash, "%" and "_" escaped with a
     // backslash. SQLite ends a LIKE pattern at its first NUL character, which would turn the rest
     // of the text into a wildcard, so NUL characters are left out.

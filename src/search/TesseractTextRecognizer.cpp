@@ -107,7 +107,8 @@ TextRecognizer::Result TesseractTextRecognizer::recognizeFile(
 {
     try {
         const QByteArray language = languageSpec(languages).toUtf8();
-        const QImage picture = PictureForRecognition::load(filePath);
+        const QImage picture = PictureForRecognition::load(
+            filePath, [cancel] { return cancel != nullptr && cancel->isClosed(); });
 
         // The engine spreads each line over threads of its own. Beside the program's other work
         // (and the other job) those threads mostly wait for each other: a busy machine read a
@@ -124,7 +125,7 @@ TextRecognizer::Result TesseractTextRecognizer::recognizeFile(
             return Result::failed(QStringLiteral("the recognition data for \"%1\" is not installed")
                                       .arg(QString::fromUtf8(language)));
         }
-        // Decoding and loading the engine cannot be stopped half-way; give up between them.
+        // Loading the engine cannot be stopped half-way; give up after it.
         if (cancel != nullptr && cancel->isClosed()) {
             return Result::failed(QStringLiteral("the recognition was cancelled"));
         }

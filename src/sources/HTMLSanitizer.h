@@ -15,8 +15,11 @@ namespace plim {
 // Its output is therefore only ever shown or copied as plain text, never rendered as HTML.
 //
 // The removals repeat until a whole round changes nothing, so a removal cannot join the pieces
-// around it into a new match ("<scr<script></script>ipt>", "javajavascript:script:"). An event
-// attribute counts after "/" as well as after whitespace, as browsers read "<svg/onload=…>".
+// around it into a new match ("<scr<script></script>ipt>", "javajavascript:script:"). A fragment
+// still changing after a few rounds is nested on purpose and is dropped whole (the result is
+// empty); so is nothing else. Each round is one forward scan per removal, so the work grows in
+// step with the fragment's length. An attribute counts after whitespace, after "/" (browsers read
+// "<svg/onload=…>") and right after a quoted value ("<a href="x"onclick=…>").
 //
 // Pure; any thread; never fails.
 class HTMLSanitizer {

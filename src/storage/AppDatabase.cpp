@@ -133,7 +133,11 @@ AppDatabase AppDatabase::open(const AppPaths& paths, Log& log)
     configuration.busyMode = DatabaseConfiguration::BusyMode::timeout;
     configuration.busyTimeoutSeconds = 5.0;
     configuration.maximumReaderCount = 4;
-    configuration.prepareStatements = { QStringLiteral("PRAGMA synchronous = NORMAL") };
+    // SQLite keeps 2 MiB of pages per connection by default: less than one page of search
+    // results and its clips' rows, their pictures' rows and the full-text index need together,
+    // so each search would read its pages from the file again. 8 MiB holds them.
+    configuration.prepareStatements
+        = { QStringLiteral("PRAGMA synchronous = NORMAL"), QStringLiteral("PRAGMA cache_size = -8192") };
     checkSchemaBeforeOpening(path, configuration);
     auto pool = std::make_shared<DatabasePool>(path, configuration);
     // Journal files left by an earlier run keep their own permissions when SQLite reuses them.

@@ -106,8 +106,18 @@ public:
 
     // The column list of every query that gives ClipSummary rows, for the alias `c` of clips.
     static const QString& summaryColumns();
+    // The same columns, giving the same values, with their picture look-ups held to the small
+    // indexes made for them: what the program's own pages select. A page of a long history
+    // reads several times fewer pages through them.
+    static const QString& indexedSummaryColumns();
     static Clip clipFromRow(const Row& row);
     static ClipSummary summaryFromRow(const Row& row);
+    // The summaries of a query whose columns are summaryColumns(), in its order and nothing
+    // else, each read as summaryFromRow() reads it but straight from the statement, without
+    // building a Row per clip: for pages of many clips. `expectedRows` sizes the result ahead.
+    // Throws DatabaseError, also when the query answers other columns.
+    static std::vector<ClipSummary> fetchSummaries(DatabaseConnection& db, const QString& sql,
+        const StatementArguments& arguments, std::size_t expectedRows = 0);
     static ClipAsset assetFromRow(const Row& row);
 
 private:

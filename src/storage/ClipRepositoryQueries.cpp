@@ -19,17 +19,12 @@ std::vector<ClipSummary> ClipRepository::summaries(std::optional<ClipKind> kind,
     page += QStringLiteral(" ORDER BY is_pinned DESC, last_copied_at_ms DESC LIMIT ? OFFSET ?");
     arguments.emplace_back(limit);
     arguments.emplace_back(offset);
-    const QString sql = QStringLiteral("SELECT ") + summaryColumns()
+    const QString sql = QStringLiteral("SELECT ") + indexedSummaryColumns()
         + QStringLiteral(" FROM clips c WHERE c.id IN (") + page
         + QStringLiteral(") ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC");
-    const std::vector<Row> rows
-        = m_writer->read([&](DatabaseConnection& db) { return db.fetchAll(sql, arguments); });
-    std::vector<ClipSummary> result;
-    result.reserve(rows.size());
-    for (const Row& row : rows) {
-        result.push_back(summaryFromRow(row));
-    }
-    return result;
+    return m_writer->read([&](DatabaseConnection& db) {
+        return fetchSummaries(db, sql, arguments, std::size_t(std::clamp(limit, 0, 1000)));
+    });
 }
 
 std::optional<Clip> ClipRepository::clip(std::int64_t id) const

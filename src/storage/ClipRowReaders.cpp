@@ -1,6 +1,10 @@
 // The row readers of ClipRepository: how stored rows become model records.
 #include "storage/ClipRepository.h"
 
+#include "storage/DatabaseError.h"
+
+#include <array>
+
 namespace plim {
 
 namespace {
@@ -17,6 +21,62 @@ QUuid uuidFromText(const QString& text)
         }
     }
     return QUuid::createUuidV5(unreadableUUIDNamespace, text);
+}
+
+// The columns of summaryColumns(), in its order.
+enum SummaryColumn {
+    idColumn,
+    uuidColumn,
+    kindColumn,
+    previewColumn,
+    sourceBundleColumn,
+    sourceTitleColumn,
+    sourceURLColumn,
+    thumbPathColumn,
+    createdAtColumn,
+    lastCopiedAtColumn,
+    isPinnedColumn,
+    ocrStatusColumn,
+    hasContextColumn,
+    copyCountColumn,
+    ocrSnippetColumn,
+    imageWidthColumn,
+    imageHeightColumn,
+    summaryColumnCount,
+};
+
+constexpr std::array<QStringView, summaryColumnCount> summaryColumnNames = { u"id", u"uuid", u"kind", u"preview",
+    u"source_bundle", u"source_title", u"source_url", u"thumb_path", u"created_at_ms", u"last_copied_at_ms",
+    u"is_pinned", u"ocr_status", u"has_context", u"copy_count", u"ocr_snippet", u"image_width", u"image_height" };
+
+// One summary from its column values, `value(column)` giving each: the one reading of a summary
+// row, whether the row was fetched whole or is read as it is stepped through.
+template <typename Values> ClipSummary summaryFrom(const Values& value)
+{
+    const auto name = [](SummaryColumn column) { return summaryColumnNames[column]; };
+    const auto optionalText = [&](SummaryColumn column) { return Row::optionalTextOf(name(column), value(column)); };
+    const auto int64 = [&](SummaryColumn column) { return Row::int64Of(name(column), value(column)); };
+    ClipSummary summary;
+    summary.id = int64(idColumn);
+    summary.uuid = uuidFromText(Row::textOf(name(uuidColumn), value(uuidColumn)));
+    summary.kind
+        = fromRaw<ClipKind>(Row::textOf(name(kindColumn), value(kindColumn))).value_or(ClipKind::text);
+    summary.preview = optionalText(previewColumn).value_or(QString());
+    summary.sourceBundle = optionalText(sourceBundleColumn);
+    summary.sourceTitle = optionalText(sourceTitleColumn);
+    summary.sourceURL = optionalText(sourceURLColumn);
+    summary.thumbnailPath = optionalText(thumbPathColumn);
+    summary.createdAt = Date::fromMilliseconds(int64(createdAtColumn));
+    summary.lastCopiedAt = Date::fromMilliseconds(int64(lastCopiedAtColumn));
+    summary.isPinned = int64(isPinnedColumn) != 0;
+    summary.ocrStatus = fromRaw<OCRStatus>(Row::textOf(name(ocrStatusColumn), value(ocrStatusColumn)))
+                            .value_or(OCRStatus::none);
+    summary.hasContext = int64(hasContextColumn) != 0;
+    summary.copyCount = int64(copyCountColumn);
+    summary.ocrSnippet = optionalText(ocrSnippetColumn);
+    summary.imageWidth = Row::optionalInt64Of(name(imageWidthColumn), value(imageWidthColumn));
+    summary.imageHeight = Row::optionalInt64Of(name(imageHeightColumn), value(imageHeightColumn));
+    return summary;
 }
 
 } // namespace
@@ -38,6 +98,22 @@ CASE WHEN c.kind IN ('image', 'mixed') THEN
   (SELECT a.pixel_width FROM clip_assets a WHERE a.clip_id = c.id AND a.role = 'original' LIMIT 1) END AS image_width,
 CASE WHEN c.kind IN ('image', 'mixed') THEN
   (SELECT a.pixel_height FROM clip_assets a WHERE a.clip_id = c.id AND a.role = 'original' LIMIT 1) END AS image_height)sql");
+    return columns;
+}
+
+const QString& ClipRepository::indexedSummaryColumns()
+{
+    static const QString columns = [] {
+        QString text = summaryColumns();
+        text.replace(u"(SELECT a.relative_path FROM clip_assets a\n  WHERE"_qs,
+            u"(SELECT a.relative_path FROM clip_assets a INDEXED BY idx_assets_thumbnail\n  WHERE"_qs);
+        for (const QString& size : { u"pixel_width"_qs, u"pixel_height"_qs }) {
+            text.replace(u"(SELECT a."_qs + size + u" FROM clip_assets a WHERE"_qs,
+                u"(SELECT a."_qs + size + u" FROM clip_assets a INDEXED BY idx_assets_original_size WHERE"_qs);
+        }
+        Q_ASSERT(text.count(u"INDEXED BY"_qs) == 3);
+        return text;
+    }();
     return columns;
 }
 
@@ -69,25 +145,37 @@ Clip ClipRepository::clipFromRow(const Row& row)
 
 ClipSummary ClipRepository::summaryFromRow(const Row& row)
 {
-    ClipSummary summary;
-    summary.id = row.int64(u"id");
-    summary.uuid = uuidFromText(row.text(u"uuid"));
-    summary.kind = fromRaw<ClipKind>(row.text(u"kind")).value_or(ClipKind::text);
-    summary.preview = row.optionalText(u"preview").value_or(QString());
-    summary.sourceBundle = row.optionalText(u"source_bundle");
-    summary.sourceTitle = row.optionalText(u"source_title");
-    summary.sourceURL = row.optionalText(u"source_url");
-    summary.thumbnailPath = row.optionalText(u"thumb_path");
-    summary.createdAt = Date::fromMilliseconds(row.int64(u"created_at_ms"));
-    summary.lastCopiedAt = Date::fromMilliseconds(row.int64(u"last_copied_at_ms"));
-    summary.isPinned = row.boolean(u"is_pinned");
-    summary.ocrStatus = fromRaw<OCRStatus>(row.text(u"ocr_status")).value_or(OCRStatus::none);
-    summary.hasContext = row.boolean(u"has_context");
-    summary.copyCount = row.int64(u"copy_count");
-    summary.ocrSnippet = row.optionalText(u"ocr_snippet");
-    summary.imageWidth = row.optionalInt64(u"image_width");
-    summary.imageHeight = row.optionalInt64(u"image_height");
-    return summary;
+    return summaryFrom([&](SummaryColumn column) -> const DatabaseValue& {
+        return row.value(summaryColumnNames[column]);
+    });
+}
+
+std::vector<ClipSummary> ClipRepository::fetchSummaries(
+    DatabaseConnection& db, const QString& sql, const StatementArguments& arguments, std::size_t expectedRows)
+{
+    std::vector<ClipSummary> result;
+    result.reserve(expectedRows);
+    std::array<DatabaseValue, summaryColumnCount> values;
+    bool checked = false;
+    db.forEachRow(sql, arguments, [&](const RowView& row) {
+        if (!checked) {
+            // The columns are read by place: they must be the summary columns, in their order.
+            bool same = row.columnCount() == summaryColumnCount;
+            for (int i = 0; same && i < summaryColumnCount; ++i) {
+                same = QLatin1StringView(row.columnName(i)) == summaryColumnNames[std::size_t(i)];
+            }
+            if (!same) {
+                throw DatabaseError::misuse(QStringLiteral("the query does not answer the summary columns"), sql);
+            }
+            checked = true;
+        }
+        for (int i = 0; i < summaryColumnCount; ++i) {
+            values[std::size_t(i)] = row.value(i);
+        }
+        result.push_back(summaryFrom([&](SummaryColumn column) -> const DatabaseValue& { return values[column]; }));
+        return true;
+    });
+    return result;
 }
 
 ClipAsset ClipRepository::assetFromRow(const Row& row)

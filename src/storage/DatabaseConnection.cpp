@@ -19,28 +19,9 @@ namespace {
 // placeholders would otherwise pile up.
 constexpr qsizetype maximumCachedStatements = 256;
 
-QString textOfColumn(sqlite3_stmt* statement, int column)
-{
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column));
-}
-
 DatabaseValue valueOfColumn(sqlite3_stmt* statement, int column)
 {
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
-        return DatabaseValue(std::int64_t(sqlite3_column_int64(statement, column)));
-    case SQLITE_FLOAT:
-        return DatabaseValue(sqlite3_column_double(statement, column));
-    case SQLITE_TEXT:
-        return DatabaseValue(textOfColumn(statement, column));
-    case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
-        return DatabaseValue(QByteArray(bytes, sqlite3_column_bytes(statement, column)));
-    }
-    default:
-        return DatabaseValue();
-    }
+    return RowView(statement).value(column);
 }
 
 std::shared_ptr<const std::vector<QString>> columnNamesOf(sqlite3_stmt* statement)
@@ -212,12 +193,14 @@ void DatabaseConnection::run(sqlite3_stmt* statement, const QString& sql, const 
     bind(statement, sql, arguments, 0, count);
     struct Reset {
         sqlite3_stmt* statement;
+        std::int64_t& steps;
         ~Reset()
         {
+            steps += sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_VM_STEP, 1);
             sqlite3_reset(statement);
             sqlite3_clear_bindings(statement);
         }
-    } reset { statement };
+    } reset { statement, m_steps };
     for (;;) {
         const int result = sqlite3_step(statement);
         if (result == SQLITE_DONE) {
@@ -300,8 +283,15 @@ void DatabaseConnection::execute(const QString& sql, const StatementArguments& a
 
 std::vector<Row> DatabaseConnection::fetchAll(const QString& sql, const StatementArguments& arguments)
 {
-    sqlite3_stmt* statement = cachedStatement(sql);
     std::vector<Row> rows;
+    fetchEach(sql, arguments, [&](const Row& row) { rows.push_back(row); });
+    return rows;
+}
+
+void DatabaseConnection::fetchEach(
+    const QString& sql, const StatementArguments& arguments, const std::function<void(const Row&)>& onRow)
+{
+    sqlite3_stmt* statement = cachedStatement(sql);
     std::shared_ptr<const std::vector<QString>> names;
     run(statement, sql, arguments, [&](sqlite3_stmt* current) {
         if (!names) {
@@ -312,10 +302,15 @@ std::vector<Row> DatabaseConnection::fetchAll(const QString& sql, const Statemen
         for (int i = 0; i < int(names->size()); ++i) {
             values.push_back(valueOfColumn(current, i));
         }
-        rows.emplace_back(names, std::move(values));
+        onRow(Row(names, std::move(values)));
         return true;
     });
-    return rows;
+}
+
+void DatabaseConnection::forEachRow(
+    const QString& sql, const StatementArguments& arguments, const std::function<bool(const RowView&)>& onRow)
+{
+    run(cachedStatement(sql), sql, arguments, [&](sqlite3_stmt* current) { return onRow(RowView(current)); });
 }
 
 std::optional<Row> DatabaseConnection::fetchOne(const QString& sql, const StatementArguments& arguments)

@@ -3,6 +3,7 @@
 #include "storage/DatabaseConfiguration.h"
 #include "storage/DatabaseValue.h"
 #include "storage/Row.h"
+#include "storage/RowView.h"
 
 #include <QHash>
 #include <QString>
@@ -51,6 +52,14 @@ public:
     // Queries: the SQL must be one statement.
     std::vector<Row> fetchAll(const QString& sql, const StatementArguments& arguments = {});
     std::optional<Row> fetchOne(const QString& sql, const StatementArguments& arguments = {});
+    // Fetches the rows one at a time: each is built as fetchAll builds it and handed to `onRow`,
+    // then dropped. For many rows that are turned into something else at once: only one of them
+    // is held at a time.
+    void fetchEach(const QString& sql, const StatementArguments& arguments, const std::function<void(const Row&)>& onRow);
+    // Steps through the rows one at a time: `onRow` reads the current one (valid only during the
+    // call) and answers whether to go on. Nothing is copied that `onRow` does not read.
+    void forEachRow(const QString& sql, const StatementArguments& arguments,
+        const std::function<bool(const RowView&)>& onRow);
     // The first column of every row; a NULL is an error.
     std::vector<std::int64_t> fetchInt64s(const QString& sql, const StatementArguments& arguments = {});
     QStringList fetchTexts(const QString& sql, const StatementArguments& arguments = {});
@@ -59,6 +68,11 @@ public:
     std::optional<int> fetchOneInteger(const QString& sql, const StatementArguments& arguments = {});
     std::optional<QString> fetchOneText(const QString& sql, const StatementArguments& arguments = {});
     std::optional<bool> fetchOneBool(const QString& sql, const StatementArguments& arguments = {});
+
+    // How much work the queries of this connection have done so far, in SQLite's virtual
+    // machine steps (the full-text table's own reads not included): a way for tests to tell a
+    // query that reads what it needs from one that walks a whole table, without a clock.
+    std::int64_t stepsTaken() const { return m_steps; }
 
     std::int64_t lastInsertedRowID() const;
     // Rows changed by the latest INSERT, UPDATE or DELETE.
@@ -88,6 +102,7 @@ private:
     sqlite3* m_handle = nullptr;
     QString m_label;
     QHash<QString, sqlite3_stmt*> m_statements;
+    std::int64_t m_steps = 0;
 };
 
 } // namespace plim

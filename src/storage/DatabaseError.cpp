@@ -1,5 +1,7 @@
 #include "storage/DatabaseError.h"
 
+#include <sqlite3.h>
+
 namespace plim {
 
 DatabaseError::DatabaseError(
@@ -10,6 +12,11 @@ DatabaseError::DatabaseError(
     , m_extendedResultCode(extendedResultCode)
     , m_sql(sql)
 {
+}
+
+bool DatabaseError::isStorageFull() const
+{
+    return m_resultCode == SQLITE_FULL;
 }
 
 DatabaseError DatabaseError::misuse(const QString& message, const QString& sql)

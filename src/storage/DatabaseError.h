@@ -16,6 +16,8 @@ public:
     // The primary result code (SQLITE_BUSY, SQLITE_CONSTRAINT, …) or 0.
     int resultCode() const { return m_resultCode; }
     int extendedResultCode() const { return m_extendedResultCode; }
+    // SQLite found no room: the disk is full, or the database reached its page limit.
+    bool isStorageFull() const;
     const QString& sql() const { return m_sql; }
 
     // Made by the access layer for a misuse or an unexpected row, not by SQLite.

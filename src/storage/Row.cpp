@@ -63,24 +63,12 @@ const DatabaseValue& Row::value(qsizetype index) const
 
 std::int64_t Row::int64(QStringView name) const
 {
-    const auto result = optionalInt64(name);
-    if (!result) {
-        wrongValue(name, "an integer");
-    }
-    return *result;
+    return int64Of(name, value(name));
 }
 
 std::optional<std::int64_t> Row::optionalInt64(QStringView name) const
 {
-    const DatabaseValue& found = value(name);
-    if (found.isNull()) {
-        return std::nullopt;
-    }
-    const auto result = found.toInt64();
-    if (!result) {
-        wrongValue(name, "an integer");
-    }
-    return result;
+    return optionalInt64Of(name, value(name));
 }
 
 int Row::integer(QStringView name) const
@@ -95,29 +83,64 @@ std::optional<int> Row::optionalInteger(QStringView name) const
 
 QString Row::text(QStringView name) const
 {
-    const auto result = optionalText(name);
-    if (!result) {
-        wrongValue(name, "a text");
-    }
-    return *result;
+    return textOf(name, value(name));
 }
 
 std::optional<QString> Row::optionalText(QStringView name) const
 {
-    const DatabaseValue& found = value(name);
-    if (found.isNull()) {
+    return optionalTextOf(name, value(name));
+}
+
+bool Row::boolean(QStringView name) const
+{
+    return booleanOf(name, value(name));
+}
+
+std::int64_t Row::int64Of(QStringView name, const DatabaseValue& value)
+{
+    const auto result = optionalInt64Of(name, value);
+    if (!result) {
+        wrongValue(name, "an integer");
+    }
+    return *result;
+}
+
+std::optional<std::int64_t> Row::optionalInt64Of(QStringView name, const DatabaseValue& value)
+{
+    if (value.isNull()) {
         return std::nullopt;
     }
-    const auto result = found.toText();
+    const auto result = value.toInt64();
+    if (!result) {
+        wrongValue(name, "an integer");
+    }
+    return result;
+}
+
+QString Row::textOf(QStringView name, const DatabaseValue& value)
+{
+    auto result = optionalTextOf(name, value);
+    if (!result) {
+        wrongValue(name, "a text");
+    }
+    return std::move(*result);
+}
+
+std::optional<QString> Row::optionalTextOf(QStringView name, const DatabaseValue& value)
+{
+    if (value.isNull()) {
+        return std::nullopt;
+    }
+    auto result = value.toText();
     if (!result) {
         wrongValue(name, "a text");
     }
     return result;
 }
 
-bool Row::boolean(QStringView name) const
+bool Row::booleanOf(QStringView name, const DatabaseValue& value)
 {
-    return int64(name) != 0;
+    return int64Of(name, value) != 0;
 }
 
 bool Row::operator==(const Row& other) const

@@ -40,6 +40,14 @@ public:
 
     bool operator==(const Row& other) const;
 
+    // The getters' reading of one value of the column `name` (named in their errors), for
+    // readers that hold values without building a Row.
+    static std::int64_t int64Of(QStringView name, const DatabaseValue& value);
+    static std::optional<std::int64_t> optionalInt64Of(QStringView name, const DatabaseValue& value);
+    static QString textOf(QStringView name, const DatabaseValue& value);
+    static std::optional<QString> optionalTextOf(QStringView name, const DatabaseValue& value);
+    static bool booleanOf(QStringView name, const DatabaseValue& value);
+
 private:
     std::shared_ptr<const std::vector<QString>> m_columnNames;
     std::vector<DatabaseValue> m_values;

@@ -86,12 +86,23 @@ void Schema::migrateV2(DatabaseConnection& db)
     db.execute(QStringLiteral("UPDATE schema_metadata SET value = '2' WHERE key = 'schema_version'"));
 }
 
+void Schema::migrateV3(DatabaseConnection& db)
+{
+    db.execute(QStringLiteral(
+        "CREATE INDEX idx_clips_page ON clips(is_pinned DESC, last_copied_at_ms DESC);\n"
+        "CREATE INDEX idx_clips_kind_page ON clips(kind, is_pinned DESC, last_copied_at_ms DESC);\n"
+        "CREATE INDEX idx_assets_thumbnail ON clip_assets(clip_id) WHERE role = 'thumbnail';\n"
+        "CREATE INDEX idx_assets_original_size ON clip_assets(clip_id, pixel_width, pixel_height) "
+        "WHERE role = 'original';"));
+}
+
 const DatabaseMigrator& Schema::migrator()
 {
     static const DatabaseMigrator migrator = [] {
         DatabaseMigrator result;
         result.registerMigration(QStringLiteral("v1"), &Schema::migrateV1);
         result.registerMigration(QStringLiteral("v2"), &Schema::migrateV2);
+        result.registerMigration(QStringLiteral("v3"), &Schema::migrateV3);
         return result;
     }();
     return migrator;

@@ -6,19 +6,29 @@
 namespace plim {
 
 // The one definition of the history database's format: its tables, indexes, full-text table
-// and triggers, reached through two ordered migrations. The schema only moves forward.
+// and triggers, reached through ordered migrations. The schema only moves forward.
+//
+// currentVersion is the version of the tables and columns, stored in schema_metadata. "v3" only
+// adds indexes: a file that has them reads the same to a program that does not know them, so it
+// leaves the stored version at 2 and such a program keeps opening the file.
 class Schema {
 public:
     Schema() = delete;
 
     static constexpr int currentVersion = 2;
 
-    // "v1" then "v2".
+    // "v1", "v2", then "v3".
     static const DatabaseMigrator& migrator();
 
     // Each runs inside its migration's transaction; throws DatabaseError.
     static void migrateV1(DatabaseConnection& db);
     static void migrateV2(DatabaseConnection& db);
+    // The indexes that serve the history list's order (pinned first, then latest copy first)
+    // with and without a kind filter, so a page reads only its own rows instead of sorting the
+    // whole history; and two small ones for the picture look-ups of every summary (which clips
+    // have a thumbnail, the size of an original), which the unique index over every asset's
+    // path answers only by reading far more pages of it.
+    static void migrateV3(DatabaseConnection& db);
 
     // The script of "v1", as it runs.
     static const QString& v1Script();

@@ -2,10 +2,12 @@
 
 #include "ClipboardTestSupport.h"
 #include "SnapshotBuilder.h"
+#include "platform/AtomicFile.h"
 #include "platform/sim/SimPlatform.h"
 #include "storage/AppDatabase.h"
 #include "storage/AssetStore.h"
 #include "storage/ClipRepository.h"
+#include "storage/DatabaseError.h"
 #include "support/TempDataRoot.h"
 
 #include <QCryptographicHash>
@@ -13,6 +15,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace plim {
 namespace {
@@ -42,6 +46,10 @@ protected:
                 m_events.append("stored " + QString::number(id));
             },
             std::move(quota),
+            [this](const Outcome& outcome) {
+                EXPECT_TRUE(m_ingestor.queue().isCurrent());
+                m_skipped.append(outcome);
+            },
         });
     }
 
@@ -109,6 +117,7 @@ protected:
     ClipIngestor m_ingestor { m_platform.scheduler(), m_platform.log(), m_repository, m_assets,
         RepresentationDecoder(1'000'000, 262'144) };
     QStringList m_events;
+    QList<Outcome> m_skipped;
 };
 
 TEST_F(ClipIngestorTest, WorkWaitsForTheQueueAndAnswersOnTheMainQueue)
@@ -319,7 +328,7 @@ TEST_F(ClipIngestorTest, APlimWithoutAPictureStoresItsSelectionAndHashesTheConte
     EXPECT_TRUE(mediaFiles().isEmpty());
 }
 
-TEST_F(ClipIngestorTest, DecodingFailuresAreSkippedWithoutALogEntry)
+TEST_F(ClipIngestorTest, DecodingFailuresAreSkippedAndLoggedWithTheirReason)
 {
     EXPECT_EQ(ingest(snapshotOf({ snapshotItem({ { htmlType, "<b>only html</b>" } }) })),
         Outcome::skipped("Unsupported content"));
@@ -330,8 +339,104 @@ TEST_F(ClipIngestorTest, DecodingFailuresAreSkippedWithoutALogEntry)
         [&](const Outcome& result) { outcome = result; });
     m_platform.scheduler().runUntilIdle();
     EXPECT_EQ(outcome, Outcome::skipped("Too large to retain"));
-    EXPECT_TRUE(m_platform.log().entries().empty());
+    EXPECT_TRUE(m_platform.log().contains("ingest", u"Clip skipped: Unsupported content", LogLevel::notice));
+    EXPECT_TRUE(m_platform.log().contains("ingest", u"Clip skipped: Too large to retain", LogLevel::notice));
+    EXPECT_FALSE(m_platform.log().hasEntryAtOrAbove(LogLevel::error));
     EXPECT_TRUE(m_events.isEmpty());
+}
+
+// Whatever skipped the call, it is logged with its reason and handed to onSkipped once; a copy
+// that goes in is neither.
+class ClipIngestorSkipTest;
+
+struct SkipCase {
+    const char* name;
+    std::function<void(ClipIngestorSkipTest&)> arrange;
+    QList<PasteboardSnapshot::Item> copied;
+    Outcome expected;
+};
+
+class ClipIngestorSkipTest : public ClipIngestorTest, public ::testing::WithParamInterface<SkipCase> {
+public:
+    void failAllInserts() { failInserts(); }
+    void reachQuota()
+    {
+        setCallbacks([] { return true; });
+    }
+    void blockOriginals()
+    {
+        ASSERT_TRUE(QDir().mkpath(m_root.plimDataRoot() + "/media"));
+        QFile blocker(m_root.plimDataRoot() + "/media/originals");
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    // The database may grow no further, as on a full disk: SQLite answers the same way.
+    void fillDatabase()
+    {
+        m_database.writer()->write([](DatabaseConnection& db) {
+            const std::int64_t pages = db.fetchOneInt64("PRAGMA page_count").value_or(1);
+            db.execute(QString("PRAGMA max_page_count = %1").arg(pages));
+        });
+    }
+};
+
+TEST_P(ClipIngestorSkipTest, EverySkipIsLoggedAndReportedOnce)
+{
+    ASSERT_EQ(ingest(snapshotOf({ snapshotItem({ { plainTextType, "goes in" } }) })), stored(1, true));
+    GetParam().arrange(*this);
+    const Outcome outcome = ingest(snapshotOf(GetParam().copied));
+    EXPECT_EQ(outcome, GetParam().expected);
+    EXPECT_EQ(m_skipped, QList<Outcome>({ GetParam().expected }));
+    const QString line = "Clip skipped: " + GetParam().expected.reason
+        + (GetParam().expected.storageFull ? " (no room left)" : "");
+    EXPECT_EQ(m_platform.log().count("ingest", line, LogLevel::notice), 1u) << line.toStdString();
+    EXPECT_EQ(m_platform.log().count("ingest", u"Clip skipped: ", LogLevel::notice), 1u);
+}
+
+const QList<PasteboardSnapshot::Item> aPicture { snapshotItem(
+    { { pngType, pictureBytes("png", 30, 20, Qt::red) } }) };
+const QList<PasteboardSnapshot::Item> aLongText { snapshotItem(
+    { { plainTextType, QByteArray(20'000, 'w') } }) };
+
+INSTANTIATE_TEST_SUITE_P(Table, ClipIngestorSkipTest,
+    ::testing::Values(
+        SkipCase { "unsupported", [](ClipIngestorSkipTest&) {},
+            { snapshotItem({ { htmlType, "<i>x</i>" } }) }, Outcome::skipped("Unsupported content") },
+        SkipCase { "tooLarge", [](ClipIngestorSkipTest&) {},
+            { snapshotItem({ { plainTextType, QByteArray(1'000'001, 'x') } }) },
+            Outcome::skipped("Too large to retain") },
+        SkipCase { "mediaLimit", [](ClipIngestorSkipTest& t) { t.reachQuota(); }, aPicture,
+            Outcome::skipped("Media storage limit reached") },
+        SkipCase { "imageNotSaved", [](ClipIngestorSkipTest& t) { t.blockOriginals(); }, aPicture,
+            Outcome::skipped("Could not save image") },
+        SkipCase { "databaseError", [](ClipIngestorSkipTest& t) { t.failAllInserts(); }, aLongText,
+            Outcome::skipped("Database error") },
+        SkipCase { "databaseFull", [](ClipIngestorSkipTest& t) { t.fillDatabase(); }, aLongText,
+            Outcome::skipped("Database error", true) }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClipIngestorStorageFull, OnlyAFullDiskOrDatabaseCountsAsNoRoom)
+{
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+        bool full;
+    } cases[] = {
+        { "sqliteFull", [] { throw DatabaseError(13, 13, "database or disk is full"); }, true },
+        { "sqliteConstraint", [] { throw DatabaseError(19, 19, "constraint failed"); }, false },
+        { "sqliteIO", [] { throw DatabaseError(10, 778, "disk I/O error"); }, false },
+        { "noSpace", [] { throw AtomicFileError(AtomicFileError::Step::write, ENOSPC, "write"); }, true },
+        { "quota", [] { throw AtomicFileError(AtomicFileError::Step::sync, EDQUOT, "sync"); }, true },
+        { "denied", [] { throw AtomicFileError(AtomicFileError::Step::createTemporary, EACCES, "create"); },
+            false },
+        { "other", [] { throw std::runtime_error("other"); }, false },
+    };
+    for (const auto& c : cases) {
+        try {
+            c.raise();
+        } catch (const std::exception& error) {
+            EXPECT_EQ(ClipIngestor::isStorageFull(error), c.full) << c.name;
+        }
+    }
 }
 
 TEST_F(ClipIngestorTest, AFailedInsertRemovesOnlyTheFilesThisIngestionWrote)

@@ -47,7 +47,8 @@ protected:
     void copyText(const QString& text) { m_pasteboard.setClipboardText(text); }
 
     sim::SimPlatform m_platform;
-    sim::SimPasteboard m_pasteboard;
+    // Told which queue is the main one, so each data request records whether it was made there.
+    sim::SimPasteboard m_pasteboard { m_platform.scheduler().main() };
     ExcludedApps m_excludedApps { m_platform.defaults() };
     PasteboardMonitor m_monitor { m_pasteboard, m_excludedApps, m_platform.workspace(),
         m_platform.scheduler(), m_platform.clock(), m_platform.log(), 0.4 };
@@ -60,7 +61,8 @@ TEST_F(PasteboardMonitorTest, DefaultsAndRawValues)
     EXPECT_EQ(m_monitor.maxRepresentationBytes(), 52'428'800);
     EXPECT_EQ(m_monitor.pollInterval(), 0.4);
     EXPECT_FALSE(m_monitor.isPaused());
-    const QStringList raw = { "paused", "selfWrite", "privacyMarker", "excludedApp", "tooLarge", "empty" };
+    const QStringList raw
+        = { "paused", "selfWrite", "privacyMarker", "excludedApp", "tooLarge", "empty", "tooManyItems" };
     qsizetype i = 0;
     for (const SkipReason reason : allCases<SkipReason>()) {
         EXPECT_EQ(toRaw(reason), raw[i++]);
@@ -332,17 +334,32 @@ TEST_F(PasteboardMonitorTest, ReadsOnlyAdvertisedTypesAndOnePicturePerItem)
     EXPECT_EQ(m_pasteboard.dataRequests(), expected);
 }
 
-TEST_F(PasteboardMonitorTest, OnlyTheFirstSixtyFourItemsAreRead)
+TEST_F(PasteboardMonitorTest, ManyItemsAreReadUpToTheLimitAndTheRestIsReported)
 {
+    // A copy of files is one item per file: 70 files are all kept.
     QList<Item> items;
     for (int i = 0; i < 70; ++i) {
-        items.append(textItem(QString::number(i)));
+        items.append(Item {}.with(fileURLType, QStringLiteral("file:///home/u/%1.txt").arg(i).toUtf8()));
     }
     m_pasteboard.setClipboard(items);
     tick();
     ASSERT_EQ(m_captured.size(), 1);
-    ASSERT_EQ(m_captured[0].items.size(), 64);
-    EXPECT_EQ(m_captured[0].items.last().data.value(plainTextType), "63");
+    EXPECT_EQ(m_captured[0].items.size(), 70);
+    EXPECT_TRUE(m_skips.isEmpty());
+
+    // Past the limit the rest is left out, and said so.
+    for (int i = 70; i < PasteboardMonitor::maxItems + 5; ++i) {
+        items.append(textItem(QString::number(i)));
+    }
+    m_pasteboard.setClipboard(items);
+    tick();
+    ASSERT_EQ(m_captured.size(), 2);
+    ASSERT_EQ(m_captured[1].items.size(), PasteboardMonitor::maxItems);
+    EXPECT_EQ(m_captured[1].items.last().data.value(plainTextType),
+        QByteArray::number(PasteboardMonitor::maxItems - 1));
+    EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::tooManyItems }));
+    EXPECT_TRUE(m_platform.log().contains(
+        "pasteboard", QString("Pasteboard items past the first 10000 left out: 5"), LogLevel::notice));
 }
 
 TEST_F(PasteboardMonitorTest, APictureOverTheLimitIsReportedAndTheRestKept)
@@ -352,9 +369,17 @@ TEST_F(PasteboardMonitorTest, APictureOverTheLimitIsReportedAndTheRestKept)
     m_pasteboard.setClipboard({ Item {}.with(pngType, tooBig).with(plainTextType, "short"),
         Item {}.with(plainTextType, tooBig), Item {}.with(htmlType, largest) });
     tick();
-    EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::tooLarge }));
+    // Both representations over the limit are reported and logged, the text as well.
+    EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::tooLarge, SkipReason::tooLarge }));
+    EXPECT_TRUE(m_platform.log().contains("pasteboard",
+        QString(
+            "Pasteboard data over the limit left out: public.png, 52428801 bytes or more (limit 52428800)"),
+        LogLevel::notice));
+    EXPECT_TRUE(m_platform.log().contains("pasteboard",
+        QString("Pasteboard data over the limit left out: public.utf8-plain-text, 52428801 bytes"),
+        LogLevel::notice));
     ASSERT_EQ(m_captured.size(), 1);
-    // The over-limit text of the second item is dropped silently, and the item with it.
+    // The item whose only text was over the limit is dropped.
     ASSERT_EQ(m_captured[0].items.size(), 2);
     EXPECT_EQ(m_captured[0].items[0].data.keys(), QStringList({ plainTextType }));
     EXPECT_EQ(m_captured[0].items[1].data.value(htmlType).size(), largest.size());
@@ -377,6 +402,78 @@ TEST_F(PasteboardMonitorTest, OneSnapshotHoldsNoMoreThanItsTotalCap)
     EXPECT_EQ(snapshot.items[2].data.keys(), QStringList({ htmlType }));
     EXPECT_EQ(snapshot.items[3].data.value(plainTextType), QByteArray(10, 'c'));
     EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::tooLarge }));
+}
+
+TEST_F(PasteboardMonitorTest, TheDataIsReadAwayFromTheMainQueueAndComesBackToIt)
+{
+    bool captureOnMain = false;
+    m_monitor.setOnCapture([&](const PasteboardSnapshot& snapshot) {
+        captureOnMain = m_platform.scheduler().main().isCurrent();
+        m_captured.append(snapshot);
+    });
+    m_pasteboard.setClipboard({ textItem("copied").with(htmlType, "<b>copied</b>") });
+    m_pasteboard.clearDataRequests();
+    tick();
+    ASSERT_EQ(m_captured.size(), 1);
+    EXPECT_TRUE(captureOnMain);
+    const QList<sim::SimPasteboard::DataRequest> expected
+        = { { 0, htmlType, false }, { 0, plainTextType, false } };
+    EXPECT_EQ(m_pasteboard.dataRequests(), expected);
+}
+
+TEST_F(PasteboardMonitorTest, AnOversizedTextIsRefusedByItsSizeAndTheChangeSkippedAsEmpty)
+{
+    // The text alone was copied: nothing is left once it is refused.
+    m_monitor.setMaxRepresentationBytes(100);
+    copyText(QString(1000, u'x'));
+    tick();
+    EXPECT_TRUE(m_captured.isEmpty());
+    EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::tooLarge, SkipReason::empty }));
+    EXPECT_TRUE(m_platform.log().contains("pasteboard",
+        QString("Pasteboard data over the limit left out: public.utf8-plain-text, 1000 bytes or more (limit "
+                "100)"),
+        LogLevel::notice));
+}
+
+// What happens to a change whose data is still being read when the user pauses or history stops.
+struct MeanwhileCase {
+    const char* name;
+    std::function<void(PasteboardMonitor&)> meanwhile;
+    QList<SkipReason> skips;
+};
+
+class ReadMeanwhile : public PasteboardMonitorTest, public ::testing::WithParamInterface<MeanwhileCase> { };
+
+TEST_P(ReadMeanwhile, ADecisionMadeDuringTheReadHolds)
+{
+    m_pasteboard.setOnRead(
+        [this](const sim::SimPasteboard::DataRequest&) { GetParam().meanwhile(m_monitor); });
+    copyText("secret draft");
+    tick();
+    EXPECT_TRUE(m_captured.isEmpty());
+    EXPECT_EQ(m_skips, GetParam().skips);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadMeanwhile,
+    ::testing::Values(
+        MeanwhileCase { "paused", [](PasteboardMonitor& m) { m.setPaused(true); }, { SkipReason::paused } },
+        MeanwhileCase { "stopped", [](PasteboardMonitor& m) { m.stop(); }, {} }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PasteboardMonitorTest, AReadFinishingAfterTheMonitorIsGoneReportsNothing)
+{
+    auto other = std::make_unique<PasteboardMonitor>(m_pasteboard, m_excludedApps, m_platform.workspace(),
+        m_platform.scheduler(), m_platform.clock(), m_platform.log(), 0.4);
+    int reports = 0;
+    other->setOnCapture([&](const PasteboardSnapshot&) { ++reports; });
+    other->setOnSkip([&](SkipReason) { ++reports; });
+    other->start();
+    m_monitor.stop();
+    m_pasteboard.setOnRead([&](const sim::SimPasteboard::DataRequest&) { other.reset(); });
+    copyText("late");
+    m_platform.scheduler().advance(1);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(reports, 0);
 }
 
 } // namespace

@@ -310,12 +310,28 @@ TEST(CommentJsonTest, DateTexts)
         { "2025-03-04T09:16:40+0100", std::nullopt },
         { "2025-03-04T09:16Z", std::nullopt },
         { "0000-01-01T00:00:00Z", std::nullopt },
+        // Offsets are taken off; what lands outside the years 1 to 9999 in UTC is held at the edge.
+        { "2025-03-04T10:16:40+01:00", 1741079800 },
+        { "2025-03-04T00:46:40-08:30", 1741079800 },
+        { "0001-01-01T00:00:00Z", -62135596800 },
+        { "0001-01-01T00:30:00+01:00", -62135596800 },
+        { "0001-01-01T00:00:00+23:59", -62135596800 },
+        { "0001-01-01T01:00:01+01:00", -62135596799 },
+        { "9999-12-31T23:59:59Z", 253402300799 },
+        { "9999-12-31T23:30:00-01:00", 253402300799 },
+        { "9999-12-31T22:59:58-01:00", 253402300798 },
     };
     for (const auto& [input, expected] : parses) {
         const std::optional<Date> date = CommentJson::parseDate(QString::fromLatin1(input));
         EXPECT_EQ(date.has_value(), expected.has_value()) << input;
         if (date && expected) {
             EXPECT_EQ(date->secondsSince1970, *expected) << input;
+        }
+        if (date) {
+            // Whatever reads must write back, or every later save of its session would fail.
+            const std::optional<QString> written = CommentJson::dateText(*date);
+            ASSERT_TRUE(written.has_value()) << input;
+            EXPECT_EQ(CommentJson::parseDate(*written), date) << input;
         }
     }
 }

@@ -267,6 +267,45 @@ TEST_F(CommentStoreTest, TheLastNumberIsNeverWritten)
     EXPECT_EQ(store->session()->comments.size(), 1);
 }
 
+// A file written by another tool may give its dates with an offset; every session that opens
+// must stay one the store can save, and a save that fails keeps the open session as it was.
+TEST_F(CommentStoreTest, ASessionThatOpensCanBeSaved)
+{
+    const CommentSession session = store->newSession();
+    store->addComment(QStringLiteral("first"), button());
+    nlohmann::json value = nlohmann::json::parse(contents(json(session))->toStdString());
+    value["createdAt"] = "0001-01-01T00:30:00+01:00";
+    value["updatedAt"] = "9999-12-31T23:30:00-01:00";
+    value["comments"][0]["createdAt"] = "2025-03-04T10:15:00+01:00";
+    value["comments"][0]["updatedAt"] = "0001-01-01T00:00:00Z";
+    put(json(session), QByteArray::fromStdString(value.dump()));
+    store->openSession(session.id);
+    EXPECT_EQ(store->session()->createdAt, Date { -62135596800 });
+    EXPECT_EQ(store->session()->comments[0].createdAt, Date { test::march4At0915 });
+
+    store->setStatus(store->session()->comments[0].id, CommentStatus::done);
+    const Comment second = store->addComment(QStringLiteral("second"), button());
+    EXPECT_EQ(CommentJson::decode(*contents(json(session))), store->session());
+    const nlohmann::json written = nlohmann::json::parse(contents(json(session))->toStdString());
+    EXPECT_EQ(written["createdAt"], "0001-01-01T00:00:00Z");
+
+    // A target the file cannot hold fails the save; the open session and its files stay as they
+    // were, and the next change saves.
+    const CommentSession before = *store->session();
+    const QByteArray beforeJson = *contents(json(session));
+    CommentTarget unwritable = button();
+    unwritable.frame = Rect::null();
+    EXPECT_THROW(store->addComment(QStringLiteral("lost?"), unwritable, png()), JsonWriteError);
+    EXPECT_EQ(store->session(), before);
+    EXPECT_EQ(contents(json(session)), beforeJson);
+    EXPECT_FALSE(exists(folderOf(session) + QStringLiteral("img/03.png")));
+    store->updateText(second.id, QStringLiteral("second, edited"));
+    store->closeSession();
+    store->openSession(session.id);
+    EXPECT_EQ(store->session()->comments.size(), 2);
+    EXPECT_EQ(store->session()->comments[1].text, QStringLiteral("second, edited"));
+}
+
 TEST_F(CommentStoreTest, ChangingAndDeletingComments)
 {
     EXPECT_EQ(storeErrorOf([&] { store->setStatus(QStringLiteral("x"), CommentStatus::done); }),

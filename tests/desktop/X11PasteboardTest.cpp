@@ -8,6 +8,7 @@
 #include "clipboard/RepresentationDecoder.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/X11PasteboardTypes.h"
+#include "platform/linux/X11SelectionReader.h"
 #include "platform/sim/SimPlatform.h"
 #include "security/ExcludedApps.h"
 #include "storage/AssetStore.h"
@@ -24,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace plim {
 namespace {
@@ -311,6 +314,113 @@ TEST_F(X11PasteboardTest, ClearingLeavesNothingAndCountsOnce)
 
     // The next copy elsewhere is counted and read as usual.
     ASSERT_TRUE(copiedElsewhere("UTF8_STRING", "after the clear"));
+}
+
+// Runs `work` on a thread of its own while the main loop goes on (the owner of the clipboard may
+// be a program that needs the main loop to answer meanwhile).
+void onAnotherThread(const std::function<void()>& work)
+{
+    std::atomic<bool> done = false;
+    std::thread thread([&] {
+        work();
+        done = true;
+    });
+    const bool finished = waitFor([&] { return done.load(); }, 30000);
+    thread.join();
+    EXPECT_TRUE(finished);
+}
+
+// Another program's data is held against the reader's limit by the size that program announces,
+// before anything is fetched: a small copy comes in one piece of known length, a large one from a
+// toolkit in an incremental transfer that states its size first. Each copy is offered under a
+// target of its own, so the reads cannot meet the clipboard's earlier owner.
+TEST_F(X11PasteboardTest, DataOverTheLimitIsRefusedByItsAnnouncedSizeOnAnyThread)
+{
+    m_monitor->stop();
+    X11SelectionReader reader;
+
+    const std::int64_t small = 100'000;
+    const QByteArray text(small, 'a');
+    ASSERT_TRUE(copyWithXclip("text/x-plim-small", text));
+    ASSERT_TRUE(waitFor([&] { return m_pasteboard->types().contains("text/x-plim-small"); }));
+    X11SelectionReader::Reply refused;
+    X11SelectionReader::Reply read;
+    onAnotherThread([&] {
+        refused = reader.read({ "text/x-plim-small" }, small / 2);
+        read = reader.read({ "text/x-plim-small" }, small);
+    });
+    EXPECT_EQ(refused.data, PasteboardData::tooLargeAt(small));
+    EXPECT_EQ(read.data, PasteboardData::found(text));
+    EXPECT_EQ(read.type, "text/x-plim-small");
+
+    // The Qt sample serves its text as the toolkit does.
+    const std::int64_t large = 20'000'000;
+    QProcess sample;
+    sample.start(QStringLiteral(PLIM_QT_SAMPLE), { QStringLiteral("--copy"), QString::number(large) });
+    ASSERT_TRUE(sample.waitForStarted(5000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return !m_pasteboard->types().contains("text/x-plim-small")
+                && m_pasteboard->types().contains("public.utf8-plain-text");
+        },
+        10000));
+    onAnotherThread([&] {
+        refused = reader.read({ "UTF8_STRING" }, 1'000'000);
+        read = reader.read({ "UTF8_STRING" }, large);
+    });
+    // The whole size, though no more than a million bytes were asked for: nothing was fetched.
+    EXPECT_EQ(refused.data, PasteboardData::tooLargeAt(large));
+    EXPECT_EQ(read.data, PasteboardData::found(QByteArray(large, 'q')));
+    sample.kill();
+    sample.waitForFinished();
+}
+
+// An owner that starts an incremental transfer without saying how large it is (xclip) is read
+// until the data passes the limit, and no further.
+TEST_F(X11PasteboardTest, AnUnannouncedTransferStopsOnceItPassesTheLimit)
+{
+    m_monitor->stop();
+    X11SelectionReader reader;
+    const std::int64_t large = 20'000'000;
+    const QByteArray text(large, 'b');
+    ASSERT_TRUE(copyWithXclip("text/x-plim-large", text));
+    ASSERT_TRUE(waitFor([&] { return m_pasteboard->types().contains("text/x-plim-large"); }));
+    X11SelectionReader::Reply read;
+    X11SelectionReader::Reply refused;
+    onAnotherThread([&] {
+        read = reader.read({ "text/x-plim-large" }, large);
+        refused = reader.read({ "text/x-plim-large" }, 1'000'000);
+    });
+    EXPECT_EQ(read.data, PasteboardData::found(text));
+    EXPECT_EQ(refused.data.status, PasteboardData::Status::tooLarge);
+    EXPECT_GT(refused.data.byteCount, 1'000'000);
+    EXPECT_LT(refused.data.byteCount, large);
+}
+
+TEST_F(X11PasteboardTest, ACopyOverTheLimitIsReportedAndSkipped)
+{
+    using SkipReason = PasteboardMonitor::SkipReason;
+    m_monitor->setMaxRepresentationBytes(1'000'000);
+    forgetJudgements();
+    ASSERT_TRUE(copyWithXclip("UTF8_STRING", QByteArray(3'000'000, 'x')));
+    // The clipboard's owner before the copy may still be judged first (an xclip of an earlier
+    // test, left in the middle of a transfer), so only what the copy itself gave is looked at.
+    ASSERT_TRUE(waitFor([&] {
+        return m_skips.size() >= 2
+            && m_skips.mid(m_skips.size() - 2) == QList { SkipReason::tooLarge, SkipReason::empty };
+    }));
+    EXPECT_TRUE(m_captured.isEmpty());
+    EXPECT_EQ(m_skips.count(SkipReason::tooLarge), 1);
+}
+
+TEST_F(X11PasteboardTest, HTMLABrowserWroteInUTF16IsReadAsUTF8)
+{
+    const QString html = QStringLiteral("<p>café ✓</p>");
+    QByteArray utf16 = "\xff\xfe";
+    utf16.append(reinterpret_cast<const char*>(html.utf16()), html.size() * 2);
+    const std::optional<PasteboardSnapshot> snapshot = copiedElsewhere("text/html", utf16);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->items[0].data.value("public.html"), html.toUtf8());
 }
 
 TEST(X11PasteboardTypes, MergingAndSplittingKeepWhatTheItemsSaid)

@@ -228,6 +228,57 @@ TEST_F(OCRIndexerTest, AClipWithoutAnOriginalFailsQuietlyWithoutRecognition)
             { text, OCRStatus::failed }, { 424242, OCRStatus::failed } }));
 }
 
+TEST_F(OCRIndexerTest, APictureOverTheDecodeLimitIsRefusedUnreadAndNeverRetried)
+{
+    const struct {
+        std::optional<std::int64_t> width;
+        std::optional<std::int64_t> height;
+        bool refused;
+    } cases[] = {
+        { 60000, 60000, true }, { 8193, 8192, true }, { 8192, 8192, false },
+        { std::nullopt, std::nullopt, false }, // the recognizer finds out from the file
+    };
+    int copiedAt = 10;
+    for (const auto& [width, height, refused] : cases) {
+        m_requests->clear();
+        m_completed.clear();
+        NewClipAsset original
+            = asset(Role::original, QStringLiteral("media/originals/aa/%1.png").arg(copiedAt));
+        original.pixelWidth = width;
+        original.pixelHeight = height;
+        const std::int64_t id
+            = add({ {}, double(copiedAt++), ClipKind::image, false, OCRStatus::none, { original } });
+        m_indexer->enqueue(id);
+        run();
+        const std::string label
+            = std::to_string(width.value_or(0)) + "x" + std::to_string(height.value_or(0));
+        if (!refused) {
+            EXPECT_EQ(m_requests->size(), 1u) << label;
+            answer(0, Result::recognized(u"read"_qs));
+            continue;
+        }
+        EXPECT_TRUE(m_requests->empty()) << label;
+        EXPECT_EQ(ocrStatusOf(id), u"failed"_qs) << label;
+        EXPECT_EQ(
+            m_completed, (std::vector<std::pair<std::int64_t, OCRStatus>> { { id, OCRStatus::failed } }))
+            << label;
+        EXPECT_TRUE(m_platform.log().contains(u"ocr"_qs,
+            QStringLiteral("OCR refused for clip %1: %2 × %3 pixels is over the limit")
+                .arg(id)
+                .arg(*width)
+                .arg(*height),
+            LogLevel::notice))
+            << label;
+    }
+
+    // As after a restart: the refused pictures are not asked for again.
+    m_requests->clear();
+    m_indexer->enqueueBacklog(10);
+    run();
+    EXPECT_TRUE(m_requests->empty());
+    EXPECT_EQ(pendingCount(), 0);
+}
+
 TEST_F(OCRIndexerTest, AStoredPathLeavingTheMediaFolderIsNeverRead)
 {
     const std::int64_t id = add({ {}, 10, ClipKind::image, false, OCRStatus::none,

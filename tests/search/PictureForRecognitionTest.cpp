@@ -2,6 +2,7 @@
 
 #include "search/TextRecognitionError.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -22,6 +23,31 @@ quint32 pngCrc(const char* data, qsizetype length)
         }
     }
     return ~crc;
+}
+
+// `png` with the width and height of its header replaced (and the header's CRC made good), so
+// the file claims a size its data does not hold.
+QByteArray claimingSize(QByteArray png, quint32 width, quint32 height)
+{
+    // The header chunk: length at 8, type at 12, width at 16, height at 20, its CRC at 29.
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = char((width >> (24 - 8 * i)) & 0xff);
+        png[20 + i] = char((height >> (24 - 8 * i)) & 0xff);
+    }
+    const quint32 crc = pngCrc(png.constData() + 12, 17);
+    for (int i = 0; i < 4; ++i) {
+        png[29 + i] = char((crc >> (24 - 8 * i)) & 0xff);
+    }
+    return png;
+}
+
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 TEST(PictureForRecognition, FittedSizeKeepsSmallPicturesAndShrinksLargeOnesWithinBothLimits)
@@ -114,6 +140,77 @@ TEST_F(PictureFiles, PicturesTooLargeToDecodeAreRefused)
         bytes[29 + i] = char((crc >> (24 - 8 * i)) & 0xff);
     }
     EXPECT_THROW(PictureForRecognition::load(write(u"claims-huge.png"_qs, bytes)), TextRecognitionError);
+}
+
+TEST(PictureForRecognition, TheDecodeLimitCountsPixelsWithoutOverflow)
+{
+    const struct {
+        std::int64_t width;
+        std::int64_t height;
+        bool over;
+    } cases[] = {
+        { 8192, 8192, false },
+        { 8193, 8192, true },
+        { 2000, 33554, false },
+        { 60000, 60000, true },
+        { std::int64_t(1) << 40, std::int64_t(1) << 40, true },
+        { 0, 60000, false },
+        { -5, 60000, false },
+    };
+    for (const auto& [width, height, over] : cases) {
+        EXPECT_EQ(PictureForRecognition::isOverDecodeLimit(width, height), over) << width << "x" << height;
+    }
+}
+
+TEST_F(PictureFiles, APictureClaimingMorePixelsThanTheLimitIsRefusedBeforeDecoding)
+{
+    // One bit a pixel: 60,000 by 60,000 decodes into 450 MB, under the allocation limit, and
+    // took the decoder and the recognizer most of a minute.
+    QImage mono(16, 1, QImage::Format_Mono);
+    mono.fill(1);
+    const QString path = write(u"claims-60000.png"_qs, claimingSize(pngOf(mono), 60000, 60000));
+    try {
+        PictureForRecognition::load(path);
+        FAIL() << "loaded";
+    } catch (const TextRecognitionError& error) {
+        EXPECT_TRUE(error.message().startsWith(u"the picture has 60000 × 60000 pixels"_qs))
+            << error.message().toStdString();
+    }
+}
+
+TEST_F(PictureFiles, ACancelledLoadStopsReadingTheFile)
+{
+    // Noise compresses badly, so the decoder reads the file in many pieces.
+    QImage noise(1500, 1500, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = seed | 0xff000000u;
+        }
+    }
+    const QString path = write(u"noise.png"_qs, pngOf(noise));
+
+    int asked = 0;
+    const auto cancelAfterFirstRead = [&asked] { return ++asked > 1; };
+    try {
+        PictureForRecognition::load(path, cancelAfterFirstRead);
+        FAIL() << "loaded";
+    } catch (const TextRecognitionError& error) {
+        EXPECT_EQ(error.message(), u"the recognition was cancelled"_qs);
+    }
+    // Cancelled in the middle of the decode: the reads stopped long before the file's end.
+    EXPECT_GE(asked, 2);
+    EXPECT_LT(asked, 10);
+
+    int neverAsked = 0;
+    const QImage loaded = PictureForRecognition::load(path, [&neverAsked] {
+        ++neverAsked;
+        return false;
+    });
+    EXPECT_EQ(loaded.size(), QSize(1500, 1500));
+    EXPECT_GT(neverAsked, asked);
 }
 
 } // namespace

@@ -51,6 +51,34 @@ protected:
         return first;
     }
 
+    // The page of the one statement that ranks, filters and builds every summary at once: what
+    // the service's steps must add up to.
+    std::vector<ClipSummary> singleStatementPage(const SearchService::Query& query)
+    {
+        QString sql = u"SELECT "_qs + ClipRepository::summaryColumns()
+            + u"\nFROM clip_fts\nJOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs;
+        StatementArguments arguments { *FTSQueryBuilder {}.matchExpression(query.text) };
+        if (query.kind) {
+            sql += u" AND c.kind = ?"_qs;
+            arguments.emplace_back(toRaw(*query.kind));
+        }
+        if (query.pinnedOnly) {
+            sql += u" AND c.is_pinned = 1"_qs;
+        }
+        sql += query.ordering == Ordering::relevance
+            ? u" ORDER BY bm25(clip_fts), c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs
+            : u" ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs;
+        arguments.emplace_back(query.limit);
+        arguments.emplace_back(query.offset);
+        return m_database.writer()->read([&](DatabaseConnection& db) {
+            std::vector<ClipSummary> summaries;
+            for (const Row& row : db.fetchAll(sql, arguments)) {
+                summaries.push_back(ClipRepository::summaryFromRow(row));
+            }
+            return summaries;
+        });
+    }
+
     SearchService m_service;
 };
 
@@ -147,30 +175,6 @@ TEST_F(SearchServiceTest, FullTextPagesEqualThoseOfTheSingleStatementQuery)
         const double copiedAt = i < 200 ? double((i * 37) % 200 + 1) : double(1000 + i);
         add({ texts[i % 4], copiedAt, kinds[i % 3], i % 7 == 0 });
     }
-    const auto reference = [&](const SearchService::Query& query) {
-        QString sql = u"SELECT "_qs + ClipRepository::summaryColumns()
-            + u"\nFROM clip_fts\nJOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs;
-        StatementArguments arguments { *FTSQueryBuilder {}.matchExpression(query.text) };
-        if (query.kind) {
-            sql += u" AND c.kind = ?"_qs;
-            arguments.emplace_back(toRaw(*query.kind));
-        }
-        if (query.pinnedOnly) {
-            sql += u" AND c.is_pinned = 1"_qs;
-        }
-        sql += query.ordering == Ordering::relevance
-            ? u" ORDER BY bm25(clip_fts), c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs
-            : u" ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs;
-        arguments.emplace_back(query.limit);
-        arguments.emplace_back(query.offset);
-        return m_database.writer()->read([&](DatabaseConnection& db) {
-            std::vector<ClipSummary> summaries;
-            for (const Row& row : db.fetchAll(sql, arguments)) {
-                summaries.push_back(ClipRepository::summaryFromRow(row));
-            }
-            return summaries;
-        });
-    };
     int checked = 0;
     for (const QString& text : { u"alpha"_qs, u"beta"_qs, u"alp bet"_qs, u"gamma"_qs }) {
         for (const auto& [limit, offset] : { std::pair { 10, 0 }, { 100, 0 }, { 70, 60 }, { 5, 290 },
@@ -180,7 +184,7 @@ TEST_F(SearchServiceTest, FullTextPagesEqualThoseOfTheSingleStatementQuery)
                 for (const bool pinnedOnly : { false, true }) {
                     for (const Ordering ordering : { Ordering::relevance, Ordering::recent }) {
                         const SearchService::Query query { text, kind, pinnedOnly, limit, offset, ordering };
-                        const std::vector<ClipSummary> expected = reference(query);
+                        const std::vector<ClipSummary> expected = singleStatementPage(query);
                         ASSERT_EQ(m_service.search(query), expected)
                             << text.toStdString() << " limit " << limit << " offset " << offset << " kind "
                             << kind.has_value() << " pinned " << pinnedOnly << " ordering " << int(ordering);
@@ -192,6 +196,76 @@ TEST_F(SearchServiceTest, FullTextPagesEqualThoseOfTheSingleStatementQuery)
     }
     // Most combinations give rows; the comparison is not one of empty pages.
     EXPECT_GT(checked, 150);
+}
+
+// Hundreds of clips share the rank at the page's cut (as every link shares it for "ht"): the
+// page holds the newest of them, wherever they lie in the history, on every page.
+TEST_F(SearchServiceTest, LongTiesAtTheCutGiveTheNewestTiedClipsOnEveryPage)
+{
+    struct Case {
+        const char* name;
+        int tied; // clips of equal text, hence equal rank
+        double tiedCopiedFrom; // copy times of the tied clips start here, shuffled
+        int newerOthers; // clips of other words copied after all of them
+        int recopied; // tied clips copied again at the end, out of id order
+    };
+    const Case cases[] = {
+        { "ties spread through the newest clips", 600, 5000, 0, 0 },
+        { "ties lie under thousands of newer clips", 400, 1000, 4000, 0 },
+        { "ties copied again lately", 500, 2000, 3000, 30 },
+    };
+    for (const Case& c : cases) {
+        exec(u"DELETE FROM clips"_qs);
+        std::vector<std::int64_t> tied;
+        for (int i = 0; i < c.tied; ++i) {
+            tied.push_back(add({ u"shared link https example"_qs, c.tiedCopiedFrom + (i * 7919) % c.tied }));
+        }
+        // A few ranked better and worse than the tie.
+        for (int i = 0; i < 30; ++i) {
+            add({ i % 2 ? u"https https https"_qs : u"https and a much longer text around the link"_qs,
+                c.tiedCopiedFrom + c.tied + i });
+        }
+        addMany(c.newerOthers, c.tiedCopiedFrom + c.tied + 100);
+        for (int i = 0; i < c.recopied; ++i) {
+            m_repository.touch(tied[std::size_t(i * 13 % c.tied)], Date { 1e6 + i });
+        }
+        for (const auto& [limit, offset] :
+            { std::pair { 20, 0 }, { 200, 0 }, { 20, 45 }, { 100, 150 }, { -1, 0 }, { 50, c.tied } }) {
+            for (const std::optional<ClipKind> kind : { std::optional<ClipKind>(), std::optional(ClipKind::text) }) {
+                const SearchService::Query query { u"https"_qs, kind, false, limit, offset, Ordering::relevance };
+                const std::vector<ClipSummary> expected = singleStatementPage(query);
+                ASSERT_FALSE(expected.empty());
+                ASSERT_EQ(m_service.search(query), expected)
+                    << c.name << ", limit " << limit << " offset " << offset << " kind " << kind.has_value();
+            }
+        }
+    }
+}
+
+// However the page is ordered and filtered, a search reads its matches, not the history: a
+// rare word among thousands of clips costs far fewer steps than there are clips. (Walking a
+// kind's clips in page order and asking the full-text table about each one gives the same page
+// and reads them all.)
+TEST_F(SearchServiceTest, ASearchReadsItsMatchesNotTheWholeHistory)
+{
+    constexpr int historySize = 3000;
+    addMany(historySize, 100);
+    const std::int64_t rare = add({ u"zanzibar quartz"_qs, 50 });
+    for (const Ordering ordering : { Ordering::relevance, Ordering::recent }) {
+        for (const std::optional<ClipKind> kind : { std::optional<ClipKind>(), std::optional(ClipKind::text) }) {
+            for (const bool pinnedOnly : { false, true }) {
+                m_database.writer()->read([&](DatabaseConnection& db) {
+                    const std::int64_t before = db.stepsTaken();
+                    const std::vector<ClipSummary> found = SearchService::ftsSearch(
+                        db, u"\"zanzibar\"*"_qs, { u"zanzibar"_qs, kind, pinnedOnly, 200, 0, ordering });
+                    const std::int64_t steps = db.stepsTaken() - before;
+                    EXPECT_EQ(idsOf(found), pinnedOnly ? std::vector<std::int64_t> {} : std::vector { rare });
+                    EXPECT_LT(steps, historySize) << "ordering " << int(ordering) << " kind " << kind.has_value()
+                                                  << " pinned " << pinnedOnly;
+                });
+            }
+        }
+    }
 }
 
 TEST_F(SearchServiceTest, OneCharacterTakesTheLikeRoadInsideWordsPinnedFirst)
@@ -223,6 +297,37 @@ TEST_F(SearchServiceTest, OneCharacterSearchLooksOnlyAtTheNewestTwoThousand)
 
 // What a user types is only ever a word or a literal: FTS5 syntax, LIKE wildcards, escapes and
 // NUL characters change nothing about what the queries do.
+// A text pasted into the search field can be far longer than anything the builder keeps of it
+// (16 words of 64 characters). On the one-character road it would become a LIKE pattern past
+// SQLite's limit and the search would fail; it is cut to that length instead and still finds
+// what it starts with.
+TEST_F(SearchServiceTest, AVeryLongTextIsCutToWhatTheTokenLimitsKeepAndNeverFails)
+{
+    const QString combining(30'000, QChar(0x0301));
+    const std::int64_t bangs = add({ u"x a"_qs + QString(1500, u'!') + u" y"_qs, 10 });
+    const std::int64_t unders = add({ u"7"_qs + QString(1500, u'_'), 20 });
+    const std::int64_t accented = add({ u"e"_qs + QString(5000, QChar(0x0301)), 30 });
+    const std::int64_t words = add({ u"lorem ipsum dolor"_qs, 40 });
+    const struct {
+        QString text;
+        std::vector<std::int64_t> expected;
+    } cases[] = {
+        { u"a"_qs + QString(50'000, u'!'), { bangs } },
+        { u"  7"_qs + QString(60'000, u'_'), { unders } },
+        { u"7"_qs + QString(50'000, u'\\'), {} },
+        { u"e"_qs + combining + u"%"_qs, { accented } },
+        { (u"lorem ipsum dolor "_qs).repeated(5000), { words } },
+        { u"lorem"_qs + QString(80'000, u'.') + u"ipsum"_qs, { words } },
+    };
+    for (const auto& c : cases) {
+        for (const Ordering ordering : { Ordering::relevance, Ordering::recent }) {
+            std::vector<std::int64_t> found;
+            EXPECT_NO_THROW(found = find(c.text, ordering)) << c.text.left(12).toStdString();
+            EXPECT_EQ(sorted(found), c.expected) << c.text.left(12).toStdString();
+        }
+    }
+}
+
 TEST_F(SearchServiceTest, TypedSyntaxIsSearchedAsPlainText)
 {
     const std::map<QString, QString> corpus {

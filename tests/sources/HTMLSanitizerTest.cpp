@@ -24,7 +24,7 @@ void PrintTo(const Case& c, std::ostream* out)
 void expectNoActiveContent(const QString& text)
 {
     static const QRegularExpression tag(QStringLiteral(R"x((?i)<(script|style)\b)x"));
-    static const QRegularExpression handler(QStringLiteral(R"x((?i)[\s/]on[a-z]+\s*=)x"));
+    static const QRegularExpression handler(QStringLiteral(R"x((?i)[\s/"']on[a-z]+\s*=)x"));
     static const QRegularExpression scheme(QStringLiteral(R"x((?i)javascript:)x"));
     EXPECT_FALSE(tag.match(text).hasMatch()) << text.toStdString();
     EXPECT_FALSE(handler.match(text).hasMatch()) << text.toStdString();
@@ -76,8 +76,53 @@ INSTANTIATE_TEST_SUITE_P(KnownBypasses, HTMLSanitizerRemoval,
         Case { "handlerSpacedByControls", "<img src=x onerror\t=\n\"alert(1)\">", "<img src=x>" },
         Case { "twoHandlers", R"x(<div onclick="a" onmouseover='b'>t</div>)x", "<div>t</div>" },
         Case { "handlerWithComment", "<img src=x onerror=alert(1)//>", "<img src=x>" },
-        Case { "mixedCaseScheme", R"x(<a href="JaVaScRiPt:alert(1)">)x", R"x(<a href="alert(1)">)x" }),
+        Case { "mixedCaseScheme", R"x(<a href="JaVaScRiPt:alert(1)">)x", R"x(<a href="alert(1)">)x" },
+        // Browsers start a new attribute right after a closing quote, with no space between.
+        Case { "handlerRightAfterQuotedValue", R"x(<a href="x"onclick="alert(1)">y</a>)x", R"x(<a href="x">y</a>)x" },
+        Case { "handlerRightAfterSingleQuotes", "<a href='x'onmouseover=alert(1)>", "<a href='x'>" },
+        Case { "handlersChainedByQuotes", R"x(<a title="t"onclick="a"onfocus='b'ONBLUR="c">)x", R"x(<a title="t">)x" },
+        Case { "valueRightAfterQuotedValue", R"x(<input type="password"value="hunter2">)x",
+            R"x(<input type="password">)x" },
+        Case { "slashBeforeValue", "<input/value=secret>", "<input>" },
+        Case { "unclosedQuoteValueRunsToSpace", "<img onerror=\"alert(1) src=x>", "<img src=x>" }),
     caseName);
+
+// A fragment that keeps rebuilding active content round after round is nested on purpose: it is
+// dropped whole. A few layers still come out as the removals leave them.
+TEST(HTMLSanitizerNesting, DeepNestingIsDroppedShallowNestingSanitized)
+{
+    const auto nestedTags = [](int depth) {
+        return u"<scr"_s.repeated(depth) + u"<script></script>"_s + u"ipt>"_s.repeated(depth) + u"tail"_s;
+    };
+    const auto nestedSchemes = [](int depth) {
+        return u"<a href=\""_s + u"java"_s.repeated(depth) + u"javascript:"_s + u"script:"_s.repeated(depth)
+            + u"alert(1)\">"_s;
+    };
+    EXPECT_EQ(HTMLSanitizer::sanitize(nestedTags(3), 8192), u"tail"_s);
+    EXPECT_EQ(HTMLSanitizer::sanitize(nestedSchemes(3), 8192), u"<a href=\"alert(1)\">"_s);
+    for (const QString& deep : { nestedTags(40), nestedSchemes(40), nestedTags(5000), nestedSchemes(5000) }) {
+        EXPECT_EQ(HTMLSanitizer::sanitize(deep, 8192), QString()) << deep.left(60).toStdString();
+    }
+}
+
+// Every removal reads the whole fragment however long, and an ordinary long fragment is never
+// mistaken for a nested one.
+TEST(HTMLSanitizerNesting, LongFragmentsAreReadToTheEnd)
+{
+    const QString handler = u"<img src=x onerror=alert(1)>"_s;
+    for (const QString& html : { QString(200'000, u' ') + u"x"_s + handler,
+             u"<a"_s + QString(200'000, u'/') + u"x onerror=alert(1)>"_s,
+             u"<script>"_s.repeated(20'000) + handler, u" onx=\""_s.repeated(20'000) + handler,
+             u"<script>"_s + QString(1'000'000, u'a') + u"</script >"_s + handler }) {
+        const QString result = HTMLSanitizer::sanitize(html, 1'000'000'000);
+        expectNoActiveContent(result);
+        EXPECT_FALSE(result.contains(u"onerror"_s)) << result.right(60).toStdString();
+    }
+
+    const QString row = u"<p class=\"r\" onclick=\"go()\">Row <b>text</b><script>t()</script></p>\n"_s;
+    EXPECT_EQ(HTMLSanitizer::sanitize(row.repeated(5'000), 1'000'000),
+        u"<p class=\"r\">Row <b>text</b></p>\n"_s.repeated(5'000));
+}
 
 struct CutCase {
     const char* name;

@@ -48,6 +48,17 @@ protected:
             return db.lastInsertedRowID();
         });
     }
+    // How SQLite means to run `sql`: one line per step of its plan.
+    QStringList planOf(const QString& sql, const StatementArguments& arguments = {})
+    {
+        return m_database.writer()->read([&](DatabaseConnection& db) {
+            QStringList steps;
+            for (const Row& row : db.fetchAll(u"EXPLAIN QUERY PLAN "_qs + sql, arguments)) {
+                steps.append(row.text(u"detail"));
+            }
+            return steps;
+        });
+    }
     // Rows of the full-text table's own storage: they change whenever the index is written.
     std::int64_t indexWrites() { return *int64Of(QStringLiteral("SELECT COUNT(*) FROM clip_fts_data")); }
 };
@@ -58,7 +69,7 @@ TEST_F(AppDatabaseTest, OpeningAnEmptyDataRootMakesAPrivateFolderAndAMigratedFil
     EXPECT_EQ(modeOf(m_paths.root), mode_t(0700));
     EXPECT_EQ(modeOf(m_paths.database()), mode_t(0600));
     EXPECT_EQ(m_database.schemaVersion(), 2);
-    EXPECT_EQ(appliedMigrations(), (QStringList { u"v1"_qs, u"v2"_qs }));
+    EXPECT_EQ(appliedMigrations(), (QStringList { u"v1"_qs, u"v2"_qs, u"v3"_qs }));
     const QStringList columns = clipColumns();
     EXPECT_EQ(columns.size(), 20);
     EXPECT_EQ(columns.back(), u"copy_count"_qs);
@@ -86,6 +97,12 @@ TEST_F(AppDatabaseTest, AFileThatOnlyHasV1IsBroughtToV2AndThenLeftAlone)
 
     const AppDatabase upgraded = AppDatabase::open(oldPaths, m_platform.log());
     EXPECT_EQ(upgraded.schemaVersion(), 2);
+    EXPECT_EQ(upgraded.writer()->read([](DatabaseConnection& db) {
+        return db.fetchTexts(u"SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                             "'idx_clips_%' ORDER BY name"_qs);
+    }),
+        (QStringList { u"idx_clips_hash"_qs, u"idx_clips_kind"_qs, u"idx_clips_kind_page"_qs,
+            u"idx_clips_page"_qs, u"idx_clips_recent"_qs }));
     const auto counts = [&] {
         return upgraded.writer()->read([](DatabaseConnection& db) {
             return db.fetchInt64s(QStringLiteral("SELECT copy_count FROM clips ORDER BY id"));
@@ -101,6 +118,35 @@ TEST_F(AppDatabaseTest, AFileThatOnlyHasV1IsBroughtToV2AndThenLeftAlone)
     const AppDatabase again = AppDatabase::open(oldPaths, m_platform.log());
     EXPECT_EQ(counts(), (std::vector<std::int64_t> { 5, 5 }));
     EXPECT_EQ(again.schemaVersion(), std::nullopt);
+}
+
+// The history list's order, with and without a kind filter, is read from an index: a page costs
+// its own rows, not a sort of the whole history, however long the history is.
+TEST_F(AppDatabaseTest, AnIndexServesTheHistoryPageOrderForEveryFilter)
+{
+    const QString order = u" ORDER BY is_pinned DESC, last_copied_at_ms DESC LIMIT 200 OFFSET 400"_qs;
+    const std::pair<QString, StatementArguments> pages[] = {
+        { u"SELECT id FROM clips"_qs + order, {} },
+        { u"SELECT id FROM clips WHERE kind = ?"_qs + order, { u"image"_qs } },
+    };
+    for (const auto& [sql, arguments] : pages) {
+        const QStringList plan = planOf(sql, arguments);
+        EXPECT_EQ(plan.size(), 1) << plan.join(u" | "_qs).toStdString();
+        EXPECT_TRUE(plan.value(0).contains(u"COVERING INDEX"_qs)) << plan.join(u" | "_qs).toStdString();
+        EXPECT_FALSE(plan.join(u' ').contains(u"TEMP B-TREE"_qs)) << plan.join(u" | "_qs).toStdString();
+    }
+}
+
+// A summary's picture look-ups read the small indexes made for them, not the unique index over
+// every asset's path, which is many times larger in a long history.
+TEST_F(AppDatabaseTest, SummaryPictureLookUpsReadTheirOwnIndexes)
+{
+    const QString plan
+        = planOf(u"SELECT "_qs + ClipRepository::indexedSummaryColumns() + u" FROM clips c WHERE c.id = 1"_qs)
+              .join(u" | "_qs);
+    EXPECT_TRUE(plan.contains(u"idx_assets_thumbnail"_qs)) << plan.toStdString();
+    EXPECT_TRUE(plan.contains(u"idx_assets_original_size"_qs)) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(u"sqlite_autoindex_clip_assets"_qs)) << plan.toStdString();
 }
 
 TEST_F(AppDatabaseTest, TheStoredVersionReadsAsADecimalIntegerOrNothing)

@@ -139,6 +139,60 @@ TEST_F(ClipRepositoryQueryTest, SummariesCarryPictureSizesThumbnailsContextAndRe
     EXPECT_EQ(summary.ocrSnippet, std::nullopt);
 }
 
+// Pages read their summaries straight from the statement; each must be what the row reader
+// makes of the whole row, odd stored values and their fallbacks included, and a value of the
+// wrong type fails both alike.
+TEST_F(ClipRepositoryQueryTest, SummariesReadFromTheStatementEqualThoseOfWholeRows)
+{
+    const std::int64_t picture = add(u"picture"_qs, 10, { 500 }, ClipKind::image);
+    exec(u"UPDATE clip_assets SET pixel_width = 800, pixel_height = 600 WHERE clip_id = ?"_qs, { picture });
+    exec(u"INSERT INTO clip_assets (clip_id, role, mime_type, relative_path, content_hash, byte_size) "
+         "VALUES (?, 'thumbnail', 'image/jpeg', 'media/thumbs/p.jpg', 'h', 1)"_qs,
+        { picture });
+    m_repository.updateOCR(picture, u"recognised words"_qs, OCRStatus::complete);
+    const std::int64_t odd = add(u"odd"_qs, 20);
+    exec(u"UPDATE clips SET uuid = 'not-a-uuid', kind = 'Text', ocr_status = 'failed', is_pinned = 5, "
+         "selected_text = '', copy_count = 3, source_title = 'Title', source_url = NULL WHERE id = ?"_qs,
+        { odd });
+    const std::int64_t empty = add(u"empty"_qs, 30);
+    exec(u"UPDATE clips SET text_content = NULL, kind = 'file', structured_json = '{\"version\":1}' "
+         "WHERE id = ?"_qs,
+        { empty });
+    add(u"plain"_qs, 40, {}, ClipKind::url);
+
+    const QString sql = u"SELECT "_qs + ClipRepository::summaryColumns() + u" FROM clips c ORDER BY c.id"_qs;
+    const auto readWhole = [&] {
+        return m_database.writer()->read([&](DatabaseConnection& db) {
+            std::vector<ClipSummary> summaries;
+            for (const Row& row : db.fetchAll(sql)) {
+                summaries.push_back(ClipRepository::summaryFromRow(row));
+            }
+            return summaries;
+        });
+    };
+    const auto readStreamed = [&](const QString& query) {
+        return m_database.writer()->read(
+            [&](DatabaseConnection& db) { return ClipRepository::fetchSummaries(db, query, {}); });
+    };
+    const std::vector<ClipSummary> whole = readWhole();
+    const std::vector<ClipSummary> streamed = readStreamed(sql);
+    EXPECT_EQ(readStreamed(u"SELECT "_qs + ClipRepository::indexedSummaryColumns() + u" FROM clips c ORDER BY c.id"_qs),
+        whole);
+    ASSERT_EQ(whole.size(), 4u);
+    EXPECT_EQ(streamed, whole);
+    EXPECT_EQ(whole[0].imageWidth, 800);
+    EXPECT_EQ(whole[0].thumbnailPath, u"media/thumbs/p.jpg"_qs);
+    EXPECT_EQ(whole[1].kind, ClipKind::text);
+    EXPECT_TRUE(whole[1].isPinned);
+    EXPECT_TRUE(whole[1].hasContext);
+    EXPECT_EQ(whole[2].preview, QString());
+
+    exec(u"UPDATE clips SET copy_count = 'many' WHERE id = ?"_qs, { odd });
+    EXPECT_THROW(readWhole(), DatabaseError);
+    EXPECT_THROW(readStreamed(sql), DatabaseError);
+    EXPECT_THROW(readStreamed(u"SELECT c.id, c.uuid FROM clips c"_qs), DatabaseError);
+}
+
 TEST_F(ClipRepositoryQueryTest, TotalsCountRowsAndAreZeroWhenEmpty)
 {
     EXPECT_EQ(m_repository.count(), 0);

@@ -4,6 +4,7 @@
 #include "capture/elements/AccessibilitySwitches.h"
 #include "model/CoordinateSpace.h"
 #include "platform/Clock.h"
+#include "platform/Defaults.h"
 #include "platform/EventSystem.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -70,6 +71,9 @@ AppEnvironment::AppEnvironment(
           m_scrollStore.load())
     , m_halo(effects)
     , m_toast(effects)
+    , m_historyNotices([this](const QString& message) {
+        m_toast.show(message, ToastOverlay::Style::warning, pointerScreenLocation());
+    })
     , m_selectionFlash(effects)
     , m_loginItem(XdgAutostartLoginItem::makeDefault(m_programPath))
     , m_settings(platform.defaults, platform.log, m_loginItem, m_programPath,
@@ -87,6 +91,19 @@ AppEnvironment::AppEnvironment(
     , m_gate(std::make_shared<ActorGate>())
     , m_self(std::make_shared<AppEnvironment*>(this))
 {
+    // Whoever stores the preferences (the settings window, the menu bar), every view of them
+    // hears of it, so no editor keeps showing an older copy.
+    connect(&platform.defaults, &Defaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(ScrollPreferencesStore::defaultsKey)) {
+            emit scrollPreferencesChanged();
+        }
+    });
+}
+
+void AppEnvironment::setScrollPreferences(const ScrollPreferences& preferences)
+{
+    m_scrollStore.save(preferences);
+    m_scrollTap.setPreferences(preferences);
 }
 
 AppEnvironment::~AppEnvironment()
@@ -115,6 +132,7 @@ void AppEnvironment::start()
     ClipIngestor* ingestor = m_ingestor.get();
     m_monitor.setOnCapture(
         [ingestor](const PasteboardSnapshot& snapshot) { ingestor->ingest(snapshot, std::nullopt); });
+    m_monitor.setOnSkip([this](PasteboardMonitor::SkipReason reason) { m_historyNotices.report(reason); });
 
     const std::weak_ptr<AppEnvironment*> weak = m_self;
     Scheduler& scheduler = m_platform.scheduler;
@@ -141,6 +159,14 @@ void AppEnvironment::start()
             [gate, retention] {
                 std::lock_guard lock(gate->mutex);
                 return gate->open && retention->isOverMediaLimit();
+            },
+        .onSkipped =
+            [weak, &scheduler](const ClipIngestor::Outcome& outcome) {
+                scheduler.main().post([weak, outcome] {
+                    if (const auto self = weak.lock()) {
+                        (*self)->m_historyNotices.report(outcome);
+                    }
+                });
             },
     });
     m_ocr->setOnComplete([weak, &scheduler](std::int64_t, OCRStatus) {

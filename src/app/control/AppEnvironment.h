@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/control/HistoryNotices.h"
 #include "app/control/TwoStepPaster.h"
 #include "app/foundation/AppSettings.h"
 #include "app/foundation/HotkeyManager.h"
@@ -47,7 +48,8 @@ struct EffectsEnvironment;
 //
 // Built: services exist, nothing runs. Started: the pasteboard monitor polls while the history
 // consent is keep (skipping every change while history is paused), pictures waiting for text
-// recognition are queued, the history is pruned every hour. Shut down at quit.
+// recognition are queued, the history is pruned every hour, and copies the history could not
+// keep are told to the user once per kind of failure (HistoryNotices). Shut down at quit.
 //
 // The capture side (the reads of other applications, the PDF adapter, context builder, region
 // capture and capture coordinator) is built over the container by CaptureControllers, which the
@@ -117,6 +119,7 @@ public:
     const ContextFormatter& formatter() const { return m_formatter; }
     CursorHalo& halo() { return m_halo; }
     ToastOverlay& toast() { return m_toast; }
+    HistoryNotices& historyNotices() { return m_historyNotices; }
     SelectionRingFlash& selectionFlash() { return m_selectionFlash; }
     AppSettings& settings() { return m_settings; }
     HotkeyManager& hotkeys() { return m_hotkeys; }
@@ -124,6 +127,11 @@ public:
     ThumbnailLoader& thumbnails() { return m_thumbnails; }
     const ScrollPreferencesStore& scrollStore() const { return m_scrollStore; }
     ScrollEventTap& scrollTap() { return m_scrollTap; }
+    // The one copy of the scroll preferences every editor shows: the stored ones, announced by
+    // scrollPreferencesChanged whenever they are stored, by whichever editor.
+    ScrollPreferences scrollPreferences() const { return m_scrollStore.load(); }
+    // Stores the preferences and hands them to the scroll tap, which starts or stops itself.
+    void setScrollPreferences(const ScrollPreferences& preferences);
     // The scroll tap's status, `stopped` until start(); each change arrives a turn of the main
     // loop after the tap made it, and is announced by scrollStatusChanged.
     const ScrollEventTapStatus& scrollStatus() const { return m_scrollStatus; }
@@ -138,6 +146,8 @@ signals:
     void historyDidChange();
     // scrollStatus() changed. Emitted on the main thread.
     void scrollStatusChanged();
+    // The stored scroll preferences changed. Emitted on the main thread.
+    void scrollPreferencesChanged();
 
 private:
     void removeFromHistory(
@@ -168,6 +178,7 @@ private:
     ScrollEventTapStatus m_scrollStatus = ScrollEventTapStatus::stopped();
     CursorHalo m_halo;
     ToastOverlay m_toast;
+    HistoryNotices m_historyNotices;
     SelectionRingFlash m_selectionFlash;
     XdgAutostartLoginItem m_loginItem;
     AppSettings m_settings;

@@ -56,4 +56,56 @@ QString settingsTabSubtitle(SettingsTab tab)
     return DesktopWords::text(text);
 }
 
+QString settingsTabRawValue(SettingsTab tab)
+{
+    switch (tab) {
+    case SettingsTab::plimming:
+        return QStringLiteral("plimming");
+    case SettingsTab::keys:
+        return QStringLiteral("keys");
+    case SettingsTab::comments:
+        return QStringLiteral("comments");
+    case SettingsTab::history:
+        return QStringLiteral("history");
+    case SettingsTab::scrolling:
+        return QStringLiteral("scrolling");
+    case SettingsTab::privacy:
+        return QStringLiteral("privacy");
+    case SettingsTab::about:
+        return QStringLiteral("about");
+    }
+    return {};
+}
+
+std::optional<SettingsTab> settingsTabFromRawValue(QStringView raw)
+{
+    for (const SettingsTab tab : allSettingsTabs) {
+        if (settingsTabRawValue(tab) == raw) {
+            return tab;
+        }
+    }
+    return std::nullopt;
+}
+
+QString settingsTabSymbol(SettingsTab tab)
+{
+    switch (tab) {
+    case SettingsTab::plimming:
+        return QStringLiteral("edit-copy");
+    case SettingsTab::keys:
+        return QStringLiteral("input-keyboard");
+    case SettingsTab::comments:
+        return QStringLiteral("mail-message-new");
+    case SettingsTab::history:
+        return QStringLiteral("document-open-recent");
+    case SettingsTab::scrolling:
+        return QStringLiteral("input-mouse");
+    case SettingsTab::privacy:
+        return QStringLiteral("security-high");
+    case SettingsTab::about:
+        return QStringLiteral("help-about");
+    }
+    return {};
+}
+
 } // namespace plim

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <array>
+#include <optional>
 
 namespace plim {
 
@@ -17,5 +19,11 @@ inline constexpr std::array<SettingsTab, 7> allSettingsTabs { SettingsTab::plimm
 // The header of a tab's pane, in the desktop's words (keys named as the user presses them).
 QString settingsTabTitle(SettingsTab tab);
 QString settingsTabSubtitle(SettingsTab tab);
+// The tab's identity inside the program ("plimming", "keys", …; never stored), and back: none for
+// any other text.
+QString settingsTabRawValue(SettingsTab tab);
+std::optional<SettingsTab> settingsTabFromRawValue(QStringView raw);
+// The freedesktop icon name the sidebar shows beside the tab's title.
+QString settingsTabSymbol(SettingsTab tab);
 
 } // namespace plim

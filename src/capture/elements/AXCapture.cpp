@@ -84,7 +84,15 @@ std::optional<Rect> readRect(const JsonReader& reader, const char* key)
     if (numbers.size() != 4) {
         return std::nullopt;
     }
-    return Rect(numbers[0], numbers[1], numbers[2], numbers[3]);
+    const Rect rect(numbers[0], numbers[1], numbers[2], numbers[3]);
+    // Only what can be written back: numbers near the double's limit (1e308) overflow when the
+    // writer normalises or rounds them, and a capture holding one could never be saved again.
+    for (const nlohmann::json& written : rectJson(rect)) {
+        if (!std::isfinite(written.get<double>())) {
+            return std::nullopt;
+        }
+    }
+    return rect;
 }
 
 std::optional<QUrl> readAddress(const JsonReader& reader, const char* key)

@@ -30,7 +30,8 @@ struct AXCapture {
     QByteArray jsonData() const;
 
     // Reads the JSON form in any layout and member order. Every member but "root" may be missing
-    // or null; unknown members are ignored; a rectangle array of other than four numbers and an
+    // or null; unknown members are ignored; a rectangle array of other than four numbers, one that
+    // `jsonData` could not write back (numbers that overflow when normalised or rounded) and an
     // address that does not parse read as absent. Throws JsonReadError on text that is not JSON,
     // nesting beyond the reader's cap, a missing "root", or a member of the wrong type.
     static AXCapture fromJSONData(const QByteArray& data);

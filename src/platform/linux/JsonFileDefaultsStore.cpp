@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace plim {
 
@@ -131,6 +133,138 @@ std::optional<DefaultsValue> decode(const json& entry)
     return std::nullopt;
 }
 
+// One member of the file's top-level object as raw text: the key's string token and the
+// value's text, neither parsed yet.
+struct RawEntry {
+    std::string_view key;
+    std::string_view value;
+};
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::size_t skipSpace(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && isJsonSpace(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// Just past the closing quote of the string token that opens at `at`, or npos when it never closes.
+std::size_t endOfString(std::string_view text, std::size_t at)
+{
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '"') {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Where the member value that starts at `at` ends: the ',' or '}' that follows it outside any
+// string or nesting, or npos when there is none.
+std::size_t endOfValue(std::string_view text, std::size_t at)
+{
+    int depth = 0;
+    std::size_t i = at;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            i = endOfString(text, i);
+            if (i == std::string_view::npos) {
+                return i;
+            }
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0) {
+                return c == '}' ? i : std::string_view::npos;
+            }
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            return i;
+        }
+        ++i;
+    }
+    return std::string_view::npos;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    std::size_t begin = skipSpace(text, 0);
+    std::size_t end = text.size();
+    while (end > begin && isJsonSpace(text[end - 1])) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+// The members of a file that the JSON parser refused as a whole, found by the object's
+// punctuation alone. The parser refuses a whole document for one value it cannot hold (a number
+// beyond the double range such as 1e400, a lone surrogate escape); splitting lets every other
+// entry be read. Null when the text is not shaped like one object at all.
+std::optional<std::vector<RawEntry>> splitObject(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    std::vector<RawEntry> entries;
+    std::size_t at = skipSpace(text, 0);
+    if (at >= text.size() || text[at] != '{') {
+        return std::nullopt;
+    }
+    at = skipSpace(text, at + 1);
+    if (at < text.size() && text[at] == '}') {
+        ++at;
+    } else {
+        for (;;) {
+            if (at >= text.size() || text[at] != '"') {
+                return std::nullopt;
+            }
+            const std::size_t keyEnd = endOfString(text, at);
+            if (keyEnd == std::string_view::npos) {
+                return std::nullopt;
+            }
+            const std::string_view key = text.substr(at, keyEnd - at);
+            at = skipSpace(text, keyEnd);
+            if (at >= text.size() || text[at] != ':') {
+                return std::nullopt;
+            }
+            const std::size_t valueEnd = endOfValue(text, at + 1);
+            if (valueEnd == std::string_view::npos) {
+                return std::nullopt;
+            }
+            entries.push_back({ key, trimmed(text.substr(at + 1, valueEnd - at - 1)) });
+            at = valueEnd + 1;
+            if (text[valueEnd] == '}') {
+                break;
+            }
+            at = skipSpace(text, at);
+        }
+    }
+    if (skipSpace(text, at) != text.size()) {
+        return std::nullopt;
+    }
+    return entries;
+}
+
+std::string describeFailure(std::string_view text)
+{
+    try {
+        [[maybe_unused]] const json parsed = json::parse(text);
+    } catch (const json::exception& error) {
+        return error.what();
+    }
+    return "unreadable";
+}
+
 } // namespace
 
 JsonFileDefaultsStore::JsonFileDefaultsStore(QString filePath, Log& log)
@@ -153,22 +287,48 @@ std::map<QString, DefaultsValue> JsonFileDefaultsStore::load()
     const QByteArray bytes = file.readAll();
     file.close();
 
+    const auto take = [&](const QString& key, const json& entry) {
+        if (auto value = decode(entry)) {
+            values.emplace(key, std::move(*value));
+        } else {
+            m_log.error(QStringLiteral("skipped the entry %1 of %2: unknown or ill-typed value").arg(key, m_filePath));
+        }
+    };
     const json document = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (document.is_discarded()) {
-        setAside(QStringLiteral("is not valid JSON"));
+    if (document.is_object()) {
+        for (const auto& [key, entry] : document.items()) {
+            take(fromUtf8(key), entry);
+        }
         return values;
     }
-    if (!document.is_object()) {
+    if (!document.is_discarded()) {
         setAside(QStringLiteral("is not a JSON object"));
         return values;
     }
-    for (const auto& [key, entry] : document.items()) {
-        if (auto value = decode(entry)) {
-            values.emplace(fromUtf8(key), std::move(*value));
-        } else {
-            m_log.error(QStringLiteral("skipped the entry %1 of %2: unknown or ill-typed value")
-                            .arg(fromUtf8(key), m_filePath));
+    // One value the parser cannot hold must not cost the user every other setting: read the
+    // object entry by entry and drop only what does not read.
+    const auto entries = splitObject(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!entries) {
+        setAside(QStringLiteral("is not valid JSON"));
+        return values;
+    }
+    for (const RawEntry& raw : *entries) {
+        const json key = json::parse(raw.key, nullptr, false);
+        if (!key.is_string()) {
+            m_log.error(QStringLiteral("skipped an entry of %1 whose key does not read: %2")
+                            .arg(m_filePath, fromUtf8(describeFailure(raw.key))));
+            continue;
         }
+        const QString name = fromUtf8(key.get<std::string>());
+        // A later duplicate wins, as it does when the file reads whole.
+        values.erase(name);
+        const json entry = json::parse(raw.value, nullptr, false);
+        if (entry.is_discarded()) {
+            m_log.error(QStringLiteral("skipped the entry %1 of %2: its value does not read: %3")
+                            .arg(name, m_filePath, fromUtf8(describeFailure(raw.value))));
+            continue;
+        }
+        take(name, entry);
     }
     return values;
 }

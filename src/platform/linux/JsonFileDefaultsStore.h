@@ -15,8 +15,9 @@ namespace plim {
 // stored with.
 //
 // A file that is not a JSON object is renamed aside to "<file>.damaged-<ms since 1970>" and
-// reported; the store then starts empty. A single entry of unknown or ill-typed form is
-// reported and skipped, the others kept. Saving replaces the file atomically, mode 0600, in a
+// reported; the store then starts empty. A single entry of unknown or ill-typed form, or whose
+// value the parser cannot read (a number beyond the double range), is reported by key and
+// skipped, the others kept. Saving replaces the file atomically, mode 0600, in a
 // folder made with mode 0700; a failed save is reported, not thrown. Nothing here is fatal.
 // Used from the main thread (through `Defaults`).
 class JsonFileDefaultsStore final : public DefaultsStore {

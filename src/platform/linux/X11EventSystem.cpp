@@ -286,8 +286,13 @@ void X11EventSystem::readKeyboard()
             continue;
         }
         KeyInfo& info = keys[std::size_t(keycode)];
-        info.keyCode
-            = std::uint16_t(X11KeyTable::keyCodeForKeysym(*keysym).value_or(InputEvent::unknownKeyCode));
+        // A layout in another script (Cyrillic, Greek) has no Latin keysym on the letter keys:
+        // such a key is still the key at its place, as the hot keys take it.
+        std::optional<std::uint32_t> keyCode = X11KeyTable::keyCodeForKeysym(*keysym);
+        if (!keyCode) {
+            keyCode = X11KeyTable::keyCodeForPosition(std::uint8_t(keycode));
+        }
+        info.keyCode = std::uint16_t(keyCode.value_or(InputEvent::unknownKeyCode));
         info.modifier = X11ModifierKeys::flagsForKeysym(*keysym);
     }
     XcbPointer<xcb_query_pointer_reply_t> pointer(

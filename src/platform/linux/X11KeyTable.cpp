@@ -68,4 +68,17 @@ std::optional<std::uint32_t> X11KeyTable::keyCodeForKeysym(std::uint32_t keysym)
     return found->keyCode;
 }
 
+std::optional<std::uint32_t> X11KeyTable::keyCodeForPosition(std::uint8_t position)
+{
+    if (position == 0) {
+        return std::nullopt;
+    }
+    const auto found = std::find_if(
+        std::begin(keys), std::end(keys), [position](const Key& key) { return key.position == position; });
+    if (found == std::end(keys)) {
+        return std::nullopt;
+    }
+    return found->keyCode;
+}
+
 } // namespace plim

@@ -26,6 +26,9 @@ public:
     // The virtual key code of a keysym; letters match in either case. None for a keysym the
     // table does not know.
     static std::optional<std::uint32_t> keyCodeForKeysym(std::uint32_t keysym);
+    // The virtual key code of the key at an evdev X keycode: for a key whose keysym the table
+    // does not know because the layout types another script there.
+    static std::optional<std::uint32_t> keyCodeForPosition(std::uint8_t position);
 };
 
 } // namespace plim

@@ -1,6 +1,7 @@
 #include "platform/linux/X11Pasteboard.h"
 
 #include "platform/linux/X11PasteboardTypes.h"
+#include "platform/linux/X11SelectionReader.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,24 +17,24 @@ class OwnMimeData final : public QMimeData { };
 // One of our own items: what was written, while it is still on the clipboard.
 class OwnItem final : public PasteboardReadItem {
 public:
-    OwnItem(PasteboardItem item, std::shared_ptr<const std::int64_t> changeCount)
+    OwnItem(PasteboardItem item, std::shared_ptr<const std::atomic<std::int64_t>> changeCount)
         : m_item(std::move(item))
         , m_changeCount(std::move(changeCount))
-        , m_seenCount(*m_changeCount)
+        , m_seenCount(m_changeCount->load())
     {
     }
     QStringList types() const override { return m_item.types(); }
-    std::optional<QByteArray> data(const QString& type) const override
+    PasteboardData read(const QString& type, std::int64_t maxBytes) const override
     {
-        if (*m_changeCount != m_seenCount) {
-            return std::nullopt;
+        if (m_changeCount->load() != m_seenCount) {
+            return PasteboardData::missing();
         }
-        return m_item.data(type);
+        return PasteboardData::within(m_item.data(type), maxBytes);
     }
 
 private:
     PasteboardItem m_item;
-    std::shared_ptr<const std::int64_t> m_changeCount;
+    std::shared_ptr<const std::atomic<std::int64_t>> m_changeCount;
     std::int64_t m_seenCount;
 };
 
@@ -41,41 +42,48 @@ private:
 // content is still the one the item was made from.
 class ForeignItem final : public PasteboardReadItem {
 public:
-    ForeignItem(X11PasteboardTypes::ItemLayout layout, std::shared_ptr<const std::int64_t> changeCount)
+    ForeignItem(X11PasteboardTypes::ItemLayout layout,
+        std::shared_ptr<const std::atomic<std::int64_t>> changeCount,
+        std::shared_ptr<X11SelectionReader> reader)
         : m_layout(std::move(layout))
         , m_changeCount(std::move(changeCount))
-        , m_seenCount(*m_changeCount)
+        , m_seenCount(m_changeCount->load())
+        , m_reader(std::move(reader))
     {
     }
 
     QStringList types() const override { return m_layout.types; }
 
-    std::optional<QByteArray> data(const QString& type) const override
+    PasteboardData read(const QString& type, std::int64_t maxBytes) const override
     {
-        if (*m_changeCount != m_seenCount) {
-            return std::nullopt;
+        if (m_changeCount->load() != m_seenCount) {
+            return PasteboardData::missing();
         }
         if (const auto known = m_layout.known.constFind(type); known != m_layout.known.cend()) {
-            return *known;
+            return PasteboardData::within(*known, maxBytes);
         }
         const auto format = m_layout.formats.constFind(type);
         if (format == m_layout.formats.cend()) {
-            return std::nullopt;
+            return PasteboardData::missing();
         }
-        const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-        if (!mime || !mime->hasFormat(*format)) {
-            return std::nullopt;
+        const X11SelectionReader::Reply reply
+            = m_reader->read(X11PasteboardTypes::selectionTargets(type, *format), maxBytes);
+        if (reply.data.status != PasteboardData::Status::read) {
+            return reply.data;
         }
-        return mime->data(*format);
+        // Converted text may come out longer than it went over the wire.
+        return PasteboardData::within(
+            X11PasteboardTypes::fromSelection(type, reply.type, reply.data.bytes), maxBytes);
     }
 
 private:
     X11PasteboardTypes::ItemLayout m_layout;
-    std::shared_ptr<const std::int64_t> m_changeCount;
+    std::shared_ptr<const std::atomic<std::int64_t>> m_changeCount;
     std::int64_t m_seenCount;
+    std::shared_ptr<X11SelectionReader> m_reader;
 };
 
-QList<X11PasteboardTypes::ItemLayout> foreignLayout()
+QList<X11PasteboardTypes::ItemLayout> foreignLayout(X11SelectionReader& reader)
 {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!mime) {
@@ -84,7 +92,13 @@ QList<X11PasteboardTypes::ItemLayout> foreignLayout()
     const QStringList formats = mime->formats();
     std::optional<QByteArray> uriList;
     if (formats.contains(QLatin1StringView("text/uri-list"))) {
-        uriList = mime->data(QStringLiteral("text/uri-list"));
+        // Read here, on the main thread, since it decides how many items there are; the limit
+        // keeps that short.
+        const X11SelectionReader::Reply reply
+            = reader.read({ QStringLiteral("text/uri-list") }, X11Pasteboard::maxURIListBytes);
+        if (reply.data.status == PasteboardData::Status::read) {
+            uriList = reply.data.bytes;
+        }
     }
     return X11PasteboardTypes::layout(formats, uriList);
 }
@@ -93,6 +107,7 @@ QList<X11PasteboardTypes::ItemLayout> foreignLayout()
 
 X11Pasteboard::X11Pasteboard()
     : m_clipboard(QGuiApplication::clipboard())
+    , m_reader(std::make_shared<X11SelectionReader>())
 {
     m_connection = QObject::connect(m_clipboard, &QClipboard::changed, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard && !m_writing) {
@@ -134,8 +149,8 @@ std::vector<std::unique_ptr<PasteboardReadItem>> X11Pasteboard::items() const
         }
         return out;
     }
-    for (X11PasteboardTypes::ItemLayout& layout : foreignLayout()) {
-        out.push_back(std::make_unique<ForeignItem>(std::move(layout), m_changeCount));
+    for (X11PasteboardTypes::ItemLayout& layout : foreignLayout(*m_reader)) {
+        out.push_back(std::make_unique<ForeignItem>(std::move(layout), m_changeCount, m_reader));
     }
     return out;
 }

@@ -5,12 +5,15 @@
 #include <QList>
 #include <QMetaObject>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 class QClipboard;
 
 namespace plim {
+
+class X11SelectionReader;
 
 // The general pasteboard on the X11 clipboard (the CLIPBOARD selection), through Qt's clipboard.
 // Types travel as MIME types (X11PasteboardTypes). The change count moves on every change of the
@@ -19,18 +22,26 @@ namespace plim {
 // clear takes the selection over with no targets, since giving it up would come back as a
 // second change.
 //
-// Our own content reads back exactly as written; another program's content is read when asked
-// for (each request waits for that program, at most Qt's clipboard time-out), and an item read
-// before a change answers nothing after it. Needs a QGuiApplication on the xcb platform; main
-// thread only.
+// Our own content reads back exactly as written. Another program's content is read through an
+// X connection of our own (X11SelectionReader), not through Qt's clipboard, which may only be
+// read on the main thread and fetches everything before its size is known. Listing the items
+// (on the main thread) asks Qt for the targets and reads the text/uri-list, which decides how
+// many items there are, up to maxURIListBytes; the data of an item is read when asked for, on
+// any thread, and data over the asker's limit is refused by the size the owner announces,
+// before its transfer. Each request waits for that program at most the reader's time-out, and
+// an item read before a change answers nothing after it. Needs a QGuiApplication on the xcb
+// platform; the pasteboard itself is used on the main thread only.
 class X11Pasteboard final : public Pasteboard {
 public:
+    // The longest file list read; a longer one is taken as no file list at all.
+    static constexpr std::int64_t maxURIListBytes = 16 * 1'048'576;
+
     X11Pasteboard();
     ~X11Pasteboard() override;
     X11Pasteboard(const X11Pasteboard&) = delete;
     X11Pasteboard& operator=(const X11Pasteboard&) = delete;
 
-    std::int64_t changeCount() const override { return *m_changeCount; }
+    std::int64_t changeCount() const override { return m_changeCount->load(); }
     QStringList types() const override;
     std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
     std::int64_t clearContents() override;
@@ -42,7 +53,9 @@ private:
 
     QClipboard* m_clipboard;
     QMetaObject::Connection m_connection;
-    std::shared_ptr<std::int64_t> m_changeCount = std::make_shared<std::int64_t>(0);
+    // Shared with the items handed out, which may be read on other threads.
+    std::shared_ptr<std::atomic<std::int64_t>> m_changeCount = std::make_shared<std::atomic<std::int64_t>>(0);
+    std::shared_ptr<X11SelectionReader> m_reader;
     bool m_writing = false;
     QList<PasteboardItem> m_ownItems;
 };

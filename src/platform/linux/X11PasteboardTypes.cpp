@@ -1,5 +1,6 @@
 #include "platform/linux/X11PasteboardTypes.h"
 
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <array>
@@ -77,6 +78,54 @@ std::optional<QString> X11PasteboardTypes::typeIdentifier(const QString& mimeTyp
         }
     }
     return mimeType;
+}
+
+QStringList X11PasteboardTypes::selectionTargets(const QString& typeIdentifier, const QString& format)
+{
+    if (typeIdentifier != plainText) {
+        return { format };
+    }
+    if (format == utf8PlainMime) {
+        return { utf8PlainMime, QStringLiteral("UTF8_STRING") };
+    }
+    return { QStringLiteral("UTF8_STRING"), utf8PlainMime, plainMime, QStringLiteral("STRING"),
+        QStringLiteral("TEXT") };
+}
+
+std::optional<QByteArray> X11PasteboardTypes::fromSelection(
+    const QString& typeIdentifier, const QByteArray& replyType, const QByteArray& data)
+{
+    if (typeIdentifier == plainText) {
+        if (replyType == "COMPOUND_TEXT") {
+            return std::nullopt;
+        }
+        QByteArray text = data;
+        if (text.endsWith('\0')) {
+            text.chop(1);
+        }
+        if (replyType == "STRING") {
+            return QString::fromLatin1(text).toUtf8();
+        }
+        return text;
+    }
+    if (typeIdentifier == html && data.size() > 1) {
+        // Browsers have written HTML in UTF-16, with a byte-order mark or without one; without
+        // one, the zero byte of the first (ASCII) character tells the order.
+        const auto first = quint8(data[0]);
+        const auto second = quint8(data[1]);
+        std::optional<QStringConverter::Encoding> encoding;
+        if ((first == 0xff && second == 0xfe) || (first != 0 && second == 0)) {
+            encoding = QStringConverter::Utf16LE;
+        } else if ((first == 0xfe && second == 0xff) || (first == 0 && second != 0)) {
+            encoding = QStringConverter::Utf16BE;
+        }
+        if (encoding) {
+            QStringDecoder decode(*encoding);
+            const QString decoded = decode(data);
+            return decoded.toUtf8();
+        }
+    }
+    return data;
 }
 
 QStringList X11PasteboardTypes::uriListEntries(const QByteArray& uriList)

@@ -47,6 +47,18 @@ public:
     // The entries of a text/uri-list (CR LF or LF separated; comment lines skipped), as written.
     static QStringList uriListEntries(const QByteArray& uriList);
 
+    // The X targets to ask the owner for, best first, to read `typeIdentifier` from content
+    // that offers it as the MIME format `format` (as the toolkit lists it). Plain text is asked
+    // for as UTF-8 first, then in the legacy text targets.
+    static QStringList selectionTargets(const QString& typeIdentifier, const QString& format);
+
+    // The data of `typeIdentifier` from what the owner gave with the type `replyType`, as the
+    // pasteboard carries it: plain text in UTF-8 (Latin-1 STRING converted, a trailing NUL
+    // dropped), HTML that a browser wrote in UTF-16 in UTF-8, everything else as it came. None
+    // for text in an encoding this program does not read (COMPOUND_TEXT).
+    static std::optional<QByteArray> fromSelection(
+        const QString& typeIdentifier, const QByteArray& replyType, const QByteArray& data);
+
     // How another program's content reads as items: the formats it offers, in order, and its
     // text/uri-list when it has one.
     struct ItemLayout {

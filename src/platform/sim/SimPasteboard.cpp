@@ -1,46 +1,80 @@
 #include "platform/sim/SimPasteboard.h"
 
+#include "platform/Scheduler.h"
+
 namespace plim::sim {
 
 namespace {
 
 class SimReadItem final : public PasteboardReadItem {
 public:
-    SimReadItem(SimPasteboard::Item item, int index,
-        std::shared_ptr<QList<SimPasteboard::DataRequest>> requests,
-        std::shared_ptr<const std::int64_t> changeCount)
+    SimReadItem(SimPasteboard::Item item, int index, std::shared_ptr<SimPasteboard::Requests> requests,
+        std::shared_ptr<const std::atomic<std::int64_t>> changeCount)
         : m_item(std::move(item))
         , m_index(index)
         , m_requests(std::move(requests))
         , m_changeCount(std::move(changeCount))
-        , m_seenCount(*m_changeCount)
+        , m_seenCount(m_changeCount->load())
     {
     }
 
     QStringList types() const override { return m_item.types; }
 
-    std::optional<QByteArray> data(const QString& type) const override
+    PasteboardData read(const QString& type, std::int64_t maxBytes) const override
     {
-        m_requests->append({ m_index, type });
-        if (*m_changeCount != m_seenCount || !m_item.types.contains(type)) {
-            return std::nullopt;
+        std::function<void(const SimPasteboard::DataRequest&)> onRead;
+        SimPasteboard::DataRequest request { m_index, type, false };
+        {
+            std::lock_guard lock(m_requests->mutex);
+            request.onMainQueue = m_requests->mainQueue != nullptr && m_requests->mainQueue->isCurrent();
+            m_requests->list.append(request);
+            onRead = m_requests->onRead;
+        }
+        if (onRead) {
+            onRead(request);
+        }
+        if (m_changeCount->load() != m_seenCount || !m_item.types.contains(type)) {
+            return PasteboardData::missing();
         }
         const auto found = m_item.data.constFind(type);
         if (found == m_item.data.cend()) {
-            return std::nullopt;
+            return PasteboardData::missing();
         }
-        return *found;
+        return PasteboardData::within(*found, maxBytes);
     }
 
 private:
     SimPasteboard::Item m_item;
     int m_index;
-    std::shared_ptr<QList<SimPasteboard::DataRequest>> m_requests;
-    std::shared_ptr<const std::int64_t> m_changeCount;
+    std::shared_ptr<SimPasteboard::Requests> m_requests;
+    std::shared_ptr<const std::atomic<std::int64_t>> m_changeCount;
     std::int64_t m_seenCount;
 };
 
 } // namespace
+
+SimPasteboard::SimPasteboard(const SerialQueue& mainQueue)
+{
+    m_requests->mainQueue = &mainQueue;
+}
+
+QList<SimPasteboard::DataRequest> SimPasteboard::dataRequests() const
+{
+    std::lock_guard lock(m_requests->mutex);
+    return m_requests->list;
+}
+
+void SimPasteboard::clearDataRequests()
+{
+    std::lock_guard lock(m_requests->mutex);
+    m_requests->list.clear();
+}
+
+void SimPasteboard::setOnRead(std::function<void(const DataRequest&)> onRead)
+{
+    std::lock_guard lock(m_requests->mutex);
+    m_requests->onRead = std::move(onRead);
+}
 
 SimPasteboard::Item& SimPasteboard::Item::with(const QString& type, const QByteArray& bytes)
 {

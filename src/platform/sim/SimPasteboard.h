@@ -8,17 +8,25 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
+
+namespace plim {
+class SerialQueue;
+}
 
 namespace plim::sim {
 
 // The pasteboard of the simulated desktop. Tests play the other programs: setClipboard() is a
 // copy made elsewhere (new content, change count + 1); what the code under test writes is read
-// back with contents(). Every data request made through items() is recorded, so a test can see
-// which representations were fetched; an item read before a change answers nothing after it.
-// Main thread, like every Pasteboard.
+// back with contents(). Every data request made through items() is recorded, with whether it ran
+// on the main queue (when the pasteboard was told which queue that is), so a test can see which
+// representations were fetched and where; an item read before a change answers nothing after it.
+// Main thread, like every Pasteboard; its items may be read anywhere.
 class SimPasteboard final : public Pasteboard {
 public:
     // One item as another program offers it: advertised types in order, and the data of those
@@ -38,14 +46,26 @@ public:
     struct DataRequest {
         int itemIndex = 0;
         QString type;
+        bool onMainQueue = false;
         bool operator==(const DataRequest&) const = default;
     };
 
+    // The log of data requests, shared with the items handed out.
+    struct Requests {
+        mutable std::mutex mutex;
+        QList<DataRequest> list;
+        const SerialQueue* mainQueue = nullptr;
+        std::function<void(const DataRequest&)> onRead;
+    };
+
     SimPasteboard() = default;
+    // Data requests record whether they ran on `mainQueue`, which must outlive the pasteboard
+    // and its items.
+    explicit SimPasteboard(const SerialQueue& mainQueue);
     SimPasteboard(const SimPasteboard&) = delete;
     SimPasteboard& operator=(const SimPasteboard&) = delete;
 
-    std::int64_t changeCount() const override { return *m_changeCount; }
+    std::int64_t changeCount() const override { return m_changeCount->load(); }
     QStringList types() const override;
     std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
     std::int64_t clearContents() override;
@@ -58,13 +78,17 @@ public:
 
     QList<Item> contents() const { return m_items; }
 
-    const QList<DataRequest>& dataRequests() const { return *m_requests; }
-    void clearDataRequests() { m_requests->clear(); }
+    QList<DataRequest> dataRequests() const;
+    void clearDataRequests();
+
+    // Called at every data request, where the request is made and before it is answered: what a
+    // test lets happen while another program takes its time to hand over its data.
+    void setOnRead(std::function<void(const DataRequest&)> onRead);
 
 private:
-    std::shared_ptr<std::int64_t> m_changeCount = std::make_shared<std::int64_t>(0);
+    std::shared_ptr<std::atomic<std::int64_t>> m_changeCount = std::make_shared<std::atomic<std::int64_t>>(0);
     QList<Item> m_items;
-    std::shared_ptr<QList<DataRequest>> m_requests = std::make_shared<QList<DataRequest>>();
+    std::shared_ptr<Requests> m_requests = std::make_shared<Requests>();
 };
 
 } // namespace plim::sim

@@ -59,7 +59,7 @@ private:
     SimEventSystem m_eventSystem { m_clock };
     SimScreens m_screens;
     SimPermissions m_permissions;
-    SimPasteboard m_pasteboard;
+    SimPasteboard m_pasteboard { m_scheduler.main() };
     SimHotKeys m_hotKeys { m_scheduler };
     SimScreenCapture m_screenCapture { m_screens, m_permissions, m_scheduler };
     SimSleeper m_sleeper { m_clock };

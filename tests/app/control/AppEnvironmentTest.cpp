@@ -2,6 +2,7 @@
 #include "app/launch/InstanceLock.h"
 
 #include "clipboard/HistoryConsent.h"
+#include "model/ClipStructuredPayload.h"
 #include "storage/DatabaseConnection.h"
 
 #include <QDir>
@@ -261,6 +262,124 @@ INSTANTIATE_TEST_SUITE_P(Operations, AppEnvironmentFailureTest,
             [](AppEnvironment& e, std::int64_t) { e.clearHistory(ClipRepository::PinnedClips::included); },
             QStringLiteral("Couldn't clear history") }),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// A copy the history could not keep is told to the user once per kind of failure, however often
+// it happens; the log has every one.
+struct HistoryFailureCase {
+    std::string name;
+    std::function<void(AppEnvironment&)> arrange;
+    // The n-th copy of the kind (each different from the others).
+    std::function<QList<sim::SimPasteboard::Item>(int n)> copy;
+    QString toast;
+    QString logged; // in every skip's log line
+};
+
+class AppEnvironmentHistoryFailureTest : public AppEnvironmentTest,
+                                         public testing::WithParamInterface<HistoryFailureCase> { };
+
+TEST_P(AppEnvironmentHistoryFailureTest, IsToldOncePerKindAndLoggedEveryTime)
+{
+    const HistoryFailureCase& c = GetParam();
+    startEnvironment();
+    c.arrange(*m_environment);
+    for (int n = 0; n < 3; ++n) {
+        m_fixture.sim->pasteboard().setClipboard(c.copy(n));
+        m_fixture.advance(1.0);
+    }
+    EXPECT_EQ(m_fixture.announcer.messages(), std::vector<QString> { c.toast });
+    std::size_t logged = 0;
+    for (const sim::LogEntry& entry : m_fixture.sim->log().entries()) {
+        logged += entry.message.contains(c.logged) ? 1 : 0;
+    }
+    EXPECT_EQ(logged, 3u) << c.logged.toStdString();
+}
+
+sim::SimPasteboard::Item textOf(const QByteArray& text)
+{
+    return sim::SimPasteboard::Item {}.with(QStringLiteral("public.utf8-plain-text"), text);
+}
+
+QList<sim::SimPasteboard::Item> files(int count, int n)
+{
+    QList<sim::SimPasteboard::Item> items;
+    for (int i = 0; i < count; ++i) {
+        items.append(sim::SimPasteboard::Item {}.with(QStringLiteral("public.file-url"),
+            QStringLiteral("file:///home/u/%1/%2.txt").arg(n).arg(i).toUtf8()));
+    }
+    return items;
+}
+
+void fillTheDatabase(AppEnvironment& environment)
+{
+    environment.repository().writer()->write([](DatabaseConnection& db) {
+        const std::int64_t pages = db.fetchOneInt64(QStringLiteral("PRAGMA page_count")).value_or(1);
+        db.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AppEnvironmentHistoryFailureTest,
+    testing::Values(HistoryFailureCase { "textTooLong", [](AppEnvironment&) {},
+                        [](int n) { return QList { textOf(QByteArray(1'000'001, char('a' + n))) }; },
+                        QStringLiteral("This text is too long to keep in the history."),
+                        QStringLiteral("Clip skipped: Too large to retain") },
+        HistoryFailureCase { "copyTooLarge",
+            [](AppEnvironment& e) { e.monitor().setMaxRepresentationBytes(1000); },
+            [](int n) { return QList { textOf(QByteArray(1001, char('a' + n))) }; },
+            QStringLiteral("This copy is too large to keep in the history."),
+            QStringLiteral("Pasteboard data over the limit left out: public.utf8-plain-text, 1001 bytes") },
+        HistoryFailureCase { "databaseError",
+            [](AppEnvironment& e) {
+                e.repository().writer()->write([](DatabaseConnection& db) {
+                    db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON clips "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+                });
+            },
+            [](int n) { return QList { textOf("copy " + QByteArray::number(n)) }; },
+            QStringLiteral("Couldn't save a copy to the history: the history database failed."),
+            QStringLiteral("Clip skipped: Database error") },
+        HistoryFailureCase { "diskFull", fillTheDatabase,
+            [](int n) { return QList { textOf(QByteArray(50'000, char('a' + n))) }; },
+            QStringLiteral("The disk is full, so copies aren't being saved to the history."),
+            QStringLiteral("Clip skipped: Database error (no room left)") },
+        HistoryFailureCase { "imageNotSaved",
+            [](AppEnvironment& e) {
+                // A plain file where the folder of originals belongs.
+                ASSERT_TRUE(QDir().mkpath(e.assetStore().rootPath() + QStringLiteral("/media")));
+                QFile blocker(e.assetStore().rootPath() + QStringLiteral("/media/originals"));
+                ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            },
+            [](int n) {
+                return QList { sim::SimPasteboard::Item {}.with(
+                    QStringLiteral("public.png"), StartupFixture::png(20 + n, 10)) };
+            },
+            QStringLiteral("Couldn't save a picture to the history."),
+            QStringLiteral("Clip skipped: Could not save image") },
+        HistoryFailureCase { "tooManyFiles", [](AppEnvironment&) {},
+            [](int n) { return files(PasteboardMonitor::maxItems + 1, n); },
+            QStringLiteral("Only the first 10,000 files of this copy were kept in the history."),
+            QStringLiteral("Pasteboard items past the first 10000 left out: 1") }),
+    [](const testing::TestParamInfo<HistoryFailureCase>& info) { return info.param.name; });
+
+TEST_F(AppEnvironmentTest, EveryFileOfALargeCopyIsKeptUpToTheLimit)
+{
+    startEnvironment();
+    for (const int count : { 70, PasteboardMonitor::maxItems + 1 }) {
+        m_fixture.sim->pasteboard().setClipboard(files(count, count));
+        m_fixture.advance(1.0);
+        const std::vector<ClipSummary> clips = history(*m_environment);
+        ASSERT_FALSE(clips.empty());
+        const std::optional<Clip> clip = m_environment->repository().clip(clips[0].id);
+        ASSERT_TRUE(clip && clip->structuredJSON);
+        const std::optional<ClipStructuredPayload> payload
+            = ClipStructuredPayload::decode(*clip->structuredJSON);
+        ASSERT_TRUE(payload && payload->fileURLs);
+        EXPECT_EQ(payload->fileURLs->size(), std::min(count, PasteboardMonitor::maxItems));
+        EXPECT_EQ(payload->fileURLs->last(),
+            QStringLiteral("file:///home/u/%1/%2.txt")
+                .arg(count)
+                .arg(std::min(count, PasteboardMonitor::maxItems) - 1));
+    }
+}
 
 TEST_F(AppEnvironmentTest, ASecondLaunchOnTheSameRootFindsTheLockHeld)
 {

@@ -176,6 +176,34 @@ TEST(AXCaptureJson, ReadsLenientlyWhereTheFormAllows)
     EXPECT_TRUE(capture.root.children[1].truncated);
 }
 
+// Every capture that reads can be written again: a rectangle whose numbers would overflow when
+// normalised or rounded reads as absent, as a malformed one does; the largest that fit still read.
+TEST(AXCaptureJson, ReadsOnlyRectanglesItCanWriteBack)
+{
+    const struct {
+        const char* frame;
+        bool kept;
+    } cases[] = {
+        { "[1e308, 0, 1, 1]", false },
+        { "[0, -1e308, 1, 1]", false },
+        { "[0, 0, 1.7976931348623157e308, 1]", false },
+        { "[-1e308, 0, -1e308, 1]", false },
+        { "[1e307, -1e307, 1e307, 1]", true },
+        { "[1e308, 0, -1e308, 1]", false },
+        { "[0.05, 0.15, 2.25, 1e300]", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const QByteArray json = QByteArray(R"({"clip":)") + c.frame + R"(,"root":{"role":"AXGroup","frame":)"
+            + c.frame + "}}";
+        const AXCapture capture = AXCapture::fromJSONData(json);
+        EXPECT_EQ(capture.clip.has_value(), c.kept);
+        EXPECT_EQ(capture.root.frame.has_value(), c.kept);
+        EXPECT_EQ(capture.root.role, QStringLiteral("AXGroup"));
+        EXPECT_NO_THROW(AXCapture::fromJSONData(capture.jsonData()));
+    }
+}
+
 TEST(AXCaptureJson, RefusesWhatIsNotACapture)
 {
     const char* texts[] = {

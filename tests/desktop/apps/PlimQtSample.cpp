@@ -7,7 +7,10 @@
 // than it shows, and the sample says where the list's rows are before "ready":
 // "rows X Y WIDTH HEIGHT ROWHEIGHT", the visible part of the list in screen pixels; at every
 // scroll of the list "scrolled VALUE of MAXIMUM" follows (in rows: the list scrolls by rows).
+// With "--copy N" the sample puts a text of N letters on the clipboard before "ready", and serves
+// it as the toolkit does (a large one in an incremental transfer that announces its size).
 #include <QApplication>
+#include <QClipboard>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +72,11 @@ int main(int argc, char** argv)
             grid->addWidget(new QLabel(QStringLiteral("L%1").arg(i)), i / 20, i % 20);
         }
         layout->addLayout(grid);
+    }
+
+    const qsizetype copyAt = arguments.indexOf(QStringLiteral("--copy"));
+    if (copyAt >= 0 && copyAt + 1 < arguments.size()) {
+        QApplication::clipboard()->setText(QString(arguments[copyAt + 1].toLongLong(), u'q'));
     }
 
     window.setGeometry(100, 100, labels > 0 ? 1000 : 500, labels > 0 ? 800 : 400);

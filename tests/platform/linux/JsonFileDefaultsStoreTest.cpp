@@ -152,6 +152,74 @@ TEST_F(JsonFileDefaultsStoreTest, IllTypedEntriesAreSkippedAndReportedTheRestKep
     EXPECT_TRUE(damagedFiles().isEmpty());
 }
 
+TEST_F(JsonFileDefaultsStoreTest, AnUnreadableValueCostsOnlyItsOwnEntry)
+{
+    // Values the JSON parser refuses although the object around them is well formed: each must
+    // drop its own entry, not reset every setting.
+    const struct {
+        const char* what;
+        QByteArray value;
+    } cases[] = {
+        { "number beyond the double range", "{\"type\": \"double\", \"value\": 1e400}" },
+        { "negative number beyond the range", "{\"type\": \"double\", \"value\": -1e400}" },
+        { "overflow inside a list", "{\"type\": \"stringList\", \"value\": [\"a\", 1E+999]}" },
+        { "lone surrogate escape", "{\"type\": \"string\", \"value\": \"\\ud800\"}" },
+        { "bare overflow", "1e400" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log.clear();
+        writeRaw("\xEF\xBB\xBF{ \"first.flag\": {\"type\": \"bool\", \"value\": true},\n"
+                 "  \"bad.entry\": "
+            + c.value
+            + " ,\n"
+              "  \"text, with {braces} and \\\"quotes\\\"\": {\"type\": \"string\", \"value\": \"}],\"},\n"
+              "  \"last.list\": {\"type\": \"stringList\", \"value\": [\"x\", \"y\"]} }\n");
+
+        const std::map<QString, DefaultsValue> expected {
+            { QStringLiteral("first.flag"), true },
+            { QStringLiteral("text, with {braces} and \"quotes\""), QStringLiteral("}],") },
+            { QStringLiteral("last.list"), QStringList { QStringLiteral("x"), QStringLiteral("y") } },
+        };
+        EXPECT_EQ(openStandard()->load(), expected);
+        EXPECT_EQ(m_log.count(QStringLiteral("defaults"), u"skipped the entry bad.entry", LogLevel::error), 1u);
+        EXPECT_EQ(m_log.entries().size(), 1u);
+        EXPECT_TRUE(damagedFiles().isEmpty());
+    }
+
+    // Kept through the rewrite that the next change makes.
+    {
+        Defaults defaults(openStandard());
+        defaults.set(QStringLiteral("new.flag"), false);
+    }
+    const auto reread = openStandard()->load();
+    EXPECT_EQ(reread.size(), 4u);
+    EXPECT_EQ(reread.count(QStringLiteral("first.flag")), 1u);
+    EXPECT_EQ(reread.count(QStringLiteral("bad.entry")), 0u);
+}
+
+TEST_F(JsonFileDefaultsStoreTest, ObjectsBrokenInShapeAreStillSetAside)
+{
+    // Splitting an object into entries needs its punctuation whole.
+    const QByteArray cases[] = {
+        "{\"a\": {\"type\": \"double\", \"value\": 1e400}",
+        "{\"a\": 1e400, }",
+        "{\"a\" 1e400}",
+        "{\"a\": \"open 1e400}",
+        "{\"a\": 1e400} trailing",
+        "[1e400]",
+    };
+    for (const QByteArray& damaged : cases) {
+        SCOPED_TRACE(damaged.toStdString());
+        for (const QString& old : damagedFiles()) {
+            QFile::remove(configDir() + QLatin1Char('/') + old);
+        }
+        writeRaw(damaged);
+        EXPECT_TRUE(openStandard()->load().empty());
+        EXPECT_EQ(damagedFiles().size(), 1);
+    }
+}
+
 TEST_F(JsonFileDefaultsStoreTest, DefaultsSurviveADamagedFileAndWriteAFreshOne)
 {
     writeRaw("\x00\xff garbage");

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "BenchVocabulary.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace plim::bench {
+
+// A history database as a long-time user has one: mixed prose, code, links, pictures with
+// recognised text, file copies and captures with context, 20 bytes to 4 KB each, copied over
+// months with some clips copied again later and a few pinned. Made once per size and kept under
+// /tmp (keyed by size and by the version of this generator), so later runs start at once; the
+// file is opened through AppDatabase, which brings it to the current schema.
+class RealisticHistory {
+public:
+    // Raise when what is generated changes: older files are then left alone and made anew.
+    static constexpr int generatorVersion = 1;
+    static constexpr double firstCopy = 1'600'000'000; // seconds since 1970
+
+    // The data root holding "plim.sqlite" with `clipCount` clips, made when missing.
+    static QString dataRoot(int clipCount);
+
+    // The words the texts were drawn from, by rank.
+    static const BenchVocabulary& vocabulary();
+
+    // The history sizes a run measures: 100,000 by default; PLIM_BENCH_HISTORY lists others
+    // ("100k,1M"), and a --benchmark_filter naming "1M" adds 1,000,000, so the default run stays
+    // short.
+    static std::vector<int> sizes(int argc, char** argv);
+
+    // "100k", "1M": the size as benchmark names spell it.
+    static QString sizeName(int clipCount);
+};
+
+} // namespace plim::bench

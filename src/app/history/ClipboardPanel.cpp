@@ -1,0 +1,56 @@
+#include "app/history/ClipboardPanel.h"
+
+#include "app/foundation/Theme.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace plim {
+
+ClipboardPanel::ClipboardPanel(QWidget* content)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    setWindowTitle(QStringLiteral("History"));
+    setAccessibleName(QStringLiteral("History"));
+    setFixedSize(static_cast<int>(Theme::historyPanelSize.width), static_cast<int>(Theme::historyPanelSize.height));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
+bool ClipboardPanel::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowDeactivate && onResignKey) {
+        onResignKey();
+    }
+    return handled;
+}
+
+void ClipboardPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && onCancel) {
+        onCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ClipboardPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    const QRectF bounds = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+    shape.addRoundedRect(bounds, 20, 20);
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    painter.fillPath(shape, dark ? QColor(30, 28, 25, 235) : QColor(243, 239, 232, 235));
+    painter.setPen(QPen(dark ? QColor(255, 235, 200, 26) : QColor(70, 55, 30, 31), 0.5));
+    painter.drawPath(shape);
+}
+
+} // namespace plim

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace plim {
+
+// The history window: a frameless, translucent panel kept above other windows. On X11 it has to
+// take the keyboard focus to be typed into, so losing that focus is what closes it (onResignKey),
+// and Escape reaches its owner as onCancel.
+class ClipboardPanel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ClipboardPanel(QWidget* content);
+
+    std::function<void()> onCancel;
+    std::function<void()> onResignKey;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace plim

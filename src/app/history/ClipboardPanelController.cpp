@@ -1,0 +1,279 @@
+#include "app/history/ClipboardPanelController.h"
+
+#include "app/control/AppEnvironment.h"
+#include "app/foundation/AppSettings.h"
+#include "app/foundation/DesktopWords.h"
+#include "app/history/ClipboardPanel.h"
+#include "app/history/ClipboardView.h"
+#include "model/Error.h"
+#include "platform/Clock.h"
+#include "platform/Workspace.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace plim {
+
+ClipboardPanelController::ClipboardPanelController(AppEnvironment& env, QObject* parent)
+    : QObject(parent)
+    , m_env(env)
+    , m_viewModel(env)
+    , m_activate(env.platform().workspace, env.platform().accessibility, env.platform().eventSystem,
+          env.platform().scheduler)
+    , m_self(std::make_shared<ClipboardPanelController*>(this))
+{
+    m_viewModel.onClose = [this] { close(false); };
+    m_viewModel.onPaste = [this](const Clip& clip, const QList<ClipAsset>& assets,
+                              const PasteboardWriter::ImageText& imageText,
+                              Delivery delivery) { paste(clip, assets, imageText, delivery); };
+    m_viewModel.onPasteText
+        = [this](const QString& text, const Clip& clip, Delivery delivery) { pasteText(text, clip, delivery); };
+}
+
+ClipboardPanelController::~ClipboardPanelController()
+{
+    *m_self = nullptr;
+    if (m_monitoring) {
+        qApp->removeEventFilter(this);
+    }
+}
+
+ClipboardPanel& ClipboardPanelController::panel()
+{
+    if (!m_panel) {
+        m_view = new ClipboardView(m_viewModel);
+        m_panel = std::make_unique<ClipboardPanel>(m_view);
+        m_panel->onCancel = [this] { handleCancel(); };
+        m_panel->onResignKey = [this] { handleResignKey(); };
+    }
+    return *m_panel;
+}
+
+ClipboardView& ClipboardPanelController::view()
+{
+    panel();
+    return *m_view;
+}
+
+bool ClipboardPanelController::isVisible() const { return m_panel && m_panel->isVisible(); }
+
+void ClipboardPanelController::toggle()
+{
+    if (isVisible()) {
+        hide();
+    } else {
+        show();
+    }
+}
+
+void ClipboardPanelController::show()
+{
+    Workspace& workspace = m_env.platform().workspace;
+    const auto frontmost = workspace.frontmostApplication();
+    // Opened while one of our own windows is in front, the window still pastes where the user was.
+    if (!frontmost || frontmost->processIdentifier != workspace.currentProcessIdentifier()) {
+        m_targetApp = frontmost;
+    }
+    m_viewModel.prepare(m_targetApp);
+    ClipboardPanel& window = panel();
+    positionPanel();
+    window.show();
+    window.raise();
+    window.activateWindow();
+    m_view->searchField()->setFocus(Qt::OtherFocusReason);
+    if (!m_monitoring) {
+        qApp->installEventFilter(this);
+        m_monitoring = true;
+    }
+}
+
+QPoint ClipboardPanelController::panelOrigin(const QRect& visible, const QSize& size)
+{
+    const int gap = std::max(visible.height() / 3 - size.height() / 2, 32);
+    int top = visible.top() + gap;
+    if (top + size.height() > visible.top() + visible.height()) {
+        top = visible.top() + visible.height() - size.height();
+    }
+    return QPoint(visible.left() + (visible.width() - size.width()) / 2, top);
+}
+
+void ClipboardPanelController::positionPanel()
+{
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    m_panel->move(panelOrigin(screen->availableGeometry(), m_panel->size()));
+}
+
+void ClipboardPanelController::hide() { close(false); }
+
+void ClipboardPanelController::close(bool giveFocusBack)
+{
+    if (m_monitoring) {
+        qApp->removeEventFilter(this);
+        m_monitoring = false;
+    }
+    m_viewModel.setFocusedStop(std::nullopt);
+    m_viewModel.setFilterMenuPresented(false);
+    m_viewModel.setConfirmingDeleteAll(false);
+    m_viewModel.commitPendingDelete();
+    const bool wasVisible = isVisible();
+    if (m_panel) {
+        m_panel->hide();
+    }
+    if (giveFocusBack && wasVisible && m_targetApp) {
+        m_env.platform().workspace.activate(m_targetApp->processIdentifier);
+    }
+}
+
+void ClipboardPanelController::handleCancel()
+{
+    if (!m_viewModel.escape()) {
+        close(true);
+    }
+}
+
+void ClipboardPanelController::handleResignKey()
+{
+    // The window does not hide with the application, so losing the focus is what closes it.
+    if (isVisible()) {
+        close(false);
+    }
+}
+
+bool ClipboardPanelController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !m_panel || !m_panel->isActiveWindow()) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != m_panel.get()) {
+        return false;
+    }
+    // A key press is offered to the focused widget and then to its parents; take it once.
+    if (widget != QApplication::focusWidget() && QApplication::focusWidget() != nullptr) {
+        return false;
+    }
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (key.key() == Qt::Key_Escape) {
+        handleCancel();
+        return true;
+    }
+    return handleKeyDown(key);
+}
+
+bool ClipboardPanelController::handleKeyDown(const QKeyEvent& event)
+{
+    // The desktop's words for the keys: Command is Ctrl, Option is Alt, Control is Super.
+    const Qt::KeyboardModifiers flags = event.modifiers()
+        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool command = flags.testFlag(Qt::ControlModifier);
+    const bool option = flags.testFlag(Qt::AltModifier);
+    const bool control = flags.testFlag(Qt::MetaModifier);
+    const bool focusActive = m_viewModel.isConfirmingDeleteAll() || m_viewModel.focusedStop().has_value();
+
+    switch (event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (command || option || control) {
+            return false;
+        }
+        m_viewModel.moveSelection(event.key() == Qt::Key_Up ? -1 : +1);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (flags != Qt::NoModifier || !focusActive) {
+            return false;
+        }
+        m_viewModel.moveFocus(event.key() == Qt::Key_Left ? -1 : +1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_viewModel.isFilterMenuPresented() || m_viewModel.isConfirmingDeleteAll()) {
+            m_viewModel.activatePrimary();
+        } else if (command) {
+            m_viewModel.perform(HistoryAction::copy);
+        } else if (option) {
+            m_viewModel.perform(HistoryAction::pasteTextOnly);
+        } else {
+            m_viewModel.activatePrimary();
+        }
+        return true;
+    case Qt::Key_P:
+        if (!command || option || control) {
+            return false;
+        }
+        m_viewModel.toggleFilterMenu();
+        return true;
+    case Qt::Key_K:
+        if (!command || option || control) {
+            return false;
+        }
+        m_viewModel.toggleActionFocus();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ClipboardPanelController::markUsed(std::int64_t id)
+{
+    try {
+        m_env.repository().touch(id, m_env.platform().clock.now());
+    } catch (const Error&) {
+        // The item was delivered all the same; only its place in the list stays.
+    }
+}
+
+void ClipboardPanelController::paste(const Clip& clip, const QList<ClipAsset>& assets,
+    const PasteboardWriter::ImageText& imageText, Delivery delivery)
+{
+    try {
+        m_env.writer().write(clip, assets, imageText);
+    } catch (const Error&) {
+        m_env.toast().show(QStringLiteral("Original is missing — can't restore this item"),
+            ToastOverlay::Style::warning, m_env.pointerScreenLocation());
+        return;
+    }
+    markUsed(clip.id);
+    deliver(delivery);
+}
+
+void ClipboardPanelController::pasteText(const QString& text, const Clip& clip, Delivery delivery)
+{
+    m_env.writer().writeText(text);
+    markUsed(clip.id);
+    deliver(delivery);
+}
+
+void ClipboardPanelController::deliver(Delivery delivery)
+{
+    close(false);
+    if (delivery == Delivery::copy) {
+        m_env.toast().show(
+            QStringLiteral("Copied to the clipboard"), ToastOverlay::Style::success, m_env.pointerScreenLocation());
+        return;
+    }
+    const auto paste = m_env.settings().autoPaste() ? ActivateAndPaste::Paste::yes : ActivateAndPaste::Paste::no;
+    std::weak_ptr<ClipboardPanelController*> weak = m_self;
+    m_activate.run(m_targetApp, paste, [weak](ActivateAndPaste::Outcome outcome) {
+        const auto self = weak.lock();
+        if (!self || !*self || outcome != ActivateAndPaste::Outcome::userMustPaste) {
+            return;
+        }
+        AppEnvironment& env = (*self)->m_env;
+        env.toast().show(DesktopWords::text(QStringLiteral("Copied — paste with ⌘V")), ToastOverlay::Style::success,
+            env.pointerScreenLocation());
+    });
+}
+
+} // namespace plim

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "app/history/ActionStop.h"
+#include "app/history/Delivery.h"
+#include "clipboard/PasteboardWriter.h"
+#include "model/Calendar.h"
+#include "model/Clip.h"
+#include "model/ClipAsset.h"
+#include "model/ClipSummary.h"
+#include "model/Date.h"
+#include "model/HistoryAction.h"
+#include "model/HistoryActionInput.h"
+#include "model/HistoryFilter.h"
+#include "model/HistorySectionGroup.h"
+#include "platform/Log.h"
+#include "platform/RunningApplication.h"
+#include "platform/Scheduler.h"
+#include "search/SearchService.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace plim {
+
+class AppEnvironment;
+
+// The one state object behind the history window: the query and filter, the debounced search
+// that runs off the main thread, the results grouped into day sections, the selection, and the
+// keyboard modes (list, detail focus, filter menu, delete-all confirmation). Views observe its
+// signals and call its operations; they never touch storage themselves.
+//
+// A search asks the store for one row more than it may show, so "200+" is only ever claimed when
+// there really are more; a failed search is logged and shown as a failure (searchFailed), never
+// as an empty history.
+//
+// Main thread only. Searches run on the scheduler's background pool and come back to the main
+// queue; an outcome that a newer reload superseded, or that arrives after the view model is gone,
+// is dropped.
+class ClipboardViewModel final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double searchDelay = 0.08;
+    static constexpr int listLimit = 200;
+    static constexpr int narrowedFetchLimit = 1000;
+    static constexpr int iconPrefetchCount = 60;
+
+    // The selection rule a reload asks for; a stronger one wins until an outcome is applied.
+    enum class SelectionReset { keep = 0, top = 1, newest = 2 };
+
+    struct SearchOutcome {
+        QList<ClipSummary> items; // at most listLimit
+        bool isTruncated = false;
+        std::optional<QString> failure; // why the search failed; items is empty then
+    };
+
+    explicit ClipboardViewModel(AppEnvironment& env, QObject* parent = nullptr);
+    ~ClipboardViewModel() override;
+
+    // The search of one reload, off the main thread: touches only its arguments.
+    static SearchOutcome runSearch(const SearchService& service, const QString& query, HistoryFilter filter);
+
+    // State.
+    const QString& query() const { return m_query; }
+    void setQuery(const QString& query);
+    HistoryFilter filter() const { return m_filter; }
+    void setFilter(HistoryFilter filter);
+    const QList<HistorySectionGroup>& sections() const { return m_sections; }
+    const QList<std::int64_t>& orderedIDs() const { return m_orderedIDs; }
+    const QList<ClipSummary>& results() const { return m_results; }
+    std::optional<std::int64_t> selectedID() const { return m_selectedID; }
+    void setSelectedID(std::optional<std::int64_t> id);
+    std::optional<ClipSummary> selectedSummary() const;
+    bool isTruncated() const { return m_isTruncated; }
+    bool isSearching() const { return m_isSearching; }
+    bool searchFailed() const { return m_searchFailed; }
+    QString countLabel() const;
+    const QUuid& focusToken() const { return m_focusToken; }
+    const QSet<std::int64_t>& hiddenIDs() const { return m_hiddenIDs; }
+
+    // Keyboard modes.
+    const std::optional<ActionStop>& focusedStop() const { return m_focusedStop; }
+    void setFocusedStop(std::optional<ActionStop> stop);
+    bool showsExactText() const { return m_showsExactText; }
+    void setShowsExactText(bool on);
+    bool isFilterMenuPresented() const { return m_isFilterMenuPresented; }
+    void setFilterMenuPresented(bool presented);
+    int filterIndex() const { return m_filterIndex; }
+    bool isConfirmingDeleteAll() const { return m_isConfirmingDeleteAll; }
+    void setConfirmingDeleteAll(bool confirming);
+    int confirmIndex() const { return m_confirmIndex; }
+
+    // The application that receives a paste.
+    const std::optional<QString>& targetAppName() const { return m_targetAppName; }
+    bool canAutoPaste() const { return m_canAutoPaste; }
+
+    // Clock and calendar of the day sections; tests pin them.
+    void setNow(std::function<Date()> now) { m_now = std::move(now); }
+    void setCalendar(Calendar calendar) { m_calendar = std::move(calendar); }
+
+    // Outlets the panel controller sets: hide the window, send a whole clip, send a text.
+    std::function<void()> onClose;
+    std::function<void(const Clip&, const QList<ClipAsset>&, const PasteboardWriter::ImageText&, Delivery)> onPaste;
+    std::function<void(const QString&, const Clip&, Delivery)> onPasteText;
+
+    // Operations.
+    void reload(bool wait, SelectionReset reset);
+    void prepare(const std::optional<RunningApplication>& target);
+    void moveSelection(int step);
+    void moveFocus(int step);
+    void toggleActionFocus();
+    void toggleFilterMenu();
+    void activatePrimary();
+    bool escape();
+    QList<ActionStop> focusStops() const;
+    void activateStop(const ActionStop& stop);
+    QString stopLabel(const ActionStop& stop) const;
+    HistoryActionInput actionInput() const;
+    QList<HistoryAction> availableActions() const;
+    QList<HistoryAction> detailActions() const;
+    bool canDeleteAll() const;
+    void perform(HistoryAction action);
+    void confirmDeleteAll();
+    // What the delete-all confirmation says: the count is of the unpinned clips in the store,
+    // which is what confirmDeleteAll removes, whatever the search and filter list.
+    QString deleteAllMessage() const;
+    // Nothing waits in an undo window yet: deletes are final at once.
+    void commitPendingDelete() {}
+
+signals:
+    void queryChanged();
+    void filterChanged();
+    void resultsChanged();
+    void selectionChanged();
+    void searchingChanged();
+    void modeChanged();
+    void targetChanged();
+
+private:
+    void applyOutcome(const SearchOutcome& outcome);
+    void rebuildSections();
+    void moveListSelection(int step);
+    void syncFilterIndex();
+    void repairFocus();
+    void setSearching(bool searching);
+    std::optional<std::int64_t> newestVisible() const;
+    std::optional<Clip> loadClip(std::int64_t id, QList<ClipAsset>& assets) const;
+
+    AppEnvironment& m_env;
+    Logger m_log;
+    QString m_query;
+    HistoryFilter m_filter = HistoryFilter::all;
+    QList<HistorySectionGroup> m_sections;
+    std::optional<std::int64_t> m_selectedID;
+    bool m_showsExactText = false;
+    std::optional<ActionStop> m_focusedStop;
+    bool m_isFilterMenuPresented = false;
+    int m_filterIndex = 0;
+    bool m_isConfirmingDeleteAll = false;
+    int m_confirmIndex = 0;
+    bool m_isTruncated = false;
+    std::optional<QString> m_targetAppName;
+    bool m_canAutoPaste = false;
+    bool m_isSearching = false;
+    bool m_searchFailed = false;
+    QUuid m_focusToken = QUuid::createUuid();
+    QList<ClipSummary> m_results;
+    QList<std::int64_t> m_orderedIDs;
+    QHash<std::int64_t, ClipSummary> m_summaries;
+    QSet<std::int64_t> m_hiddenIDs;
+    TaskHandle m_searchTask;
+    std::uint64_t m_generation = 0;
+    SelectionReset m_pendingReset = SelectionReset::keep;
+    std::function<Date()> m_now;
+    Calendar m_calendar;
+    bool m_accessibilityTrusted = true;
+    // Work posted to other queues checks this before touching the view model.
+    std::shared_ptr<ClipboardViewModel*> m_self;
+};
+
+} // namespace plim

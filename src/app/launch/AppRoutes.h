@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/control/CaptureControllers.h"
+#include "app/control/HotkeyRoutes.h"
+#include "app/commenting/CommentMode.h"
+#include "app/history/ClipboardPanelController.h"
+
+#include <memory>
+
+namespace plim {
+
+class AppEnvironment;
+
+// The windows and controllers the hot keys reach, wired together: the capture side answers the
+// aim keys and hands comment picks to comment mode, the history panel the Show History shortcut
+// and a reopen of the program.
+//
+// Main thread. Made once the container has started; the container and the folder events must
+// outlive it.
+class AppRoutes final : public HotkeyRoutes {
+public:
+    AppRoutes(AppEnvironment& env, FolderEvents& folderEvents);
+
+    void closePopover() override { m_capture.closePopover(); }
+    void toggleHistoryPanel() override { m_history.toggle(); }
+    void capture(Picture picture) override { m_capture.capture(picture); }
+    void captureAndPaste() override { m_capture.captureAndPaste(); }
+    void comment() override { m_capture.comment(); }
+    void anchorRegion() override { m_capture.anchorRegion(); }
+    void resetAim() override { m_capture.resetAim(); }
+
+    CaptureControllers& captureControllers() { return m_capture; }
+    ClipboardPanelController& history() { return m_history; }
+
+private:
+    CaptureControllers m_capture;
+    ClipboardPanelController m_history;
+    // Last, so it goes first: it holds on to the capture side.
+    std::unique_ptr<CommentMode> m_comments;
+};
+
+} // namespace plim

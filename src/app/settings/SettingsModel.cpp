@@ -1,0 +1,90 @@
+#include "app/settings/SettingsModel.h"
+
+#include "app/control/AppEnvironment.h"
+#include "platform/Permissions.h"
+
+namespace plim {
+
+SettingsModel::SettingsModel(AppEnvironment& env, std::function<void()> showGettingStarted, QObject* parent)
+    : QObject(parent)
+    , m_env(env)
+    , m_shortcuts(env.settings(), env.hotkeys(), env.platform().defaults, env.platform().eventSystem,
+          env.platform().hotKeys)
+    , m_showGettingStarted(std::move(showGettingStarted))
+    , m_retentionPolicy(env.retention().policy())
+    , m_excludedBundleIDs(env.excludedApps().bundleIDs())
+{
+    connect(&m_env, &AppEnvironment::scrollPreferencesChanged, this, &SettingsModel::changed);
+    connect(&m_env, &AppEnvironment::scrollStatusChanged, this, &SettingsModel::changed);
+    connect(&m_env.permissions(), &PermissionManager::accessibilityChanged, this, &SettingsModel::changed);
+    connect(&m_shortcuts, &ShortcutsModel::changed, this, &SettingsModel::changed);
+}
+
+SettingsModel::~SettingsModel() = default;
+
+void SettingsModel::setTab(SettingsTab tab)
+{
+    if (tab == m_tab) {
+        return;
+    }
+    m_tab = tab;
+    emit tabChanged(tab);
+    emit changed();
+}
+
+ScrollPreferences SettingsModel::scrollPreferences() const
+{
+    return m_env.scrollPreferences();
+}
+
+void SettingsModel::setScrollPreferences(const ScrollPreferences& preferences)
+{
+    m_env.setScrollPreferences(preferences);
+    if (preferences.isEnabled && !m_env.platform().permissions.isProcessTrusted(Permissions::TrustPrompt::none)
+        && openAccessibilityGuide) {
+        openAccessibilityGuide();
+    }
+}
+
+ScrollEventTapStatus SettingsModel::scrollStatus() const
+{
+    return m_env.scrollStatus();
+}
+
+void SettingsModel::setRetentionPolicy(const RetentionPolicy& policy)
+{
+    m_retentionPolicy = policy;
+    m_env.retention().setPolicy(policy);
+    emit changed();
+}
+
+void SettingsModel::reloadExcludedBundleIDs()
+{
+    m_excludedBundleIDs = m_env.excludedApps().bundleIDs();
+    emit changed();
+}
+
+void SettingsModel::refresh()
+{
+    try {
+        m_clipCount = m_env.repository().count();
+    } catch (const std::exception&) {
+        m_clipCount = 0;
+    }
+    try {
+        m_mediaBytes = m_env.repository().totalAssetBytes();
+    } catch (const std::exception&) {
+        m_mediaBytes = 0;
+    }
+    m_env.permissions().refresh();
+    emit changed();
+}
+
+void SettingsModel::showGettingStarted() const
+{
+    if (m_showGettingStarted) {
+        m_showGettingStarted();
+    }
+}
+
+} // namespace plim

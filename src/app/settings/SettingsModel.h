@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/kit/SettingsTab.h"
+#include "app/settings/ShortcutsModel.h"
+#include "model/RetentionPolicy.h"
+#include "mouse/ScrollEventTapStatus.h"
+#include "mouse/ScrollPreferences.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace plim {
+
+class AppEnvironment;
+
+// The state behind the settings window beside what the settings store holds: the selected tab,
+// the history's size, the scroll preferences and the scroll tap's status, the excluded
+// applications and the retention policy; and the shortcuts model the Aim & Keys page records
+// with. One per process, made with the window.
+//
+// The scroll preferences and the tap's status are not copies: they are read from the service
+// container, which publishes every change, so this window, the menu bar and the tap always show
+// the same thing.
+//
+// Main thread only. `changed` announces every change of what the views read.
+class SettingsModel final : public QObject {
+    Q_OBJECT
+public:
+    SettingsModel(AppEnvironment& env, std::function<void()> showGettingStarted, QObject* parent = nullptr);
+    ~SettingsModel() override;
+
+    AppEnvironment& env() const { return m_env; }
+    ShortcutsModel& shortcuts() { return m_shortcuts; }
+
+    SettingsTab tab() const { return m_tab; }
+    void setTab(SettingsTab tab);
+
+    ScrollPreferences scrollPreferences() const;
+    // Stores the preferences and hands them to the tap; asks for Accessibility first when
+    // reversal is switched on without it.
+    void setScrollPreferences(const ScrollPreferences& preferences);
+    ScrollEventTapStatus scrollStatus() const;
+
+    RetentionPolicy retentionPolicy() const { return m_retentionPolicy; }
+    // Stored at once; the limits apply at the next pruning.
+    void setRetentionPolicy(const RetentionPolicy& policy);
+    const QStringList& excludedBundleIDs() const { return m_excludedBundleIDs; }
+    // Reads the list again after someone changed it.
+    void reloadExcludedBundleIDs();
+
+    std::int64_t clipCount() const { return m_clipCount; }
+    std::int64_t mediaBytes() const { return m_mediaBytes; }
+    // Reads the clip count and media size again (0 when the database fails, silently) and asks
+    // for the permissions' state.
+    void refresh();
+
+    void showGettingStarted() const;
+    // Opens the permission guide on Accessibility; set by whoever has the guide.
+    std::function<void()> openAccessibilityGuide;
+
+signals:
+    void changed();
+    void tabChanged(plim::SettingsTab tab);
+
+private:
+    AppEnvironment& m_env;
+    ShortcutsModel m_shortcuts;
+    std::function<void()> m_showGettingStarted;
+    SettingsTab m_tab = SettingsTab::plimming;
+    RetentionPolicy m_retentionPolicy;
+    QStringList m_excludedBundleIDs;
+    std::int64_t m_clipCount = 0;
+    std::int64_t m_mediaBytes = 0;
+};
+
+} // namespace plim

@@ -1,0 +1,55 @@
+#include "app/settings/SettingsWindow.h"
+
+#include "app/control/AppEnvironment.h"
+#include "app/foundation/Theme.h"
+#include "app/settings/SettingsView.h"
+#include "effects/EffectsEnvironment.h"
+#include "platform/Scheduler.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+namespace plim {
+
+SettingsWindow::SettingsWindow(AppEnvironment& env, std::function<void()> showGettingStarted, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_motion(env.effects().clock, env.effects().scheduler.main(), env.effects().preferences)
+    , m_model(env, std::move(showGettingStarted))
+{
+    setWindowTitle(title);
+    setAccessibleName(title);
+    setFixedSize(int(Theme::settingsWindowSize.width), int(Theme::settingsWindowSize.height));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new SettingsView(m_model, m_motion, QCoreApplication::applicationVersion(), this);
+    layout->addWidget(m_view);
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+void SettingsWindow::open(SettingsTab tab)
+{
+    m_model.setTab(tab);
+    m_model.refresh();
+    show();
+    raise();
+    activateWindow();
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event)
+{
+    m_model.shortcuts().stopRecording();
+    hide();
+    event->ignore();
+}
+
+void SettingsWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        m_model.shortcuts().stopRecording();
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace plim

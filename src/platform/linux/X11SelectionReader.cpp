@@ -1,0 +1,263 @@
+#include "platform/linux/X11SelectionReader.h"
+
+#include "platform/linux/X11Connection.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace plim {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+
+template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
+using Event = Owned<xcb_generic_event_t>;
+using Deadline = std::chrono::steady_clock::time_point;
+
+// The property on our window that the owner writes its answer to.
+constexpr const char* answerProperty = "PLIM_SELECTION";
+
+// The first event that `wanted` accepts, or none when the deadline passes or the connection
+// breaks first. Other events are dropped: the window is ours alone and lives for one read.
+Event waitFor(xcb_connection_t* connection, Deadline deadline,
+    const std::function<bool(const xcb_generic_event_t&)>& wanted)
+{
+    for (;;) {
+        while (Event event { xcb_poll_for_event(connection) }) {
+            if (wanted(*event)) {
+                return event;
+            }
+        }
+        if (xcb_connection_has_error(connection) != 0) {
+            return nullptr;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return nullptr;
+        }
+        pollfd descriptor { xcb_get_file_descriptor(connection), POLLIN, 0 };
+        ::poll(&descriptor, 1, int(left.count()));
+    }
+}
+
+int eventType(const xcb_generic_event_t& event)
+{
+    return event.response_type & ~0x80;
+}
+
+// A window of our own for one read: input only, never shown, told about its property changes.
+class ReadWindow {
+public:
+    ReadWindow(xcb_connection_t* connection, std::uint32_t root)
+        : m_connection(connection)
+        , m_window(xcb_generate_id(connection))
+    {
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, root, 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    }
+    ~ReadWindow()
+    {
+        xcb_destroy_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    ReadWindow(const ReadWindow&) = delete;
+    ReadWindow& operator=(const ReadWindow&) = delete;
+
+    xcb_window_t id() const { return m_window; }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window;
+};
+
+Owned<xcb_get_property_reply_t> property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
+    bool remove, std::uint32_t offset, std::uint32_t length)
+{
+    const auto cookie = xcb_get_property(
+        connection, remove ? 1 : 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, offset, length);
+    return Owned<xcb_get_property_reply_t>(xcb_get_property_reply(connection, cookie, nullptr));
+}
+
+QByteArray atomName(xcb_connection_t* connection, xcb_atom_t atom)
+{
+    if (atom == XCB_NONE) {
+        return {};
+    }
+    const Owned<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr));
+    if (!reply) {
+        return {};
+    }
+    return QByteArray(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+}
+
+// A length, in 32-bit units, that no property reaches.
+constexpr std::uint32_t wholeProperty = 0x1fffffff;
+
+// The property's whole value in 32-bit units, rounded up.
+std::uint32_t unitsFor(std::int64_t bytes)
+{
+    return std::uint32_t((bytes + 3) / 4);
+}
+
+} // namespace
+
+X11SelectionReader::X11SelectionReader(int timeoutMilliseconds, QByteArray displayName)
+    : m_timeoutMilliseconds(timeoutMilliseconds)
+    , m_displayName(std::move(displayName))
+{
+}
+
+X11SelectionReader::~X11SelectionReader() = default;
+
+bool X11SelectionReader::connected()
+{
+    if (m_connection && m_connection->isValid()) {
+        return true;
+    }
+    m_connection = std::make_unique<X11Connection>(m_displayName);
+    return m_connection->isValid();
+}
+
+X11SelectionReader::Reply X11SelectionReader::read(const QStringList& targets, std::int64_t maxBytes)
+{
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (lock.owns_lock()) {
+        if (!connected()) {
+            return {};
+        }
+        return readFirst(*m_connection, targets, maxBytes);
+    }
+    // Events of one connection are read by one waiter at a time; rather than wait for a long
+    // transfer elsewhere to end, this read talks to the server on its own.
+    X11Connection own(m_displayName);
+    if (!own.isValid()) {
+        return {};
+    }
+    return readFirst(own, targets, maxBytes);
+}
+
+X11SelectionReader::Reply X11SelectionReader::readFirst(
+    X11Connection& connection, const QStringList& targets, std::int64_t maxBytes) const
+{
+    for (const QString& target : targets) {
+        Reply reply = readTarget(connection, target, maxBytes);
+        if (reply.data.status != PasteboardData::Status::absent) {
+            return reply;
+        }
+    }
+    return {};
+}
+
+X11SelectionReader::Reply X11SelectionReader::readTarget(
+    X11Connection& server, const QString& target, std::int64_t maxBytes) const
+{
+    xcb_connection_t* connection = server.connection();
+    const xcb_atom_t clipboard = server.atom("CLIPBOARD");
+    const xcb_atom_t targetAtom = server.atom(target.toLatin1().constData());
+    const xcb_atom_t answer = server.atom(answerProperty);
+    const xcb_atom_t incremental = server.atom("INCR");
+    if (clipboard == XCB_NONE || targetAtom == XCB_NONE || answer == XCB_NONE || incremental == XCB_NONE) {
+        return {};
+    }
+    const auto timeout = std::chrono::milliseconds(m_timeoutMilliseconds);
+
+    const ReadWindow window(connection, server.root());
+    xcb_convert_selection(connection, window.id(), clipboard, targetAtom, answer, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+
+    const Event notified = waitFor(
+        connection, std::chrono::steady_clock::now() + timeout, [&](const xcb_generic_event_t& event) {
+            if (eventType(event) != XCB_SELECTION_NOTIFY) {
+                return false;
+            }
+            const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
+            return notify.requestor == window.id() && notify.selection == clipboard;
+        });
+    if (!notified || reinterpret_cast<const xcb_selection_notify_event_t&>(*notified).property == XCB_NONE) {
+        return {};
+    }
+
+    // The size first, without any of the data.
+    const auto head = property(connection, window.id(), answer, false, 0, 0);
+    if (!head) {
+        return {};
+    }
+    const QByteArray type = atomName(connection, head->type);
+
+    if (head->type != incremental) {
+        const std::int64_t size = head->bytes_after;
+        if (size > maxBytes) {
+            return { PasteboardData::tooLargeAt(size), type };
+        }
+        const auto whole = property(connection, window.id(), answer, true, 0, unitsFor(size));
+        if (!whole) {
+            return {};
+        }
+        return { PasteboardData::found(
+                     QByteArray(static_cast<const char*>(xcb_get_property_value(whole.get())),
+                         xcb_get_property_value_length(whole.get()))),
+            type };
+    }
+
+    // An incremental transfer: the owner states a lower bound of the size, then hands the data
+    // over in pieces, each written to the property after we delete the one before.
+    const auto bound = property(connection, window.id(), answer, false, 0, 1);
+    if (bound && xcb_get_property_value_length(bound.get()) >= 4) {
+        std::uint32_t lowerBound = 0;
+        std::memcpy(&lowerBound, xcb_get_property_value(bound.get()), sizeof lowerBound);
+        if (std::int64_t(lowerBound) > maxBytes) {
+            return { PasteboardData::tooLargeAt(lowerBound), type };
+        }
+    }
+    QByteArray data;
+    QByteArray dataType;
+    xcb_delete_property(connection, window.id(), answer);
+    xcb_flush(connection);
+    for (;;) {
+        const Event written = waitFor(
+            connection, std::chrono::steady_clock::now() + timeout, [&](const xcb_generic_event_t& event) {
+                if (eventType(event) != XCB_PROPERTY_NOTIFY) {
+                    return false;
+                }
+                const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+                return change.window == window.id() && change.atom == answer
+                    && change.state == XCB_PROPERTY_NEW_VALUE;
+            });
+        if (!written) {
+            return {};
+        }
+        // A piece is no longer than the largest request the server takes; ask for all of it.
+        const auto piece = property(connection, window.id(), answer, true, 0, wholeProperty);
+        xcb_flush(connection);
+        if (!piece) {
+            return {};
+        }
+        const int length = xcb_get_property_value_length(piece.get());
+        if (length == 0) {
+            return { PasteboardData::found(std::move(data)), dataType };
+        }
+        if (data.size() + length > maxBytes) {
+            // Dropping the window ends the transfer for the owner.
+            return { PasteboardData::tooLargeAt(data.size() + length), dataType };
+        }
+        if (data.isEmpty()) {
+            dataType = atomName(connection, piece->type);
+        }
+        data.append(static_cast<const char*>(xcb_get_property_value(piece.get())), length);
+    }
+}
+
+} // namespace plim

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/PasteboardData.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace plim {
+
+class X11Connection;
+
+// Reads another program's CLIPBOARD selection through an X connection of our own, never through
+// Qt's: Qt's clipboard may only be read on the main thread, and it fetches all of the data before
+// anyone may look at its size (a 200 MB text held the main loop for seconds).
+//
+// Sizes come first. The owner's answer announces its size before a byte is fetched: the length
+// of the property it wrote, or, for an incremental transfer, the lower bound it states. Data over
+// the limit is refused without its transfer; an incremental transfer that grows past the limit
+// is abandoned.
+//
+// Thread-safe: reads may run from any thread, at the same time, each through a window of its own
+// that is destroyed afterwards (which also ends an abandoned transfer for the owner). The
+// connection is made at the first read and made again after it breaks; a read that finds it
+// busy with another read (a long transfer on another thread) makes one of its own rather than
+// wait. Every wait for the owner is bounded by the time-out. Nothing throws: what cannot be read
+// is absent.
+class X11SelectionReader {
+public:
+    // What the owner gave for one target.
+    struct Reply {
+        PasteboardData data;
+        QByteArray type; // the type the owner gave its data (UTF8_STRING, STRING, image/png, …)
+    };
+
+    // `displayName` empty for $DISPLAY.
+    explicit X11SelectionReader(int timeoutMilliseconds = 5000, QByteArray displayName = {});
+    ~X11SelectionReader();
+    X11SelectionReader(const X11SelectionReader&) = delete;
+    X11SelectionReader& operator=(const X11SelectionReader&) = delete;
+
+    // The clipboard's data as the first of `targets` (X target names) that the owner converts,
+    // at most `maxBytes` of it. Absent when no target is converted.
+    Reply read(const QStringList& targets, std::int64_t maxBytes);
+
+private:
+    Reply readFirst(X11Connection& connection, const QStringList& targets, std::int64_t maxBytes) const;
+    Reply readTarget(X11Connection& connection, const QString& target, std::int64_t maxBytes) const;
+    bool connected();
+
+    int m_timeoutMilliseconds;
+    QByteArray m_displayName;
+    std::mutex m_mutex; // held while the shared connection is in use
+    std::unique_ptr<X11Connection> m_connection;
+};
+
+} // namespace plim

@@ -1,0 +1,316 @@
+#include "app/support/StartupFixture.h"
+
+#include "app/foundation/DesktopWords.h"
+#include "app/kit/BigKeycap.h"
+#include "app/kit/ChoiceTile.h"
+#include "app/kit/PaperButton.h"
+#include "app/settings/AimDemo.h"
+#include "app/settings/AimKeyTile.h"
+#include "app/settings/AimKeysPane.h"
+#include "app/settings/ComboRecorder.h"
+#include "app/settings/RecorderButton.h"
+#include "app/settings/SettingsSidebar.h"
+#include "app/settings/SettingsView.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/settings/WarningNote.h"
+#include "app/kit/KitLabel.h"
+
+#include <QKeyEvent>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace plim {
+namespace {
+
+using test::StartupFixture;
+
+class SettingsWindowTest : public testing::Test {
+protected:
+    SettingsWindowTest()
+    {
+        environment = fixture.makeEnvironment();
+        environment->start();
+        environment->hotkeys().registerAll();
+        fixture.advance(0.1);
+        window = std::make_unique<SettingsWindow>(*environment, [this] { ++gettingStarted; });
+    }
+
+    ~SettingsWindowTest() override
+    {
+        window.reset();
+        environment->shutdown();
+    }
+
+    SettingsModel& model() { return window->model(); }
+    AimKeysPane* keysPane() { return dynamic_cast<AimKeysPane*>(window->view()->pane()); }
+
+    bool type(std::uint32_t keyCode, EventFlags flags)
+    {
+        InputEvent event;
+        event.type = InputEventType::keyDown;
+        event.keyCode = std::uint16_t(keyCode);
+        event.flags = flags;
+        const bool passed
+            = fixture.sim->eventSystem().inject(event, sim::SimEventSystem::Addressee::thisApplication).has_value();
+        fixture.advance(0.01);
+        return passed;
+    }
+
+    StartupFixture fixture;
+    std::unique_ptr<AppEnvironment> environment;
+    std::unique_ptr<SettingsWindow> window;
+    int gettingStarted = 0;
+};
+
+TEST_F(SettingsWindowTest, OpensOnTheTabAskedForEveryTime)
+{
+    window->open(SettingsTab::keys);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), u"Plim Settings"_s);
+    ASSERT_NE(keysPane(), nullptr);
+    EXPECT_TRUE(window->view()->sidebar()->row(SettingsTab::keys)->isSelected());
+
+    window->model().setTab(SettingsTab::about);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    window->open(SettingsTab::keys); // the same window, on the tab asked for
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(model().tab(), SettingsTab::keys);
+    EXPECT_NE(keysPane(), nullptr);
+}
+
+TEST_F(SettingsWindowTest, LeavingThePageOrClosingTheWindowEndsARecording)
+{
+    window->open(SettingsTab::keys);
+    model().shortcuts().startRecording(Hotkey::global(HotkeyAction::showHistory));
+    EXPECT_FALSE(fixture.sim->hotKeys().isRegistered(9, 0x1200));
+
+    model().setTab(SettingsTab::history);
+    EXPECT_FALSE(model().shortcuts().recording());
+    EXPECT_TRUE(fixture.sim->hotKeys().isRegistered(9, 0x1200));
+
+    model().setTab(SettingsTab::keys);
+    model().shortcuts().startRecording(Hotkey::aim(AimKey::copy));
+    window->close();
+    EXPECT_FALSE(model().shortcuts().recording());
+    EXPECT_TRUE(fixture.sim->hotKeys().isRegistered(9, 0x1200));
+}
+
+TEST_F(SettingsWindowTest, ScrollPreferencesAreOneSharedCopy)
+{
+    int changes = 0;
+    QObject::connect(&model(), &SettingsModel::changed, [&] { ++changes; });
+    ScrollPreferences preferences = model().scrollPreferences();
+    EXPECT_FALSE(preferences.isEnabled);
+
+    // Another editor (the menu bar) switches reversal on: the window shows it at once.
+    preferences.isEnabled = true;
+    environment->setScrollPreferences(preferences);
+    EXPECT_TRUE(model().scrollPreferences().isEnabled);
+    EXPECT_GE(changes, 1);
+
+    // And the window's change reaches the store and the tap.
+    preferences.isEnabled = false;
+    model().setScrollPreferences(preferences);
+    EXPECT_FALSE(environment->scrollStore().load().isEnabled);
+    fixture.advance(0.1);
+    EXPECT_EQ(model().scrollStatus(), environment->scrollStatus());
+}
+
+TEST_F(SettingsWindowTest, ReversalOnWithoutAccessibilityAsksForIt)
+{
+    int guides = 0;
+    model().openAccessibilityGuide = [&] { ++guides; };
+    fixture.sim->permissions().setTrusted(false);
+    ScrollPreferences preferences = model().scrollPreferences();
+    preferences.isEnabled = false;
+    model().setScrollPreferences(preferences);
+    EXPECT_EQ(guides, 0);
+    preferences.isEnabled = true;
+    model().setScrollPreferences(preferences);
+    EXPECT_EQ(guides, 1);
+    EXPECT_TRUE(environment->scrollStore().load().isEnabled); // saved all the same
+}
+
+TEST_F(SettingsWindowTest, CountsAreReadOnlyByRefresh)
+{
+    EXPECT_EQ(model().clipCount(), 0);
+    EXPECT_EQ(model().mediaBytes(), 0);
+    fixture.sim->permissions().setTrusted(false);
+    window->open(SettingsTab::privacy);
+    EXPECT_EQ(SettingsSidebar::badge(SettingsTab::privacy, model()),
+        std::optional<SidebarRow::Badge>(SidebarRow::Attention { u"Accessibility is off"_s }));
+    EXPECT_EQ(window->view()->sidebar()->row(SettingsTab::privacy)->accessibleDescription().value,
+        u"Accessibility is off"_s);
+    model().showGettingStarted();
+    EXPECT_EQ(gettingStarted, 1);
+}
+
+TEST(SidebarRowTest, CountLabels)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const std::vector<std::pair<std::int64_t, QString>> cases { { 1, u"1"_s }, { 999, u"999"_s },
+        { 1000, u"1k"_s }, { 1250, u"1.3k"_s }, { 12345, u"12.3k"_s }, { 250000, u"250k"_s } };
+    for (const auto& [count, label] : cases) {
+        EXPECT_EQ(SidebarRow::countLabel(count), label) << count;
+    }
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(SidebarRow::countLabel(12345), u"12,3k"_s);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(SettingsWindowTest, SidebarArrowsStopAtTheEnds)
+{
+    SettingsSidebar* sidebar = window->view()->sidebar();
+    model().setTab(SettingsTab::plimming);
+    sidebar->moveSelection(-1);
+    EXPECT_EQ(model().tab(), SettingsTab::plimming);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(sidebar, &down);
+    EXPECT_EQ(model().tab(), SettingsTab::keys);
+    model().setTab(SettingsTab::about);
+    sidebar->moveSelection(1);
+    EXPECT_EQ(model().tab(), SettingsTab::about);
+    sidebar->row(SettingsTab::history)->click();
+    EXPECT_EQ(model().tab(), SettingsTab::history);
+}
+
+TEST_F(SettingsWindowTest, KeysBadgeFollowsTheShortcuts)
+{
+    EXPECT_EQ(SettingsSidebar::badge(SettingsTab::keys, model()), std::nullopt);
+    environment->settings().setShortcut({ 9, 0x800 }, HotkeyAction::showHistory); // Alt+V = aim paste
+    EXPECT_EQ(SettingsSidebar::badge(SettingsTab::keys, model()),
+        std::optional<SidebarRow::Badge>(SidebarRow::Attention { u"A shortcut needs a look"_s }));
+}
+
+TEST_F(SettingsWindowTest, AimModifierTileChangesTheAimAtOnce)
+{
+    window->open(SettingsTab::keys);
+    AimKeysPane* pane = keysPane();
+    ASSERT_EQ(pane->modifierTiles().size(), 6u);
+    pane->modifierTiles()[3]->click(); // Control
+    EXPECT_EQ(environment->settings().aimModifier(), AimModifier::control);
+    EXPECT_EQ(fixture.sim->defaults().stringValue(u"shortcut.aim.modifier"_s), u"control"_s);
+    EXPECT_TRUE(pane->modifierTiles()[3]->isOn());
+    EXPECT_FALSE(pane->modifierTiles()[0]->isOn());
+    EXPECT_EQ(pane->demo()->held(), std::set<AimDemo::ModifierKey> { AimDemo::ModifierKey::control });
+    fixture.advance(0.1);
+    // The comment shortcut follows the new modifier: Super+N now, Alt+N no longer.
+    EXPECT_TRUE(fixture.sim->hotKeys().isRegistered(45, 0x1000));
+    EXPECT_FALSE(fixture.sim->hotKeys().isRegistered(45, 0x800));
+}
+
+TEST_F(SettingsWindowTest, KeyTileRecordsAKeyTypedIntoTheWindow)
+{
+    window->open(SettingsTab::keys);
+    AimKeyTile* copyTile = keysPane()->keyTiles()[0];
+    copyTile->button()->click();
+    EXPECT_TRUE(copyTile->isRecording());
+    EXPECT_EQ(copyTile->button()->accessibleDescription().value, u"Recording"_s);
+    keysPane()->keyTiles()[3]->button()->click(); // moves to paste
+    EXPECT_FALSE(copyTile->isRecording());
+    keysPane()->keyTiles()[0]->button()->click();
+
+    EXPECT_FALSE(type(40, 0)); // K
+    EXPECT_FALSE(copyTile->isRecording());
+    EXPECT_EQ(environment->settings().keyCode(AimKey::copy), 40u);
+    EXPECT_EQ(copyTile->button()->accessibleDescription().value, u"K"_s);
+    EXPECT_EQ(AimDemo::summary(environment->settings(), fixture.sim->hotKeys()),
+        u"Hold Left \u2325 Option over something, then press K to copy it."_s);
+    EXPECT_EQ(AimKeysPane::selectionSummary(model().shortcuts()),
+        u"With a selection held: K copy, S + screenshot, V paste, N comment, Escape cancels"_s);
+
+    // A rejected key shows its message under the tile, in the desktop's words.
+    copyTile->button()->click();
+    type(122, 0);
+    ASSERT_NE(copyTile->note(), nullptr);
+    EXPECT_EQ(copyTile->note()->label()->text(), u"Use a letter or a digit."_s);
+}
+
+TEST_F(SettingsWindowTest, GlobalRecorderAndRestoreDefaults)
+{
+    window->open(SettingsTab::keys);
+    ComboRecorder* history = keysPane()->recorder(0);
+    EXPECT_EQ(history->button()->accessibleDescription().value, u"Super+Shift+V"_s);
+    history->button()->click();
+    type(4, EventFlag::shift);
+    ASSERT_NE(history->note(), nullptr);
+    EXPECT_EQ(history->note()->label()->text(), u"Include Ctrl, Alt or Super."_s);
+    type(4, EventFlag::shift | EventFlag::control);
+    EXPECT_EQ(history->button()->accessibleDescription().value, u"Super+Shift+H"_s);
+    EXPECT_TRUE(fixture.sim->hotKeys().isRegistered(4, 0x1200));
+
+    environment->settings().setAimModifier(AimModifier::control);
+    history->button()->click();
+    keysPane()->restoreButton()->click();
+    EXPECT_FALSE(model().shortcuts().recording());
+    EXPECT_EQ(history->button()->accessibleDescription().value, u"Super+Shift+V"_s);
+    EXPECT_EQ(environment->settings().aimModifier(), AimModifier::leftOption);
+    EXPECT_TRUE(fixture.sim->hotKeys().isRegistered(9, 0x1200));
+    EXPECT_FALSE(fixture.sim->hotKeys().isRegistered(4, 0x1200));
+}
+
+TEST_F(SettingsWindowTest, AimWarningsAppearAndGo)
+{
+    window->open(SettingsTab::keys);
+    environment->settings().setAimModifier(AimModifier::control);
+    environment->settings().setShortcut({ 9, 0x800 }, HotkeyAction::showHistory);
+    EXPECT_TRUE(keysPane()->warnings()->findChildren<WarningNote*>(Qt::FindDirectChildrenOnly).isEmpty());
+    environment->settings().setAimModifier(AimModifier::leftOption);
+    QCoreApplication::processEvents();
+    QList<WarningNote*> notes;
+    for (WarningNote* note : keysPane()->warnings()->findChildren<WarningNote*>(Qt::FindDirectChildrenOnly)) {
+        if (!note->isHidden()) {
+            notes.append(note);
+        }
+    }
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0]->label()->text(),
+        DesktopWords::text(u"\u2325V is also \u201cClipboard history\u201d, which wins while you aim."_s));
+}
+
+TEST(AimDemoTest, HeldKeysPerModifier)
+{
+    using Key = AimDemo::ModifierKey;
+    const std::vector<std::pair<AimModifier, std::set<Key>>> cases {
+        { AimModifier::leftOption, { Key::leftOption } },
+        { AimModifier::rightOption, { Key::rightOption } },
+        { AimModifier::option, { Key::leftOption, Key::rightOption } },
+        { AimModifier::control, { Key::control } },
+        { AimModifier::optionCommand, { Key::leftOption, Key::leftCommand } },
+        { AimModifier::controlOption, { Key::control, Key::leftOption } },
+    };
+    for (const auto& [modifier, held] : cases) {
+        EXPECT_EQ(AimDemo::heldKeys(modifier), held) << int(modifier);
+    }
+}
+
+TEST_F(SettingsWindowTest, DemoCaptionFollowsTheKeys)
+{
+    EXPECT_EQ(AimDemo::caption(environment->settings(), fixture.sim->hotKeys()),
+        u"table \u00b7 Revenue   C copy \u00b7 S + screenshot \u00b7 R select"_s);
+    environment->settings().setAimKeyCodes({ { AimKey::copy, 40 } });
+    EXPECT_EQ(AimDemo::caption(environment->settings(), fixture.sim->hotKeys()),
+        u"table \u00b7 Revenue   K copy \u00b7 S + screenshot \u00b7 R select"_s);
+}
+
+TEST(SettingsTabTest, RawValuesAndOrder)
+{
+    EXPECT_EQ(settingsTabFromRawValue(u"keys"), SettingsTab::keys);
+    for (const QString& text : { u""_s, u"History"_s, u"About"_s, u"keys "_s }) {
+        EXPECT_EQ(settingsTabFromRawValue(text), std::nullopt) << text.toStdString();
+    }
+    QStringList titles;
+    for (SettingsTab tab : allSettingsTabs) {
+        titles.append(settingsTabTitle(tab));
+        EXPECT_EQ(settingsTabFromRawValue(settingsTabRawValue(tab)), tab);
+    }
+    EXPECT_EQ(titles, (QStringList { u"Plimming"_s, u"Aim & Keys"_s, u"Comments"_s, u"History"_s, u"Scrolling"_s,
+                          u"Privacy"_s, u"About"_s }));
+}
+
+} // namespace
+} // namespace plim

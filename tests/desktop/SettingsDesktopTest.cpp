@@ -1,0 +1,209 @@
+// The settings window on the real desktop: the program's services on the Linux platform in this
+// process (nothing outside opens the window yet), the window shown through the window manager,
+// keys typed into its recorders with xdotool, and the global hot keys taken on the X server.
+
+#include "X11DesktopFixture.h"
+
+#include "app/control/AppEnvironment.h"
+#include "app/control/PlatformEffects.h"
+#include "app/settings/AimKeyTile.h"
+#include "app/settings/AimKeysPane.h"
+#include "app/settings/ComboRecorder.h"
+#include "app/settings/RecorderButton.h"
+#include "app/settings/SettingsView.h"
+#include "app/settings/SettingsWindow.h"
+#include "capture/elements/AccessibilitySwitches.h"
+#include "effects/AccessibilityAnnouncer.h"
+#include "effects/QtTextMeasurer.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "support/TempDataRoot.h"
+
+#include <QCoreApplication>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace plim {
+namespace {
+
+using x11test::run;
+using x11test::waitFor;
+
+class QuietAnnouncer final : public AccessibilityAnnouncer {
+public:
+    void announce(const QString&, AnnouncementPriority) override { }
+};
+
+// Another X client that holds a key with modifiers on the root window, as a desktop's own
+// shortcuts do.
+class ForeignGrab {
+public:
+    ForeignGrab(std::uint8_t keycode, std::uint16_t modifiers)
+        : m_connection(xcb_connect(nullptr, nullptr))
+        , m_keycode(keycode)
+        , m_modifiers(modifiers)
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        xcb_generic_error_t* error = xcb_request_check(m_connection,
+            xcb_grab_key_checked(m_connection, 0, m_root, modifiers, keycode, XCB_GRAB_MODE_ASYNC,
+                XCB_GRAB_MODE_ASYNC));
+        m_held = error == nullptr;
+        std::free(error);
+    }
+    ~ForeignGrab()
+    {
+        xcb_ungrab_key(m_connection, m_keycode, m_root, m_modifiers);
+        xcb_flush(m_connection);
+        xcb_disconnect(m_connection);
+    }
+    bool held() const { return m_held; }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+    std::uint8_t m_keycode;
+    std::uint16_t m_modifiers;
+    bool m_held = false;
+};
+
+class SettingsDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!x11test::onVirtualDesktop()) {
+            GTEST_SKIP() << "needs the virtual desktop (scripts/vdesk)";
+        }
+        ASSERT_TRUE(x11test::X11DesktopFixture::ensureWindowManager());
+        m_desktop = std::make_unique<LinuxPlatform>(
+            LinuxPlatform::Options { m_root.plimConfigDirectory(), LogLevel::error });
+        const Platform& platform = m_desktop->platform();
+        m_effects = std::make_unique<PlatformEffects>(platform, m_announcer, m_measurer);
+        m_switches = std::make_unique<AccessibilitySwitches>(
+            platform.accessibility, platform.workspace, platform.scheduler);
+        m_environment = std::make_unique<AppEnvironment>(platform, m_effects->environment(), *m_switches,
+            AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr });
+        m_environment->start();
+        m_environment->hotkeys().onHotkey = [this](Hotkey hotkey) { m_routed.push_back(hotkey); };
+        ASSERT_TRUE(m_environment->hotkeys().registerAll().empty());
+        m_window = std::make_unique<SettingsWindow>(*m_environment, [] {});
+        m_window->open(SettingsTab::keys);
+        ASSERT_TRUE(waitFor([this] { return m_window->isActiveWindow(); })) << "the window never took the focus";
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        if (m_environment) {
+            m_environment->shutdown();
+        }
+        m_environment.reset();
+    }
+
+    ComboRecorder* historyRecorder()
+    {
+        return dynamic_cast<AimKeysPane*>(m_window->view()->pane())->recorder(0);
+    }
+
+    bool routedHistory() const
+    {
+        return std::count(m_routed.begin(), m_routed.end(), Hotkey::global(HotkeyAction::showHistory)) > 0;
+    }
+
+    test::TempDataRoot m_root;
+    QuietAnnouncer m_announcer;
+    QtTextMeasurer m_measurer;
+    std::unique_ptr<LinuxPlatform> m_desktop;
+    std::unique_ptr<PlatformEffects> m_effects;
+    std::unique_ptr<AccessibilitySwitches> m_switches;
+    std::unique_ptr<AppEnvironment> m_environment;
+    std::unique_ptr<SettingsWindow> m_window;
+    std::vector<Hotkey> m_routed;
+};
+
+TEST_F(SettingsDesktopTest, RecordedHistoryShortcutWorksAtOnceAndTheOldOneIsFree)
+{
+    ComboRecorder* recorder = historyRecorder();
+    recorder->button()->click();
+    ASSERT_TRUE(recorder->isRecording());
+
+    ASSERT_TRUE(run(u"xdotool"_s, { u"key"_s, u"super+shift+h"_s }));
+    ASSERT_TRUE(waitFor([&] { return !recorder->isRecording(); })) << "the recorder never heard the keys";
+    EXPECT_EQ(m_environment->settings().shortcut(HotkeyAction::showHistory), (KeyCombo { 4, 0x1200 }));
+    EXPECT_EQ(recorder->button()->accessibleDescription().value, u"Super+Shift+H"_s);
+    EXPECT_FALSE(m_routed.size()); // recording fired nothing
+
+    // The new shortcut reaches the history route from anywhere; the old one no longer does.
+    ASSERT_TRUE(run(u"xdotool"_s, { u"key"_s, u"super+shift+h"_s }));
+    EXPECT_TRUE(waitFor([&] { return routedHistory(); }));
+    m_routed.clear();
+    ASSERT_TRUE(run(u"xdotool"_s, { u"key"_s, u"super+shift+v"_s }));
+    ASSERT_TRUE(run(u"xdotool"_s, { u"key"_s, u"super+shift+h"_s }));
+    ASSERT_TRUE(waitFor([&] { return routedHistory(); }));
+    EXPECT_EQ(m_routed.size(), 1u) << "the old shortcut still fired";
+}
+
+TEST_F(SettingsDesktopTest, KeyTakenByAnotherClientIsNamedUnderTheRecorder)
+{
+    // While the recorder listens our hot keys are given back; another client takes the history
+    // shortcut, Super+Shift+V (evdev 55 with Mod4 and Shift), meanwhile. A key grabbed on the
+    // root never reaches our window, so the recorder learns of it when it takes its keys back.
+    ComboRecorder* recorder = historyRecorder();
+    recorder->button()->click();
+    ASSERT_TRUE(recorder->isRecording());
+    ForeignGrab other(55, XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT);
+    ASSERT_TRUE(other.held());
+
+    ASSERT_TRUE(run(u"xdotool"_s, { u"key"_s, u"Escape"_s }));
+    ASSERT_TRUE(waitFor([&] { return !recorder->isRecording(); })) << "Escape never reached the recorder";
+    ASSERT_NE(recorder->note(), nullptr);
+    EXPECT_EQ(m_window->model().shortcuts().message(Hotkey::global(HotkeyAction::showHistory)),
+        u"In use by another app"_s);
+    EXPECT_EQ(m_environment->settings().shortcut(HotkeyAction::showHistory), (KeyCombo { 9, 0x1200 }));
+
+    // Another combination is free: recording it clears the message and it works.
+    recorder->button()->click();
+    ASSERT_TRUE(run(u"xdotool"_s, { u"key"_s, u"super+shift+h"_s }));
+    ASSERT_TRUE(waitFor([&] { return !recorder->isRecording(); }));
+    EXPECT_EQ(m_window->model().shortcuts().message(Hotkey::global(HotkeyAction::showHistory)), std::nullopt);
+    ASSERT_TRUE(run(u"xdotool"_s, { u"key"_s, u"super+shift+h"_s }));
+    EXPECT_TRUE(waitFor([&] { return routedHistory(); }));
+}
+
+TEST_F(SettingsDesktopTest, AimKeyRecordedByItsPlace)
+{
+    AimKeyTile* copy = dynamic_cast<AimKeysPane*>(m_window->view()->pane())->keyTiles()[0];
+    copy->button()->click();
+    ASSERT_TRUE(run(u"xdotool"_s, { u"key"_s, u"k"_s }));
+    ASSERT_TRUE(waitFor([&] { return !copy->isRecording(); }));
+    EXPECT_EQ(m_environment->settings().keyCode(AimKey::copy), 40u);
+    EXPECT_EQ(copy->button()->accessibleDescription().value, u"K"_s);
+}
+
+bool setLayout(const QString& layout)
+{
+    return run(u"setxkbmap"_s, { u"-layout"_s, layout });
+}
+
+TEST_F(SettingsDesktopTest, AimKeyRecordedOnALayoutWithoutLatinLetters)
+{
+    ASSERT_TRUE(setLayout(u"ru"_s)) << "setxkbmap is needed";
+    struct Restore {
+        ~Restore() { setLayout(u"us"_s); }
+    } restore;
+    AimKeyTile* copy = dynamic_cast<AimKeysPane*>(m_window->view()->pane())->keyTiles()[0];
+    // The cap names the key in the user's layout once the desktop has told of the change.
+    ASSERT_TRUE(waitFor([&] {
+        return KeyCombo::keyName(8, m_desktop->platform().hotKeys) == u"\u0421"_s;
+    }));
+    copy->button()->click();
+    ASSERT_TRUE(run(u"xdotool"_s, { u"key"_s, u"Cyrillic_el"_s }));
+    ASSERT_TRUE(waitFor([&] { return !copy->isRecording(); })) << "the recorder never heard the key";
+    EXPECT_EQ(m_environment->settings().keyCode(AimKey::copy), 40u); // the K key
+    EXPECT_EQ(copy->button()->accessibleDescription().value, u"\u041B"_s);
+}
+
+} // namespace
+} // namespace plim
