@@ -49,7 +49,7 @@ PinPanel* CommentPinsOverlay::panel(const QString& id) const
     return found == m_panels.end() ? nullptr : found->second.get();
 }
 
-void CommentPinsOverlay::setComments(const std::vector<Comment>& comments)
+void CommentPinsOverlay::setComments(const QList<Comment>& comments)
 {
     std::set<QString> ids;
     for (const Comment& comment : comments) {

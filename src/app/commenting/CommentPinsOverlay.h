@@ -9,6 +9,7 @@
 #include "platform/AXUIElement.h"
 #include "platform/Scheduler.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -44,8 +45,10 @@ public:
     static constexpr int refindsPerTick = 2;
     static constexpr float messagingTimeout = 0.15f;
 
+    // The element comment mode attaches a comment to at a point (screen space), of the given
+    // application or of whatever is there.
     using AimedElement = std::function<std::optional<std::pair<AXUIElement, AccessibilityTarget::Peek>>(
-        ProcessId pid, Point screenPoint)>;
+        std::optional<ProcessId> pid, Point screenPoint)>;
 
     struct Services {
         Accessibility& accessibility;
@@ -54,7 +57,6 @@ public:
         Scheduler& scheduler;
         const Clock& clock;
         Log& log;
-        // The element comment mode attaches a comment to at a point of an application.
         AimedElement aimedElement;
         Appearance appearance = Appearance::light;
     };
@@ -82,7 +84,7 @@ public:
     std::function<bool()> isAimBusy = [] { return false; };
 
     // All comments of the open session, open and done alike.
-    void setComments(const std::vector<Comment>& comments);
+    void setComments(const QList<Comment>& comments);
     // The element and anchor a new comment was picked on; an unknown id is ignored.
     void track(const QString& id, const AXUIElement& element, const PinAnchor& anchor);
     // Forgets every pin and hides everything.

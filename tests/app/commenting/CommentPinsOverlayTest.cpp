@@ -49,13 +49,14 @@ app pid=100 name="Editor" #editor
         }
 
         // The aimed element as the hit test of the simulated desktop finds it.
-        std::optional<std::pair<AXUIElement, AccessibilityTarget::Peek>> aimedElement(ProcessId pid, Point screenPoint)
+        std::optional<std::pair<AXUIElement, AccessibilityTarget::Peek>> aimedElement(
+            std::optional<ProcessId> pid, Point screenPoint)
         {
             ++aims;
             sim::SimAccessibility& ax = platform.accessibility();
             const Point at = toAccessibilitySpace(screenPoint, screenHeight);
             const AXResult<AXUIElement> hit
-                = ax.copyElementAtPosition(ax.createApplication(pid), float(at.x), float(at.y));
+                = ax.copyElementAtPosition(pid ? ax.createApplication(*pid) : ax.createSystemWide(), float(at.x), float(at.y));
             if (!hit.ok()) {
                 return std::nullopt;
             }
@@ -115,11 +116,11 @@ app pid=100 name="Editor" #editor
 
         sim::SimPlatform platform;
         int aims = 0;
-        std::vector<Comment> comments;
+        QList<Comment> comments;
         std::vector<QString> opened;
         CommentPinsOverlay overlay { CommentPinsOverlay::Services {
             platform.accessibility(), platform.screens(), platform.workspace(), platform.scheduler(), platform.clock(),
-            platform.log(), [this](ProcessId pid, Point point) { return aimedElement(pid, point); } } };
+            platform.log(), [this](std::optional<ProcessId> pid, Point point) { return aimedElement(pid, point); } } };
     };
 
     TEST_F(CommentPinsOverlayTest, PinShowsOnlyAfterTheFirstProbeAndFollowsItsElement)
