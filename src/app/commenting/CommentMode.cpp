@@ -21,7 +21,7 @@ CommentMode::CommentMode(AppEnvironment& env, CaptureControllers& capture, Folde
     , m_capture(capture)
     , m_store(CommentStore::defaultRoot(env.paths()), env.platform().clock)
     , m_highlight(env.effects())
-    , m_editor(env.platform().screens, &m_highlight,
+    , m_editor(env.platform().screens, env.platform().workspace, &m_highlight,
           env.platform().workspace.effectiveAppearance().value_or(Appearance::light))
     , m_pins(CommentPinsOverlay::Services {
           env.platform().accessibility,
