@@ -61,6 +61,9 @@ CommentMode::CommentMode(AppEnvironment& env, CaptureControllers& capture, Folde
     m_pins.isAimBusy = [this] { return isAimBusy(); };
     m_controller->setChecklistWatcher(&m_watcher);
     m_controller->restoreOpenSession();
+    m_coordinator = std::make_unique<CommentsCoordinator>(*m_controller, env);
+    m_coordinator->bar().modelChanged();
+    m_coordinator->model().reload();
     capture.coordinator().setCommentHandler([this](const CommentPick& pick) { comment(pick); });
 }
 

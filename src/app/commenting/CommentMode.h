@@ -3,6 +3,7 @@
 #include "app/commenting/ChecklistWatcher.h"
 #include "app/commenting/CommentEditorController.h"
 #include "app/commenting/CommentPinsOverlay.h"
+#include "app/commenting/CommentsCoordinator.h"
 #include "app/commenting/CommentPickReader.h"
 #include "app/commenting/CommentorController.h"
 #include "comments/CommentStore.h"
@@ -31,6 +32,7 @@ public:
     CommentStore& store() { return m_store; }
     ChecklistWatcher& watcher() { return m_watcher; }
     CommentPinsOverlay& pins() { return m_pins; }
+    CommentsCoordinator& coordinator() { return *m_coordinator; }
 
     void comment(const CommentPick& pick);
 
@@ -49,6 +51,7 @@ private:
     CommentPickReader m_reader;
     ChecklistWatcher m_watcher;
     std::unique_ptr<CommentorController> m_controller;
+    std::unique_ptr<CommentsCoordinator> m_coordinator;
 };
 
 } // namespace plim

@@ -1,13 +1,19 @@
 #include "app/commenting/CommentExportSetting.h"
+#include "app/commenting/CommentRowView.h"
 #include "app/commenting/CommentsPanelModel.h"
+#include "app/commenting/CommentsPanelView.h"
 #include "app/commenting/CommentorController.h"
 #include "app/commenting/SessionBarModel.h"
 #include "comments/CommentStore.h"
 #include "platform/sim/SimPlatform.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,7 +57,7 @@ namespace {
         {
             store.newSession(title);
             for (const QString& text : texts) {
-                store.addComment(text, button(text), QByteArray("\x89PNG\r\n\x1a\n"));
+                store.addComment(text, button(text), picture());
             }
             for (int index = 0; index < done; ++index) {
                 store.setStatus(store.session()->comments[index].id, CommentStatus::done);
@@ -60,6 +66,17 @@ namespace {
             panel.reload();
             bar.refresh();
             return store.session()->id;
+        }
+
+        static QByteArray picture()
+        {
+            QImage image(80, 24, QImage::Format_ARGB32);
+            image.fill(Qt::darkCyan);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return png;
         }
 
         void includeDone(bool include) { platform.defaults().set(CommentExportSetting::includeDoneKey, include); }
@@ -268,6 +285,55 @@ namespace {
         EXPECT_FALSE(panel.isPresentingDialog());
         EXPECT_EQ(notes.back(), QStringLiteral("Exported 2 comments"));
         EXPECT_TRUE(QFileInfo(into + QStringLiteral("/Design review 2/comments.md")).isFile());
+    }
+
+    TEST_F(CommentsModelsTest, PanelRowsTickDeleteAfterAskingAndReopenPastSessions)
+    {
+        CommentsPanelView view(panel);
+        panel.setAimKeycaps({ QStringLiteral("Alt"), QStringLiteral("N") });
+        EXPECT_TRUE(view.emptyState().isVisibleTo(&view));
+        EXPECT_EQ(view.emptyState().text(), QStringLiteral("Hold Alt over an element and press N to comment on it"));
+        EXPECT_FALSE(view.copyButton().isEnabled());
+        EXPECT_FALSE(view.endButton().isEnabled());
+        EXPECT_TRUE(view.pastButton().isEnabled());
+
+        const QString earlier = session(QStringLiteral("Earlier"), { QStringLiteral("Old") });
+        store.closeSession();
+        platform.clock().advance(2);
+        session(QStringLiteral("Review"), { QStringLiteral("One"), QStringLiteral("Two") });
+        ASSERT_EQ(view.rows().size(), 2u);
+        EXPECT_EQ(view.rows()[0]->accessibleName(), QStringLiteral("Comment 1: One"));
+        EXPECT_TRUE(view.rows()[0]->hasThumbnail());
+        EXPECT_FALSE(view.emptyState().isVisibleTo(&view));
+
+        // Ticking the first row marks it done in comments.md.
+        view.rows()[0]->statusButton().click();
+        EXPECT_EQ(store.session()->comments[0].status, CommentStatus::done);
+        QFile checklist(*store.checklistURL());
+        ASSERT_TRUE(checklist.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(checklist.readAll().contains("- [x] #1 "));
+        ASSERT_EQ(view.rows().size(), 2u);
+        EXPECT_EQ(view.rows()[0]->accessibleDescription(), QStringLiteral("Done"));
+
+        // Delete asks inside the row; Keep takes it back.
+        CommentRowView* second = view.rows()[1];
+        second->deleteButton().click();
+        EXPECT_TRUE(second->isConfirmingDelete());
+        second->keepButton().click();
+        EXPECT_FALSE(second->isConfirmingDelete());
+        EXPECT_EQ(store.session()->comments.size(), 2);
+        second->deleteButton().click();
+        second->confirmDeleteButton().click();
+        EXPECT_EQ(store.session()->comments.size(), 1);
+        EXPECT_EQ(view.rows().size(), 1u);
+
+        // The past sessions, and reopening one.
+        view.pastButton().click();
+        ASSERT_EQ(view.pastRows().size(), 1u);
+        view.pastRows()[0]->click();
+        EXPECT_EQ(store.session()->id, earlier);
+        EXPECT_FALSE(panel.showsPast());
+        EXPECT_EQ(view.title().text(), QStringLiteral("Earlier"));
     }
 
 } // namespace
