@@ -207,6 +207,8 @@ void CommentPinsOverlay::refindMissing()
         entry.lastRefind = now;
         ++attempts;
         if (auto found = refind(entry.comment.target)) {
+            // Every later read of it, on this thread too, gives up as soon as a probe's does.
+            found->first.setMessagingTimeout(messagingTimeout);
             entry.pid = PinProbe::pid(m_services.accessibility, found->first);
             entry.element = std::move(found->first);
             entry.anchor = found->second;

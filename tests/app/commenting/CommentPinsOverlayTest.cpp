@@ -214,7 +214,10 @@ app pid=100 name="Editor" #editor
         platform.accessibility().remove(QStringLiteral("quit"));
         platform.accessibility().graft(QStringLiteral("scroll"), QStringLiteral("AXButton title=\"Save\" frame=100,100,80,24 #again"));
         tick(2.25);
-        EXPECT_TRUE(overlay.entries().at(made.id).element);
+        ASSERT_TRUE(overlay.entries().at(made.id).element);
+        EXPECT_FLOAT_EQ(float(overlay.entries().at(made.id).element->messagingTimeout()),
+            CommentPinsOverlay::messagingTimeout)
+            << "a hung application holds the main thread no longer than a probe";
         tick();
         EXPECT_EQ(pinAt(made.id), QPoint(98, 98));
     }
