@@ -91,6 +91,8 @@ protected:
         // The editor opens with the keyboard: what the user types goes into it.
         ASSERT_TRUE(test::waitFor([&] { return shownWindowWith(QStringLiteral("New comment")).has_value(); }))
             << "the comment editor did not open";
+        ASSERT_TRUE(test::waitFor([] { return test::activeWindowName() == QStringLiteral("New comment"); }))
+            << "the editor did not take the keyboard; active: " << test::activeWindowName().toStdString();
         ASSERT_TRUE(test::xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text }));
         ASSERT_TRUE(test::xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+Return") }));
         ASSERT_TRUE(test::waitFor([&] {
@@ -99,8 +101,8 @@ protected:
         })) << "the comment was not written";
     }
 
-    // An element of the program's shown windows with this name (and role, when given), as a
-    // screen reader finds it; its frame.
+    // An element of the program's shown windows with this name or text (and role, when given),
+    // as a screen reader finds it; its frame.
     std::optional<Rect> ownElement(const QString& name, const std::optional<QString>& role = std::nullopt)
     {
         Accessibility& accessibility = this->accessibility();
@@ -108,7 +110,8 @@ protected:
         const auto found = atspitest::findElement(
             accessibility, application,
             [&](const AXUIElement& element) {
-                return atspitest::stringOf(accessibility, element, QStringLiteral("AXTitle")) == name
+                return (atspitest::stringOf(accessibility, element, QStringLiteral("AXTitle")) == name
+                           || atspitest::stringOf(accessibility, element, QStringLiteral("AXValue")) == name)
                     && (!role || atspitest::stringOf(accessibility, element, QStringLiteral("AXRole")) == *role);
             },
             600);
@@ -223,8 +226,14 @@ TEST_F(CommentModeDesktopTest, AWholeSessionFromTwoCommentsToAnAgentsTicksAndThe
     ASSERT_EQ(::rename(QFile::encodeName(folder + QStringLiteral(".comments.md.agent")).constData(),
                   QFile::encodeName(checklist).constData()),
         0);
-    EXPECT_TRUE(test::waitFor([&] { return ownElement(QStringLiteral("All done"), QStringLiteral("AXButton")).has_value(); }, 1000))
-        << "the bar did not show the agent's tick within a second";
+    // The panel's count turns from "1/2" open to "0/2", the bar's to "All done".
+    EXPECT_TRUE(test::waitFor(
+        [&] {
+            return ownElement(QStringLiteral("All done"), QStringLiteral("AXButton")).has_value()
+                && ownElement(QStringLiteral("0/2")).has_value();
+        },
+        1000))
+        << "the bar and the panel did not show the agent's tick within a second";
     EXPECT_TRUE(contents(folder + QStringLiteral("comments.json")).contains("\"done\""));
 
     // Export: one Markdown file where the user says.
