@@ -7,12 +7,14 @@
 #include "effects/AimHighlight.h"
 #include "model/CoordinateSpace.h"
 #include "platform/Screens.h"
+#include "platform/Workspace.h"
 
 namespace plim {
 
 CommentEditorController::CommentEditorController(
-    const Screens& screens, AimHighlight* highlight, Appearance appearance)
+    const Screens& screens, Workspace& workspace, AimHighlight* highlight, Appearance appearance)
     : m_screens(screens)
+    , m_workspace(workspace)
     , m_highlight(highlight)
     , m_appearance(appearance)
 {
@@ -21,12 +23,20 @@ CommentEditorController::CommentEditorController(
 CommentEditorController::~CommentEditorController()
 {
     *m_alive = false;
-    close();
+    dismiss();
 }
 
 void CommentEditorController::show(CommentEditorRequest request)
 {
-    close();
+    // An editor replacing another keeps the application the first one took the keyboard from.
+    if (!m_panel) {
+        m_returnTo.reset();
+        if (const auto frontmost = m_workspace.frontmostApplication();
+            frontmost && frontmost->processIdentifier != m_workspace.currentProcessIdentifier()) {
+            m_returnTo = frontmost->processIdentifier;
+        }
+    }
+    dismiss();
     m_request = std::move(request);
     auto* panel = new EditorPanel(m_request.number, m_request.summary, m_request.text,
         bool(m_request.remove), m_appearance);
@@ -87,6 +97,18 @@ void CommentEditorController::show(CommentEditorRequest request)
 }
 
 void CommentEditorController::close()
+{
+    const bool wasOpen = m_panel;
+    dismiss();
+    // The user goes on where they were; nothing to give back when nothing was open.
+    if (wasOpen) {
+        if (const auto returnTo = std::exchange(m_returnTo, std::nullopt)) {
+            m_workspace.activate(*returnTo);
+        }
+    }
+}
+
+void CommentEditorController::dismiss()
 {
     if (m_highlight) {
         m_highlight->hide();

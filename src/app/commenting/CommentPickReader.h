@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/commenting/CommentPinsOverlay.h"
 #include "app/commenting/CommentorController.h"
 #include "app/control/CommentPick.h"
 #include "effects/ToastOverlay.h"
@@ -11,12 +12,14 @@
 
 namespace plim {
 
+class Accessibility;
 class Clock;
 class ContextFormatter;
 class PlimContextSource;
 class RegionCapture;
 class Scheduler;
 class Screens;
+class Workspace;
 
 // Turns what the user picked into a comment being written: the screenshot is started first, so
 // it shows the target as it was when picked and is taken while the user types; then the context
@@ -35,7 +38,15 @@ public:
         const ContextFormatter& formatter;
         std::function<void(Permission)> openPermissionGuide;
         std::function<void(const QString&, ToastOverlay::Style)> toast;
+        Accessibility& accessibility;
+        const Workspace& workspace;
+        // The element under a point, as the aim outline shows it.
+        CommentPinsOverlay::AimedElement aimedElement;
     };
+
+    // Reads of other applications made while the editor waits: short, so a hung application
+    // holds the editor back by at most this much per read.
+    static constexpr float probeTimeout = 0.15f;
 
     explicit CommentPickReader(Services services);
 
@@ -50,6 +61,12 @@ public:
     static std::optional<QString> excerpt(const QString& text);
 
 private:
+    // The window holding a region: what lies at its centre, else near its top-left corner, else
+    // near its bottom-right one.
+    std::optional<AXUIElement> regionWindow(const Rect& rect);
+    // Process id, role, frame and window of an element, read with the short time-out.
+    std::optional<PinElementState> probe(const AXUIElement& element);
+
     Services m_services;
 };
 

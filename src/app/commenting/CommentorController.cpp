@@ -1,6 +1,7 @@
 #include "app/commenting/CommentorController.h"
 
 #include "app/commenting/ChecklistWatcher.h"
+#include "app/commenting/CommentPinsOverlay.h"
 #include "comments/CommentStore.h"
 #include "model/Error.h"
 #include "platform/Defaults.h"
@@ -14,6 +15,7 @@ namespace {
     const QString saveFailedText = QStringLiteral("Couldn't save the comment.");
     const QString changeFailedText = QStringLiteral("Couldn't save that change.");
     const QString openFailedText = QStringLiteral("Couldn't open that session.");
+    const QString offScreenText = QStringLiteral("That element isn't on screen right now.");
 
     QString describe(const std::exception& error)
     {
@@ -30,7 +32,17 @@ CommentorController::CommentorController(Services services, QObject* parent)
     , m_editor(services.editor)
     , m_toast(std::move(services.toast))
     , m_screenshot(std::move(services.screenshot))
+    , m_pins(services.pins)
+    , m_ringFlash(std::move(services.ringFlash))
 {
+    if (m_pins) {
+        std::weak_ptr<bool> alive = m_alive;
+        m_pins->onOpen = [this, alive](const QString& id) {
+            if (alive.lock() && *alive.lock()) {
+                editComment(id);
+            }
+        };
+    }
 }
 
 CommentorController::~CommentorController()
@@ -111,6 +123,9 @@ void CommentorController::saveComment(PendingComment pending, const QString& tex
             beforeWrite();
             const Comment comment = m_store.addComment(text, pending.target, *png);
             announce();
+            if (m_pins && pending.element && pending.anchor) {
+                m_pins->track(comment.id, *pending.element, *pending.anchor);
+            }
             m_log.write(LogLevel::info, category,
                 QStringLiteral("comment #%1 added with screenshot").arg(comment.number));
         } catch (const std::exception& error) {
@@ -183,6 +198,12 @@ void CommentorController::editComment(const QString& id)
         request.number = comment.number;
         request.summary = summaryOf(comment.target);
         request.frame = comment.target.frame;
+        // Beside the pin where the element is now, not where it was when commented.
+        if (m_pins) {
+            if (const auto entry = m_pins->entries().find(id); entry != m_pins->entries().end() && entry->second.shownRect) {
+                request.frame = *entry->second.shownRect;
+            }
+        }
         request.text = comment.text;
         std::weak_ptr<bool> alive = m_alive;
         request.save = [this, alive, id](const QString& text) {
@@ -197,6 +218,22 @@ void CommentorController::editComment(const QString& id)
         };
         m_editor.show(std::move(request));
         return;
+    }
+}
+
+void CommentorController::focusComment(const QString& id)
+{
+    if (m_pins && m_pins->flash(id)) {
+        const auto entry = m_pins->entries().find(id);
+        if (entry != m_pins->entries().end() && entry->second.shownRect) {
+            if (m_ringFlash) {
+                m_ringFlash(entry->second.shownRect->insetBy(-3, -3));
+            }
+            return;
+        }
+    }
+    if (m_toast) {
+        m_toast(offScreenText, ToastOverlay::Style::info);
     }
 }
 
@@ -302,6 +339,11 @@ void CommentorController::reload()
         for (const Comment& comment : session->comments) {
             count += comment.status == CommentStatus::open ? 1 : 0;
         }
+        if (m_pins) {
+            m_pins->setComments(session->comments);
+        }
+    } else if (m_pins) {
+        m_pins->clear();
     }
     m_openCount = count;
     emit openCountChanged(count);

@@ -4,7 +4,9 @@
 #include "app/commenting/CommentScreenshot.h"
 #include "comments/CommentStatus.h"
 #include "comments/CommentTarget.h"
+#include "capture/scrolling/PinRecords.h"
 #include "effects/ToastOverlay.h"
+#include "platform/AXUIElement.h"
 
 #include <QObject>
 #include <QString>
@@ -16,6 +18,7 @@
 namespace plim {
 
 class ChecklistWatcher;
+class CommentPinsOverlay;
 class CommentStore;
 class Defaults;
 class Log;
@@ -24,6 +27,10 @@ class Log;
 struct PendingComment {
     CommentTarget target;
     std::shared_ptr<CommentScreenshot> image;
+    // What the new comment's pin follows: the aimed element, or the window holding a region.
+    std::optional<AXUIElement> element;
+    // Where the target lies on that element; none when its frame could not be read.
+    std::optional<PinAnchor> anchor;
 };
 
 // The heart of comment mode: a picked target becomes a pending comment, the floating editor
@@ -47,6 +54,10 @@ public:
         // Starts a screenshot of a rectangle in screen coordinates; none when it cannot start
         // (after telling the user why).
         std::function<std::shared_ptr<CommentScreenshot>(Rect)> screenshot;
+        // The pins of the open session's comments; none: no pins.
+        CommentPinsOverlay* pins;
+        // A ring flashed around a rectangle in screen coordinates.
+        std::function<void(Rect)> ringFlash;
     };
 
     explicit CommentorController(Services services, QObject* parent = nullptr);
@@ -63,6 +74,8 @@ public:
     // Opens the editor for a built pending comment; Save stores it.
     void begin(PendingComment pending);
     void editComment(const QString& id);
+    // Blinks the comment's pin and rings its element, or says that it is not on screen.
+    void focusComment(const QString& id);
     void updateText(const QString& id, const QString& text);
     void setStatus(const QString& id, CommentStatus status);
     void deleteComment(const QString& id);
@@ -96,6 +109,8 @@ private:
     CommentEditing& m_editor;
     std::function<void(const QString&, ToastOverlay::Style)> m_toast;
     std::function<std::shared_ptr<CommentScreenshot>(Rect)> m_screenshot;
+    CommentPinsOverlay* m_pins;
+    std::function<void(Rect)> m_ringFlash;
     ChecklistWatcher* m_watcher = nullptr;
     std::int64_t m_openCount = 0;
     // Lets callbacks held by the editor and the screenshot tell that the controller is gone.

@@ -34,7 +34,10 @@ EditorPanel::EditorPanel(std::optional<std::int64_t> number, const QString& subt
           Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("CommentEditor"));
-    setAccessibleName(number ? QStringLiteral("Comment #%1").arg(*number) : QStringLiteral("New comment"));
+    const QString name = number ? QStringLiteral("Comment #%1").arg(*number) : QStringLiteral("New comment");
+    setAccessibleName(name);
+    // What the window manager lists while the editor has the keyboard.
+    setWindowTitle(name);
     setFixedSize(width, height);
 
     auto* column = new QVBoxLayout(this);

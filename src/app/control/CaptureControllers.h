@@ -58,6 +58,7 @@ public:
     const ContextBuilder& builder() const { return m_builder; }
     PlimContextSource& contexts() { return m_contexts; }
     RegionCapture& regionCapture() { return m_regionCapture; }
+    AimReader& aimReader() { return m_reader; }
     PermissionWatcher& permissionWatcher() { return m_watcher; }
 
 private:

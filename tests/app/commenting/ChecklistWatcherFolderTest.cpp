@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 
 namespace plim::test {
 namespace {
@@ -16,6 +17,11 @@ namespace {
         const char* name;
         std::function<void(const QString& path, const QByteArray& bytes)> write;
     };
+
+    void PrintTo(const TickStyle& style, std::ostream* out)
+    {
+        *out << style.name;
+    }
 
     void writeFile(const QString& path, const QByteArray& bytes)
     {

@@ -3,6 +3,7 @@
 #include "app/commenting/EditorPlacement.h"
 #include "app/commenting/EditorTextView.h"
 #include "platform/sim/SimScreens.h"
+#include "platform/sim/SimWorkspace.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -79,7 +80,8 @@ namespace {
         }
 
         sim::SimScreens screens;
-        CommentEditorController editor { screens, nullptr, Appearance::light };
+        sim::SimWorkspace workspace;
+        CommentEditorController editor { screens, workspace, nullptr, Appearance::light };
         std::vector<QString> saved;
         bool openWhileSaving = true;
         int cancels = 0;
@@ -155,6 +157,52 @@ namespace {
         EXPECT_TRUE(editor.panel());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(editor.panel());
+    }
+
+    TEST_F(CommentEditorTest, ClosingGivesTheKeyboardBackToTheApplicationThatHadIt)
+    {
+        constexpr ProcessId user = 100;
+        constexpr ProcessId other = 200;
+        workspace.launch(RunningApplication { user, QStringLiteral("org.example.Editor"), QStringLiteral("Editor") });
+        workspace.launch(RunningApplication { other, QStringLiteral("org.example.Viewer"), QStringLiteral("Viewer") });
+        workspace.setCurrentProcessIdentifier(1);
+        struct Case {
+            const char* name;
+            std::function<void()> finish;
+        };
+        const Case cases[] = {
+            { "save", [&] { editor.panel()->saveButton().click(); } },
+            { "escape", [&] { type(editor.panel()->textView(), Qt::Key_Escape); } },
+            { "delete", [&] { editor.panel()->deleteButton()->click(); } },
+            { "closed by comment mode", [&] { editor.close(); } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            workspace.setFrontmost(user);
+            const std::size_t before = workspace.activations().size();
+            editor.show(request(3));
+            // The editor has the keyboard now; another application is not where it goes back to.
+            workspace.setFrontmost(1);
+            c.finish();
+            ASSERT_EQ(workspace.activations().size(), before + 1);
+            EXPECT_EQ(workspace.activations().back(), user);
+        }
+
+        // A second editor replacing the first still gives back to the application of the first.
+        workspace.setFrontmost(other);
+        editor.show(request());
+        workspace.setFrontmost(1);
+        editor.show(request(2));
+        editor.panel()->saveButton().click();
+        EXPECT_EQ(workspace.activations().back(), other);
+
+        // Opened while our own window had the keyboard: nothing to give back.
+        workspace.setFrontmost(1);
+        const std::size_t before = workspace.activations().size();
+        editor.show(request());
+        editor.close();
+        editor.close();
+        EXPECT_EQ(workspace.activations().size(), before);
     }
 
 } // namespace

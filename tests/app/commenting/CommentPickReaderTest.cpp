@@ -32,7 +32,13 @@ namespace {
         CommentPickReader reader { CommentPickReader::Services {
             contexts, regionCapture, platform.screens(), platform.clock(), platform.scheduler(), formatter,
             [this](Permission permission) { guides.push_back(permission); },
-            [this](const QString& text, ToastOverlay::Style) { toasts.push_back(text); } } };
+            [this](const QString& text, ToastOverlay::Style) { toasts.push_back(text); }, platform.accessibility(),
+            platform.workspace(), [this](std::optional<ProcessId>, Point point) {
+                aimedAt.push_back(point);
+                return aimed;
+            } } };
+        std::vector<Point> aimedAt;
+        std::optional<std::pair<AXUIElement, AccessibilityTarget::Peek>> aimed;
         const CommentElementPick element { Point { 140, 212 }, Rect { 100, 200, 80, 24 }, true };
     };
 
@@ -88,6 +94,89 @@ namespace {
         EXPECT_EQ(pending->target.role, QStringLiteral("Region"));
         EXPECT_EQ(pending->target.app, QStringLiteral("Unknown app"));
         EXPECT_FALSE(pending->target.context);
+    }
+
+    // The element under the pick on the simulated desktop: a Save button in an editor's window.
+    class CommentPickReaderElementTest : public CommentPickReaderTest {
+    protected:
+        CommentPickReaderElementTest()
+        {
+            platform.accessibility().load(QStringLiteral(R"(
+app pid=100 name="Editor" bundle="org.example.Editor" #editor
+  AXWindow title="Notes" frame=50,60,600,500 #notes
+    AXButton title="Save" frame=100,676,80,24 #save
+)"));
+            AccessibilityTarget::Peek peek;
+            peek.frame = element.frame;
+            peek.role = QStringLiteral("push button");
+            peek.label = QStringLiteral("Save");
+            aimed = std::pair(platform.accessibility().element(QStringLiteral("save")), peek);
+        }
+    };
+
+    TEST_F(CommentPickReaderElementTest, AimedElementGivesRoleLabelWindowAndThePinAnchor)
+    {
+        auto pending = reader.read(element);
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(aimedAt, std::vector<Point> { element.point });
+        EXPECT_EQ(pending->target.role, QStringLiteral("AXButton"));
+        EXPECT_EQ(pending->target.label, QStringLiteral("Save"));
+        // No context was built: the application is named from the element's process.
+        EXPECT_EQ(pending->target.app, QStringLiteral("Editor"));
+        EXPECT_FALSE(pending->target.context);
+        ASSERT_TRUE(pending->target.windowFrame);
+        EXPECT_EQ(*pending->target.windowFrame, (Rect { 50, 340, 600, 500 }));
+        ASSERT_TRUE(pending->element);
+        EXPECT_EQ(platform.accessibility().nameOf(*pending->element), QStringLiteral("save"));
+        // The pick's frame (screen space, y up) lies exactly on the element's (y down).
+        EXPECT_EQ(pending->anchor, (PinAnchor { Size { 0, 0 }, Size { 80, 24 } }));
+    }
+
+    TEST_F(CommentPickReaderElementTest, RoleComesFromThePeekWhenTheElementCannotTellIt)
+    {
+        platform.accessibility().setAttribute(
+            QStringLiteral("save"), QStringLiteral("AXRole"), AXValue::fromError(AXError::noValue));
+        auto pending = reader.read(element);
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(pending->target.role, QStringLiteral("AXPushButton"));
+    }
+
+    TEST_F(CommentPickReaderElementTest, HungApplicationStillGivesTheCommentWithoutHoldingTheEditor)
+    {
+        platform.accessibility().setHung(100, true);
+        const double before = platform.clock().uptime();
+        auto pending = reader.read(element);
+        ASSERT_TRUE(pending);
+        EXPECT_LE(platform.clock().uptime() - before, 0.5) << "each read gives up after 0.15 s";
+        EXPECT_EQ(pending->target.label, QStringLiteral("Save"));
+        EXPECT_EQ(pending->target.role, QStringLiteral("AXPushButton"));
+        EXPECT_FALSE(pending->target.windowFrame);
+        EXPECT_TRUE(pending->element) << "the pin still follows the element once it answers";
+        EXPECT_FALSE(pending->anchor);
+        EXPECT_TRUE(pending->image);
+    }
+
+    TEST_F(CommentPickReaderElementTest, RegionIsPinnedToTheWindowFoundAtItsCentreOrCorners)
+    {
+        aimed.reset();
+        // Centre over the window (screen y 400 is accessibility y 500).
+        auto inside = reader.read(CommentRegionPick { Rect { 100, 350, 100, 100 }, Rect {} });
+        ASSERT_TRUE(inside && inside->element);
+        EXPECT_EQ(platform.accessibility().nameOf(*inside->element), QStringLiteral("notes"));
+        EXPECT_EQ(inside->target.role, QStringLiteral("Region"));
+        EXPECT_EQ(inside->target.app, QStringLiteral("Editor"));
+        EXPECT_EQ(inside->anchor, (PinAnchor { Size { 50, 390 }, Size { 100, 100 } }));
+
+        // Only the top-left corner is over the window.
+        auto corner = reader.read(CommentRegionPick { Rect { 640, 700, 400, 100 }, Rect {} });
+        ASSERT_TRUE(corner && corner->element);
+        EXPECT_EQ(platform.accessibility().nameOf(*corner->element), QStringLiteral("notes"));
+
+        // Nothing under it: saved without a pin.
+        auto nowhere = reader.read(CommentRegionPick { Rect { 1000, 100, 50, 50 }, Rect {} });
+        ASSERT_TRUE(nowhere);
+        EXPECT_FALSE(nowhere->element);
+        EXPECT_FALSE(nowhere->anchor);
     }
 
     TEST(CommentExcerptTest, WhiteSpaceCollapsesAndLongTextIsCut)

@@ -1,11 +1,15 @@
 #include "app/commenting/ChecklistWatcher.h"
+#include "app/commenting/CommentPinsOverlay.h"
 #include "app/commenting/CommentorController.h"
+#include "capture/scrolling/PinProbe.h"
+#include "model/CoordinateSpace.h"
 #include "comments/CommentStore.h"
 #include "platform/Defaults.h"
 #include "platform/sim/MemoryDefaultsStore.h"
 #include "platform/sim/RecordingLog.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimFolderEvents.h"
+#include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimScheduler.h"
 
 #include <QDir>
@@ -81,6 +85,8 @@ namespace {
                     shots.push_back(rect);
                     return std::make_shared<CommentScreenshot>();
                 },
+                pins,
+                [this](Rect rect) { rings.push_back(rect); },
             });
             QObject::connect(controller.get(), &CommentorController::commentsChanged,
                 [this] { ++changes; });
@@ -131,6 +137,8 @@ namespace {
         RecordingEditor editor;
         std::vector<std::pair<QString, ToastOverlay::Style>> toasts;
         std::vector<Rect> shots;
+        std::vector<Rect> rings;
+        CommentPinsOverlay* pins = nullptr;
         int changes = 0;
         std::unique_ptr<CommentorController> controller;
     };
@@ -328,6 +336,73 @@ namespace {
         EXPECT_EQ(store->session()->comments[0].status, CommentStatus::done);
         EXPECT_TRUE(contents(md)->contains("- [x] #1 "));
         EXPECT_EQ(controller->openCount(), 1);
+    }
+
+    // The pins of the open session on a simulated desktop: a saved comment's element is followed.
+    class CommentorControllerPinsTest : public CommentorControllerTest {
+    protected:
+        CommentorControllerPinsTest()
+        {
+            desktop.screens().setScreens({ Screen { Rect { 0, 0, 1440, 900 }, Rect { 0, 0, 1440, 875 }, 1, 1 } });
+            desktop.accessibility().load(QStringLiteral(R"(
+app pid=100 name="Editor" #editor
+  AXWindow title="Notes" frame=0,0,600,500 #notes
+    AXButton title="Save" frame=100,100,80,24 #save
+)"));
+            pins = &overlay;
+            makeController();
+        }
+
+        PendingComment pinned()
+        {
+            PendingComment made = pending();
+            made.target.frame = toScreenSpace(axFrame, 900);
+            made.element = desktop.accessibility().element(QStringLiteral("save"));
+            made.anchor = PinProbe::anchor(axFrame, axFrame);
+            return made;
+        }
+
+        const Rect axFrame { 100, 100, 80, 24 };
+        sim::SimPlatform desktop;
+        CommentPinsOverlay overlay { CommentPinsOverlay::Services { desktop.accessibility(), desktop.screens(),
+            desktop.workspace(), desktop.scheduler(), desktop.clock(), desktop.log(), {} } };
+    };
+
+    TEST_F(CommentorControllerPinsTest, SavedCommentGetsAPinThatOpensItsEditorWhereTheElementIsNow)
+    {
+        controller->begin(pinned());
+        editor.save(QStringLiteral("Pinned"));
+        const QString id = store->session()->comments[0].id;
+        ASSERT_EQ(overlay.entries().count(id), 1u);
+        EXPECT_TRUE(overlay.entries().at(id).element);
+
+        desktop.accessibility().setAttribute(
+            QStringLiteral("save"), QStringLiteral("AXPosition"), AXValue::fromPoint(Point { 300, 200 }));
+        desktop.scheduler().advance(CommentPinsOverlay::tick);
+        const Rect now = toScreenSpace(Rect { 300, 200, 80, 24 }, 900);
+        ASSERT_TRUE(overlay.panel(id) && overlay.panel(id)->isVisible());
+
+        controller->focusComment(id);
+        EXPECT_EQ(rings, std::vector<Rect> { now.insetBy(-3, -3) });
+        EXPECT_TRUE(toasts.empty());
+
+        // Clicking the pin opens the editor beside the element where it is now.
+        overlay.onOpen(id);
+        ASSERT_TRUE(editor.current);
+        EXPECT_EQ(editor.current->frame, now);
+        EXPECT_EQ(editor.current->number, 1);
+
+        // Scrolled away or gone: focusing says so instead of ringing nothing.
+        desktop.accessibility().remove(QStringLiteral("save"));
+        desktop.scheduler().advance(CommentPinsOverlay::tick);
+        controller->focusComment(id);
+        EXPECT_EQ(rings.size(), 1u);
+        ASSERT_EQ(toasts.size(), 1u);
+        EXPECT_EQ(toasts[0].first, QStringLiteral("That element isn't on screen right now."));
+
+        controller->endSession();
+        EXPECT_TRUE(overlay.entries().empty());
+        EXPECT_FALSE(overlay.isTicking());
     }
 
 } // namespace

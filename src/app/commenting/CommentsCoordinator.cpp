@@ -1,0 +1,177 @@
+#include "app/commenting/CommentsCoordinator.h"
+
+#include "app/commenting/CommentorController.h"
+#include "app/control/AppEnvironment.h"
+#include "app/foundation/AimModifier.h"
+#include "app/foundation/AppSettings.h"
+#include "app/foundation/DesktopWords.h"
+#include "app/foundation/KeyCombo.h"
+#include "model/CoordinateSpace.h"
+#include "platform/EventSystem.h"
+#include "platform/Screens.h"
+
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace plim {
+
+namespace {
+
+    // The dialogs of the exports: non-blocking, answering on the main thread.
+    void chooseFolder(std::function<void(std::optional<QString>)> done)
+    {
+        auto* dialog = new QFileDialog(nullptr, QStringLiteral("Choose where to put the comments folder"));
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+            const QStringList chosen = dialog->selectedFiles();
+            done(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.front()) : std::nullopt);
+        });
+        dialog->open();
+        dialog->activateWindow();
+    }
+
+    void chooseFile(const QString& proposed, std::function<void(std::optional<QString>)> done)
+    {
+        auto* dialog = new QFileDialog(
+            nullptr, QStringLiteral("Save the comments as one Markdown file; screenshots go in a folder beside it"));
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setNameFilter(QStringLiteral("Markdown (*.md)"));
+        dialog->setDefaultSuffix(QStringLiteral("md"));
+        dialog->selectFile(proposed);
+        dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+            const QStringList chosen = dialog->selectedFiles();
+            done(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.front()) : std::nullopt);
+        });
+        dialog->open();
+        dialog->activateWindow();
+    }
+
+    std::optional<QString> desktopFolder()
+    {
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        return desktop.isEmpty() ? std::nullopt : std::optional(desktop);
+    }
+
+} // namespace
+
+CommentsCoordinator::CommentsCoordinator(CommentorController& controller, AppEnvironment& env)
+    : m_controller(controller)
+    , m_env(env)
+    , m_model(CommentsPanelModel::Services { controller.store(), env.platform().defaults, env.platform().workspace,
+                  chooseFolder },
+          CommentsPanelModel::Actions {})
+    , m_barModel(SessionBarModel::Services { controller.store(), env.platform().defaults, env.platform().workspace,
+                     env.platform().scheduler.main(), chooseFile, desktopFolder() },
+          SessionBarModel::Actions {})
+    , m_bar(SessionBarController::Services { m_barModel, env.platform().defaults, env.platform().screens,
+          env.platform().eventSystem, env.platform().scheduler.main() })
+{
+    CommentorController& c = m_controller;
+    const auto copy = [&env](const QString& text) { env.writer().writeText(text); };
+    const auto say = [this](const QString& message) { notify(message); };
+    m_model.setActions(CommentsPanelModel::Actions {
+        [&c](const QString& id) { c.editComment(id); },
+        [&c](const QString& id) { c.focusComment(id); },
+        [&c](const QString& id, CommentStatus status) { c.setStatus(id, status); },
+        [&c](const QString& id) { c.deleteComment(id); },
+        [&c](const QString& id) { c.resumeSession(id); },
+        [&c] { c.endSession(); },
+        copy,
+        say,
+    });
+    std::weak_ptr<bool> alive = m_alive;
+    m_barModel.setActions(SessionBarModel::Actions {
+        [this, alive] {
+            if (alive.lock() && *alive.lock()) {
+                togglePanel();
+            }
+        },
+        [&c] { c.endSession(); },
+        copy,
+        say,
+    });
+    QObject::connect(&m_controller, &CommentorController::commentsChanged, &m_model, [this] {
+        m_model.reload();
+        m_bar.modelChanged();
+    });
+    QObject::connect(&env.settings(), &AppSettings::aimModifierChanged, &m_model, [this] { updateAimKeycaps(); });
+    QObject::connect(&env.settings(), &AppSettings::aimKeyCodesChanged, &m_model, [this] { updateAimKeycaps(); });
+    updateAimKeycaps();
+}
+
+CommentsCoordinator::~CommentsCoordinator()
+{
+    *m_alive = false;
+}
+
+void CommentsCoordinator::notify(const QString& message)
+{
+    m_env.toast().show(DesktopWords::text(message), ToastOverlay::Style::success,
+        m_env.platform().eventSystem.pointerLocation().value_or(Point {}));
+}
+
+void CommentsCoordinator::updateAimKeycaps()
+{
+    const AppSettings& settings = m_env.settings();
+    const KeyCombo combo { settings.keyCode(AimKey::comment), carbonModifiers(settings.aimModifier()) };
+    const QStringList keycaps = KeyCombo::keycaps(combo, m_env.platform().hotKeys);
+    m_model.setAimKeycaps(keycaps);
+    m_barModel.setAimKeycaps(keycaps);
+}
+
+CommentsPanel& CommentsCoordinator::panel()
+{
+    if (!m_panel) {
+        m_panel = std::make_unique<CommentsPanel>();
+        auto* layout = new QVBoxLayout(m_panel.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_view = new CommentsPanelView(m_model, m_panel.get());
+        layout->addWidget(m_view);
+        CommentsPanel* window = m_panel.get();
+        m_panel->onCancel = [window] { window->hide(); };
+        m_panel->onResignKey = [this, window] {
+            // The folder chooser takes the keyboard without putting the panel away.
+            if (window->isVisible() && !m_model.isPresentingDialog()) {
+                window->hide();
+            }
+        };
+    }
+    return *m_panel;
+}
+
+void CommentsCoordinator::togglePanel()
+{
+    CommentsPanel& window = panel();
+    if (window.isVisible()) {
+        window.hide();
+        return;
+    }
+    m_model.reload();
+    positionPanel();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void CommentsCoordinator::positionPanel()
+{
+    const std::vector<Screen> screens = m_env.platform().screens.screens();
+    if (screens.empty()) {
+        return;
+    }
+    const Rect visible = screens.front().visibleFrame;
+    const double w = CommentsPanel::width;
+    const double h = CommentsPanel::height;
+    // Top right of the first screen, below whatever panel runs along its top.
+    const Rect frame { visible.maxX() - w - 12, visible.maxY() - h - 8, w, h };
+    const Rect placed = toAccessibilitySpace(frame, screens.front().frame.height());
+    m_panel->move(int(placed.minX()), int(placed.minY()));
+}
+
+} // namespace plim

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace plim {
+
+// The comments panel's window: a floating panel above other windows that takes the keyboard
+// while it is used; Escape and a click into another application put it away (`onCancel`,
+// `onResignKey`). Main thread.
+class CommentsPanel final : public QWidget {
+public:
+    static constexpr int width = 380;
+    static constexpr int height = 460;
+
+    CommentsPanel();
+
+    std::function<void()> onCancel;
+    std::function<void()> onResignKey;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+};
+
+} // namespace plim
