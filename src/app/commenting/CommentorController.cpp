@@ -7,6 +7,8 @@
 #include "platform/Defaults.h"
 #include "platform/Log.h"
 
+#include <utility>
+
 namespace plim {
 
 namespace {
@@ -109,7 +111,10 @@ void CommentorController::saveComment(PendingComment pending, const QString& tex
         return;
     }
     std::weak_ptr<bool> alive = m_alive;
-    pending.image->whenDone([this, alive, pending, text](const std::optional<QByteArray>& png) {
+    // The screenshot keeps its waiter until it finishes, and one that never does would keep
+    // itself alive through the waiter's copy of it: the waiter holds everything but the picture.
+    const std::shared_ptr<CommentScreenshot> image = std::exchange(pending.image, nullptr);
+    image->whenDone([this, alive, pending, text](const std::optional<QByteArray>& png) {
         const auto live = alive.lock();
         if (!live || !*live) {
             return;
