@@ -7,6 +7,7 @@
 #include "platform/linux/AtspiWindowStack.h"
 #include "platform/linux/AtspiWorker.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,10 @@ public:
     // Sets the session's toolkit switch back to what it was before this object turned it on.
     void restoreToolkitSwitch();
 
+    // At quit: every later request fails at once with cannotComplete, so readers still at work
+    // on other threads come to their end without waiting on applications. Any thread.
+    void refuseRequests();
+
     // Every call sent to applications, for tests that check what was asked.
     AtspiCallLog& callLog() { return m_log; }
 
@@ -84,6 +89,7 @@ private:
     AXError write(AtspiObject& object, const QString& attribute, const AXValue& value);
 
     AtspiCallLog m_log;
+    std::atomic<bool> m_refusing { false };
     AtspiToolkitSwitch m_switch;
     std::unique_ptr<AtspiWindowStack> m_windows;
     std::unique_ptr<AtspiBus> m_bus;

@@ -65,6 +65,43 @@ AXResult<std::optional<AtspiWire::ObjectPath>> AtspiAttributeReader::windowOf(At
     return std::optional<AtspiWire::ObjectPath>();
 }
 
+AXResult<AtspiRoleName> AtspiAttributeReader::roleName(AtspiObject& object)
+{
+    const AXResult<std::uint32_t> role = object.role();
+    if (!role.ok()) {
+        return role.error();
+    }
+    const AXResult<AtspiStates> states = object.states();
+    if (!states.ok()) {
+        return states.error();
+    }
+    QString landmark;
+    if (AtspiRoles::needsLandmark(role.value())) {
+        const AXResult<QMap<QString, QString>> attributes = object.attributes();
+        landmark = attributes.ok() ? attributes.value().value(QStringLiteral("xml-roles")) : QString();
+    }
+    if (AtspiRoles::mayBeWindow(role.value())) {
+        const AXResult<std::optional<AtspiWire::ObjectPath>> parent = object.parent();
+        if (parent.ok() && parent.value()
+            && parent.value()->second == QLatin1String(AtspiElementRef::applicationPath)) {
+            return AtspiRoles::nameFor(ATSPI_ROLE_FRAME, states.value());
+        }
+    }
+    // A browser keeps a paragraph's words in the paragraph itself, where a page elsewhere holds
+    // them in a static text inside it: a block of text with nothing inside it reads as that text.
+    if (AtspiRoles::mayBeTextBlock(role.value()) && !states.value().has(ATSPI_STATE_EDITABLE)
+        && object.implements(AtspiObject::textInterface)) {
+        const AXResult<std::vector<AtspiWire::ObjectPath>> children = object.children();
+        const AXResult<AtspiTextOffsets> text = children.ok() && children.value().empty()
+            ? object.text()
+            : AXResult<AtspiTextOffsets>(AXError::noValue);
+        if (text.ok() && !text.value().text().trimmed().isEmpty()) {
+            return AtspiRoleName { QStringLiteral("AXStaticText"), std::nullopt };
+        }
+    }
+    return AtspiRoles::nameFor(role.value(), states.value(), landmark);
+}
+
 AXResult<AXValue> AtspiAttributeReader::read(
     AtspiObject& object, const QString& attribute, const AXUIElement& from) const
 {
@@ -73,27 +110,15 @@ AXResult<AXValue> AtspiAttributeReader::read(
         return role.error();
     }
     if (attribute == QLatin1String("AXRole") || attribute == QLatin1String("AXSubrole")) {
-        const AXResult<AtspiStates> states = object.states();
-        if (!states.ok()) {
-            return states.error();
-        }
-        QString landmark;
-        if (AtspiRoles::needsLandmark(role.value())) {
-            const AXResult<QMap<QString, QString>> attributes = object.attributes();
-            landmark = attributes.ok() ? attributes.value().value(QStringLiteral("xml-roles")) : QString();
-        }
-        AtspiRoleName name = AtspiRoles::nameFor(role.value(), states.value(), landmark);
-        if (AtspiRoles::mayBeWindow(role.value())) {
-            const AXResult<std::optional<AtspiWire::ObjectPath>> parent = object.parent();
-            if (parent.ok() && parent.value()
-                && parent.value()->second == QLatin1String(AtspiElementRef::applicationPath)) {
-                name = AtspiRoles::nameFor(ATSPI_ROLE_FRAME, states.value());
-            }
+        const AXResult<AtspiRoleName> name = roleName(object);
+        if (!name.ok()) {
+            return name.error();
         }
         if (attribute == QLatin1String("AXRole")) {
-            return AXValue::fromString(name.role);
+            return AXValue::fromString(name.value().role);
         }
-        return name.subrole ? AXResult<AXValue>(AXValue::fromString(*name.subrole)) : AXError::noValue;
+        return name.value().subrole ? AXResult<AXValue>(AXValue::fromString(*name.value().subrole))
+                                    : AXError::noValue;
     }
     if (attribute == QLatin1String("AXRoleDescription")) {
         const AtspiBus::Reply reply
@@ -102,9 +127,8 @@ AXResult<AXValue> AtspiAttributeReader::read(
     }
     if (attribute == QLatin1String("AXTitle")) {
         // A label's name is its text, which the program reads as its value.
-        const AXResult<AtspiStates> states = object.states();
-        if (states.ok()
-            && AtspiRoles::nameFor(role.value(), states.value()).role == QLatin1String("AXStaticText")) {
+        const AXResult<AtspiRoleName> name = roleName(object);
+        if (name.ok() && name.value().role == QLatin1String("AXStaticText")) {
             return AXError::noValue;
         }
         return nonEmptyString(object.name());
@@ -285,8 +309,8 @@ AXResult<AXValue> AtspiAttributeReader::value(AtspiObject& object) const
         }
         return AXValue::fromNumber(states.value().has(ATSPI_STATE_CHECKED) ? 1 : 0);
     }
-    const AXResult<AtspiStates> states = object.states();
-    if (states.ok() && AtspiRoles::nameFor(role, states.value()).role == QLatin1String("AXStaticText")) {
+    const AXResult<AtspiRoleName> name = roleName(object);
+    if (name.ok() && name.value().role == QLatin1String("AXStaticText")) {
         return nonEmptyString(object.name());
     }
     return AXError::noValue;

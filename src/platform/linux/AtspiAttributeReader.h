@@ -4,6 +4,7 @@
 #include "platform/AXUIElement.h"
 #include "platform/AXValue.h"
 #include "platform/linux/AtspiObject.h"
+#include "platform/linux/AtspiRoleName.h"
 #include "platform/linux/AtspiWire.h"
 
 #include <QString>
@@ -35,6 +36,9 @@ public:
     static AXValue element(const AXUIElement& from, const AtspiWire::ObjectPath& path);
 
 private:
+    // The object's role and subrole in the program's vocabulary, from its role, states and, where
+    // they decide, its landmark, parent or text.
+    static AXResult<AtspiRoleName> roleName(AtspiObject& object);
     AXResult<AXValue> readText(AtspiObject& object, const QString& attribute) const;
     AXResult<AXValue> readState(AtspiObject& object, const QString& attribute) const;
     AXResult<AXValue> readFocus(AtspiObject& object, const QString& attribute, const AXUIElement& from) const;

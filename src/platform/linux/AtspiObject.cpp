@@ -175,9 +175,12 @@ AXResult<Rect> AtspiObject::extents()
     if (!frame) {
         return AXError::failure;
     }
-    // Toolkits place what they cannot place (off-screen cells, hidden parts) at the smallest integer.
+    // Toolkits place what they cannot place (off-screen cells, hidden parts) at the smallest
+    // integer, or give it a size of -1 by -1 (a notebook page whose tab is hidden): such an
+    // object is nowhere, not a pixel above the screen's corner.
     if (frame->minX() <= double(std::numeric_limits<std::int32_t>::min())
-        || frame->minY() <= double(std::numeric_limits<std::int32_t>::min())) {
+        || frame->minY() <= double(std::numeric_limits<std::int32_t>::min()) || frame->size.width < 0
+        || frame->size.height < 0) {
         return AXError::noValue;
     }
     return *frame;
