@@ -2,7 +2,8 @@
 // test stops at the container's tab list, and the tab list's only page answers "nowhere" (-1, -1,
 // -1 by -1) for its frame because its tab is hidden. The element at a point is found by looking
 // through that page to the views it holds, and a capture of the window clipped to the window
-// must not leave the page out as lying above the screen's corner. Runs inside the virtual desktop
+// must not leave the page out as lying above the screen's corner. A text read line by line asks
+// the bus for each line once, not once per line before it. Runs inside the virtual desktop
 // (scripts/vdesk) with a window manager.
 #include "GeditEditor.h"
 #include "X11DesktopFixture.h"
@@ -79,6 +80,34 @@ TEST_F(AtspiGeditTest, ACaptureOfTheWindowClippedToItReachesTheTextView)
                 && node.value.value_or(QString()).startsWith(QStringLiteral("A line inside the notebook.")));
     }
     EXPECT_TRUE(reached) << "the capture stopped above the text view";
+}
+
+TEST_F(AtspiGeditTest, ReadingATextLineByLineWalksItsLinesOnce)
+{
+    QString lines;
+    for (int line = 1; line <= 60; ++line) {
+        lines += QStringLiteral("Line %1 of a long text\n").arg(line, 2, 10, QLatin1Char('0'));
+    }
+    const std::optional<AXUIElement> long_ = editor.open(*backend, QStringLiteral("long.txt"), lines, QRect(80, 80, 700, 500));
+    ASSERT_TRUE(long_);
+    backend->callLog().clear();
+    const int lineLength = int(QStringLiteral("Line 01 of a long text\n").size());
+    for (int line = 0; line < 40; ++line) {
+        const AXResult<AXValue> number = backend->copyParameterizedAttributeValue(
+            *long_, QStringLiteral("AXLineForIndex"), AXValue::fromNumber(line * lineLength + 3));
+        ASSERT_TRUE(number.ok() && number->asNumber());
+        EXPECT_EQ(*number->asNumber(), double(line));
+        const AXResult<AXValue> range = backend->copyParameterizedAttributeValue(
+            *long_, QStringLiteral("AXRangeForLine"), AXValue::fromNumber(line));
+        ASSERT_TRUE(range.ok() && range->asRange());
+        EXPECT_EQ(*range->asRange(), (AXRange { line * lineLength, lineLength }));
+    }
+    int asked = 0;
+    for (const AtspiCallRecord& call : backend->callLog().calls()) {
+        asked += call.method == QStringLiteral("GetTextAtOffset") ? 1 : 0;
+    }
+    // A walk from the start for each question would ask about 1,600 times.
+    EXPECT_LE(asked, 3 * 40) << asked << " lines asked for";
 }
 
 } // namespace

@@ -258,7 +258,7 @@ AXResult<AXValue> AtspiAccessibility::copyParameterizedAttributeValue(
                 return AXError::parameterizedAttributeUnsupported;
             }
             AtspiObject object = objectFor(ref, deadline);
-            return AtspiTextReader::read(object, attribute, parameter);
+            return AtspiTextReader::read(object, attribute, parameter, m_lines);
         });
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Accessibility.h"
 #include "platform/linux/AtspiBus.h"
 #include "platform/linux/AtspiCallLog.h"
+#include "platform/linux/AtspiTextLines.h"
 #include "platform/linux/AtspiToolkitSwitch.h"
 #include "platform/linux/AtspiWindowStack.h"
 #include "platform/linux/AtspiWorker.h"
@@ -98,6 +99,8 @@ private:
     std::unique_ptr<AtspiHitTest> m_hitTest;
     // Lives on the worker thread; made and dropped there.
     std::unique_ptr<AtspiFocusTracker> m_focus;
+    // Worker thread only.
+    AtspiTextLines m_lines;
     // Last: stopped first, so no task outlives what it uses.
     AtspiWorker m_worker;
 };
