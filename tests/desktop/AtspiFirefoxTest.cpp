@@ -1,7 +1,8 @@
 // The accessibility backend against Firefox ESR on a page served by the test: a paragraph keeps
 // its words in itself rather than in a static text inside it, and must read as text all the
-// same, found at its place and inside the page with its address; the password input reads as a
-// secure field that is never asked for its text. Runs inside the virtual desktop (scripts/vdesk)
+// same, found at its place and inside the page with its address; the box that scrolls its list
+// is a scroll area that clips the rows it holds; the password input reads as a secure field that
+// is never asked for its text. Runs inside the virtual desktop (scripts/vdesk)
 // with a window manager.
 #include "FirefoxBrowser.h"
 #include "X11DesktopFixture.h"
@@ -69,6 +70,32 @@ TEST_F(AtspiFirefoxTest, ThePasswordInputIsSecureAndNeverAskedForItsText)
     const std::optional<AXUIElement> password = findSecureField(*backend, *page);
     ASSERT_TRUE(password);
     expectCaptureNeverAsksForText(*backend, *page, *password, test::FirefoxBrowser::password);
+}
+
+TEST_F(AtspiFirefoxTest, TheBoxThatScrollsItsListIsAScrollAreaThatClipsItsRows)
+{
+    const std::optional<Rect> first = browser.frameOfText(*backend, test::FirefoxBrowser::rowText(1));
+    ASSERT_TRUE(first);
+    const AXResult<AXUIElement> hit = backend->copyElementAtPosition(
+        backend->createSystemWide(), float(first->midX()), float(first->midY()));
+    ASSERT_TRUE(hit.ok());
+    std::optional<AXUIElement> box = hit.value();
+    while (box && stringOf(*backend, *box, QStringLiteral("AXRole")) != QStringLiteral("AXScrollArea")) {
+        const AXResult<AXValue> up = backend->copyAttributeValue(*box, QStringLiteral("AXParent"));
+        box = up.ok() ? up->asElement() : std::nullopt;
+    }
+    ASSERT_TRUE(box) << "no scroll area around the rows";
+    const std::optional<Rect> boxFrame = frameOf(*backend, *box);
+    ASSERT_TRUE(boxFrame);
+    // The box shows 8 of its 40 rows: the list inside reaches far below it, and the last row
+    // is clipped away.
+    EXPECT_LT(boxFrame->height(), 25 * 10);
+    const std::optional<Rect> last = browser.frameOfText(*backend, test::FirefoxBrowser::rowText(40));
+    ASSERT_TRUE(last);
+    EXPECT_GT(last->minY(), boxFrame->maxY());
+    const std::optional<AXUIElement> page = browser.document(*backend);
+    ASSERT_TRUE(page);
+    EXPECT_NE(stringOf(*backend, *page, QStringLiteral("AXRole")), QStringLiteral("AXScrollArea"));
 }
 
 } // namespace

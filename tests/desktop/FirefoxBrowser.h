@@ -139,22 +139,24 @@ user_pref("accessibility.force_disabled", -1);
         const QStringList window { QStringLiteral("search"), QStringLiteral("--pid"),
             QString::number(m_process.processId()), QStringLiteral("--name"),
             QRegularExpression::escape(pageTitle) };
-        if (!atspitest::waitFor(
-                [&] {
-                    return xdotool(window
-                        + QStringList { QStringLiteral("windowsize"), QString::number(geometry.width()),
-                            QString::number(geometry.height()), QStringLiteral("windowmove"),
-                            QString::number(geometry.x()), QString::number(geometry.y()) });
-                },
-                120000)) {
+        const QStringList place { QStringLiteral("windowsize"), QString::number(geometry.width()),
+            QString::number(geometry.height()), QStringLiteral("windowmove"), QString::number(geometry.x()),
+            QString::number(geometry.y()) };
+        if (!atspitest::waitFor([&] { return xdotool(window + place); }, 120000)) {
             return QStringLiteral("the browser never showed the page");
         }
+        // The browser sizes its first window itself once more while it starts: it is placed
+        // again until the page shows where it should.
         const bool shown = atspitest::waitFor(
             [&] {
                 const std::optional<AXUIElement> found = paragraph(accessibility, firstParagraph);
                 const std::optional<Rect> frame = found ? atspitest::frameOf(accessibility, *found) : std::nullopt;
-                return frame && frame->maxX() <= geometry.x() + geometry.width() + 1
-                    && frame->maxY() <= geometry.y() + geometry.height();
+                if (frame && frame->maxX() <= geometry.x() + geometry.width() + 1
+                    && frame->maxY() <= geometry.y() + geometry.height()) {
+                    return true;
+                }
+                xdotool(window + place);
+                return false;
             },
             60000);
         if (!shown) {

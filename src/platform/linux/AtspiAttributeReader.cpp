@@ -87,11 +87,19 @@ AXResult<AtspiRoleName> AtspiAttributeReader::roleName(AtspiObject& object)
             return AtspiRoles::nameFor(ATSPI_ROLE_FRAME, states.value());
         }
     }
-    // A browser keeps a paragraph's words in the paragraph itself, where a page elsewhere holds
-    // them in a static text inside it: a block of text with nothing inside it reads as that text.
     if (AtspiRoles::mayBeTextBlock(role.value()) && !states.value().has(ATSPI_STATE_EDITABLE)
         && object.implements(AtspiObject::textInterface)) {
         const AXResult<std::vector<AtspiWire::ObjectPath>> children = object.children();
+        // A browser lets the keyboard reach a box that scrolls its content (a block with
+        // "overflow: auto"), and names it no more than a plain section: it is the scroll area
+        // that clips what it holds and that a region scrolls.
+        if (role.value() == ATSPI_ROLE_SECTION && states.value().has(ATSPI_STATE_FOCUSABLE) && children.ok()
+            && !children.value().empty()) {
+            return AtspiRoleName { QStringLiteral("AXScrollArea"), std::nullopt };
+        }
+        // A browser keeps a paragraph's words in the paragraph itself, where a page elsewhere
+        // holds them in a static text inside it: a block of text with nothing inside it reads as
+        // that text.
         const AXResult<AtspiTextOffsets> text = children.ok() && children.value().empty()
             ? object.text()
             : AXResult<AtspiTextOffsets>(AXError::noValue);
