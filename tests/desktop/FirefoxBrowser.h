@@ -124,6 +124,21 @@ user_pref("general.smoothScroll", false);
 user_pref("accessibility.force_disabled", -1);
 )");
         prefs.close();
+        // A first window fills the screen, maximised, and a maximised window takes no size from
+        // outside: the window's remembered state opens it at the test's size instead.
+        QFile windowState(m_profile.filePath(QStringLiteral("xulstore.json")));
+        if (!windowState.open(QIODevice::WriteOnly)) {
+            return QStringLiteral("the profile could not be written");
+        }
+        windowState.write(QStringLiteral(R"({"chrome://browser/content/browser.xhtml":{"main-window":)"
+                                          R"({"screenX":"%1","screenY":"%2","width":"%3","height":"%4",)"
+                                          R"("sizemode":"normal"}}})")
+                .arg(geometry.x())
+                .arg(geometry.y())
+                .arg(geometry.width())
+                .arg(geometry.height())
+                .toUtf8());
+        windowState.close();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // Builds the accessibility tree for clients on the bus from the start.
         environment.insert(QStringLiteral("GNOME_ACCESSIBILITY"), QStringLiteral("1"));
@@ -136,7 +151,8 @@ user_pref("accessibility.force_disabled", -1);
         if (!m_process.waitForStarted(10000)) {
             return QStringLiteral("firefox-esr did not start");
         }
-        const QStringList window { QStringLiteral("search"), QStringLiteral("--pid"),
+        // The browser keeps a hidden window of the same name beside the one it shows.
+        const QStringList window { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
             QString::number(m_process.processId()), QStringLiteral("--name"),
             QRegularExpression::escape(pageTitle) };
         const QStringList place { QStringLiteral("windowsize"), QString::number(geometry.width()),
@@ -160,7 +176,18 @@ user_pref("accessibility.force_disabled", -1);
             },
             60000);
         if (!shown) {
-            return QStringLiteral("the page never showed in place on the accessibility bus");
+            const std::optional<AXUIElement> page = document(accessibility);
+            const std::optional<AXUIElement> found = paragraph(accessibility, firstParagraph);
+            const std::optional<Rect> frame = found ? atspitest::frameOf(accessibility, *found) : std::nullopt;
+            return QStringLiteral("the page never showed in place on the accessibility bus: ")
+                + (!page        ? QStringLiteral("no page")
+                        : !found ? QStringLiteral("no first paragraph in the page")
+                        : !frame ? QStringLiteral("the first paragraph has no frame")
+                                 : QStringLiteral("the first paragraph shows at %1, %2, %3 x %4")
+                                       .arg(frame->minX())
+                                       .arg(frame->minY())
+                                       .arg(frame->width())
+                                       .arg(frame->height()));
         }
         if (!atspitest::waitFor([&] {
                 xdotool(window + QStringList { QStringLiteral("windowactivate") });
