@@ -117,6 +117,7 @@ std::vector<std::unique_ptr<PasteboardReadItem>> SimPasteboard::items() const
 std::int64_t SimPasteboard::clearContents()
 {
     m_items.clear();
+    m_owner.reset();
     return ++*m_changeCount;
 }
 
@@ -132,9 +133,10 @@ bool SimPasteboard::writeObjects(const QList<PasteboardItem>& items)
     return true;
 }
 
-void SimPasteboard::setClipboard(QList<Item> items)
+void SimPasteboard::setClipboard(QList<Item> items, std::optional<ProcessId> owner)
 {
     m_items = std::move(items);
+    m_owner = owner;
     ++*m_changeCount;
 }
 
