@@ -1,8 +1,9 @@
 // The main road over a web page in Firefox ESR on a real X server, driven only from outside the
 // program: the test serves a page on 127.0.0.1, the pointer rests on a paragraph and the copy key
 // plims it with the page's title and address as context; a second copy key at once on the
-// paragraph just below plims that one, though the preview panel of the first hangs there. Runs
-// inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
+// paragraph just below plims that one, though the preview panel of the first hangs there; the
+// picture key plims a paragraph with a picture of it. Runs inside the virtual desktop
+// (scripts/vdesk) with a window manager (openbox).
 #include "FirefoxBrowser.h"
 
 namespace plim {
@@ -83,6 +84,21 @@ TEST_F(BrowserRoadDesktopTest, TwoCopyKeysInARowPlimTwoParagraphsWithThePage)
                                                                       << secondPlim.toStdString();
     EXPECT_FALSE(secondPlim.contains(FirefoxBrowser::firstParagraph)) << secondPlim.toStdString();
     EXPECT_TRUE(secondPlim.contains(m_browser.address())) << secondPlim.toStdString();
+}
+
+TEST_F(BrowserRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOfIt)
+{
+    const std::optional<Point> first = pointOn(FirefoxBrowser::firstParagraph);
+    ASSERT_TRUE(first);
+    launch();
+
+    // S is the picture key: the plim's text comes first, its picture with the user's paste.
+    ASSERT_TRUE(aimAndPress(int(first->x), int(first->y), QStringLiteral("s")));
+    const QString text = waitForPlimOf(FirefoxBrowser::firstParagraph);
+    ASSERT_TRUE(text.contains(FirefoxBrowser::firstParagraph)) << "the clipboard holds: " << text.toStdString();
+    EXPECT_TRUE(text.contains(m_browser.address())) << text.toStdString();
+    EXPECT_TRUE(waitFor([&] { return programErrors().contains("image=1"); }))
+        << "the plim was made without its picture";
 }
 
 } // namespace

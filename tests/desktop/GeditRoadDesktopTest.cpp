@@ -2,7 +2,8 @@
 // its text views in a tabbed container that stops GTK's own hit test. The copy key over a
 // paragraph with nothing selected plims the paragraph; with a line selected it plims the
 // selection, naming the editor and the document (which gedit names only in its window title);
-// the paste key over a second window of the same editor pastes the plim there, at its cursor.
+// the picture key plims the paragraph with a picture of it; the paste key over a second window of
+// the same editor pastes the plim there, at its cursor.
 // Runs inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
 #include "GeditEditor.h"
 
@@ -101,6 +102,21 @@ TEST_F(GeditRoadDesktopTest, TheCopyKeyOverASelectionPlimsItWithTheEditorAndTheD
     EXPECT_FALSE(text.contains(secondParagraph)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Source: gedit"), Qt::CaseInsensitive)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Document: river.txt"))) << text.toStdString();
+}
+
+TEST_F(GeditRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOfIt)
+{
+    const std::optional<Point> target = middleOf(secondParagraph);
+    ASSERT_TRUE(target);
+    launch();
+
+    // S is the picture key: the plim's text comes first, its picture with the user's paste.
+    ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("s")));
+    const QString text = waitForPlimOf(secondParagraph);
+    ASSERT_TRUE(text.contains(QStringLiteral("\"") + secondParagraph + QStringLiteral("\"")))
+        << "the clipboard holds: " << text.toStdString();
+    EXPECT_TRUE(waitFor([&] { return programErrors().contains("plim ok kind=element image=1"); }))
+        << "the plim was made without its picture";
 }
 
 TEST_F(GeditRoadDesktopTest, ThePasteKeyOverASecondWindowOfTheEditorPastesThePlimAtItsCursor)
