@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,6 +34,9 @@ namespace {
 using namespace plim;
 
 const QString bundleIdentifier = QStringLiteral("app.plim.mac");
+
+// How long quitting waits for background work; every read in it has deadlines far below this.
+constexpr double quitWait = 10;
 
 // The per-user runtime folder: $XDG_RUNTIME_DIR, else the one Qt makes for the user.
 QString runtimeDirectory()
@@ -164,6 +168,13 @@ int runApplication(int argc, char** argv)
         }
     });
     application.exec();
+    // Reads of other applications may still run in the background (a look for a media player
+    // after an aim): they end before the services and the bus they use are torn down. Should one
+    // hang past all its deadlines, the process ends here rather than crash on its way out.
+    if (!desktop.finishBackgroundWork(quitWait)) {
+        appLog.error(QStringLiteral("background work did not end at quit"));
+        std::_Exit(0);
+    }
     return 0;
 }
 

@@ -112,7 +112,14 @@ void PasteboardMonitor::poll()
         skip(SkipReason::privacyMarker);
         return;
     }
-    const std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication();
+    std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication();
+    // A copy made from a terminal happens while the terminal, or whatever is in front, has the
+    // focus: where the desktop names the process that made the copy, that process is the source.
+    if (const std::optional<ProcessId> owner = m_pasteboard.ownerProcess()) {
+        if (std::optional<RunningApplication> maker = m_workspace.runningApplication(*owner)) {
+            frontmost = std::move(maker);
+        }
+    }
     if (m_excludedApps.isExcluded(frontmost ? frontmost->bundleIdentifier : std::nullopt)) {
         skip(SkipReason::excludedApp);
         return;

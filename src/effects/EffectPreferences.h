@@ -21,6 +21,10 @@ public:
 
     // The look the application draws with; absent while it cannot be told yet (no application).
     virtual std::optional<EffectAppearance> effectiveAppearance() const = 0;
+
+    // True while the desktop blends translucent windows with what lies below; without that, an
+    // overlay shows only the pixels it draws, cut out of its window.
+    virtual bool showsTranslucentWindows() const = 0;
 };
 
 } // namespace plim

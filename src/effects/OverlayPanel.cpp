@@ -1,5 +1,6 @@
 #include "effects/OverlayPanel.h"
 
+#include "effects/EffectPreferences.h"
 #include "effects/EffectsEnvironment.h"
 #include "effects/LayerPainter.h"
 #include "effects/OverlayHost.h"
@@ -26,7 +27,8 @@ constexpr double frameInterval = 1.0 / 60;
 OverlayPanel::OverlayPanel(EffectsEnvironment& environment, Size contentSize)
     : m_environment(environment)
     , m_content(std::make_shared<Layer>())
-    , m_window(std::make_unique<OverlayWindow>([this](QPainter& painter) { paintWindow(painter); }))
+    , m_window(std::make_unique<OverlayWindow>([this](QPainter& painter) { paintWindow(painter); },
+          [&preferences = environment.preferences] { return preferences.showsTranslucentWindows(); }))
     , m_frame(0, 0, contentSize.width, contentSize.height)
 {
     m_content->setAnchorPoint(Point { 0, 0 });

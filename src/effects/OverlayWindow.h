@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -10,11 +11,17 @@ namespace plim {
 // activated, letting every click through to the windows below, kept above other windows and
 // left alone by the window manager (so it shows on every workspace). It only paints what its
 // panel hands it.
+//
+// Where nothing blends translucent windows with the desktop (no compositing manager), the
+// window's transparent parts would show black: the window is then cut to the pixels it draws at
+// least half opaque (a shape of the window), and what lies below shows around them.
 class OverlayWindow final : public QWidget {
 public:
     using Painter = std::function<void(QPainter&)>;
+    // Asked at every paint: whether the desktop blends translucent windows now.
+    using Translucency = std::function<bool()>;
 
-    explicit OverlayWindow(Painter painter);
+    OverlayWindow(Painter painter, Translucency translucency);
 
     // Turns the desktop's window shadow on or off; done before the native window exists.
     void setShadow(bool shadow);
@@ -24,6 +31,8 @@ protected:
 
 private:
     Painter m_painter;
+    Translucency m_translucency;
+    bool m_shaped = false;
 };
 
 } // namespace plim

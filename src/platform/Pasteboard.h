@@ -3,6 +3,7 @@
 #include "platform/ObserverToken.h"
 #include "platform/PasteboardItem.h"
 #include "platform/PasteboardReadItem.h"
+#include "platform/ProcessId.h"
 
 #include <QList>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plim {
@@ -62,6 +64,11 @@ public:
     // Appends the items to the content begun by the last clearContents(). False when the
     // backend could not take them.
     virtual bool writeObjects(const QList<PasteboardItem>& items) = 0;
+
+    // The process that made the content there now, where the desktop names it: a copy made by
+    // a tool in a terminal is then not taken for one of the application in front. None for our
+    // own content, an empty pasteboard, or an owner that does not say who it is. Cheap.
+    virtual std::optional<ProcessId> ownerProcess() const = 0;
 };
 
 } // namespace plim

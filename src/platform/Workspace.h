@@ -86,6 +86,10 @@ public:
     // The look the desktop asks applications to draw with; absent while it cannot be told.
     virtual std::optional<Appearance> effectiveAppearance() const = 0;
 
+    // True while a compositing manager blends windows with what lies below them, so the
+    // transparent parts of a window show the desktop; false where they would show black.
+    virtual bool compositesWindows() const = 0;
+
     // The desktop's alert sound.
     virtual void beep() = 0;
 };

@@ -100,6 +100,44 @@ TEST_F(PasteboardMonitorTest, ACopyIsCapturedAtTheNextTickOnce)
     EXPECT_TRUE(m_skips.isEmpty());
 }
 
+// A copy made from a terminal by a tool whose window names its process, while another
+// application is in front: the maker is the source, when it is running; else the application in
+// front stands for it, as for every copy whose maker is not named.
+struct MakerCase {
+    const char* name;
+    std::optional<ProcessId> owner;
+    std::optional<QString> credited; // none: skipped as an excluded application's copy
+};
+
+class CreditedMaker : public PasteboardMonitorTest, public ::testing::WithParamInterface<MakerCase> { };
+
+constexpr ProcessId fetcherPid = 300;
+
+TEST_P(CreditedMaker, CreditsTheCopyToTheProcessTheDesktopNames)
+{
+    const MakerCase& c = GetParam();
+    m_platform.workspace().launch(
+        RunningApplication { fetcherPid, QString("org.example.Fetcher"), QString("Fetcher") });
+    m_platform.workspace().setFrontmost(editorPid);
+    m_pasteboard.setClipboard({ Item {}.with(plainTextType, "copied") }, c.owner);
+    tick();
+    if (!c.credited) {
+        EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::excludedApp }));
+        EXPECT_TRUE(m_captured.isEmpty());
+        return;
+    }
+    ASSERT_EQ(m_captured.size(), 1);
+    EXPECT_EQ(m_captured[0].frontmostBundleID, QStringLiteral("org.example.") + *c.credited);
+    EXPECT_EQ(m_captured[0].frontmostAppName, *c.credited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CreditedMaker,
+    ::testing::Values(MakerCase { "noMakerNamed", std::nullopt, QString("Editor") },
+        MakerCase { "aRunningMaker", fetcherPid, QString("Fetcher") },
+        MakerCase { "aMakerNoLongerRunning", ProcessId(999), QString("Editor") },
+        MakerCase { "anExcludedMakerBehindAnotherApplication", passwordsPid, std::nullopt }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class SkipOrder;
 
 // Each case sets up one pasteboard change; the first test that applies decides.

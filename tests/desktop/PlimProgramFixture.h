@@ -191,6 +191,19 @@ protected:
     // Starts the program and waits until it listens for later launches: it is up.
     void launch()
     {
+        // What the program opens through the desktop (a folder it reveals without a file manager
+        // on the bus, a link) is noted, not opened: a browser started on the test's desktop would
+        // lie over the windows the next tests aim at.
+        const QString tools = m_root.root() + QStringLiteral("/bin");
+        ASSERT_TRUE(QDir().mkpath(tools));
+        QFile opener(tools + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/opened\"\n");
+        opener.close();
+        ASSERT_TRUE(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        m_program.setProcessEnvironment(environment);
         m_program.start(programPath(), {});
         ASSERT_TRUE(m_program.waitForStarted(5000));
         ASSERT_TRUE(waitFor(

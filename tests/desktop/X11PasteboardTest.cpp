@@ -7,6 +7,7 @@
 #include "clipboard/PasteboardWriter.h"
 #include "clipboard/RepresentationDecoder.h"
 #include "platform/linux/QtScheduler.h"
+#include "platform/linux/X11Connection.h"
 #include "platform/linux/X11PasteboardTypes.h"
 #include "platform/linux/X11SelectionReader.h"
 #include "platform/sim/SimPlatform.h"
@@ -25,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -482,6 +486,77 @@ TEST_F(X11PasteboardTest, EveryOneOfTwoHundredQuickCopiesIsRecorded)
     }
     EXPECT_EQ(recorded.join(u'|').toStdString(), expected.join(u'|').toStdString())
         << "not recorded once: " << missing.join(u", ").toStdString();
+}
+
+// A program that takes the clipboard on a window of its own, as toolkits do: the window names
+// the program's process itself, or names a client leader that does, or names nothing at all.
+struct OwnerCase {
+    const char* name;
+    bool pidOnOwner;
+    bool pidOnLeader;
+    std::optional<ProcessId> expected;
+};
+
+class X11PasteboardOwner : public X11PasteboardTest, public ::testing::WithParamInterface<OwnerCase> { };
+
+constexpr ProcessId makerPid = 4242;
+
+TEST_P(X11PasteboardOwner, NamesTheProcessTheOwnersWindowNames)
+{
+    const OwnerCase& c = GetParam();
+    X11Connection x;
+    ASSERT_TRUE(x.isValid());
+    xcb_connection_t* connection = x.connection();
+    const auto makeWindow = [&] {
+        const xcb_window_t window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, x.root(), 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        return window;
+    };
+    const std::uint32_t pid = std::uint32_t(makerPid);
+    const xcb_window_t owner = makeWindow();
+    const xcb_window_t leader = makeWindow();
+    if (c.pidOnOwner) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, owner, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL,
+            32, 1, &pid);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, owner, x.atom("WM_CLIENT_LEADER"), XCB_ATOM_WINDOW, 32,
+        1, &leader);
+    if (c.pidOnLeader) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, leader, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL,
+            32, 1, &pid);
+    }
+    xcb_set_selection_owner(connection, owner, x.atom("CLIPBOARD"), XCB_CURRENT_TIME);
+    x.flush();
+    const xcb_get_selection_owner_cookie_t cookie = xcb_get_selection_owner(connection, x.atom("CLIPBOARD"));
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection, cookie, nullptr);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->owner, owner);
+    std::free(reply);
+
+    EXPECT_EQ(m_pasteboard->ownerProcess(), c.expected);
+    xcb_destroy_window(connection, owner);
+    xcb_destroy_window(connection, leader);
+    x.flush();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, X11PasteboardOwner,
+    ::testing::Values(OwnerCase { "namedByTheOwner", true, false, makerPid },
+        OwnerCase { "namedByItsClientLeader", false, true, makerPid },
+        OwnerCase { "namedByNeither", false, false, std::nullopt }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(X11PasteboardTest, NoProcessIsNamedForAToolWithoutWindowsOrForOurOwnCopy)
+{
+    ASSERT_TRUE(copyWithXclip(QStringLiteral("UTF8_STRING"), "from a terminal"));
+    ASSERT_TRUE(waitForJudgements(1));
+    EXPECT_EQ(m_pasteboard->ownerProcess(), std::nullopt);
+
+    m_pasteboard->clearContents();
+    PasteboardItem ours;
+    ours.setData(QStringLiteral("public.utf8-plain-text"), "ours");
+    ASSERT_TRUE(m_pasteboard->writeObjects({ ours }));
+    EXPECT_EQ(m_pasteboard->ownerProcess(), std::nullopt);
 }
 
 TEST(X11PasteboardTypes, MergingAndSplittingKeepWhatTheItemsSaid)

@@ -26,12 +26,15 @@ class SimEffectPreferences final : public EffectPreferences {
 public:
     bool accessibilityDisplayShouldReduceMotion() const override { return m_reduceMotion; }
     std::optional<EffectAppearance> effectiveAppearance() const override { return m_appearance; }
+    bool showsTranslucentWindows() const override { return m_translucent; }
 
     void setReduceMotion(bool reduce) { m_reduceMotion = reduce; }
+    void setShowsTranslucentWindows(bool translucent) { m_translucent = translucent; }
     void setAppearance(std::optional<EffectAppearance> appearance) { m_appearance = appearance; }
 
 private:
     bool m_reduceMotion = false;
+    bool m_translucent = true;
     std::optional<EffectAppearance> m_appearance = EffectAppearance::light;
 };
 

@@ -26,6 +26,8 @@ public:
     {
         m_scroller->setContentExtent(top, bottom);
     }
+    void waitForStartingPlace() override { m_scroller->waitForStartingPlace(); }
+    void startingPlaceRead() override { m_scroller->startingPlaceRead(); }
 
 private:
     std::unique_ptr<RegionAutoscroller> m_scroller;

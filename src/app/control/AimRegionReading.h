@@ -25,6 +25,8 @@ public:
     // Called at once when either end of the content is already known.
     virtual void setOnContentExtent(ExtentHandler handler) = 0;
     virtual void setOnRegistration(RegistrationHandler handler) = 0;
+    // Called once a whole read of what the region starts on is in (at once when it already is).
+    virtual void setOnStartingPlaceRead(std::function<void()> handler) = 0;
 };
 
 } // namespace plim

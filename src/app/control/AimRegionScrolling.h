@@ -16,6 +16,9 @@ public:
     virtual void stop() = 0;
     virtual void registerReading(double shift, double believed) = 0;
     virtual void setContentExtent(std::optional<double> top, std::optional<double> bottom) = 0;
+    // Nothing scrolls until `startingPlaceRead` (or a short while has passed).
+    virtual void waitForStartingPlace() = 0;
+    virtual void startingPlaceRead() = 0;
 };
 
 } // namespace plim

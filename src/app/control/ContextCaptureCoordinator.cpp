@@ -27,10 +27,17 @@ ContextCaptureCoordinator::ContextCaptureCoordinator(AppEnvironment& env, Captur
     // The hot keys acting on an aim live exactly as long as it: the aim keys while aiming, the
     // selection keys and Escape while a selection is held, Escape alone while picking.
     HotkeyManager& hotkeys = env.hotkeys();
-    m_aim->onAimingChanged = [&hotkeys](bool on) { hotkeys.setAimKeysActive(on); };
+    const std::weak_ptr<ContextCaptureCoordinator*> weak = m_self;
+    m_aim->onAimingChanged = [&hotkeys, weak](bool on) {
+        hotkeys.setAimKeysActive(on);
+        // The preview hangs below what was just plimmed, where the next thing to plim often is:
+        // it steps aside when the user aims again, or the aim would find only the panel.
+        if (const auto self = weak.lock(); on && self && *self && (*self)->m_hud) {
+            (*self)->m_hud->dismiss();
+        }
+    };
     m_aim->onSelectionHeldChanged = [&hotkeys](bool on) { hotkeys.setSelectionKeysActive(on); };
     m_aim->onCommentPickingChanged = [&hotkeys](bool on) { hotkeys.setCancelActive(on); };
-    const std::weak_ptr<ContextCaptureCoordinator*> weak = m_self;
     m_aim->onCommentPicked = [weak](Point point, Rect frame) {
         if (const auto self = weak.lock(); self && *self && (*self)->m_services.comment) {
             (*self)->m_services.comment(CommentElementPick { point, frame, true });

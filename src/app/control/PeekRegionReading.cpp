@@ -28,4 +28,9 @@ void PeekRegionReading::setOnRegistration(RegistrationHandler handler)
     m_peek->setOnRegistration(std::move(handler));
 }
 
+void PeekRegionReading::setOnStartingPlaceRead(std::function<void()> handler)
+{
+    m_peek->setOnStartingPlaceRead(std::move(handler));
+}
+
 } // namespace plim

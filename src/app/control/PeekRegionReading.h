@@ -17,6 +17,7 @@ public:
     void setOffset(double offset) override;
     void setOnContentExtent(ExtentHandler handler) override;
     void setOnRegistration(RegistrationHandler handler) override;
+    void setOnStartingPlaceRead(std::function<void()> handler) override;
 
 private:
     std::unique_ptr<RegionPeek> m_peek;

@@ -29,6 +29,11 @@ ObserverToken PlatformEffects::Host::observeScreenChanges(std::function<void()> 
     return m_screens.observeScreenChanges(std::move(handler));
 }
 
+bool PlatformEffects::Preferences::showsTranslucentWindows() const
+{
+    return m_workspace.compositesWindows();
+}
+
 bool PlatformEffects::Preferences::accessibilityDisplayShouldReduceMotion() const
 {
     return m_workspace.accessibilityDisplayShouldReduceMotion();

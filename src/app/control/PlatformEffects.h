@@ -46,6 +46,7 @@ private:
         }
         bool accessibilityDisplayShouldReduceMotion() const override;
         std::optional<EffectAppearance> effectiveAppearance() const override;
+        bool showsTranslucentWindows() const override;
 
     private:
         Workspace& m_workspace;

@@ -117,6 +117,16 @@ void PointerAimController::anchorRegion()
                 (*self)->m_regionScroll->registerReading(merged, passedOffset);
             }
         });
+        // Scrolling waits for a read of what the region starts on: content scrolled away
+        // unread is missing from the plim (a text view gives only the lines it shows).
+        if (m_regionScroll) {
+            m_regionScroll->waitForStartingPlace();
+            m_regionPeek->setOnStartingPlaceRead([weak] {
+                if (const auto self = weak.lock(); self && *self && (*self)->m_regionScroll) {
+                    (*self)->m_regionScroll->startingPlaceRead();
+                }
+            });
+        }
     }
     m_log.debug(QStringLiteral("aim: region anchored"));
     update(true);

@@ -97,6 +97,13 @@ std::optional<AXTreeNode> captureTree(Accessibility& accessibility, const Clock&
             node.children = std::move(*lineNodes);
             return node;
         }
+        // Lines cut short by the budget or the deadline: the element's whole text in their
+        // place would be a second read past the bounds, and a reader gathering lines from
+        // several snapshots would find the whole text among them.
+        if (shouldStop()) {
+            node.truncated = true;
+            return node;
+        }
     }
 
     if (node.role && valueRoles().contains(*node.role) && !secure) {

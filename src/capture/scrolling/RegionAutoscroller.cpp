@@ -145,6 +145,16 @@ void RegionAutoscroller::registerReading(double shift, double believed)
         [engine = m_engine, shift, believed] { engine->registerReading(shift, believed); });
 }
 
+void RegionAutoscroller::waitForStartingPlace()
+{
+    m_engine->queue().post([engine = m_engine] { engine->waitForStartingPlace(); });
+}
+
+void RegionAutoscroller::startingPlaceRead()
+{
+    m_engine->queue().post([engine = m_engine] { engine->startingPlaceRead(); });
+}
+
 void RegionAutoscroller::setContentExtent(std::optional<double> top, std::optional<double> bottom)
 {
     m_engine->queue().post([engine = m_engine, top, bottom] { engine->setContentExtent(top, bottom); });

@@ -100,6 +100,12 @@ public:
     // A registration: the shift that merging a read found, and the believed offset of that read.
     void registerReading(double shift, double believed);
     void setContentExtent(std::optional<double> top, std::optional<double> bottom);
+    // The owner reads the place the region starts on and says when it has: until then, or for at
+    // most `startingPlaceWait`, nothing scrolls, so that what the region was anchored on is not
+    // out of view before it was ever read.
+    void waitForStartingPlace();
+    void startingPlaceRead();
+    static constexpr double startingPlaceWait = 1.5;
 
     // The last offset delivered to `onOffset`; 0 until then.
     double offset() const;

@@ -107,7 +107,7 @@ void RegionAutoscroller::Engine::tick()
         }
         return;
     }
-    if (waitingForProbe()) {
+    if (waitingForProbe() || waitingForStartingPlace()) {
         return;
     }
     const double speed = speedNow();
@@ -418,6 +418,31 @@ void RegionAutoscroller::Engine::registerReading(double shift, double believed)
     } else if (m_core) {
         m_core->noteReading(shift, believed);
     }
+}
+
+void RegionAutoscroller::Engine::waitForStartingPlace()
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    m_startingPlaceAwaitedSince = m_clock.uptime();
+}
+
+void RegionAutoscroller::Engine::startingPlaceRead()
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    m_startingPlaceAwaitedSince.reset();
+}
+
+bool RegionAutoscroller::Engine::waitingForStartingPlace()
+{
+    if (!m_startingPlaceAwaitedSince) {
+        return false;
+    }
+    if (m_clock.uptime() - *m_startingPlaceAwaitedSince < startingPlaceWait) {
+        return true;
+    }
+    // No whole read of it in time (a window too big or too slow to read): scroll on.
+    m_startingPlaceAwaitedSince.reset();
+    return false;
 }
 
 void RegionAutoscroller::Engine::setContentExtent(std::optional<double> top, std::optional<double> bottom)

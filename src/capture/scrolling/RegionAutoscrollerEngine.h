@@ -119,6 +119,8 @@ public:
     void start();
     void stop();
     void registerReading(double shift, double believed);
+    void waitForStartingPlace();
+    void startingPlaceRead();
     void setContentExtent(std::optional<double> top, std::optional<double> bottom);
     void install(std::optional<AXUIElement> element, std::optional<Rect> elementFrame,
         std::shared_ptr<StripProbe> stripProbe, const Rect& viewport);
@@ -146,6 +148,7 @@ private:
     void startProbe();
     void scheduleProbeStop();
     bool waitingForProbe();
+    bool waitingForStartingPlace();
     std::optional<Rect> reacquireElement(const Rect& viewport);
     void postWheel(const AutoscrollCore& core, double step);
     void stepClick(double speed);
@@ -166,6 +169,9 @@ private:
     TaskHandle m_timer;
     double m_reported = 0;
     bool m_stopped = false;
+    // Since when the engine waits for the read of the place the region starts on; none when it
+    // does not wait (any more).
+    std::optional<double> m_startingPlaceAwaitedSince;
     std::optional<Extent> m_pendingExtent;
     std::shared_ptr<StripProbe> m_probe;
     bool m_probeRunning = false;

@@ -57,6 +57,14 @@ void RegionPeek::setOnRegistration(RegistrationHandler handler)
     m_onRegistration = std::move(handler);
 }
 
+void RegionPeek::setOnStartingPlaceRead(std::function<void()> handler)
+{
+    m_onStartingPlaceRead = std::move(handler);
+    if (m_startingPlaceKnown && m_onStartingPlaceRead) {
+        m_onStartingPlaceRead();
+    }
+}
+
 void RegionPeek::findWindow()
 {
     Accessibility& ax = m_facilities.accessibility;
@@ -109,6 +117,12 @@ bool RegionPeek::needsRefresh() const
     if (age > (m_scroll ? scrollingSnapshotAge : snapshotAge)) {
         return true;
     }
+    // The first read has a short deadline so that something shows soon; when it ran out before
+    // the window was read, the place the region starts at is read again at once, before the
+    // content may scroll away.
+    if (!m_scroll && m_snapshot->duration >= firstCaptureDeadline && m_snapshot->root.containsTruncated()) {
+        return true;
+    }
     return m_scroll && !m_snapshot->wide;
 }
 
@@ -152,6 +166,12 @@ void RegionPeek::adoptSnapshot(std::optional<WindowSnapshot> snapshot)
     m_capturing = false;
     if (snapshot) {
         m_snapshot = std::move(snapshot);
+        if (!m_scroll && !m_startingPlaceKnown && !m_snapshot->root.containsTruncated()) {
+            m_startingPlaceKnown = true;
+            if (m_onStartingPlaceRead) {
+                m_onStartingPlaceRead();
+            }
+        }
     }
     if (!m_pending) {
         m_pending = m_latest;
@@ -190,11 +210,18 @@ void RegionPeek::parse()
     m_parsing = true;
 
     Read read;
-    read.snapshot = *m_snapshot;
+    read.snapshot = m_startingPlace && m_scroll ? *m_startingPlace : *m_snapshot;
     read.scrolling = m_scroll != nullptr;
-    read.isNew = m_recordedSnapshot != m_snapshot->capturedAt;
+    read.isNew = m_recordedSnapshot != read.snapshot.capturedAt;
     if (m_scroll) {
-        m_recordedSnapshot = m_snapshot->capturedAt;
+        m_recordedSnapshot = read.snapshot.capturedAt;
+        if (m_startingPlace) {
+            m_startingPlace.reset();
+            // The newer read still waits its turn.
+            if (m_snapshot->capturedAt != read.snapshot.capturedAt) {
+                m_pending = rect;
+            }
+        }
     }
     read.parsed = rect;
     const Rect axRect = toAccessibility(rect);
@@ -282,6 +309,15 @@ void RegionPeek::setOffset(double offset)
     if (!m_scroll && m_key) {
         m_scroll = std::make_shared<ScrollSelection>(*m_key, m_anchor);
         m_facilities.state.currentScroll = m_scroll;
+        // What the window showed before the first move is the start of the selection. A wide
+        // read taken later may no longer hold it (a text view gives only its visible lines), so
+        // it is gathered even when a new read comes first.
+        if (m_snapshot && m_snapshot->offsetAtRead == old) {
+            m_startingPlace = m_snapshot;
+            if (!m_pending) {
+                m_pending = m_latest;
+            }
+        }
     }
     if (m_scroll) {
         m_scroll->offset = offset;

@@ -77,6 +77,9 @@ public:
     // Setting it calls the new handler at once when an extent is already known.
     void setOnContentExtent(ExtentHandler handler);
     void setOnRegistration(RegistrationHandler handler);
+    // Called once, when a whole read of the window taken before the content first moved is in:
+    // what the region starts on is known, and scrolling may take it out of view.
+    void setOnStartingPlaceRead(std::function<void()> handler);
 
     // The autoscroller's accumulated offset (points, positive towards the content's end).
     void setOffset(double offset);
@@ -111,10 +114,15 @@ private:
     double m_screenHeight = 0;
     BlocksHandler m_onBlocks;
     std::optional<WindowSnapshot> m_snapshot;
+    // The read of the place the content was at when it first moved, while it still waits to be
+    // gathered into the scroll selection.
+    std::optional<WindowSnapshot> m_startingPlace;
     std::optional<double> m_contentBottom;
     std::optional<double> m_contentTop;
     ExtentHandler m_onContentExtent;
     RegistrationHandler m_onRegistration;
+    std::function<void()> m_onStartingPlaceRead;
+    bool m_startingPlaceKnown = false;
     bool m_capturing = false;
     bool m_parsing = false;
     std::optional<Rect> m_pending;

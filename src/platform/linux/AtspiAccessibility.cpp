@@ -86,6 +86,11 @@ void AtspiAccessibility::restoreToolkitSwitch()
     m_switch.restore();
 }
 
+void AtspiAccessibility::refuseRequests()
+{
+    m_refusing = true;
+}
+
 bool AtspiAccessibility::isProcessTrusted() const
 {
     return m_bus->isConnected();
@@ -99,7 +104,7 @@ AXUIElement AtspiAccessibility::createSystemWide()
 AXUIElement AtspiAccessibility::createApplication(ProcessId pid)
 {
     const Deadline deadline = std::chrono::steady_clock::now() + housekeepingTime;
-    const std::optional<std::optional<QString>> busName = m_bus->isConnected()
+    const std::optional<std::optional<QString>> busName = m_bus->isConnected() && !m_refusing
         ? m_worker.run<std::optional<QString>>(
             deadline, [this, pid, deadline] { return m_applications->busNameOf(pid, deadline); })
         : std::nullopt;
@@ -120,6 +125,9 @@ AXResult<T> AtspiAccessibility::request(
     }
     if (!m_bus->isConnected()) {
         return AXError::apiDisabled;
+    }
+    if (m_refusing) {
+        return AXError::cannotComplete;
     }
     if (ref->kind() == AtspiElementRef::Kind::absentApplication) {
         return AXError::invalidUIElement;
@@ -252,7 +260,7 @@ AXResult<AXValue> AtspiAccessibility::copyParameterizedAttributeValue(
                 return AXError::parameterizedAttributeUnsupported;
             }
             AtspiObject object = objectFor(ref, deadline);
-            return AtspiTextReader::read(object, attribute, parameter);
+            return AtspiTextReader::read(object, attribute, parameter, m_lines);
         });
 }
 

@@ -4,10 +4,12 @@
 #include "platform/linux/AtspiBus.h"
 #include "platform/linux/AtspiCallCounter.h"
 #include "platform/linux/AtspiCallLog.h"
+#include "platform/linux/AtspiTextLines.h"
 #include "platform/linux/AtspiToolkitSwitch.h"
 #include "platform/linux/AtspiWindowStack.h"
 #include "platform/linux/AtspiWorker.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,6 +74,11 @@ public:
 
     // How many calls went to applications, by kind.
     const AtspiCallCounter& callCounter() const { return m_counter; }
+
+    // At quit: every later request fails at once with cannotComplete, so readers still at work
+    // on other threads come to their end without waiting on applications. Any thread.
+    void refuseRequests();
+
     // What was asked of applications, for tests that check it; off unless a test records.
     AtspiCallLog& callLog() { return m_log; }
 
@@ -88,6 +95,7 @@ private:
 
     AtspiCallCounter m_counter;
     AtspiCallLog m_log;
+    std::atomic<bool> m_refusing { false };
     AtspiToolkitSwitch m_switch;
     std::unique_ptr<AtspiWindowStack> m_windows;
     std::unique_ptr<AtspiBus> m_bus;
@@ -96,6 +104,8 @@ private:
     std::unique_ptr<AtspiHitTest> m_hitTest;
     // Lives on the worker thread; made and dropped there.
     std::unique_ptr<AtspiFocusTracker> m_focus;
+    // Worker thread only.
+    AtspiTextLines m_lines;
     // Last: stopped first, so no task outlives what it uses.
     AtspiWorker m_worker;
 };

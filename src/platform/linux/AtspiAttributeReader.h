@@ -4,6 +4,7 @@
 #include "platform/AXUIElement.h"
 #include "platform/AXValue.h"
 #include "platform/linux/AtspiObject.h"
+#include "platform/linux/AtspiRoleName.h"
 #include "platform/linux/AtspiWire.h"
 
 #include <QString>

@@ -15,6 +15,8 @@ namespace {
 constexpr int deepestLevel = 128;
 // Children looked at one by one where the toolkit stops; a list of thousands is not walked.
 constexpr std::size_t mostChildrenByExtents = 400;
+// Wrappers without a frame looked through, one inside the other, before giving up.
+constexpr int mostPlacelessLevels = 2;
 
 double mismatch(const Rect& a, const Rect& b)
 {
@@ -103,7 +105,8 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::windowAt(
     return *best;
 }
 
-std::optional<AtspiWire::ObjectPath> AtspiHitTest::childByExtents(AtspiObject& object, Point point)
+std::optional<AtspiWire::ObjectPath> AtspiHitTest::childByExtents(
+    AtspiObject& object, Point point, int placelessLevels)
 {
     const AXResult<std::vector<AtspiWire::ObjectPath>> children = object.children();
     if (!children.ok() || children.value().size() > mostChildrenByExtents) {
@@ -117,8 +120,21 @@ std::optional<AtspiWire::ObjectPath> AtspiHitTest::childByExtents(AtspiObject& o
             continue;
         }
         const AXResult<Rect> frame = candidate.extents();
-        if (frame.ok() && frame.value().contains(point)) {
-            return *child;
+        // Sizes as the toolkit gave them: -1 by -1 is its word for "nowhere".
+        if (frame.ok() && frame.value().size.width > 0 && frame.value().size.height > 0) {
+            if (frame.value().contains(point)) {
+                return *child;
+            }
+            continue;
+        }
+        // A showing child with no place of its own wraps what it shows (a notebook's page whose
+        // tab is hidden answers -1 for its frame): what lies under the point is found among its
+        // children.
+        if (placelessLevels > 0) {
+            if (std::optional<AtspiWire::ObjectPath> inside
+                = childByExtents(candidate, point, placelessLevels - 1)) {
+                return inside;
+            }
         }
     }
     return std::nullopt;
@@ -147,7 +163,7 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::down(AtspiObject& start, Point poi
             }
         }
         if (!next || seen.contains(next->second)) {
-            next = childByExtents(object, point);
+            next = childByExtents(object, point, mostPlacelessLevels);
         }
         if (!next || seen.contains(next->second)) {
             return current;

@@ -17,7 +17,8 @@ namespace plim {
 // - From an application: its window at the point, then down.
 // - Down from an object: each level asks the object for its child at the point; where a toolkit
 //   answers nothing though the object has children there (a tab list, a text view's viewport), the
-//   last showing child whose frame holds the point is taken instead.
+//   last showing child whose frame holds the point is taken instead, looking through a showing
+//   child that has no frame of its own (a notebook page without its tab) into its children.
 // Nothing at the point gives noValue.
 class AtspiHitTest {
 public:
@@ -30,7 +31,7 @@ public:
 private:
     AXResult<AtspiWire::ObjectPath> windowAt(
         AtspiObject& application, Point point, std::optional<Rect> expected);
-    std::optional<AtspiWire::ObjectPath> childByExtents(AtspiObject& object, Point point);
+    std::optional<AtspiWire::ObjectPath> childByExtents(AtspiObject& object, Point point, int placelessLevels);
 
     AtspiBus& m_bus;
     AtspiApplications& m_applications;

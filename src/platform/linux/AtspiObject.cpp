@@ -117,7 +117,7 @@ AXResult<AtspiRoleName> AtspiObject::roleName()
         return *m_roleName;
     }
     AtspiStates shape;
-    if (AtspiRoles::needsStates(number.value())) {
+    if (AtspiRoles::needsStates(number.value()) || AtspiRoles::mayBeTextBlock(number.value())) {
         const AXResult<AtspiStates> read = states();
         if (!read.ok()) {
             m_roleName = read.error();
@@ -139,6 +139,27 @@ AXResult<AtspiRoleName> AtspiObject::roleName()
         settled = settled && up.ok();
         if (up.ok() && up.value() && up.value()->second == QLatin1String(AtspiElementRef::applicationPath)) {
             name = AtspiRoles::nameFor(ATSPI_ROLE_FRAME, shape);
+        }
+    }
+    if (AtspiRoles::mayBeTextBlock(number.value()) && !shape.has(ATSPI_STATE_EDITABLE)
+        && implements(textInterface)) {
+        const AXResult<std::vector<AtspiWire::ObjectPath>> inside = children();
+        settled = settled && inside.ok();
+        // A browser lets the keyboard reach a box that scrolls its content (a block with
+        // "overflow: auto"), and names it no more than a plain section: it is the scroll area
+        // that clips what it holds and that a region scrolls.
+        if (number.value() == ATSPI_ROLE_SECTION && shape.has(ATSPI_STATE_FOCUSABLE) && inside.ok()
+            && !inside.value().empty()) {
+            name = AtspiRoleName { QStringLiteral("AXScrollArea"), std::nullopt };
+        } else if (inside.ok() && inside.value().empty()) {
+            // A browser keeps a paragraph's words in the paragraph itself, where a page elsewhere
+            // holds them in a static text inside it: a block of text with nothing inside it reads
+            // as that text.
+            const AXResult<AtspiTextOffsets> words = text();
+            settled = settled && words.ok();
+            if (words.ok() && !words.value().text().trimmed().isEmpty()) {
+                name = AtspiRoleName { QStringLiteral("AXStaticText"), std::nullopt };
+            }
         }
     }
     if (settled) {
@@ -305,9 +326,11 @@ void AtspiObject::takeExtents(const AtspiBus::Reply& reply)
     if (!frame) {
         m_extents = AXError::failure;
     } else if (frame->minX() <= double(std::numeric_limits<std::int32_t>::min())
-        || frame->minY() <= double(std::numeric_limits<std::int32_t>::min())) {
+        || frame->minY() <= double(std::numeric_limits<std::int32_t>::min()) || frame->size.width < 0
+        || frame->size.height < 0) {
         // Toolkits place what they cannot place (off-screen cells, hidden parts) at the smallest
-        // integer.
+        // integer, or give it a size of -1 by -1 (a notebook page whose tab is hidden): such an
+        // object is nowhere, not a pixel above the screen's corner.
         m_extents = AXError::noValue;
     } else {
         m_extents = *frame;

@@ -172,6 +172,11 @@ bool mayBeWindow(std::uint32_t role)
         || role == ATSPI_ROLE_INVALID;
 }
 
+bool mayBeTextBlock(std::uint32_t role)
+{
+    return role == ATSPI_ROLE_PARAGRAPH || role == ATSPI_ROLE_SECTION || role == ATSPI_ROLE_BLOCK_QUOTE;
+}
+
 bool isWebDocument(std::uint32_t role)
 {
     return role == ATSPI_ROLE_DOCUMENT_WEB || role == ATSPI_ROLE_DOCUMENT_FRAME;

@@ -29,6 +29,10 @@ bool isWindow(std::uint32_t role);
 // window): such an object right below the application is a window all the same.
 bool mayBeWindow(std::uint32_t role);
 
+// Blocks of a page that hold their words themselves when nothing is nested in them (a
+// paragraph, a plain section): read as static text then.
+bool mayBeTextBlock(std::uint32_t role);
+
 // Documents that may carry a page address ("document web", "document frame").
 bool isWebDocument(std::uint32_t role);
 

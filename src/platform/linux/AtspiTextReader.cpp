@@ -10,66 +10,10 @@ namespace plim::AtspiTextReader {
 
 namespace {
 
-// A text of a million lines is not walked to its end; the deadline usually stops it sooner.
-constexpr int longestLineWalk = 1'000'000;
-
-struct Line {
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-};
-
-AXResult<Line> lineAt(AtspiObject& object, std::int64_t offset)
-{
-    const AtspiBus::Reply reply = object.call(AtspiObject::textInterface, QStringLiteral("GetTextAtOffset"),
-        { int(offset), uint(ATSPI_TEXT_BOUNDARY_LINE_START) });
-    if (!reply.ok()) {
-        return reply.error;
-    }
-    if (reply.arguments.size() < 3) {
-        return AXError::failure;
-    }
-    return Line { reply.arguments[1].toInt(), reply.arguments[2].toInt() };
-}
-
-// Calls `visit` with each line from the first on, as the span from its start to the next line's
-// start (so with its line break), until `visit` returns true. Toolkits differ in whether the line
-// they give holds its break: when asking at a line's end gives the same line again, the next line
-// starts one character further.
-template <typename Visit> AXError walkLines(AtspiObject& object, std::int64_t length, Visit visit)
-{
-    AXResult<Line> line = lineAt(object, 0);
-    for (int number = 0; number < longestLineWalk; ++number) {
-        if (!line.ok()) {
-            return line.error();
-        }
-        const Line current = line.value();
-        if (current.end >= length) {
-            return visit(number, Line { current.start, length }) ? AXError::success
-                                                                 : AXError::illegalArgument;
-        }
-        std::int64_t nextStart = std::max(current.end, current.start + 1);
-        AXResult<Line> next = lineAt(object, nextStart);
-        if (next.ok() && next.value().start <= current.start) {
-            nextStart = current.end + 1;
-            next = nextStart < length ? lineAt(object, nextStart) : AXResult<Line>(Line { length, length });
-        }
-        if (visit(number, Line { current.start, nextStart })) {
-            return AXError::success;
-        }
-        if (nextStart >= length) {
-            return AXError::illegalArgument;
-        }
-        line = std::move(next);
-        if (line.ok() && line.value().start < nextStart) {
-            line = Line { nextStart, std::max(line.value().end, nextStart) };
-        }
-    }
-    return AXError::illegalArgument;
-}
-
 } // namespace
 
-AXResult<AXValue> read(AtspiObject& object, const QString& attribute, const AXValue& parameter)
+AXResult<AXValue> read(
+    AtspiObject& object, const QString& attribute, const AXValue& parameter, AtspiTextLines& lines)
 {
     static const QStringList known { QStringLiteral("AXStringForRange"), QStringLiteral("AXBoundsForRange"),
         QStringLiteral("AXRangeForPosition"), QStringLiteral("AXLineForIndex"),
@@ -135,37 +79,21 @@ AXResult<AXValue> read(AtspiObject& object, const QString& attribute, const AXVa
         if (!at || *number > double(offsets.text().size())) {
             return AXError::illegalArgument;
         }
-        const std::int64_t length = offsets.length();
-        std::int64_t found = -1;
-        const AXError walked = walkLines(object, length, [&](int line, Line span) {
-            if ((*at >= span.start && *at < span.end) || (span.end >= length && *at >= span.start)) {
-                found = line;
-                return true;
-            }
-            return false;
-        });
-        if (walked != AXError::success) {
-            return walked;
+        const AXResult<std::pair<int, AtspiTextLines::Line>> found
+            = lines.lineHolding(object, offsets.text(), offsets.length(), *at);
+        if (!found.ok()) {
+            return found.error();
         }
-        return AXValue::fromNumber(double(found));
+        return AXValue::fromNumber(double(found.value().first));
     }
     if (attribute == QLatin1String("AXRangeForLine") && number) {
-        const std::int64_t wanted = std::int64_t(*number);
-        if (wanted < 0) {
-            return AXError::illegalArgument;
+        const AXResult<AtspiTextLines::Line> found
+            = lines.line(object, offsets.text(), offsets.length(), int(std::min(*number, 2.0e9)));
+        if (!found.ok()) {
+            return found.error();
         }
-        std::optional<AXRange> found;
-        const AXError walked = walkLines(object, offsets.length(), [&](int line, Line span) {
-            if (line == wanted) {
-                found = offsets.toUtf16(span.start, span.end);
-                return true;
-            }
-            return false;
-        });
-        if (walked != AXError::success) {
-            return walked;
-        }
-        return found ? AXResult<AXValue>(AXValue::fromRange(*found)) : AXError::illegalArgument;
+        const std::optional<AXRange> range = offsets.toUtf16(found.value().start, found.value().end);
+        return range ? AXResult<AXValue>(AXValue::fromRange(*range)) : AXError::illegalArgument;
     }
     return AXError::illegalArgument;
 }

@@ -57,4 +57,10 @@ LinuxPlatform::LinuxPlatform(Options options)
     }
 }
 
+bool LinuxPlatform::finishBackgroundWork(double seconds)
+{
+    m_accessibility.refuseRequests();
+    return m_scheduler.finishBackgroundWork(seconds);
+}
+
 } // namespace plim

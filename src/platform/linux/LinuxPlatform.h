@@ -53,6 +53,11 @@ public:
 
     const Platform& platform() const { return m_platform; }
 
+    // At quit, after the event loop has ended and before the program's services go: reads of
+    // other applications still running in the background are cut short and waited for, at most
+    // `seconds`, and no more background work starts. Whether all of it has ended.
+    bool finishBackgroundWork(double seconds);
+
     // The backends themselves, for a caller that drives the desktop (a benchmark posting keys).
     X11EventSystem& eventSystem() { return m_eventSystem; }
     X11Pasteboard& pasteboard() { return m_pasteboard; }

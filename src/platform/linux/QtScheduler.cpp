@@ -2,7 +2,8 @@
 
 #include "platform/linux/QtSerialQueue.h"
 
-#include <QThreadPool>
+#include <algorithm>
+#include <cmath>
 
 namespace plim {
 
@@ -11,7 +12,11 @@ QtScheduler::QtScheduler()
 {
 }
 
-QtScheduler::~QtScheduler() = default;
+QtScheduler::~QtScheduler()
+{
+    m_finishing = true;
+    m_background.waitForDone();
+}
 
 SerialQueue& QtScheduler::main()
 {
@@ -25,7 +30,16 @@ std::shared_ptr<SerialQueue> QtScheduler::makeSerialQueue(const QString& label)
 
 void QtScheduler::postBackground(Task task)
 {
-    QThreadPool::globalInstance()->start(std::move(task));
+    if (m_finishing) {
+        return;
+    }
+    m_background.start(std::move(task));
+}
+
+bool QtScheduler::finishBackgroundWork(double seconds)
+{
+    m_finishing = true;
+    return m_background.waitForDone(int(std::ceil(std::max(seconds, 0.0) * 1000)));
 }
 
 } // namespace plim

@@ -1,5 +1,6 @@
 #include "platform/linux/X11Pasteboard.h"
 
+#include "platform/linux/X11Connection.h"
 #include "platform/linux/X11PasteboardTypes.h"
 #include "platform/linux/X11SelectionReader.h"
 
@@ -9,6 +10,8 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
+
+#include <cstdlib>
 
 namespace plim {
 
@@ -240,6 +243,40 @@ bool X11Pasteboard::writeObjects(const QList<PasteboardItem>& items)
     m_ownItems.append(items);
     takeOwnership();
     return true;
+}
+
+std::optional<ProcessId> X11Pasteboard::ownerProcess() const
+{
+    if (ownsContent()) {
+        return std::nullopt;
+    }
+    if (!m_properties) {
+        m_properties = std::make_unique<X11Connection>();
+    }
+    if (!m_properties->isValid()) {
+        return std::nullopt;
+    }
+    xcb_connection_t* c = m_properties->connection();
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(
+            c, xcb_get_selection_owner(c, m_properties->atom("CLIPBOARD")), nullptr),
+        &std::free);
+    if (!owner || owner->owner == XCB_WINDOW_NONE) {
+        return std::nullopt;
+    }
+    // Toolkits often keep the selection on a hidden window of their own that carries no
+    // properties, and name the process on the client leader it points to.
+    std::vector<std::uint32_t> windows { owner->owner };
+    if (const auto leader = m_properties->cardinal(owner->owner, "WM_CLIENT_LEADER", XCB_ATOM_WINDOW);
+        leader && *leader != owner->owner) {
+        windows.push_back(*leader);
+    }
+    for (const std::uint32_t window : windows) {
+        if (const auto pid = m_properties->cardinal(window, "_NET_WM_PID", XCB_ATOM_CARDINAL); pid && *pid > 0) {
+            return ProcessId(*pid);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace plim

@@ -15,6 +15,7 @@ class QClipboard;
 
 namespace plim {
 
+class X11Connection;
 class X11SelectionReader;
 
 // The general pasteboard on the X11 clipboard (the CLIPBOARD selection), through Qt's clipboard.
@@ -56,6 +57,9 @@ public:
     std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
     std::int64_t clearContents() override;
     bool writeObjects(const QList<PasteboardItem>& items) override;
+    // The _NET_WM_PID of the selection owner's window, or of the window it names as its client
+    // leader. A tool without any window that names it (xclip) is not known.
+    std::optional<ProcessId> ownerProcess() const override;
 
 private:
     bool ownsContent() const;
@@ -72,6 +76,8 @@ private:
     // Shared with the items handed out, which may be read on other threads.
     std::shared_ptr<std::atomic<std::int64_t>> m_changeCount = std::make_shared<std::atomic<std::int64_t>>(0);
     std::shared_ptr<X11SelectionReader> m_reader;
+    // For the owner's properties; made at the first question.
+    mutable std::unique_ptr<X11Connection> m_properties;
     bool m_writing = false;
     QList<PasteboardItem> m_ownItems;
     bool m_announces = false;

@@ -469,6 +469,17 @@ bool X11Workspace::activateFileViewerSelecting(const std::vector<QString>& paths
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paths.front()).absolutePath()));
 }
 
+bool X11Workspace::compositesWindows() const
+{
+    xcb_connection_t* c = m_connection.connection();
+    if (c == nullptr) {
+        return false;
+    }
+    const Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_connection.atom("_NET_WM_CM_S0")), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
 bool X11Workspace::accessibilityDisplayShouldReduceMotion() const
 {
     const auto animations = XSettings::integer(XSettings::read(m_connection), "Gtk/EnableAnimations");

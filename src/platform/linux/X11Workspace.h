@@ -56,6 +56,8 @@ public:
     bool openURL(const QUrl& url) override;
     bool activateFileViewerSelecting(const std::vector<QString>& paths) override;
     bool accessibilityDisplayShouldReduceMotion() const override;
+    // A compositing manager owns the _NET_WM_CM_S0 selection while it runs.
+    bool compositesWindows() const override;
     std::optional<Appearance> effectiveAppearance() const override;
     void beep() override;
 

@@ -117,6 +117,7 @@ std::vector<std::unique_ptr<PasteboardReadItem>> SimPasteboard::items() const
 std::int64_t SimPasteboard::clearContents()
 {
     m_items.clear();
+    m_owner.reset();
     return ++*m_changeCount;
 }
 
@@ -143,9 +144,10 @@ void SimPasteboard::announceChangesOn(SerialQueue& queue)
     m_announces = true;
 }
 
-void SimPasteboard::setClipboard(QList<Item> items)
+void SimPasteboard::setClipboard(QList<Item> items, std::optional<ProcessId> owner)
 {
     m_items = std::move(items);
+    m_owner = owner;
     ++*m_changeCount;
     if (m_announces) {
         m_changes.notify();

@@ -75,12 +75,14 @@ public:
     std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
     std::int64_t clearContents() override;
     bool writeObjects(const QList<PasteboardItem>& items) override;
+    std::optional<ProcessId> ownerProcess() const override { return m_owner; }
 
     // From now on each setClipboard() is announced to observeChanges() on `queue`, a later turn.
     void announceChangesOn(SerialQueue& queue);
 
     // Another program copies: the content is replaced and the change count moves by one.
-    void setClipboard(QList<Item> items);
+    // `owner` is the process the desktop names as the copy's maker, if it names one.
+    void setClipboard(QList<Item> items, std::optional<ProcessId> owner = std::nullopt);
     // Another program copies one plain text ("public.utf8-plain-text", UTF-8).
     void setClipboardText(const QString& text);
 
@@ -96,6 +98,7 @@ public:
 private:
     std::shared_ptr<std::atomic<std::int64_t>> m_changeCount = std::make_shared<std::atomic<std::int64_t>>(0);
     QList<Item> m_items;
+    std::optional<ProcessId> m_owner;
     std::shared_ptr<Requests> m_requests = std::make_shared<Requests>();
     bool m_announces = false;
     SimObservers<> m_changes;

@@ -43,6 +43,7 @@ public:
     bool openURL(const QUrl& url) override;
     bool activateFileViewerSelecting(const std::vector<QString>& paths) override;
     bool accessibilityDisplayShouldReduceMotion() const override;
+    bool compositesWindows() const override { return m_composites; }
     std::optional<Appearance> effectiveAppearance() const override;
     void beep() override;
 
@@ -72,6 +73,8 @@ public:
     void setOpensURLs(bool opens);
     void setRevealsFiles(bool reveals);
     void setReduceMotion(bool reduce);
+    // Whether a compositing manager runs; it does until told otherwise.
+    void setCompositesWindows(bool composites) { m_composites = composites; }
     void setAppearance(std::optional<Appearance> appearance);
     void setNotificationQueue(SerialQueue* queue);
 
@@ -97,6 +100,7 @@ private:
     bool m_opensURLs = true;
     bool m_revealsFiles = true;
     bool m_reduceMotion = false;
+    bool m_composites = true;
     std::optional<Appearance> m_appearance = Appearance::light;
     std::vector<ProcessId> m_activations;
     std::vector<QUrl> m_openedURLs;

@@ -134,6 +134,11 @@ TEST_F(AimRegionTest, ReaderAndAutoscrollerAreWiredTogether)
     EXPECT_EQ(scrolling->registrations.front(), (std::pair<double, double> { 30, 12 }));
     EXPECT_EQ(scrolling->extents.front(),
         (std::pair<std::optional<double>, std::optional<double>> { std::nullopt, 800.0 }));
+    // Scrolling waits for the reader's whole read of what the region starts on.
+    EXPECT_TRUE(scrolling->waitsForStartingPlace);
+    ASSERT_TRUE(reading->startingPlaceRead);
+    reading->startingPlaceRead();
+    EXPECT_FALSE(scrolling->waitsForStartingPlace);
 }
 
 TEST_F(AimRegionTest, HeldSelectionEndsAfterThirtySeconds)

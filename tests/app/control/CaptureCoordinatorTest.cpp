@@ -42,6 +42,25 @@ TEST(CaptureCoordinatorTest, CopyKeyOnTheOutlineWritesTheContextAndFinishes)
     EXPECT_EQ(bed.environment->repository().count(), 1);
 }
 
+TEST(CaptureCoordinatorTest, ThePreviewStepsAsideWhenTheUserAimsAgain)
+{
+    CaptureTestBed bed;
+    bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("first"));
+    bed.targeting.addElement(Rect(100, 440, 300, 40), QStringLiteral("second"));
+    bed.contexts.results = { builtText(QStringLiteral("hello"), Rect(100, 500, 300, 40)) };
+    bed.aimAt(Point { 150, 520 });
+    bed.coordinator->capture(Picture::without);
+    bed.events().injectFlagsChanged(0);
+    ASSERT_TRUE(bed.coordinator->hasHUD());
+    ASSERT_TRUE(bed.coordinator->hud().isShown());
+
+    // Aiming below the element just plimmed, where the preview hangs: it is gone at once, long
+    // before it would go by itself.
+    bed.aimAt(Point { 150, 460 });
+    EXPECT_TRUE(bed.coordinator->aim().isAiming());
+    EXPECT_FALSE(bed.coordinator->hud().isShown());
+}
+
 TEST(CaptureCoordinatorTest, WithoutOutlineTheElementIsReadAtThePointerAndNotAsOutlined)
 {
     CaptureTestBed bed;

@@ -22,6 +22,7 @@ class KitPreferences final : public EffectPreferences {
 public:
     bool accessibilityDisplayShouldReduceMotion() const override { return reduceMotion; }
     std::optional<EffectAppearance> effectiveAppearance() const override { return EffectAppearance::light; }
+    bool showsTranslucentWindows() const override { return true; }
 
     bool reduceMotion = false;
 };

@@ -20,6 +20,7 @@ struct RegionReadingLog {
     std::vector<double> offsets;
     AimRegionReading::ExtentHandler extent;
     AimRegionReading::RegistrationHandler registration;
+    std::function<void()> startingPlaceRead;
     std::function<void(const std::vector<Rect>&)> onBlocks;
 };
 
@@ -30,6 +31,7 @@ struct RegionScrollingLog {
     int stops = 0;
     std::vector<std::pair<double, double>> registrations;
     std::vector<std::pair<std::optional<double>, std::optional<double>>> extents;
+    bool waitsForStartingPlace = false;
     std::function<void(double)> onOffset;
 };
 
@@ -44,6 +46,10 @@ public:
     void setOffset(double offset) override { m_log->offsets.push_back(offset); }
     void setOnContentExtent(ExtentHandler handler) override { m_log->extent = std::move(handler); }
     void setOnRegistration(RegistrationHandler handler) override { m_log->registration = std::move(handler); }
+    void setOnStartingPlaceRead(std::function<void()> handler) override
+    {
+        m_log->startingPlaceRead = std::move(handler);
+    }
 
 private:
     std::shared_ptr<RegionReadingLog> m_log;
@@ -74,6 +80,8 @@ public:
     {
         m_log->extents.emplace_back(top, bottom);
     }
+    void waitForStartingPlace() override { m_log->waitsForStartingPlace = true; }
+    void startingPlaceRead() override { m_log->waitsForStartingPlace = false; }
 
 private:
     std::shared_ptr<RegionScrollingLog> m_log;

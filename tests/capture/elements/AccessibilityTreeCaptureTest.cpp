@@ -232,6 +232,22 @@ TEST_F(TreeCapture, LinesReplaceTheValueAddressAndChildrenOfTextElements)
     EXPECT_FALSE(lines.asked().contains(QStringLiteral("password")));
 }
 
+TEST_F(TreeCapture, LinesCutShortByTheDeadlineLeaveTheTextUnreadAndTheNodeTruncated)
+{
+    ScriptedLineSource lines(sim());
+    // Each call takes 0.1 s: the scroll area is read by 0.1 s and the text by 0.2 s, and the time
+    // is up when the text's lines are asked for (the source gives none then).
+    sim().setCallCost(100, 0.1);
+    m_deadline = m_platform.clock().now().addingSeconds(0.15);
+    const std::optional<AXTreeNode> scroll = capture(QStringLiteral("scroll"), std::nullopt, 1000, &lines);
+    ASSERT_TRUE(scroll.has_value());
+    ASSERT_FALSE(scroll->children.empty());
+    const AXTreeNode& visible = scroll->children[0];
+    EXPECT_EQ(visible.value, std::nullopt);
+    EXPECT_TRUE(visible.truncated);
+    EXPECT_FALSE(asked(QStringLiteral("visible")).contains(QStringLiteral("AXValue")));
+}
+
 TEST(TreeCaptureDepth, ATreeDeeperThan48LevelsEndsAtDepth47WithoutTruncation)
 {
     sim::SimPlatform platform;

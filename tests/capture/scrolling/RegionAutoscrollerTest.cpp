@@ -210,6 +210,32 @@ TEST_F(RegionAutoscrollerTest, PostsNothingUntilTheStripProbesFirstSample)
     EXPECT_EQ(m_capture.requests().size(), captures);
 }
 
+TEST_F(RegionAutoscrollerTest, WaitsForTheReadOfTheStartingPlaceOrAShortWhile)
+{
+    withoutStripProbe();
+    for (const bool read : { true, false }) {
+        m_wheels.clear();
+        const auto scroller = make();
+        scroller->waitForStartingPlace();
+        m_pointer = Point { 500, 700 };
+        scroller->start();
+        scheduler().advance(0.5);
+        EXPECT_TRUE(m_wheels.empty()) << "scrolled before the starting place was read";
+        if (read) {
+            scroller->startingPlaceRead();
+            scheduler().advance(0.1);
+            EXPECT_FALSE(m_wheels.empty()) << "the read of the starting place let nothing scroll";
+        } else {
+            scheduler().advance(RegionAutoscroller::startingPlaceWait - 0.55);
+            EXPECT_TRUE(m_wheels.empty());
+            scheduler().advance(0.1);
+            EXPECT_FALSE(m_wheels.empty()) << "a read that never comes holds scrolling for good";
+        }
+        scroller->stop();
+        scheduler().runUntilIdle();
+    }
+}
+
 TEST_F(RegionAutoscrollerTest, SpeedFollowsThePointerAndTheEventStaysInsideTheViewport)
 {
     withoutStripProbe();

@@ -163,5 +163,59 @@ TEST_F(RegionPeekTest, ReadsAgainOnceTheOffsetHasStoodStill)
     EXPECT_EQ(registrations.size(), 2u) << "one read at rest, not a loop";
 }
 
+TEST_F(RegionPeekTest, ThePlaceTheContentStartedFromIsGatheredThoughANewerReadCameFirst)
+{
+    const auto peek = makePeek({ 100, 120 });
+    peek->update(screenRect(0, 50, 400, 300));
+    settle();
+    ASSERT_FALSE(m_published.empty());
+
+    // The content scrolls by 60 pt as the region grows; like a text view, the window then holds
+    // only what shows, and the first paragraph is gone from it. A read of the new place was
+    // under way when the first move came.
+    m_platform.clock().advance(RegionPeek::snapshotAge + 0.1);
+    m_platform.accessibility().remove(QStringLiteral("first"));
+    m_platform.accessibility().setAttribute(
+        QStringLiteral("second"), QStringLiteral("AXPosition"), AXValue::fromPoint(Point { 20, 240 }));
+    peek->update(screenRect(0, 50, 400, 320));
+    peek->setOffset(60);
+    settle();
+
+    ASSERT_NE(m_state.currentScroll, nullptr);
+    QStringList gathered;
+    for (const ScrolledBlock& block : m_state.currentScroll->blocks.blocks) {
+        gathered.append(block.text);
+    }
+    EXPECT_TRUE(gathered.contains(QStringLiteral("First paragraph"))) << gathered.join(u'|').toStdString();
+    EXPECT_TRUE(gathered.contains(QStringLiteral("Second paragraph"))) << gathered.join(u'|').toStdString();
+    EXPECT_EQ(gathered.count(QStringLiteral("Second paragraph")), 1) << gathered.join(u'|').toStdString();
+}
+
+TEST_F(RegionPeekTest, SaysOnceWhenAWholeReadOfTheStartingPlaceIsIn)
+{
+    int told = 0;
+    const auto peek = makePeek({ 100, 120 });
+    peek->setOnStartingPlaceRead([&] { ++told; });
+    // Reading the window takes longer than the first read's short deadline (each call 50 ms,
+    // within the reads' time-out).
+    m_platform.accessibility().setCallCost(100, 0.05);
+    peek->update(screenRect(0, 50, 400, 100));
+    m_platform.scheduler().advance(0.5);
+    EXPECT_EQ(told, 0) << "a read cut short by its deadline is not the starting place";
+
+    // The next move reads again at once, with the whole deadline.
+    peek->update(screenRect(0, 50, 400, 120));
+    m_platform.scheduler().advance(0.9);
+    EXPECT_EQ(told, 1);
+    peek->update(screenRect(0, 50, 400, 140));
+    m_platform.scheduler().advance(2);
+    EXPECT_EQ(told, 1);
+
+    // A handler set later hears it at once.
+    bool late = false;
+    peek->setOnStartingPlaceRead([&] { late = true; });
+    EXPECT_TRUE(late);
+}
+
 } // namespace
 } // namespace plim

@@ -25,6 +25,7 @@ class StillPreferences final : public plim::EffectPreferences {
 public:
     bool accessibilityDisplayShouldReduceMotion() const override { return true; }
     std::optional<plim::EffectAppearance> effectiveAppearance() const override { return std::nullopt; }
+    bool showsTranslucentWindows() const override { return true; }
 };
 
 } // namespace

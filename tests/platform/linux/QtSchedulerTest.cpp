@@ -116,6 +116,30 @@ TEST(QtSchedulerTest, DestroyingAQueueWaitsForItsRunningTask)
     EXPECT_TRUE(finished.load());
 }
 
+TEST(QtSchedulerTest, FinishingBackgroundWorkWaitsForTasksInFlightAndDropsLaterOnes)
+{
+    QtClock clock;
+    QtScheduler scheduler;
+    std::atomic<bool> started { false };
+    std::atomic<bool> finished { false };
+    scheduler.postBackground([&] {
+        started = true;
+        const double end = clock.uptime() + 2 * tick;
+        while (clock.uptime() < end) { }
+        finished = true;
+    });
+    pumpUntil(clock, deadlineSlack, [&] { return started.load(); });
+    ASSERT_TRUE(started.load());
+
+    EXPECT_TRUE(scheduler.finishBackgroundWork(deadlineSlack));
+    EXPECT_TRUE(finished.load());
+    // Quitting: what comes after is not started at all.
+    std::atomic<bool> late { false };
+    scheduler.postBackground([&] { late = true; });
+    EXPECT_TRUE(scheduler.finishBackgroundWork(deadlineSlack));
+    EXPECT_FALSE(late.load());
+}
+
 TEST(QtSchedulerTest, TimerTypeFollowsTolerance)
 {
     struct Case {

@@ -1,0 +1,287 @@
+#pragma once
+
+// Firefox ESR as a desktop test's partner: a browser on a fresh profile (no first-run pages, no
+// session to restore, no hidden new-tab page, accessibility on) showing a page that the test
+// serves itself on 127.0.0.1. The page holds two paragraphs, a password input, a box that
+// scrolls a list of 40 rows, and below them 40 lines that make the page scroll as a whole.
+// Needs a window manager for placement and activation.
+#include "PlimProgramFixture.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+namespace plim::test {
+
+// A web server for one page on the loopback interface, answered from the test's own event loop.
+class LocalPageServer {
+public:
+    explicit LocalPageServer(QByteArray page)
+        : m_page(std::move(page))
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(*socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+
+    bool isListening() const { return m_server.isListening(); }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
+
+private:
+    void answer(QTcpSocket& socket)
+    {
+        QByteArray& request = m_requests[&socket];
+        request += socket.readAll();
+        if (!request.contains("\r\n\r\n")) {
+            return;
+        }
+        const bool page = request.startsWith("GET / ");
+        m_requests.remove(&socket);
+        const QByteArray body = page ? m_page : QByteArray("not here");
+        socket.write(QByteArray(page ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
+            + "Content-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket.disconnectFromHost();
+    }
+
+    QByteArray m_page;
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_requests;
+};
+
+class FirefoxBrowser {
+public:
+    static inline const QString pageTitle = QStringLiteral("Field Notes Page");
+    static inline const QString firstParagraph
+        = QStringLiteral("The first paragraph of the page says where plim begins.");
+    static inline const QString secondParagraph
+        = QStringLiteral("The second paragraph sits just below the first one.");
+    static inline const QString password = QStringLiteral("hunter2");
+    static constexpr int rowCount = 40;
+
+    static bool installed() { return !program().isEmpty(); }
+    static QString program() { return QStandardPaths::findExecutable(QStringLiteral("firefox-esr")); }
+
+    static QString rowText(int row) { return QStringLiteral("Row %1").arg(row, 2, 10, QLatin1Char('0')); }
+    static QString lineText(int line)
+    {
+        return QStringLiteral("Line %1 of the long page").arg(line, 2, 10, QLatin1Char('0'));
+    }
+
+    FirefoxBrowser()
+        : m_server(page())
+    {
+    }
+    FirefoxBrowser(const FirefoxBrowser&) = delete;
+    FirefoxBrowser& operator=(const FirefoxBrowser&) = delete;
+    ~FirefoxBrowser()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            // Asked first, so its content processes go with it.
+            m_process.terminate();
+            if (!m_process.waitForFinished(10000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+
+    ProcessId pid() const { return ProcessId(m_process.processId()); }
+    QString address() const { return m_server.address(); }
+
+    // Starts the browser on the page, places its window at `geometry`, brings it to the front
+    // and waits until the page's first paragraph is on the accessibility bus; an empty text when
+    // all went well, else what went wrong. A browser takes long to start on a busy machine; the
+    // wait is bounded.
+    QString start(Accessibility& accessibility, QRect geometry = QRect(0, 0, 900, 760))
+    {
+        if (!m_server.isListening() || !m_profile.isValid()) {
+            return QStringLiteral("the page server or the profile could not be made");
+        }
+        QFile prefs(m_profile.filePath(QStringLiteral("user.js")));
+        if (!prefs.open(QIODevice::WriteOnly)) {
+            return QStringLiteral("the profile could not be written");
+        }
+        prefs.write(R"(user_pref("browser.shell.checkDefaultBrowser", false);
+user_pref("browser.startup.homepage_override.mstone", "ignore");
+user_pref("browser.aboutwelcome.enabled", false);
+user_pref("datareporting.policy.dataSubmissionEnabled", false);
+user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
+user_pref("browser.newtab.preload", false);
+user_pref("browser.sessionstore.resume_from_crash", false);
+user_pref("browser.tabs.warnOnClose", false);
+user_pref("app.update.enabled", false);
+user_pref("general.smoothScroll", false);
+user_pref("accessibility.force_disabled", -1);
+)");
+        prefs.close();
+        // A first window fills the screen, maximised, and a maximised window takes no size from
+        // outside: the window's remembered state opens it at the test's size instead.
+        QFile windowState(m_profile.filePath(QStringLiteral("xulstore.json")));
+        if (!windowState.open(QIODevice::WriteOnly)) {
+            return QStringLiteral("the profile could not be written");
+        }
+        windowState.write(QStringLiteral(R"({"chrome://browser/content/browser.xhtml":{"main-window":)"
+                                          R"({"screenX":"%1","screenY":"%2","width":"%3","height":"%4",)"
+                                          R"("sizemode":"normal"}}})")
+                .arg(geometry.x())
+                .arg(geometry.y())
+                .arg(geometry.width())
+                .arg(geometry.height())
+                .toUtf8());
+        windowState.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Builds the accessibility tree for clients on the bus from the start.
+        environment.insert(QStringLiteral("GNOME_ACCESSIBILITY"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("MOZ_CRASHREPORTER_DISABLE"), QStringLiteral("1"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program(),
+            { QStringLiteral("--no-remote"), QStringLiteral("--new-instance"), QStringLiteral("--profile"),
+                m_profile.path(), address() });
+        if (!m_process.waitForStarted(10000)) {
+            return QStringLiteral("firefox-esr did not start");
+        }
+        // The browser keeps a hidden window of the same name beside the one it shows.
+        const QStringList window { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            QString::number(m_process.processId()), QStringLiteral("--name"),
+            QRegularExpression::escape(pageTitle) };
+        const QStringList place { QStringLiteral("windowsize"), QString::number(geometry.width()),
+            QString::number(geometry.height()), QStringLiteral("windowmove"), QString::number(geometry.x()),
+            QString::number(geometry.y()) };
+        if (!atspitest::waitFor([&] { return xdotool(window + place); }, 120000)) {
+            return QStringLiteral("the browser never showed the page");
+        }
+        // The browser sizes its first window itself once more while it starts: it is placed
+        // again until the page shows where it should.
+        const bool shown = atspitest::waitFor(
+            [&] {
+                const std::optional<AXUIElement> found = paragraph(accessibility, firstParagraph);
+                const std::optional<Rect> frame = found ? atspitest::frameOf(accessibility, *found) : std::nullopt;
+                if (frame && frame->maxX() <= geometry.x() + geometry.width() + 1
+                    && frame->maxY() <= geometry.y() + geometry.height()) {
+                    return true;
+                }
+                xdotool(window + place);
+                return false;
+            },
+            60000);
+        if (!shown) {
+            const std::optional<AXUIElement> page = document(accessibility);
+            const std::optional<AXUIElement> found = paragraph(accessibility, firstParagraph);
+            const std::optional<Rect> frame = found ? atspitest::frameOf(accessibility, *found) : std::nullopt;
+            return QStringLiteral("the page never showed in place on the accessibility bus: ")
+                + (!page        ? QStringLiteral("no page")
+                        : !found ? QStringLiteral("no first paragraph in the page")
+                        : !frame ? QStringLiteral("the first paragraph has no frame")
+                                 : QStringLiteral("the first paragraph shows at %1, %2, %3 x %4")
+                                       .arg(frame->minX())
+                                       .arg(frame->minY())
+                                       .arg(frame->width())
+                                       .arg(frame->height()));
+        }
+        if (!atspitest::waitFor([&] {
+                xdotool(window + QStringList { QStringLiteral("windowactivate") });
+                return activeWindowName().startsWith(pageTitle);
+            })) {
+            return QStringLiteral("the browser did not come to the front");
+        }
+        return {};
+    }
+
+    // The page's document (the web area with the page's address).
+    std::optional<AXUIElement> document(Accessibility& accessibility) const
+    {
+        const AXUIElement application = accessibility.createApplication(pid());
+        return atspitest::findElement(
+            accessibility, application,
+            [&](const AXUIElement& element) {
+                return atspitest::stringOf(accessibility, element, QStringLiteral("AXRole"))
+                    == QStringLiteral("AXWebArea")
+                    && atspitest::stringOf(accessibility, element, QStringLiteral("AXTitle")) == pageTitle;
+            },
+            400);
+    }
+
+    // The element that shows `text` as its own, in the page.
+    std::optional<AXUIElement> paragraph(Accessibility& accessibility, const QString& text) const
+    {
+        const std::optional<AXUIElement> page = document(accessibility);
+        if (!page) {
+            return std::nullopt;
+        }
+        return atspitest::findElement(accessibility, *page, [&](const AXUIElement& element) {
+            return atspitest::stringOf(accessibility, element, QStringLiteral("AXValue")) == text
+                || atspitest::stringOf(accessibility, element, QStringLiteral("AXTitle")) == text;
+        });
+    }
+
+    // Where a row or line of the page shows now (screen pixels); none while it is not on the
+    // bus. The list's bullet is part of a row's name.
+    std::optional<Rect> frameOfText(Accessibility& accessibility, const QString& text) const
+    {
+        const std::optional<AXUIElement> page = document(accessibility);
+        if (!page) {
+            return std::nullopt;
+        }
+        const std::optional<AXUIElement> found
+            = atspitest::findElement(accessibility, *page, [&](const AXUIElement& element) {
+                  for (const QString& attribute : { QStringLiteral("AXValue"), QStringLiteral("AXTitle") }) {
+                      if (atspitest::stringOf(accessibility, element, attribute).value_or(QString()).endsWith(text)) {
+                          return true;
+                      }
+                  }
+                  return false;
+              });
+        return found ? atspitest::frameOf(accessibility, *found) : std::nullopt;
+    }
+
+private:
+    static QByteArray page()
+    {
+        QByteArray rows;
+        for (int row = 1; row <= rowCount; ++row) {
+            rows += "<li>" + rowText(row).toUtf8() + "</li>";
+        }
+        QByteArray lines;
+        for (int line = 1; line <= rowCount; ++line) {
+            lines += "<p class=\"line\">" + lineText(line).toUtf8() + "</p>";
+        }
+        return R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>)"
+            + pageTitle.toUtf8() + R"(</title>
+<style>
+body { font: 16px/1.4 "DejaVu Sans", sans-serif; margin: 20px; }
+#box { height: 200px; overflow: auto; border: 1px solid #888; width: 300px; }
+#box li { height: 25px; line-height: 25px; }
+p.line { height: 30px; margin: 0; }
+</style></head><body>
+<p id="first">)"
+            + firstParagraph.toUtf8() + R"(</p>
+<p id="second">)"
+            + secondParagraph.toUtf8() + R"(</p>
+<label>Password <input type="password" id="secret" value=")"
+            + password.toUtf8() + R"("></label>
+<div id="box"><ul>)"
+            + rows + R"(</ul></div>
+<div id="lines">)"
+            + lines + R"(</div>
+</body></html>
+)";
+    }
+
+    LocalPageServer m_server;
+    QTemporaryDir m_profile;
+    QProcess m_process;
+};
+
+} // namespace plim::test

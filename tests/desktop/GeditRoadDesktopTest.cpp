@@ -1,0 +1,149 @@
+// The main road over gedit on a real X server, driven only from outside the program: gedit keeps
+// its text views in a tabbed container that stops GTK's own hit test. The copy key over a
+// paragraph with nothing selected plims the paragraph; with a line selected it plims the
+// selection, naming the editor and the document (which gedit names only in its window title);
+// the picture key plims the paragraph with a picture of it; the paste key over a second window of
+// the same editor pastes the plim there, at its cursor.
+// Runs inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
+#include "GeditEditor.h"
+
+namespace plim {
+namespace {
+
+using test::aimAndPress;
+using test::clipboardText;
+using test::GeditEditor;
+using test::waitFor;
+using test::xdotool;
+
+// Three paragraphs, the first of two lines: a text of a few rows reads as a single field, not as
+// lines and paragraphs.
+const QString firstLine = QStringLiteral("Field notes begin with the weather at dawn.");
+const QString firstParagraph = firstLine + QStringLiteral("\nThe wind came from the west.");
+const QString secondParagraph = QStringLiteral("The river rose two hands overnight.");
+const QString thirdParagraph = QStringLiteral("Nobody crossed the ford today.");
+const QString notes = firstParagraph + QStringLiteral("\n\n") + secondParagraph + QStringLiteral("\n\n")
+    + thirdParagraph + QStringLiteral("\n");
+
+class GeditRoadDesktopTest : public test::PlimProgramFixture {
+protected:
+    GeditRoadDesktopTest()
+        : PlimProgramFixture(WindowManager::openbox)
+    {
+    }
+
+    void SetUp() override
+    {
+        PlimProgramFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (!GeditEditor::installed()) {
+            GTEST_SKIP() << "gedit is not installed (scripts/setup installs it)";
+        }
+        if (!accessibility().isProcessTrusted()) {
+            GTEST_SKIP() << "needs the accessibility bus of the virtual desktop";
+        }
+        m_view = m_editor.open(accessibility(), QStringLiteral("river.txt"), notes, QRect(60, 60, 700, 500));
+        ASSERT_TRUE(m_view);
+    }
+
+    // The clipboard's text once it holds a context block with `words` in it, else what it held
+    // last.
+    static QString waitForPlimOf(const QString& words)
+    {
+        QString text;
+        waitFor(
+            [&] {
+                text = clipboardText();
+                return text.contains(QStringLiteral("[/Context]")) && text.contains(words);
+            },
+            30000);
+        return text;
+    }
+
+    std::optional<Point> middleOf(const QString& words)
+    {
+        return GeditEditor::middleOf(accessibility(), *m_view, AXRange { notes.indexOf(words) + 2, 6 });
+    }
+
+    GeditEditor m_editor;
+    std::optional<AXUIElement> m_view;
+};
+
+TEST_F(GeditRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheParagraphUnderThePointer)
+{
+    const std::optional<Point> target = middleOf(secondParagraph);
+    ASSERT_TRUE(target);
+    launch();
+
+    ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("c")));
+    const QString text = waitForPlimOf(secondParagraph);
+    ASSERT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + secondParagraph + QStringLiteral("\"\n")))
+        << "the clipboard holds: " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Document: river.txt"))) << text.toStdString();
+}
+
+TEST_F(GeditRoadDesktopTest, TheCopyKeyOverASelectionPlimsItWithTheEditorAndTheDocument)
+{
+    // The first line selected, from its start.
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+Home"), QStringLiteral("shift+End") }));
+    ASSERT_TRUE(waitFor([&] {
+        return atspitest::stringOf(accessibility(), *m_view, QStringLiteral("AXSelectedText")) == firstLine;
+    })) << "the line was not selected";
+    const std::optional<Point> target = middleOf(firstLine);
+    ASSERT_TRUE(target);
+    launch();
+
+    ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("c")));
+    const QString text = waitForPlimOf(firstLine);
+    ASSERT_TRUE(text.contains(QStringLiteral("\"") + firstLine + QStringLiteral("\"")))
+        << "the clipboard holds: " << text.toStdString();
+    EXPECT_FALSE(text.contains(secondParagraph)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Source: gedit"), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Document: river.txt"))) << text.toStdString();
+}
+
+TEST_F(GeditRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOfIt)
+{
+    const std::optional<Point> target = middleOf(secondParagraph);
+    ASSERT_TRUE(target);
+    launch();
+
+    // S is the picture key: the plim's text comes first, its picture with the user's paste.
+    ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("s")));
+    const QString text = waitForPlimOf(secondParagraph);
+    ASSERT_TRUE(text.contains(QStringLiteral("\"") + secondParagraph + QStringLiteral("\"")))
+        << "the clipboard holds: " << text.toStdString();
+    EXPECT_TRUE(waitFor([&] { return programErrors().contains("plim ok kind=element image=1"); }))
+        << "the plim was made without its picture";
+}
+
+TEST_F(GeditRoadDesktopTest, ThePasteKeyOverASecondWindowOfTheEditorPastesThePlimAtItsCursor)
+{
+    const std::optional<AXUIElement> other
+        = m_editor.open(accessibility(), QStringLiteral("other.txt"), QString(), QRect(400, 300, 600, 400));
+    ASSERT_TRUE(other);
+    launch();
+
+    // The pointer on the first paragraph of the first window, which is partly hidden behind the
+    // second, in front, where the paste goes.
+    const std::optional<Point> target = middleOf(firstParagraph);
+    ASSERT_TRUE(target);
+    ASSERT_LT(target->x, 400);
+    ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("v")));
+
+    const QString plim = waitForPlimOf(firstParagraph);
+    ASSERT_TRUE(plim.contains(firstParagraph)) << "the clipboard holds: " << plim.toStdString();
+    QString pasted;
+    EXPECT_TRUE(waitFor([&] {
+        pasted = atspitest::stringOf(accessibility(), *other, QStringLiteral("AXValue")).value_or(QString());
+        return !pasted.isEmpty();
+    },
+        30000))
+        << "nothing was pasted into the second window";
+    EXPECT_EQ(pasted, plim);
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,121 @@
+// The overlay window on a real X server, over a window of one plain colour: where a compositing
+// manager (xcompmgr) blends windows, and on a bare desktop where none does, the screen shows the
+// overlay's outline and, inside and around it, the window below, never black. Sampled from a
+// grab of the screen. Runs inside the virtual desktop (scripts/vdesk).
+#include "X11DesktopFixture.h"
+#include "effects/OverlayWindow.h"
+#include "platform/linux/X11Workspace.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+
+namespace plim::x11test {
+namespace {
+
+struct CompositorCase {
+    const char* name;
+    bool compositor;
+};
+
+class OverlayWindowDesktopTest : public X11DesktopFixture, public ::testing::WithParamInterface<CompositorCase> {
+protected:
+    void SetUp() override
+    {
+        X11DesktopFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        m_workspace = std::make_unique<X11Workspace>(*m_connection, *m_events);
+    }
+
+    void TearDown() override
+    {
+        if (m_compositor.state() != QProcess::NotRunning) {
+            m_compositor.terminate();
+            if (!m_compositor.waitForFinished(5000)) {
+                m_compositor.kill();
+                m_compositor.waitForFinished(5000);
+            }
+        }
+        m_workspace.reset();
+        X11DesktopFixture::TearDown();
+    }
+
+    static bool isColour(QRgb pixel, QRgb wanted)
+    {
+        return std::abs(qRed(pixel) - qRed(wanted)) <= 24 && std::abs(qGreen(pixel) - qGreen(wanted)) <= 24
+            && std::abs(qBlue(pixel) - qBlue(wanted)) <= 24;
+    }
+
+    std::unique_ptr<X11Workspace> m_workspace;
+    QProcess m_compositor;
+};
+
+TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
+{
+    if (GetParam().compositor) {
+        if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()) {
+            GTEST_SKIP() << "xcompmgr is not installed (scripts/setup installs it)";
+        }
+        m_compositor.start(QStringLiteral("xcompmgr"), {});
+        ASSERT_TRUE(m_compositor.waitForStarted(5000));
+        ASSERT_TRUE(waitFor([&] { return m_workspace->compositesWindows(); })) << "xcompmgr never took over";
+    } else {
+        ASSERT_FALSE(m_workspace->compositesWindows()) << "a compositing manager runs on the bare desktop";
+    }
+
+    const QRgb below = qRgb(250, 220, 40);
+    const QRgb outline = qRgb(220, 30, 30);
+    QWidget backdrop(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    backdrop.setGeometry(200, 200, 300, 200);
+    backdrop.setAutoFillBackground(true);
+    QPalette palette = backdrop.palette();
+    palette.setColor(QPalette::Window, QColor(below));
+    backdrop.setPalette(palette);
+    backdrop.show();
+
+    // A ring 6 pixels wide, and a faint tint inside it that a bare desktop cannot blend.
+    OverlayWindow overlay(
+        [&](QPainter& painter) {
+            painter.fillRect(QRect(0, 0, 260, 160), QColor(0, 0, 255, 40));
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(QRect(0, 0, 260, 6), QColor(outline));
+            painter.fillRect(QRect(0, 154, 260, 6), QColor(outline));
+            painter.fillRect(QRect(0, 0, 6, 160), QColor(outline));
+            painter.fillRect(QRect(254, 0, 6, 160), QColor(outline));
+        },
+        [&] { return m_workspace->compositesWindows(); });
+    overlay.setGeometry(220, 220, 260, 160);
+    overlay.show();
+
+    QImage screen;
+    const bool shown = waitFor([&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QRgb inside = screen.pixel(350, 300);
+        const QRgb around = screen.pixel(210, 210);
+        const QRgb ring = screen.pixel(222, 300);
+        // Inside the ring: the window below, at most lightly tinted where it is blended.
+        return isColour(ring, outline) && isColour(around, below)
+            && std::abs(qRed(inside) - qRed(below)) <= 48 && qRed(inside) > 150 && qGreen(inside) > 150;
+    });
+    if (!shown) {
+        const QString path = QDir::temp().filePath(QStringLiteral("overlay-%1.png").arg(GetParam().name));
+        screen.save(path);
+        ADD_FAILURE() << "the screen does not show the ring over the window below (saved at " << path.toStdString()
+                      << "): inside " << std::hex << screen.pixel(350, 300) << ", ring " << screen.pixel(222, 300)
+                      << ", around " << screen.pixel(210, 210);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OverlayWindowDesktopTest,
+    ::testing::Values(CompositorCase { "bare", false }, CompositorCase { "composited", true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace plim::x11test
