@@ -1,0 +1,71 @@
+// The settings window reached from outside the running program: a later start of plim with
+// "--settings=<page>" hands its request over and ends, and the running program shows its one
+// settings window on that page in front of the application the user was in. Runs inside the
+// virtual desktop (scripts/vdesk) with openbox.
+#include "PlimProgramFixture.h"
+
+namespace plim {
+namespace {
+
+using test::activeWindowName;
+using test::runToEnd;
+using test::waitFor;
+
+class SettingsRouteDesktopTest : public test::PlimProgramFixture {
+protected:
+    SettingsRouteDesktopTest()
+        : PlimProgramFixture(WindowManager::openbox)
+    {
+    }
+
+    // Starts plim again with `arguments`; true when that start handed over and ended cleanly.
+    bool startAgain(const QStringList& arguments)
+    {
+        QProcess second;
+        second.start(programPath(), arguments);
+        return second.waitForStarted(5000) && waitFor([&] { return second.state() == QProcess::NotRunning; })
+            && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+    }
+
+    // The settings windows the X server has mapped.
+    static int mappedSettingsWindows()
+    {
+        const QByteArray found = runToEnd(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^Plim Settings$") })
+                                     .value_or(QByteArray());
+        int windows = 0;
+        for (const QByteArray& line : found.split('\n')) {
+            windows += line.trimmed().isEmpty() ? 0 : 1;
+        }
+        return windows;
+    }
+};
+
+TEST_F(SettingsRouteDesktopTest, ALaterStartOpensTheOneSettingsWindowOnThePageAskedFor)
+{
+    launch();
+    startQtSample();
+    ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Qt Sample"); }))
+        << "the sample window is not in front: " << activeWindowName().toStdString();
+
+    ASSERT_TRUE(startAgain({ QStringLiteral("--settings=keys") }));
+    EXPECT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Settings"); }))
+        << "the settings window did not come to the front: " << activeWindowName().toStdString();
+    EXPECT_TRUE(waitFor([&] { return shownWindowWith(QStringLiteral("Capture keys & commenting")).has_value(); }))
+        << "the window does not show the Aim & Keys page";
+
+    // The user goes back to the sample; asking again brings the same window back on another page.
+    ASSERT_TRUE(test::xdotool({ QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Plim Qt Sample$"),
+        QStringLiteral("windowactivate"), QStringLiteral("--sync") }));
+    ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Qt Sample"); }));
+    ASSERT_TRUE(startAgain({ QStringLiteral("--settings=about") }));
+    EXPECT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Settings"); }));
+    EXPECT_TRUE(waitFor([&] { return !shownWindowWith(QStringLiteral("Capture keys & commenting")).has_value(); }))
+        << "the window still shows the Aim & Keys page";
+    EXPECT_EQ(mappedSettingsWindows(), 1);
+    EXPECT_EQ(m_program.state(), QProcess::Running);
+}
+
+} // namespace
+} // namespace plim
