@@ -8,6 +8,7 @@
 #include "app/settings/AimKeyTile.h"
 #include "app/settings/AimKeysPane.h"
 #include "app/settings/ComboRecorder.h"
+#include "app/settings/ModifierRow.h"
 #include "app/settings/RecorderButton.h"
 #include "app/settings/SettingsSidebar.h"
 #include "app/settings/SettingsView.h"
@@ -295,6 +296,73 @@ TEST_F(SettingsWindowTest, DemoCaptionFollowsTheKeys)
     environment->settings().setAimKeyCodes({ { AimKey::copy, 40 } });
     EXPECT_EQ(AimDemo::caption(environment->settings(), fixture.sim->hotKeys()),
         u"table \u00b7 Revenue   K copy \u00b7 S + screenshot \u00b7 R select"_s);
+}
+
+TEST_F(SettingsWindowTest, DemoHeldKeysMoveIntoPlace)
+{
+    using Key = ModifierRow::Key;
+    window->open(SettingsTab::keys);
+    ModifierRow* row = keysPane()->demo()->modifierRow();
+    EXPECT_EQ(row->keycap(Key::leftOption)->pressAmount(), 1);
+    EXPECT_EQ(row->keycap(Key::control)->pressAmount(), 0);
+
+    keysPane()->modifierTiles()[3]->click(); // Control
+    fixture.advance(ModifierRow::changeDuration / 2);
+    const double goingDown = row->keycap(Key::control)->pressAmount();
+    const double comingUp = row->keycap(Key::leftOption)->pressAmount();
+    EXPECT_GT(goingDown, 0);
+    EXPECT_LT(goingDown, 1);
+    EXPECT_GT(comingUp, 0);
+    EXPECT_LT(comingUp, 1);
+    EXPECT_EQ(row->keycap(Key::control)->highlightAmount(), goingDown);
+    // Eased out: past halfway at half the time.
+    EXPECT_GT(goingDown, 0.5);
+
+    // A change in the middle of a change goes on from where the keys are.
+    keysPane()->modifierTiles()[0]->click(); // Left Option again
+    fixture.advance(1.0 / 60);
+    EXPECT_LE(row->keycap(Key::control)->pressAmount(), goingDown);
+    EXPECT_GT(row->keycap(Key::control)->pressAmount(), 0);
+    fixture.advance(ModifierRow::changeDuration);
+    EXPECT_EQ(row->keycap(Key::control)->pressAmount(), 0);
+    EXPECT_EQ(row->keycap(Key::leftOption)->pressAmount(), 1);
+    EXPECT_EQ(row->keycap(Key::leftOption)->state(), BigKeycap::State::pressed);
+    EXPECT_EQ(row->keycap(Key::leftOption)->highlight(), BigKeycap::Highlight::accent);
+    EXPECT_EQ(row->spaceBar()->pressAmount(), 0);
+
+    // With less motion the keys change at once.
+    fixture.sim->workspace().setReduceMotion(true);
+    keysPane()->modifierTiles()[4]->click(); // Option-Command
+    EXPECT_EQ(row->keycap(Key::leftCommand)->pressAmount(), 1);
+    EXPECT_EQ(row->keycap(Key::leftOption)->pressAmount(), 1);
+    EXPECT_EQ(row->keycap(Key::control)->pressAmount(), 0);
+}
+
+TEST_F(SettingsWindowTest, KeyCapPulsesOnceWhenItsRecordingStarts)
+{
+    window->open(SettingsTab::keys);
+    AimKeyTile* copyTile = keysPane()->keyTiles()[0];
+    copyTile->button()->click();
+    fixture.advance(AimKeyTile::pulseStep / 2);
+    const double out = copyTile->keycap()->drawScale();
+    EXPECT_GT(out, 1);
+    EXPECT_LE(out, AimKeyTile::pulseScale);
+    fixture.advance(AimKeyTile::pulseStep);
+    EXPECT_LT(copyTile->keycap()->drawScale(), out); // on its way back
+    fixture.advance(AimKeyTile::pulseStep);
+    EXPECT_EQ(copyTile->keycap()->drawScale(), 1);
+
+    // Ending the recording gives no pulse.
+    copyTile->button()->click();
+    fixture.advance(AimKeyTile::pulseStep / 2);
+    EXPECT_EQ(copyTile->keycap()->drawScale(), 1);
+
+    // Nor does a start with less motion.
+    fixture.sim->workspace().setReduceMotion(true);
+    copyTile->button()->click();
+    ASSERT_TRUE(copyTile->isRecording());
+    fixture.advance(AimKeyTile::pulseStep / 2);
+    EXPECT_EQ(copyTile->keycap()->drawScale(), 1);
 }
 
 TEST(SettingsTabTest, RawValuesAndOrder)
