@@ -2,6 +2,9 @@
 
 #include "app/control/AppEnvironment.h"
 #include "platform/Permissions.h"
+#include "platform/Workspace.h"
+
+#include <QLocale>
 
 namespace plim {
 
@@ -14,6 +17,9 @@ SettingsModel::SettingsModel(AppEnvironment& env, std::function<void()> showGett
     , m_retentionPolicy(env.retention().policy())
     , m_excludedBundleIDs(env.excludedApps().bundleIDs())
 {
+    installedApplications = [] {
+        return DesktopApplicationDirectory::makeDefault().installedApplications(QLocale().name());
+    };
     connect(&m_env, &AppEnvironment::scrollPreferencesChanged, this, &SettingsModel::changed);
     connect(&m_env, &AppEnvironment::scrollStatusChanged, this, &SettingsModel::changed);
     connect(&m_env.permissions(), &PermissionManager::accessibilityChanged, this, &SettingsModel::changed);
@@ -62,6 +68,34 @@ void SettingsModel::reloadExcludedBundleIDs()
 {
     m_excludedBundleIDs = m_env.excludedApps().bundleIDs();
     emit changed();
+}
+
+std::vector<ExcludedAppChoice> SettingsModel::excludedAppChoices() const
+{
+    return plim::excludedAppChoices(m_env.platform().workspace.runningApplications(),
+        installedApplications ? installedApplications() : std::vector<DesktopApplicationDirectory::Installed> {},
+        m_env.excludedApps().bundleIDs());
+}
+
+void SettingsModel::excludeApplications(const QStringList& bundleIDs)
+{
+    for (const QString& id : bundleIDs) {
+        if (!id.trimmed().isEmpty()) {
+            m_env.excludedApps().add(id);
+        }
+    }
+    reloadExcludedBundleIDs();
+}
+
+void SettingsModel::pickExcludedApp()
+{
+    if (!chooseApplications) {
+        return;
+    }
+    const std::optional<QStringList> chosen = chooseApplications(excludedAppChoices());
+    if (chosen) {
+        excludeApplications(*chosen);
+    }
 }
 
 void SettingsModel::refresh()

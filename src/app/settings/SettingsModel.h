@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kit/SettingsTab.h"
+#include "app/settings/ExcludedAppChoices.h"
 #include "app/settings/ShortcutsModel.h"
 #include "model/RetentionPolicy.h"
 #include "mouse/ScrollEventTapStatus.h"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace plim {
 
@@ -50,6 +52,20 @@ public:
     const QStringList& excludedBundleIDs() const { return m_excludedBundleIDs; }
     // Reads the list again after someone changed it.
     void reloadExcludedBundleIDs();
+    // What "Add App…" offers: the running applications and the installed ones not yet excluded.
+    std::vector<ExcludedAppChoice> excludedAppChoices() const;
+    // Adds each identifier to the excluded applications (stored at once; empty ones are skipped,
+    // one already there changes nothing) and reads the list again.
+    void excludeApplications(const QStringList& bundleIDs);
+    // "Add App…": offers the choices through `chooseApplications` and excludes what the user
+    // confirmed; a cancel changes nothing.
+    void pickExcludedApp();
+    // Asks the user to pick among the choices; none when cancelled. Set by the window (a modal
+    // chooser); without it "Add App…" does nothing.
+    std::function<std::optional<QStringList>(const std::vector<ExcludedAppChoice>&)> chooseApplications;
+    // The installed applications, read when "Add App…" is used; the desktop's entries unless
+    // replaced.
+    std::function<std::vector<DesktopApplicationDirectory::Installed>()> installedApplications;
 
     std::int64_t clipCount() const { return m_clipCount; }
     std::int64_t mediaBytes() const { return m_mediaBytes; }

@@ -2,6 +2,7 @@
 
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/Theme.h"
+#include "app/settings/ExcludedAppPicker.h"
 #include "app/settings/SettingsView.h"
 #include "effects/EffectsEnvironment.h"
 #include "platform/Scheduler.h"
@@ -24,6 +25,9 @@ SettingsWindow::SettingsWindow(AppEnvironment& env, std::function<void()> showGe
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new SettingsView(m_model, m_motion, QCoreApplication::applicationVersion(), this);
     layout->addWidget(m_view);
+    m_model.chooseApplications = [this](const std::vector<ExcludedAppChoice>& choices) {
+        return ExcludedAppPicker::choose(choices, this);
+    };
 }
 
 SettingsWindow::~SettingsWindow() = default;
