@@ -121,6 +121,7 @@ int runApplication(int argc, char** argv)
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plim"));
+    QApplication::setApplicationVersion(QStringLiteral(PLIM_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
     const auto terminationWatch = quitOnTerminationSignals(application);
 

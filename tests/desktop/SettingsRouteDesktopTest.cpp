@@ -54,6 +54,9 @@ TEST_F(SettingsRouteDesktopTest, ALaterStartOpensTheOneSettingsWindowOnThePageAs
         << "the settings window did not come to the front: " << activeWindowName().toStdString();
     EXPECT_TRUE(waitFor([&] { return shownWindowWith(QStringLiteral("Capture keys & commenting")).has_value(); }))
         << "the window does not show the Aim & Keys page";
+    // The sidebar names the build's version.
+    EXPECT_TRUE(waitFor([&] { return shownWindowWith(QStringLiteral("Plim " PLIM_VERSION)).has_value(); }))
+        << "the sidebar does not show the version";
 
     // The user goes back to the sample; asking again brings the same window back on another page.
     ASSERT_TRUE(test::xdotool({ QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Plim Qt Sample$"),

@@ -9,6 +9,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace plim {
@@ -36,6 +38,15 @@ void SettingsWindow::open(SettingsTab tab)
 {
     m_model.setTab(tab);
     m_model.refresh();
+    if (!m_placed) {
+        m_placed = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            // The content is placed, so the window manager's frame goes around it evenly.
+            QRect content(QPoint(), size());
+            content.moveCenter(screen->availableGeometry().center());
+            setGeometry(content);
+        }
+    }
     show();
     raise();
     activateWindow();

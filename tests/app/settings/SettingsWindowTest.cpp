@@ -16,7 +16,9 @@
 #include "app/settings/WarningNote.h"
 #include "app/kit/KitLabel.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,19 @@ TEST_F(SettingsWindowTest, OpensOnTheTabAskedForEveryTime)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(model().tab(), SettingsTab::keys);
     EXPECT_NE(keysPane(), nullptr);
+}
+
+TEST_F(SettingsWindowTest, CentredAtTheFirstOpeningOnly)
+{
+    window->open(SettingsTab::plimming);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((window->geometry().center() - screen.center()).manhattanLength(), 2);
+    // The user moves it; the next opening leaves it there.
+    window->move(window->pos() + QPoint(40, 30));
+    const QPoint moved = window->pos();
+    window->close();
+    window->open(SettingsTab::keys);
+    EXPECT_EQ(window->pos(), moved);
 }
 
 TEST_F(SettingsWindowTest, LeavingThePageOrClosingTheWindowEndsARecording)
