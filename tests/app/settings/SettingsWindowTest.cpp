@@ -16,6 +16,8 @@
 #include "app/settings/WarningNote.h"
 #include "app/kit/KitLabel.h"
 
+#include "mouse/ScrollDriver.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -192,6 +194,40 @@ TEST_F(SettingsWindowTest, SidebarArrowsStopAtTheEnds)
     EXPECT_EQ(model().tab(), SettingsTab::about);
     sidebar->row(SettingsTab::history)->click();
     EXPECT_EQ(model().tab(), SettingsTab::history);
+}
+
+TEST_F(SettingsWindowTest, ScrollingBadgeFollowsTheTap)
+{
+    window->open(SettingsTab::keys);
+    SidebarRow* scrolling = window->view()->sidebar()->row(SettingsTab::scrolling);
+    EXPECT_FALSE(scrolling->badge().has_value());
+
+    // Reversal asked for with no device it can reverse: the tap cannot run.
+    ScrollPreferences preferences = model().scrollPreferences();
+    preferences.isEnabled = true;
+    preferences.reverseMouse = true;
+    preferences.reverseVertical = true;
+    model().setScrollPreferences(preferences);
+    fixture.advance(0.5);
+    ASSERT_EQ(model().scrollStatus().kind(), ScrollEventTapStatus::Case::unavailable);
+    EXPECT_EQ(scrolling->badge(),
+        std::optional<SidebarRow::Badge>(SidebarRow::Attention { u"Reverse scrolling needs Accessibility"_s }));
+    // Switched off, an unavailable tap is no one's concern.
+    preferences.isEnabled = false;
+    model().setScrollPreferences(preferences);
+    fixture.advance(0.5);
+    EXPECT_FALSE(scrolling->badge().has_value());
+
+    // A device that refuses the change stops reversal whatever the preferences say.
+    const int mouse = fixture.sim->pointerDevices().plug(PointerDevice { 0, u"Mouse"_s, true, false, {} },
+        { { libinputNaturalScrollingProperty(), DeviceProperty { DeviceProperty::Type::integer, 8, { 0 } } } });
+    fixture.sim->pointerDevices().refuseWrites(mouse, libinputNaturalScrollingProperty());
+    preferences.isEnabled = true;
+    model().setScrollPreferences(preferences);
+    fixture.advance(0.5);
+    ASSERT_EQ(model().scrollStatus().kind(), ScrollEventTapStatus::Case::failed);
+    EXPECT_EQ(scrolling->badge(),
+        std::optional<SidebarRow::Badge>(SidebarRow::Attention { u"Reverse scrolling stopped"_s }));
 }
 
 TEST_F(SettingsWindowTest, KeysBadgeFollowsTheShortcuts)
