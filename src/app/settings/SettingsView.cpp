@@ -1,8 +1,10 @@
 #include "app/settings/SettingsView.h"
 
+#include "app/control/AppEnvironment.h"
 #include "app/foundation/Theme.h"
 #include "app/kit/SettingsPane.h"
 #include "app/settings/AimKeysPane.h"
+#include "app/settings/PlimmingPane.h"
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsSidebar.h"
 
@@ -45,6 +47,9 @@ void SettingsView::showPane(SettingsTab tab)
         m_pane->deleteLater();
     }
     switch (tab) {
+    case SettingsTab::plimming:
+        m_pane = new PlimmingPane(m_model.env().settings(), m_motion, this);
+        break;
     case SettingsTab::keys:
         m_pane = new AimKeysPane(m_model.shortcuts(), m_motion, this);
         break;
