@@ -223,6 +223,9 @@ PastePreview::PastePreview(AppSettings& settings, const KitMotion& motion, QWidg
     pageColumn->addWidget(new KitLabel(QStringLiteral("Q3 Report"), ThemeFont { 12, ThemeFont::Weight::bold }, Theme::ink()));
     auto* sentence = new KitLabel(sampleSentence, ThemeFont { 9.5 }, Theme::ink());
     sentence->setWordWrap(true);
+    // Never cut short: the outline sizes to the sentence's wrapped height.
+    sentence->setFixedWidth(168 - 2 * 10 - 12);
+    sentence->setMinimumHeight(sentence->heightForWidth(sentence->width()) + 2);
     m_outline = new AimOutline(std::nullopt, sentence, m_motion);
     pageColumn->addWidget(m_outline);
     pageColumn->addWidget(new PlaceholderBar(0));
@@ -347,9 +350,9 @@ void PreviewTag::setSwing(double degrees)
 
 QString PreviewTag::html() const
 {
-    const auto escaped = [](const QString& text) { return text.toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;")); };
+    const auto escaped = [](const QString& text) { return text.toHtmlEscaped(); };
     if (m_plain) {
-        return QStringLiteral("<span style=\"color:%1\">%2</span>")
+        return QStringLiteral("<div style=\"white-space:pre-wrap;color:%1\">%2</div>")
             .arg(rgba(Theme::ink().color(*this)), m_text.toHtmlEscaped());
     }
     QString html;
@@ -376,7 +379,8 @@ QString PreviewTag::html() const
             }
         }
     }
-    return html;
+    // Spaces stay as the formatter wrote them; lines still wrap at them.
+    return QStringLiteral("<div style=\"white-space:pre-wrap\">") + html + QStringLiteral("</div>");
 }
 
 double PreviewTag::columnWidth(double width) const
