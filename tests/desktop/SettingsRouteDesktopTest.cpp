@@ -27,6 +27,45 @@ protected:
             && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
     }
 
+    // Clicks, as the user would, the control of the settings window that the accessibility bus
+    // names `title`; false when the window shows no such control.
+    bool clickControl(const QString& title)
+    {
+        Accessibility& accessibility = this->accessibility();
+        const AXUIElement application = accessibility.createApplication(ProcessId(m_program.processId()));
+        for (const AXUIElement& window : atspitest::childrenOf(accessibility, application)) {
+            const auto named = [&](const AXUIElement& element) {
+                return atspitest::stringOf(accessibility, element, QStringLiteral("AXTitle")) == title;
+            };
+            if (const auto control = atspitest::findElement(accessibility, window, named, 400)) {
+                const std::optional<Rect> frame = atspitest::frameOf(accessibility, *control);
+                if (!frame) {
+                    return false;
+                }
+                return test::xdotool({ QStringLiteral("mousemove"), QString::number(int(frame->midX())),
+                           QString::number(int(frame->midY())) })
+                    && test::xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+            }
+        }
+        return false;
+    }
+
+    bool chipChecked(const QString& title)
+    {
+        Accessibility& accessibility = this->accessibility();
+        const AXUIElement application = accessibility.createApplication(ProcessId(m_program.processId()));
+        for (const AXUIElement& window : atspitest::childrenOf(accessibility, application)) {
+            const auto named = [&](const AXUIElement& element) {
+                return atspitest::stringOf(accessibility, element, QStringLiteral("AXTitle")) == title;
+            };
+            if (const auto control = atspitest::findElement(accessibility, window, named, 400)) {
+                const AXResult<AXValue> value = accessibility.copyAttributeValue(*control, QStringLiteral("AXValue"));
+                return value.ok() && value->asNumber().value_or(0) == 1.0;
+            }
+        }
+        return false;
+    }
+
     // The settings windows the X server has mapped.
     static int mappedSettingsWindows()
     {
@@ -68,6 +107,27 @@ TEST_F(SettingsRouteDesktopTest, ALaterStartOpensTheOneSettingsWindowOnThePageAs
         << "the window still shows the Aim & Keys page";
     EXPECT_EQ(mappedSettingsWindows(), 1);
     EXPECT_EQ(m_program.state(), QProcess::Running);
+}
+
+TEST_F(SettingsRouteDesktopTest, AMarkerChosenInTheWindowWrapsTheNextPlim)
+{
+    startQtSample();
+    launch();
+    ASSERT_TRUE(startAgain({ QStringLiteral("--settings=plimming") }));
+    ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Settings"); }));
+    ASSERT_TRUE(waitFor([&] { return clickControl(QStringLiteral("[Plim]")); })) << "no [Plim] chip on the page";
+    // The chip is chosen once the bus reads it checked.
+    EXPECT_TRUE(waitFor([&] { return chipChecked(QStringLiteral("[Plim]")); })) << "the chip was not chosen";
+
+    // The label of the sample window at (100, 100), plimmed with the aim key and C.
+    ASSERT_TRUE(test::aimAndPress(125, 116, QStringLiteral("c")));
+    QString text;
+    EXPECT_TRUE(waitFor([&] {
+        text = test::clipboardText();
+        return text.contains(QStringLiteral("Sample label"));
+    })) << "the clipboard holds: " << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Plim]\n"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("[/Plim]"))) << text.toStdString();
 }
 
 } // namespace

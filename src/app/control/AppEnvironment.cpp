@@ -98,6 +98,13 @@ AppEnvironment::AppEnvironment(
             emit scrollPreferencesChanged();
         }
     });
+    // A plim wraps its context in the markers the user chose, the same the settings window's
+    // preview shows, from the next plim on.
+    const auto followMarkers = [this] { m_formatter.markers = m_settings.markers(); };
+    followMarkers();
+    connect(&m_settings, &AppSettings::markerStyleChanged, this, followMarkers);
+    connect(&m_settings, &AppSettings::customOpenMarkerChanged, this, followMarkers);
+    connect(&m_settings, &AppSettings::customCloseMarkerChanged, this, followMarkers);
 }
 
 void AppEnvironment::setScrollPreferences(const ScrollPreferences& preferences)

@@ -116,6 +116,7 @@ public:
     PermissionManager& permissions() { return m_permissions; }
     PasteboardMonitor& monitor() { return m_monitor; }
     PasteboardWriter& writer() { return m_writer; }
+    // Its markers follow the marker setting; its limits never change. Main thread.
     const ContextFormatter& formatter() const { return m_formatter; }
     CursorHalo& halo() { return m_halo; }
     ToastOverlay& toast() { return m_toast; }
