@@ -97,6 +97,10 @@ public:
     void deleteClip(std::int64_t id);
     // The same for the whole history (with or without the pinned clips): "Couldn't clear history".
     void clearHistory(ClipRepository::PinnedClips pinned);
+    // The same off the main thread, so a window stays responsive however large the history is;
+    // the failure toast, historyDidChange and then `done` follow on the main thread (`done` also
+    // when the container has gone meanwhile, which it must not touch then).
+    void clearHistoryInBackground(ClipRepository::PinnedClips pinned, std::function<void()> done);
 
     // Starts the program again once this process has ended, then quits; beeps when it cannot.
     void relaunchApp();

@@ -4,6 +4,7 @@
 #include "app/settings/ExcludedAppChoices.h"
 #include "app/settings/ShortcutsModel.h"
 #include "model/RetentionPolicy.h"
+#include "storage/ClipRepository.h"
 #include "mouse/ScrollEventTapStatus.h"
 #include "mouse/ScrollPreferences.h"
 
@@ -46,12 +47,33 @@ public:
     void setScrollPreferences(const ScrollPreferences& preferences);
     ScrollEventTapStatus scrollStatus() const;
 
+    // The limits the window lets the user choose: days 1 to 365, items 100 to 50,000 in steps of
+    // 500 from 100 (any count in range is kept), media one of the offered sizes or any positive
+    // size already stored.
+    static constexpr int minimumDays = 1;
+    static constexpr int maximumDays = 365;
+    static constexpr int minimumItems = 100;
+    static constexpr int maximumItems = 50000;
+    static constexpr int itemStep = 500;
+    static const std::vector<std::int64_t>& mediaLimitChoices();
+    // The nearest policy the window accepts: out-of-range days and items are brought into range,
+    // and a media limit of 0 or less becomes the default.
+    static RetentionPolicy validPolicy(const RetentionPolicy& policy);
+
     RetentionPolicy retentionPolicy() const { return m_retentionPolicy; }
-    // Stored at once; the limits apply at the next pruning.
+    // Stored at once (made valid first); the limits apply at the next pruning.
     void setRetentionPolicy(const RetentionPolicy& policy);
+    // "Apply Now": prunes to the stored limits, sweeps files no clip names, then refreshes.
+    void applyLimitsNow();
+    // Clears the history off the main thread, then refreshes; true while a clearing runs.
+    void clearHistory(ClipRepository::PinnedClips pinned);
+    bool isClearing() const { return m_clearing > 0; }
     const QStringList& excludedBundleIDs() const { return m_excludedBundleIDs; }
     // Reads the list again after someone changed it.
     void reloadExcludedBundleIDs();
+    void removeExcludedApp(const QString& bundleID);
+    // Puts the built-in list of password managers back.
+    void restoreDefaultExcludedApps();
     // What "Add App…" offers: the running applications and the installed ones not yet excluded.
     std::vector<ExcludedAppChoice> excludedAppChoices() const;
     // Adds each identifier to the excluded applications (stored at once; empty ones are skipped,
@@ -90,6 +112,7 @@ private:
     QStringList m_excludedBundleIDs;
     std::int64_t m_clipCount = 0;
     std::int64_t m_mediaBytes = 0;
+    int m_clearing = 0;
 };
 
 } // namespace plim
