@@ -4,6 +4,7 @@
 #include "app/foundation/Theme.h"
 #include "app/kit/SettingsPane.h"
 #include "app/settings/AimKeysPane.h"
+#include "app/settings/HistoryPane.h"
 #include "app/settings/PlimmingPane.h"
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsSidebar.h"
@@ -52,6 +53,9 @@ void SettingsView::showPane(SettingsTab tab)
         break;
     case SettingsTab::keys:
         m_pane = new AimKeysPane(m_model.shortcuts(), m_motion, this);
+        break;
+    case SettingsTab::history:
+        m_pane = new HistoryPane(m_model, m_motion, this);
         break;
     default:
         // The other pages bring their own content; until then the page shows its heading.

@@ -1,6 +1,21 @@
 #include "app/support/StartupFixture.h"
 
+#include "app/kit/KitLabel.h"
+#include "app/kit/KitSwitch.h"
+#include "app/kit/PaperButton.h"
+#include "app/kit/SettingsToggleRow.h"
+#include "app/kit/StatusPill.h"
+#include "app/settings/HistoryPane.h"
 #include "app/settings/SettingsModel.h"
+#include "app/settings/SettingsView.h"
+#include "app/settings/SettingsWindow.h"
+
+#include <QComboBox>
+#include <QLocale>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <cmath>
 #include "model/JsonReader.h"
 #include "security/ExcludedApps.h"
 #include "security/RetentionService.h"
@@ -158,6 +173,154 @@ TEST_F(HistorySettingsTest, RemovedOrRestoredAppsAreStoredAndAnExcludedAppsCopyI
     std::sort(defaults.begin(), defaults.end());
     EXPECT_EQ(model->excludedBundleIDs(), defaults);
     EXPECT_EQ(ExcludedApps(fixture.sim->defaults()).bundleIDs(), defaults);
+}
+
+TEST(HistoryPaneWordsTest, BarsUnitsAndSizes)
+{
+    EXPECT_EQ(HistoryPane::dayUnit(1), u"day"_s);
+    EXPECT_EQ(HistoryPane::dayUnit(2), u"days"_s);
+    EXPECT_EQ(HistoryPane::meterFill(std::nullopt), 0);
+    EXPECT_EQ(HistoryPane::meterFill(std::nan("")), 0);
+    EXPECT_EQ(HistoryPane::meterFill(-0.5), 0);
+    EXPECT_EQ(HistoryPane::meterFill(3.0), 1);
+    EXPECT_EQ(HistoryPane::meterWidth(0, 200), 0); // nothing kept: no minimum
+    EXPECT_EQ(HistoryPane::meterWidth(1.0 / 5000, 200), 5); // one clip of 5,000 still shows
+    EXPECT_EQ(HistoryPane::meterWidth(0.5, 200), 100);
+    EXPECT_FALSE(HistoryPane::meterWarns(0.9)); // 90 % is still the accent
+    EXPECT_TRUE(HistoryPane::meterWarns(0.91));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    std::vector<QString> sizes;
+    for (const std::int64_t bytes : SettingsModel::mediaLimitChoices()) {
+        sizes.push_back(HistoryPane::byteSize(bytes, english));
+    }
+    EXPECT_EQ(sizes, (std::vector<QString> { u"512 MB"_s, u"1 GB"_s, u"2 GB"_s, u"5 GB"_s, u"10 GB"_s }));
+    EXPECT_EQ(HistoryPane::clipCount(5000, english), u"5,000"_s);
+    EXPECT_EQ(HistoryPane::byteSize(2684354560, english), u"2.5 GB"_s);
+    EXPECT_EQ(HistoryPane::byteSize(0, english), u"0 bytes"_s);
+    EXPECT_EQ(HistoryPane::byteSize(2684354560, QLocale(QLocale::German, QLocale::Germany)), u"2,5 GB"_s);
+}
+
+class HistoryPaneTest : public HistorySettingsTest {
+protected:
+    HistoryPaneTest()
+    {
+        window = std::make_unique<SettingsWindow>(*environment, nullptr);
+        window->open(SettingsTab::history);
+    }
+    ~HistoryPaneTest() override { window.reset(); }
+
+    HistoryPane* pane() { return dynamic_cast<HistoryPane*>(window->view()->pane()); }
+    SettingsModel* windowModel() { return &window->model(); }
+
+    std::unique_ptr<SettingsWindow> window;
+};
+
+TEST_F(HistoryPaneTest, TheSwitchPausesAndResumesRecording)
+{
+    ASSERT_NE(pane(), nullptr);
+    EXPECT_TRUE(pane()->recordingSwitch()->isOn());
+    EXPECT_EQ(pane()->recordingTitleLabel()->text(), u"Saving copies"_s);
+    EXPECT_EQ(pane()->recordingPill()->text(), u"Recording"_s);
+    EXPECT_TRUE(pane()->recordingDescriptionLabel()->text().startsWith(u"Every copy lands in the tray (Super+Shift+V)"_s))
+        << pane()->recordingDescriptionLabel()->text().toStdString();
+
+    pane()->recordingSwitch()->click();
+    EXPECT_EQ(environment->settings().historyRecording(), HistoryRecording::paused);
+    EXPECT_EQ(pane()->recordingTitleLabel()->text(), u"History is paused"_s);
+    EXPECT_EQ(pane()->recordingPill()->text(), u"Paused"_s);
+    copy(u"while paused"_s);
+    EXPECT_TRUE(clips().empty());
+
+    pane()->recordingSwitch()->click();
+    copy(u"after resuming"_s);
+    EXPECT_EQ(clips().size(), 1u);
+}
+
+TEST_F(HistoryPaneTest, SteppersAndTheMediaMenuOfferOnlyValidLimits)
+{
+    QSpinBox* days = pane()->daysStepper();
+    QSpinBox* items = pane()->itemsStepper();
+    EXPECT_EQ(days->value(), 30);
+    EXPECT_EQ(items->value(), 5000);
+    days->setValue(0);
+    EXPECT_EQ(windowModel()->retentionPolicy().maxAgeDays, 1);
+    EXPECT_EQ(pane()->daysValue()->text(), u"1"_s);
+    days->setValue(1000);
+    EXPECT_EQ(windowModel()->retentionPolicy().maxAgeDays, 365);
+    items->stepUp();
+    EXPECT_EQ(windowModel()->retentionPolicy().maxUnpinnedCount, 5500);
+    items->setValue(50);
+    EXPECT_EQ(windowModel()->retentionPolicy().maxUnpinnedCount, 100);
+
+    QComboBox* media = pane()->mediaLimit();
+    EXPECT_EQ(media->count(), 5);
+    EXPECT_EQ(media->currentIndex(), 2); // 2 GB
+    media->activated(0);
+    EXPECT_EQ(windowModel()->retentionPolicy().maxMediaBytes, 536870912);
+    EXPECT_EQ(environment->retention().policy().maxMediaBytes, 536870912);
+    // A stored limit that is not offered selects nothing.
+    windowModel()->setRetentionPolicy({ 30, 5000, 3000000000 });
+    EXPECT_EQ(media->currentIndex(), -1);
+}
+
+TEST_F(HistoryPaneTest, ClearingAsksFirstAndCancelKeepsEverything)
+{
+    copy(u"one"_s);
+    copy(u"two"_s);
+    std::optional<ClipRepository::PinnedClips> answer;
+    int asked = 0;
+    pane()->confirmClear = [&](QWidget*) {
+        ++asked;
+        return answer;
+    };
+    pane()->clearButton()->click();
+    fixture.advance(0.1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(clips().size(), 2u);
+
+    answer = ClipRepository::PinnedClips::included;
+    pane()->clearButton()->click();
+    EXPECT_FALSE(pane()->clearButton()->isEnabled()); // while it runs
+    fixture.advance(0.1);
+    EXPECT_TRUE(clips().empty());
+    EXPECT_TRUE(pane()->clearButton()->isEnabled());
+    EXPECT_EQ(pane()->itemsValue()->text(), u"0"_s);
+}
+
+TEST_F(HistoryPaneTest, ChipsFollowTheNeverRecordedList)
+{
+    // Chips taken away go at the next turn of the event loop; until then they are hidden.
+    const auto chipButtons = [&] {
+        QList<QToolButton*> shown;
+        for (QToolButton* button : pane()->chips()->findChildren<QToolButton*>()) {
+            if (button->isVisibleTo(pane())) {
+                shown.append(button);
+            }
+        }
+        return shown;
+    };
+    const QStringList before = windowModel()->excludedBundleIDs();
+    fixture.advance(0.1);
+    ASSERT_EQ(int(chipButtons().size()), before.size());
+    QToolButton* first = chipButtons().front();
+    const QString removed = first->property("bundleID").toString();
+    first->click();
+    EXPECT_FALSE(windowModel()->excludedBundleIDs().contains(removed));
+    fixture.advance(0.1);
+    EXPECT_EQ(int(chipButtons().size()), before.size() - 1);
+    pane()->restoreAppsButton()->click();
+    EXPECT_EQ(windowModel()->excludedBundleIDs(), before);
+
+    int offered = 0;
+    windowModel()->chooseApplications = [&](const std::vector<ExcludedAppChoice>&) {
+        ++offered;
+        return std::optional<QStringList>(QStringList { StartupFixture::editorBundle });
+    };
+    pane()->addAppButton()->click();
+    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(windowModel()->excludedBundleIDs().contains(StartupFixture::editorBundle));
+    pane()->autoPasteRow()->toggle()->click();
+    EXPECT_FALSE(environment->settings().autoPaste());
 }
 
 } // namespace

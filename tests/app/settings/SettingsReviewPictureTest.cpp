@@ -35,7 +35,8 @@ protected:
         environment->shutdown();
     }
 
-    test::StartupFixture fixture;
+    // A user who keeps a history: its switch is on.
+    test::StartupFixture fixture { { { QStringLiteral("clipboard.historyConsent"), QStringLiteral("keep") } } };
     std::unique_ptr<AppEnvironment> environment;
     std::unique_ptr<SettingsWindow> window;
 };
@@ -94,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, SettingsReviewPictureTest,
     testing::Values(PageCase { "plimming-light", SettingsTab::plimming, Appearance::light },
         PageCase { "plimming-dark", SettingsTab::plimming, Appearance::dark },
         PageCase { "keys-light", SettingsTab::keys, Appearance::light },
-        PageCase { "keys-dark", SettingsTab::keys, Appearance::dark }),
+        PageCase { "keys-dark", SettingsTab::keys, Appearance::dark },
+        PageCase { "history-light", SettingsTab::history, Appearance::light },
+        PageCase { "history-dark", SettingsTab::history, Appearance::dark }),
     [](const testing::TestParamInfo<PageCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), '-', '_');
