@@ -6,6 +6,7 @@
 #include "app/settings/AimKeysPane.h"
 #include "app/settings/HistoryPane.h"
 #include "app/settings/PlimmingPane.h"
+#include "app/settings/ScrollingPane.h"
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsSidebar.h"
 
@@ -56,6 +57,9 @@ void SettingsView::showPane(SettingsTab tab)
         break;
     case SettingsTab::history:
         m_pane = new HistoryPane(m_model, m_motion, this);
+        break;
+    case SettingsTab::scrolling:
+        m_pane = new ScrollingPane(m_model, m_motion, this);
         break;
     default:
         // The other pages bring their own content; until then the page shows its heading.

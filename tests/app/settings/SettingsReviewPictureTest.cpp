@@ -69,6 +69,10 @@ TEST_P(SettingsReviewPictureTest, PageIsDrawnInItsLook)
 {
     const PageCase& page = GetParam();
     window->setPalette(test::paletteFor(page.look));
+    // Reversal on, so the Scrolling page shows its devices and axes chosen, not greyed out.
+    ScrollPreferences preferences = environment->scrollPreferences();
+    preferences.isEnabled = true;
+    environment->setScrollPreferences(preferences);
     window->open(page.tab);
     // The page's content fades in; let it settle on the program's clock.
     fixture.advance(1);
@@ -97,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, SettingsReviewPictureTest,
         PageCase { "keys-light", SettingsTab::keys, Appearance::light },
         PageCase { "keys-dark", SettingsTab::keys, Appearance::dark },
         PageCase { "history-light", SettingsTab::history, Appearance::light },
-        PageCase { "history-dark", SettingsTab::history, Appearance::dark }),
+        PageCase { "history-dark", SettingsTab::history, Appearance::dark },
+        PageCase { "scrolling-light", SettingsTab::scrolling, Appearance::light },
+        PageCase { "scrolling-dark", SettingsTab::scrolling, Appearance::dark }),
     [](const testing::TestParamInfo<PageCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), '-', '_');
