@@ -4,6 +4,7 @@
 #include "app/foundation/Theme.h"
 #include "app/kit/SettingsPane.h"
 #include "app/settings/AimKeysPane.h"
+#include "app/settings/CommentsPane.h"
 #include "app/settings/HistoryPane.h"
 #include "app/settings/PlimmingPane.h"
 #include "app/settings/ScrollingPane.h"
@@ -54,6 +55,9 @@ void SettingsView::showPane(SettingsTab tab)
         break;
     case SettingsTab::keys:
         m_pane = new AimKeysPane(m_model.shortcuts(), m_motion, this);
+        break;
+    case SettingsTab::comments:
+        m_pane = new CommentsPane(m_model, m_motion, this);
         break;
     case SettingsTab::history:
         m_pane = new HistoryPane(m_model, m_motion, this);

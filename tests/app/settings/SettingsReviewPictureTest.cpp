@@ -103,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, SettingsReviewPictureTest,
         PageCase { "history-light", SettingsTab::history, Appearance::light },
         PageCase { "history-dark", SettingsTab::history, Appearance::dark },
         PageCase { "scrolling-light", SettingsTab::scrolling, Appearance::light },
-        PageCase { "scrolling-dark", SettingsTab::scrolling, Appearance::dark }),
+        PageCase { "scrolling-dark", SettingsTab::scrolling, Appearance::dark },
+        PageCase { "comments-light", SettingsTab::comments, Appearance::light },
+        PageCase { "comments-dark", SettingsTab::comments, Appearance::dark }),
     [](const testing::TestParamInfo<PageCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), '-', '_');
