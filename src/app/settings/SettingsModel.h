@@ -6,6 +6,7 @@
 #include "model/RetentionPolicy.h"
 #include "storage/ClipRepository.h"
 #include "mouse/ScrollEventTapStatus.h"
+#include "security/Permission.h"
 #include "mouse/ScrollPreferences.h"
 
 #include <QObject>
@@ -98,6 +99,9 @@ public:
     void showGettingStarted() const;
     // Opens the permission guide on Accessibility; set by whoever has the guide.
     std::function<void()> openAccessibilityGuide;
+    // Opens the permission guide on a permission (the Privacy page's "Set Up…"); set by whoever
+    // has the guide.
+    std::function<void(Permission)> openPermissionGuide;
 
 signals:
     void changed();

@@ -7,6 +7,7 @@
 #include "app/settings/CommentsPane.h"
 #include "app/settings/HistoryPane.h"
 #include "app/settings/PlimmingPane.h"
+#include "app/settings/PrivacyPane.h"
 #include "app/settings/ScrollingPane.h"
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsSidebar.h"
@@ -64,6 +65,9 @@ void SettingsView::showPane(SettingsTab tab)
         break;
     case SettingsTab::scrolling:
         m_pane = new ScrollingPane(m_model, m_motion, this);
+        break;
+    case SettingsTab::privacy:
+        m_pane = new PrivacyPane(m_model, m_motion, this);
         break;
     default:
         // The other pages bring their own content; until then the page shows its heading.

@@ -73,6 +73,8 @@ TEST_P(SettingsReviewPictureTest, PageIsDrawnInItsLook)
     ScrollPreferences preferences = environment->scrollPreferences();
     preferences.isEnabled = true;
     environment->setScrollPreferences(preferences);
+    // Screen Recording not yet allowed, so the Privacy page shows its "Set Up…" button.
+    fixture.sim->permissions().setScreenCaptureGranted(false);
     window->open(page.tab);
     // The page's content fades in; let it settle on the program's clock.
     fixture.advance(1);
@@ -105,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, SettingsReviewPictureTest,
         PageCase { "scrolling-light", SettingsTab::scrolling, Appearance::light },
         PageCase { "scrolling-dark", SettingsTab::scrolling, Appearance::dark },
         PageCase { "comments-light", SettingsTab::comments, Appearance::light },
-        PageCase { "comments-dark", SettingsTab::comments, Appearance::dark }),
+        PageCase { "comments-dark", SettingsTab::comments, Appearance::dark },
+        PageCase { "privacy-light", SettingsTab::privacy, Appearance::light },
+        PageCase { "privacy-dark", SettingsTab::privacy, Appearance::dark }),
     [](const testing::TestParamInfo<PageCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), '-', '_');
