@@ -7,6 +7,7 @@
 #include "app/launch/AppRoutes.h"
 #include "app/launch/InstanceActivation.h"
 #include "app/launch/InstanceLock.h"
+#include "app/launch/LaunchRequest.h"
 #include "app/control/PlatformEffects.h"
 #include "app/control/Relaunch.h"
 #include "effects/AccessibilityAnnouncer.h"
@@ -108,6 +109,7 @@ int runApplication(int argc, char** argv)
             *previous, Relaunch::processExists, [&](double seconds) { sleeper.sleep(seconds); });
     }
 
+    const LaunchRequest request = LaunchRequest::parse(arguments);
     const QString runtime = runtimeDirectory();
     // Kept open for the whole run: the system releases the lock when the process ends.
     const InstanceLock lock = InstanceLock::acquire(runtime, bundleIdentifier);
@@ -115,7 +117,7 @@ int runApplication(int argc, char** argv)
     case InstanceLock::Outcome::cannotOpen:
         return 0;
     case InstanceLock::Outcome::heldElsewhere:
-        InstanceActivation::send(runtime, bundleIdentifier, 2000);
+        InstanceActivation::send(runtime, bundleIdentifier, 2000, request.message());
         return 0;
     case InstanceLock::Outcome::acquired:
         break;
@@ -123,6 +125,7 @@ int runApplication(int argc, char** argv)
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plim"));
+    QApplication::setApplicationVersion(QStringLiteral(PLIM_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
     const auto terminationWatch = quitOnTerminationSignals(application);
 
@@ -151,8 +154,18 @@ int runApplication(int argc, char** argv)
     AppDelegate delegate(platform, effects.environment(),
         AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr }, std::move(hooks));
 
-    const auto activation = InstanceActivation::listen(
-        runtime, bundleIdentifier, [&delegate] { delegate.applicationDidBecomeActive(); }, platform.log);
+    // A later start either only brings the user back or asks for the settings window on a page.
+    std::vector<InstanceActivation::Answer> answers {
+        { InstanceActivation::message, [&delegate] { delegate.applicationDidBecomeActive(); } },
+    };
+    for (const SettingsTab tab : allSettingsTabs) {
+        answers.push_back({ LaunchRequest::settingsMessage(tab), [&delegate, tab] {
+                               delegate.applicationDidBecomeActive();
+                               delegate.openSettings(tab);
+                           } });
+    }
+    const auto activation
+        = InstanceActivation::listen(runtime, bundleIdentifier, std::move(answers), platform.log);
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, &delegate,
         [&delegate](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) {
@@ -161,10 +174,13 @@ int runApplication(int argc, char** argv)
         });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
         [&delegate] { delegate.applicationWillTerminate(); });
-    QTimer::singleShot(0, &delegate, [&delegate, &appLog] {
+    QTimer::singleShot(0, &delegate, [&delegate, &appLog, &request] {
         delegate.applicationDidFinishLaunching();
         if (delegate.environment() != nullptr) {
             appLog.notice(QStringLiteral("started"));
+            if (request.settings()) {
+                delegate.openSettings(*request.settings());
+            }
         }
     });
     application.exec();

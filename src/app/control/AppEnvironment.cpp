@@ -98,6 +98,13 @@ AppEnvironment::AppEnvironment(
             emit scrollPreferencesChanged();
         }
     });
+    // A plim wraps its context in the markers the user chose, the same the settings window's
+    // preview shows, from the next plim on.
+    const auto followMarkers = [this] { m_formatter.markers = m_settings.markers(); };
+    followMarkers();
+    connect(&m_settings, &AppSettings::markerStyleChanged, this, followMarkers);
+    connect(&m_settings, &AppSettings::customOpenMarkerChanged, this, followMarkers);
+    connect(&m_settings, &AppSettings::customCloseMarkerChanged, this, followMarkers);
 }
 
 void AppEnvironment::setScrollPreferences(const ScrollPreferences& preferences)
@@ -250,6 +257,48 @@ void AppEnvironment::clearHistory(ClipRepository::PinnedClips pinned)
 {
     removeFromHistory([this, pinned] { return m_repository.deleteAll(pinned); },
         QStringLiteral("clear failed: %1"), QStringLiteral("Couldn't clear history"));
+}
+
+void AppEnvironment::clearHistoryInBackground(ClipRepository::PinnedClips pinned, std::function<void()> done)
+{
+    const std::weak_ptr<AppEnvironment*> weak = m_self;
+    const std::shared_ptr<ActorGate> gate = m_gate;
+    ClipRepository* repository = &m_repository;
+    AssetStore* assets = &m_assetStore;
+    Scheduler& scheduler = m_platform.scheduler;
+    scheduler.postBackground([weak, gate, repository, assets, &scheduler, pinned, done = std::move(done)] {
+        std::optional<QString> failure;
+        {
+            // The container waits for this at its end before its services go.
+            std::lock_guard lock(gate->mutex);
+            if (gate->open) {
+                try {
+                    const QStringList orphans = repository->deleteAll(pinned);
+                    try {
+                        assets->removeUnreferenced(orphans, [repository] { return repository->allAssetPaths(); });
+                    } catch (const std::exception&) {
+                        // Files that cannot go now stay for the next sweep.
+                    }
+                } catch (const std::exception& error) {
+                    failure = QString::fromUtf8(error.what());
+                }
+            }
+        }
+        scheduler.main().post([weak, failure, done] {
+            if (const auto self = weak.lock()) {
+                AppEnvironment* environment = *self;
+                if (failure) {
+                    environment->m_log.error(QStringLiteral("clear failed: %1").arg(*failure));
+                    environment->m_toast.show(QStringLiteral("Couldn't clear history"), ToastOverlay::Style::warning,
+                        environment->pointerScreenLocation());
+                }
+                emit environment->historyDidChange();
+            }
+            if (done) {
+                done();
+            }
+        });
+    });
 }
 
 void AppEnvironment::removeFromHistory(

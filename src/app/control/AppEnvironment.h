@@ -97,6 +97,10 @@ public:
     void deleteClip(std::int64_t id);
     // The same for the whole history (with or without the pinned clips): "Couldn't clear history".
     void clearHistory(ClipRepository::PinnedClips pinned);
+    // The same off the main thread, so a window stays responsive however large the history is;
+    // the failure toast, historyDidChange and then `done` follow on the main thread (`done` also
+    // when the container has gone meanwhile, which it must not touch then).
+    void clearHistoryInBackground(ClipRepository::PinnedClips pinned, std::function<void()> done);
 
     // Starts the program again once this process has ended, then quits; beeps when it cannot.
     void relaunchApp();
@@ -116,6 +120,7 @@ public:
     PermissionManager& permissions() { return m_permissions; }
     PasteboardMonitor& monitor() { return m_monitor; }
     PasteboardWriter& writer() { return m_writer; }
+    // Its markers follow the marker setting; its limits never change. Main thread.
     const ContextFormatter& formatter() const { return m_formatter; }
     CursorHalo& halo() { return m_halo; }
     ToastOverlay& toast() { return m_toast; }

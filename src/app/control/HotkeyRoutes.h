@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/kit/SettingsTab.h"
+
 namespace plim {
 
 // What the hot-key router acts on. The controllers that carry the actions (the history panel,
@@ -20,6 +22,9 @@ public:
     virtual void comment() = 0;
     virtual void anchorRegion() = 0;
     virtual void resetAim() = 0;
+    // Shows the settings window on `tab`, in front with the keyboard focus. Route sets without
+    // the window (the benchmarks' and tests' own) ignore it.
+    virtual void openSettings(SettingsTab) { }
 };
 
 } // namespace plim

@@ -142,6 +142,22 @@ std::optional<QString> DesktopApplicationDirectory::urlForApplication(const QStr
     return found;
 }
 
+std::vector<DesktopApplicationDirectory::Installed> DesktopApplicationDirectory::installedApplications(
+    const QString& locale) const
+{
+    std::vector<Installed> installed;
+    forEachEntryFile(m_dataDirectories, [&](const QString& id, const QString& path) {
+        const std::optional<DesktopEntry> entry = readEntry(path);
+        if (!entry || !isInstalledApplication(*entry) || entry->boolValue(QStringLiteral("NoDisplay"))) {
+            return false;
+        }
+        const QString name = entry->localizedValue(QStringLiteral("Name"), locale).value_or(QString()).trimmed();
+        installed.push_back({ id, name.isEmpty() ? id : name });
+        return false;
+    });
+    return installed;
+}
+
 QString DesktopApplicationDirectory::displayName(const QString& url) const
 {
     const std::optional<DesktopEntry> entry = readEntry(url);

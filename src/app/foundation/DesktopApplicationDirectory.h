@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace plim {
 
 // The applications of the desktop, from the desktop files in the "applications" folders of the
@@ -14,6 +16,13 @@ namespace plim {
 // hidden (Hidden=true) count as not installed.
 class DesktopApplicationDirectory final : public ApplicationDirectory {
 public:
+    struct Installed {
+        QString identifier; // the desktop-file id
+        QString name; // in the user's language when the entry has it
+
+        bool operator==(const Installed&) const = default;
+    };
+
     // `dataDirectories` in order of precedence.
     explicit DesktopApplicationDirectory(QStringList dataDirectories);
     // $XDG_DATA_HOME (else ~/.local/share), then $XDG_DATA_DIRS (else /usr/local/share, /usr/share).
@@ -22,6 +31,11 @@ public:
     std::optional<QString> urlForApplication(const QString& bundleIdentifier) const override;
     QString displayName(const QString& url) const override;
     QIcon icon(const QString& url) const override;
+
+    // The applications a user would pick from a menu: every installed entry not marked
+    // NoDisplay, by id (an entry higher on the search path shadows the rest), named for
+    // `locale` ("de_DE"). In the order of the search path and file names.
+    std::vector<Installed> installedApplications(const QString& locale) const;
 
     // Drawn when no icon can be found: a plain rounded square.
     static QIcon genericIcon();

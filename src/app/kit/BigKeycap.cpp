@@ -37,23 +37,53 @@ BigKeycap::BigKeycap(QString text, std::optional<QString> word, double height, H
 {
     hideFromAccessibility(*this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_press = state == State::pressed ? 1 : 0;
+    m_accent = highlight == Highlight::accent ? 1 : 0;
 }
 
 void BigKeycap::setHighlight(Highlight highlight)
 {
     m_highlight = highlight;
+    m_accent = highlight == Highlight::accent ? 1 : 0;
     update();
 }
 
 void BigKeycap::setState(State state)
 {
     m_state = state;
+    m_press = state == State::pressed ? 1 : 0;
+    update();
+}
+
+void BigKeycap::setPressAmount(double amount)
+{
+    m_press = std::clamp(amount, 0.0, 1.0);
+    m_state = m_press >= 1 ? State::pressed : State::raised;
+    update();
+}
+
+void BigKeycap::setHighlightAmount(double amount)
+{
+    m_accent = std::clamp(amount, 0.0, 1.0);
+    m_highlight = m_accent >= 1 ? Highlight::accent : Highlight::none;
+    update();
+}
+
+void BigKeycap::setDrawScale(double scale)
+{
+    m_scale = scale;
     update();
 }
 
 BigKeycap::Metrics BigKeycap::metrics() const
 {
-    return metrics(m_height, m_word.has_value(), m_state, m_width);
+    if (m_press <= 0 || m_press >= 1) {
+        return metrics(m_height, m_word.has_value(), m_press >= 1 ? State::pressed : State::raised, m_width);
+    }
+    Metrics m = metrics(m_height, m_word.has_value(), State::raised, m_width);
+    m.depth *= 1 - m_press;
+    m.drop = m_press;
+    return m;
 }
 
 QFont BigKeycap::glyphFont() const
@@ -100,22 +130,35 @@ void BigKeycap::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_scale != 1) {
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(m_scale, m_scale);
+        painter.translate(-centre);
+    }
     const Metrics m = metrics();
     const QSizeF frame = frameSize();
     const QRectF top(0, m.drop, frame.width(), frame.height() - m.depth);
     QPainterPath shape;
     shape.addRoundedRect(top, m.cornerRadius, m.cornerRadius);
-    const bool accent = m_highlight == Highlight::accent;
+    const auto mix = [](const QColor& from, const QColor& to, double share) {
+        return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * share),
+            float(from.greenF() + (to.greenF() - from.greenF()) * share),
+            float(from.blueF() + (to.blueF() - from.blueF()) * share),
+            float(from.alphaF() + (to.alphaF() - from.alphaF()) * share));
+    };
 
     if (m.depth > 0) {
         painter.fillPath(shape.translated(0, m.depth), Theme::shadowStrong().color(*this));
     }
     painter.fillPath(shape, Theme::card().color(*this));
-    if (accent) {
-        painter.fillPath(shape, Theme::accentSoft().color(*this));
+    if (m_accent > 0) {
+        QColor wash = Theme::accentSoft().color(*this);
+        wash.setAlphaF(float(wash.alphaF() * m_accent));
+        painter.fillPath(shape, wash);
     }
 
-    const QColor ink = (accent ? Theme::accent() : Theme::ink()).color(*this);
+    const QColor ink = mix(Theme::ink().color(*this), Theme::accent().color(*this), m_accent);
     const QSizeF label = labelSize();
     const QFontMetricsF glyph(glyphFont());
     double y = top.center().y() - label.height() / 2;
@@ -130,12 +173,12 @@ void BigKeycap::paintEvent(QPaintEvent*)
             QRectF(top.left(), y, top.width(), QFontMetricsF(wordFont()).height()), Qt::AlignCenter, *m_word);
     }
 
-    const double lineWidth = accent ? 1.5 : 1;
+    const double lineWidth = 1 + 0.5 * m_accent;
     const double half = lineWidth / 2;
     QPainterPath border;
     border.addRoundedRect(
         top.adjusted(half, half, -half, -half), m.cornerRadius - half, m.cornerRadius - half);
-    QPen pen((accent ? Theme::accent() : Theme::line()).color(*this), lineWidth);
+    QPen pen(mix(Theme::line().color(*this), Theme::accent().color(*this), m_accent), lineWidth);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);

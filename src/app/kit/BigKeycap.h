@@ -47,6 +47,17 @@ public:
     State state() const { return m_state; }
     void setState(State state);
 
+    // Between two looks while a change animates: how far the key is pressed (0 raised, 1 pressed:
+    // the slab shrinks and the top sinks by the same share) and how far it is in the accent (0
+    // plain, 1 highlighted). `setState` and `setHighlight` set them to 0 or 1.
+    void setPressAmount(double amount);
+    void setHighlightAmount(double amount);
+    double pressAmount() const { return m_press; }
+    double highlightAmount() const { return m_accent; }
+    // Drawn scaled about its centre (a short pulse); the widget keeps its size.
+    void setDrawScale(double scale);
+    double drawScale() const { return m_scale; }
+
     Metrics metrics() const;
     // The key's frame in points: label plus side padding, at least the minimum width, at least h
     // high, plus the depth below.
@@ -69,6 +80,9 @@ private:
     Highlight m_highlight;
     State m_state;
     std::optional<double> m_width;
+    double m_press = 0;
+    double m_accent = 0;
+    double m_scale = 1;
 };
 
 } // namespace plim

@@ -99,6 +99,16 @@ bool AppDelegate::applicationShouldHandleReopen()
     return false;
 }
 
+void AppDelegate::openSettings(SettingsTab tab)
+{
+    const std::shared_ptr<HotkeyRoutes> routes = m_routes;
+    if (!routes || m_terminated) {
+        return;
+    }
+    routes->closePopover();
+    routes->openSettings(tab);
+}
+
 void AppDelegate::handleHotkey(const Hotkey& hotkey)
 {
     const std::shared_ptr<HotkeyRoutes> routes = m_routes;

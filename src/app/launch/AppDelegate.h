@@ -62,6 +62,9 @@ public:
     void applicationDidBecomeActive();
     // The program was opened again while running: toggles the history panel; opens no window.
     bool applicationShouldHandleReopen();
+    // Another start asked for the settings window on `tab`: closes the popover and shows the
+    // window in front. Nothing before launching finished or after quit.
+    void openSettings(SettingsTab tab);
 
     void handleHotkey(const Hotkey& hotkey);
 

@@ -3,10 +3,20 @@
 namespace plim {
 
 AppRoutes::AppRoutes(AppEnvironment& env, FolderEvents& folderEvents)
-    : m_capture(env)
+    : m_env(env)
+    , m_capture(env)
     , m_history(env)
     , m_comments(std::make_unique<CommentMode>(env, m_capture, folderEvents))
 {
+}
+
+void AppRoutes::openSettings(SettingsTab tab)
+{
+    if (!m_settings) {
+        // The guided start comes with onboarding; until then the About page's button does nothing.
+        m_settings = std::make_unique<SettingsWindow>(m_env, std::function<void()>());
+    }
+    m_settings->open(tab);
 }
 
 } // namespace plim

@@ -4,6 +4,7 @@
 #include "app/control/HotkeyRoutes.h"
 #include "app/commenting/CommentMode.h"
 #include "app/history/ClipboardPanelController.h"
+#include "app/settings/SettingsWindow.h"
 
 #include <memory>
 
@@ -13,7 +14,8 @@ class AppEnvironment;
 
 // The windows and controllers the hot keys reach, wired together: the capture side answers the
 // aim keys and hands comment picks to comment mode, the history panel the Show History shortcut
-// and a reopen of the program.
+// and a reopen of the program; the settings window, made on its first opening and kept, answers
+// a later start that asks for it.
 //
 // Main thread. Made once the container has started; the container and the folder events must
 // outlive it.
@@ -28,15 +30,20 @@ public:
     void comment() override { m_capture.comment(); }
     void anchorRegion() override { m_capture.anchorRegion(); }
     void resetAim() override { m_capture.resetAim(); }
+    void openSettings(SettingsTab tab) override;
 
     CaptureControllers& captureControllers() { return m_capture; }
     ClipboardPanelController& history() { return m_history; }
+    // None before the first opening.
+    SettingsWindow* settingsWindow() const { return m_settings.get(); }
 
 private:
+    AppEnvironment& m_env;
     CaptureControllers m_capture;
     ClipboardPanelController m_history;
     // Last, so it goes first: it holds on to the capture side.
     std::unique_ptr<CommentMode> m_comments;
+    std::unique_ptr<SettingsWindow> m_settings;
 };
 
 } // namespace plim

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -88,6 +89,12 @@ QString InstanceActivation::socketPath(const QString& runtimeDirectory, const QS
 std::unique_ptr<InstanceActivation> InstanceActivation::listen(const QString& runtimeDirectory,
     const QString& bundleIdentifier, std::function<void()> onActivate, Log& log)
 {
+    return listen(runtimeDirectory, bundleIdentifier, { Answer { message, std::move(onActivate) } }, log);
+}
+
+std::unique_ptr<InstanceActivation> InstanceActivation::listen(const QString& runtimeDirectory,
+    const QString& bundleIdentifier, std::vector<Answer> answers, Log& log)
+{
     Logger appLog(log, QStringLiteral("app"));
     const QString folder = folderPath(runtimeDirectory, bundleIdentifier);
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
@@ -120,11 +127,11 @@ std::unique_ptr<InstanceActivation> InstanceActivation::listen(const QString& ru
         return nullptr;
     }
     return std::unique_ptr<InstanceActivation>(
-        new InstanceActivation(listener, path, std::move(onActivate), log));
+        new InstanceActivation(listener, path, std::move(answers), log));
 }
 
-bool InstanceActivation::send(
-    const QString& runtimeDirectory, const QString& bundleIdentifier, int timeoutMilliseconds)
+bool InstanceActivation::send(const QString& runtimeDirectory, const QString& bundleIdentifier,
+    int timeoutMilliseconds, const QByteArray& request)
 {
     if (!isPrivateFolder(folderPath(runtimeDirectory, bundleIdentifier))) {
         return false;
@@ -141,27 +148,30 @@ bool InstanceActivation::send(
     const int connected = ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     if (connected == 0 || (errno == EAGAIN || errno == EINPROGRESS)) {
         qsizetype written = 0;
-        while (written < message.size() && waitReady(descriptor, POLLOUT, timeoutMilliseconds)) {
-            const ssize_t n = ::send(descriptor, message.constData() + written,
-                std::size_t(message.size() - written), MSG_NOSIGNAL);
+        while (written < request.size() && waitReady(descriptor, POLLOUT, timeoutMilliseconds)) {
+            const ssize_t n = ::send(descriptor, request.constData() + written,
+                std::size_t(request.size() - written), MSG_NOSIGNAL);
             if (n <= 0) {
                 break;
             }
             written += n;
         }
-        sent = written == message.size();
+        sent = written == request.size();
     }
     ::close(descriptor);
     return sent;
 }
 
-InstanceActivation::InstanceActivation(int listener, QString path, std::function<void()> onActivate, Log& log)
+InstanceActivation::InstanceActivation(int listener, QString path, std::vector<Answer> answers, Log& log)
     : m_listener(listener)
     , m_path(std::move(path))
-    , m_onActivate(std::move(onActivate))
+    , m_answers(std::move(answers))
     , m_log(log)
     , m_notifier(new QSocketNotifier(listener, QSocketNotifier::Read, this))
 {
+    for (const Answer& answer : m_answers) {
+        m_longest = std::max(m_longest, answer.message.size());
+    }
     connect(m_notifier, &QSocketNotifier::activated, this, &InstanceActivation::accept);
 }
 
@@ -203,9 +213,11 @@ void InstanceActivation::read(int descriptor)
         return;
     }
     Connection& connection = *found->second;
-    // Read no more than one byte past the message: a longer or different text is no activation.
-    char buffer[16];
-    const qsizetype wanted = message.size() + 1 - connection.received.size();
+    // Read no more than one byte past the longest message: a longer or different text is no
+    // request. Every message ends in a newline, so none is the beginning of another.
+    char buffer[64];
+    const qsizetype wanted
+        = std::min<qsizetype>(m_longest + 1 - connection.received.size(), qsizetype(sizeof buffer));
     const ssize_t n = ::recv(descriptor, buffer, std::size_t(wanted), 0);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
         return;
@@ -213,11 +225,21 @@ void InstanceActivation::read(int descriptor)
     if (n > 0) {
         connection.received.append(buffer, n);
     }
-    if (n <= 0 || !message.startsWith(connection.received) || connection.received == message) {
-        const bool activate = connection.received == message;
+    const Answer* heard = nullptr;
+    bool couldStillMatch = false;
+    for (const Answer& answer : m_answers) {
+        if (connection.received == answer.message) {
+            heard = &answer;
+        } else if (answer.message.startsWith(connection.received)) {
+            couldStillMatch = true;
+        }
+    }
+    if (n <= 0 || heard || !couldStillMatch) {
+        // Copied: the action may end this listener.
+        const std::function<void()> action = heard ? heard->action : nullptr;
         close(descriptor);
-        if (activate && m_onActivate) {
-            m_onActivate();
+        if (action) {
+            action();
         }
     }
 }

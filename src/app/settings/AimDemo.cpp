@@ -102,6 +102,19 @@ AimDemo::AimDemo(ShortcutsModel& model, const KitMotion& motion, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     setAccessibleName(QStringLiteral("Aim preview"));
+
+    // The window card and the steps are made afresh at every change; the key row stays, so its
+    // keys can move from where they were.
+    m_column = new QWidget();
+    auto* columnLayout = new QVBoxLayout(m_column);
+    columnLayout->setContentsMargins(16, 16, 16, 16);
+    columnLayout->setSpacing(16);
+    m_row = new ModifierRow(heldKeys(m_model.settings().aimModifier()), m_motion);
+    columnLayout->addWidget(m_row);
+    auto* stage = new PreviewStage(252, m_column, this);
+    stage->setAccessibleName(QStringLiteral("Aim preview"));
+    layout->addWidget(stage);
+
     connect(&m_model, &ShortcutsModel::changed, this, &AimDemo::rebuild);
     rebuild();
 }
@@ -165,16 +178,13 @@ void AimDemo::rebuild()
     m_held = heldKeys(modifier);
     setAccessibleDescription(DesktopWords::text(summary(settings, m_model.layout())));
 
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
+    if (m_top) {
+        m_top->hide();
+        m_top->deleteLater();
     }
-    auto* column = new QWidget();
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(16, 16, 16, 16);
-    columnLayout->setSpacing(16);
-
-    auto* top = new QHBoxLayout();
+    m_top = new QWidget();
+    auto* top = new QHBoxLayout(m_top);
+    top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(22);
 
     // The window card with the outlined table.
@@ -222,39 +232,8 @@ void AimDemo::rebuild()
             words(QStringLiteral("to plim it")) }));
     steps->addStretch(1);
     top->addLayout(steps, 1);
-    columnLayout->addLayout(top);
-
-    // The modifier row.
-    struct RowKey {
-        QString text;
-        std::optional<QString> word;
-        std::optional<double> width;
-        std::optional<ModifierKey> key;
-    };
-    const std::vector<RowKey> rowKeys {
-        { QStringLiteral("fn"), std::nullopt, std::nullopt, ModifierKey::fn },
-        { DesktopWords::text(QStringLiteral("\u2303")), QStringLiteral("control"), std::nullopt, ModifierKey::control },
-        { DesktopWords::text(QStringLiteral("\u2325")), QStringLiteral("option"), std::nullopt, ModifierKey::leftOption },
-        { DesktopWords::text(QStringLiteral("\u2318")), QStringLiteral("command"), std::nullopt, ModifierKey::leftCommand },
-        { QString(), std::nullopt, 170.0, std::nullopt },
-        { DesktopWords::text(QStringLiteral("\u2318")), QStringLiteral("command"), std::nullopt, ModifierKey::rightCommand },
-        { DesktopWords::text(QStringLiteral("\u2325")), QStringLiteral("option"), std::nullopt, ModifierKey::rightOption },
-    };
-    auto* keyRow = new QHBoxLayout();
-    keyRow->setSpacing(5);
-    keyRow->addStretch(1);
-    for (const RowKey& rowKey : rowKeys) {
-        const bool held = rowKey.key && m_held.contains(*rowKey.key);
-        keyRow->addWidget(new BigKeycap(rowKey.text, rowKey.word, 38,
-            held ? BigKeycap::Highlight::accent : BigKeycap::Highlight::none,
-            held ? BigKeycap::State::pressed : BigKeycap::State::raised, rowKey.width));
-    }
-    keyRow->addStretch(1);
-    columnLayout->addLayout(keyRow);
-
-    m_content = new PreviewStage(252, column, this);
-    m_content->setAccessibleName(QStringLiteral("Aim preview"));
-    layout()->addWidget(m_content);
+    static_cast<QVBoxLayout*>(m_column->layout())->insertWidget(0, m_top);
+    m_row->setHeld(m_held);
 }
 
 } // namespace plim

@@ -7,6 +7,7 @@
 #include "app/settings/RecorderButton.h"
 #include "app/settings/ShortcutsModel.h"
 #include "app/settings/WarningNote.h"
+#include "effects/Animation.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -15,10 +16,12 @@
 
 namespace plim {
 
-AimKeyTile::AimKeyTile(AimKey key, ShortcutsModel& model, QWidget* parent)
+AimKeyTile::AimKeyTile(AimKey key, ShortcutsModel& model, const KitMotion& motion, QWidget* parent)
     : PaperCard(Theme::cardRadius, Theme::card(), Elevation::resting, parent)
     , m_key(key)
     , m_model(model)
+    , m_motion(motion)
+    , m_pulse(motion)
 {
     auto* inner = new QWidget(this);
     auto* column = new QVBoxLayout(inner);
@@ -46,6 +49,7 @@ AimKeyTile::AimKeyTile(AimKey key, ShortcutsModel& model, QWidget* parent)
     this->column()->addWidget(inner);
 
     connect(&m_model, &ShortcutsModel::changed, this, &AimKeyTile::refresh);
+    m_wasRecording = isRecording();
     refresh();
 }
 
@@ -97,8 +101,10 @@ void AimKeyTile::refresh()
     auto* row = new QHBoxLayout(face);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new BigKeycap(recording ? QStringLiteral("?") : name, std::nullopt, 44,
-        recording ? BigKeycap::Highlight::accent : BigKeycap::Highlight::none, BigKeycap::State::raised));
+    m_keycap = new BigKeycap(recording ? QStringLiteral("?") : name, std::nullopt, 44,
+        recording ? BigKeycap::Highlight::accent : BigKeycap::Highlight::none, BigKeycap::State::raised);
+    m_keycap->setDrawScale(m_keycapScale);
+    row->addWidget(m_keycap);
     if (recording) {
         row->addWidget(new KitLabel(QStringLiteral("Press a key\u2026"), ThemeFont { 11.5, ThemeFont::Weight::medium },
             Theme::accent()));
@@ -122,6 +128,38 @@ void AimKeyTile::refresh()
         column->insertWidget(column->count() - 1, m_note);
     }
     update();
+
+    if (recording != m_wasRecording) {
+        m_wasRecording = recording;
+        pulse();
+    }
+}
+
+// Out and back once each time this key's recording starts or ends; only a start has an "out"
+// larger than rest, so the end gives no visible motion.
+void AimKeyTile::pulse()
+{
+    const double peak = isRecording() && !m_motion.reduceMotion() ? pulseScale : 1;
+    if (peak == 1) {
+        m_pulse.finish();
+        setKeycapScale(1);
+        return;
+    }
+    m_pulse.start(2 * pulseStep, TimingFunction::linear, [this, peak](double progress) {
+        // The first half goes out, the second comes back, each eased out.
+        const double half = progress < 0.5 ? progress * 2 : (progress - 0.5) * 2;
+        const double eased = applyTiming(TimingFunction::easeOut, half);
+        const double out = progress < 0.5 ? eased : 1 - eased;
+        setKeycapScale(progress >= 1 ? 1 : 1 + (peak - 1) * out);
+    });
+}
+
+void AimKeyTile::setKeycapScale(double scale)
+{
+    m_keycapScale = scale;
+    if (m_keycap) {
+        m_keycap->setDrawScale(scale);
+    }
 }
 
 void AimKeyTile::paintEvent(QPaintEvent* event)

@@ -142,7 +142,7 @@ AimKeysPane::AimKeysPane(ShortcutsModel& model, const KitMotion& motion, QWidget
     auto* tilesRow = new QHBoxLayout();
     tilesRow->setSpacing(10);
     for (std::size_t key = 0; key < aimKeys.size(); ++key) {
-        m_keyTiles[key] = new AimKeyTile(aimKeys[key], m_model);
+        m_keyTiles[key] = new AimKeyTile(aimKeys[key], m_model, motion);
         tilesRow->addWidget(m_keyTiles[key], 1);
     }
     keysColumn->addLayout(tilesRow);

@@ -1,7 +1,14 @@
 #include "app/settings/SettingsModel.h"
 
 #include "app/control/AppEnvironment.h"
+#include "platform/Clock.h"
 #include "platform/Permissions.h"
+#include "platform/Workspace.h"
+
+#include <QLocale>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace plim {
 
@@ -14,6 +21,9 @@ SettingsModel::SettingsModel(AppEnvironment& env, std::function<void()> showGett
     , m_retentionPolicy(env.retention().policy())
     , m_excludedBundleIDs(env.excludedApps().bundleIDs())
 {
+    installedApplications = [] {
+        return DesktopApplicationDirectory::makeDefault().installedApplications(QLocale().name());
+    };
     connect(&m_env, &AppEnvironment::scrollPreferencesChanged, this, &SettingsModel::changed);
     connect(&m_env, &AppEnvironment::scrollStatusChanged, this, &SettingsModel::changed);
     connect(&m_env.permissions(), &PermissionManager::accessibilityChanged, this, &SettingsModel::changed);
@@ -51,17 +61,109 @@ ScrollEventTapStatus SettingsModel::scrollStatus() const
     return m_env.scrollStatus();
 }
 
+const std::vector<std::int64_t>& SettingsModel::mediaLimitChoices()
+{
+    static const std::vector<std::int64_t> choices = [] {
+        std::vector<std::int64_t> bytes;
+        for (const std::int64_t mebibytes : { 512, 1024, 2048, 5120, 10240 }) {
+            bytes.push_back(mebibytes * 1'048'576);
+        }
+        return bytes;
+    }();
+    return choices;
+}
+
+RetentionPolicy SettingsModel::validPolicy(const RetentionPolicy& policy)
+{
+    RetentionPolicy valid = policy;
+    valid.maxAgeDays = std::clamp(policy.maxAgeDays, minimumDays, maximumDays);
+    valid.maxUnpinnedCount = std::clamp(policy.maxUnpinnedCount, minimumItems, maximumItems);
+    if (policy.maxMediaBytes <= 0) {
+        valid.maxMediaBytes = RetentionPolicy::defaultPolicy().maxMediaBytes;
+    }
+    return valid;
+}
+
 void SettingsModel::setRetentionPolicy(const RetentionPolicy& policy)
 {
-    m_retentionPolicy = policy;
-    m_env.retention().setPolicy(policy);
+    m_retentionPolicy = validPolicy(policy);
+    m_env.retention().setPolicy(m_retentionPolicy);
     emit changed();
+}
+
+void SettingsModel::applyLimitsNow()
+{
+    const QPointer<SettingsModel> self(this);
+    RetentionService& retention = m_env.retention();
+    retention.prune(m_env.platform().clock.now(), [self, &retention](ClipRepository::PruneResult) {
+        if (!self) {
+            return;
+        }
+        retention.sweepOrphans([self](int) {
+            if (self) {
+                self->refresh();
+            }
+        });
+    });
+}
+
+void SettingsModel::clearHistory(ClipRepository::PinnedClips pinned)
+{
+    ++m_clearing;
+    emit changed();
+    const QPointer<SettingsModel> self(this);
+    m_env.clearHistoryInBackground(pinned, [self] {
+        if (self) {
+            --self->m_clearing;
+            self->refresh();
+        }
+    });
+}
+
+void SettingsModel::removeExcludedApp(const QString& bundleID)
+{
+    m_env.excludedApps().remove(bundleID);
+    reloadExcludedBundleIDs();
+}
+
+void SettingsModel::restoreDefaultExcludedApps()
+{
+    m_env.excludedApps().resetToDefaults();
+    reloadExcludedBundleIDs();
 }
 
 void SettingsModel::reloadExcludedBundleIDs()
 {
     m_excludedBundleIDs = m_env.excludedApps().bundleIDs();
     emit changed();
+}
+
+std::vector<ExcludedAppChoice> SettingsModel::excludedAppChoices() const
+{
+    return plim::excludedAppChoices(m_env.platform().workspace.runningApplications(),
+        installedApplications ? installedApplications() : std::vector<DesktopApplicationDirectory::Installed> {},
+        m_env.excludedApps().bundleIDs());
+}
+
+void SettingsModel::excludeApplications(const QStringList& bundleIDs)
+{
+    for (const QString& id : bundleIDs) {
+        if (!id.trimmed().isEmpty()) {
+            m_env.excludedApps().add(id);
+        }
+    }
+    reloadExcludedBundleIDs();
+}
+
+void SettingsModel::pickExcludedApp()
+{
+    if (!chooseApplications) {
+        return;
+    }
+    const std::optional<QStringList> chosen = chooseApplications(excludedAppChoices());
+    if (chosen) {
+        excludeApplications(*chosen);
+    }
 }
 
 void SettingsModel::refresh()

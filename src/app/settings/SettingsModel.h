@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/kit/SettingsTab.h"
+#include "app/settings/ExcludedAppChoices.h"
 #include "app/settings/ShortcutsModel.h"
 #include "model/RetentionPolicy.h"
+#include "storage/ClipRepository.h"
 #include "mouse/ScrollEventTapStatus.h"
+#include "security/Permission.h"
 #include "mouse/ScrollPreferences.h"
 
 #include <QObject>
@@ -11,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace plim {
 
@@ -44,12 +48,47 @@ public:
     void setScrollPreferences(const ScrollPreferences& preferences);
     ScrollEventTapStatus scrollStatus() const;
 
+    // The limits the window lets the user choose: days 1 to 365, items 100 to 50,000 in steps of
+    // 500 from 100 (any count in range is kept), media one of the offered sizes or any positive
+    // size already stored.
+    static constexpr int minimumDays = 1;
+    static constexpr int maximumDays = 365;
+    static constexpr int minimumItems = 100;
+    static constexpr int maximumItems = 50000;
+    static constexpr int itemStep = 500;
+    static const std::vector<std::int64_t>& mediaLimitChoices();
+    // The nearest policy the window accepts: out-of-range days and items are brought into range,
+    // and a media limit of 0 or less becomes the default.
+    static RetentionPolicy validPolicy(const RetentionPolicy& policy);
+
     RetentionPolicy retentionPolicy() const { return m_retentionPolicy; }
-    // Stored at once; the limits apply at the next pruning.
+    // Stored at once (made valid first); the limits apply at the next pruning.
     void setRetentionPolicy(const RetentionPolicy& policy);
+    // "Apply Now": prunes to the stored limits, sweeps files no clip names, then refreshes.
+    void applyLimitsNow();
+    // Clears the history off the main thread, then refreshes; true while a clearing runs.
+    void clearHistory(ClipRepository::PinnedClips pinned);
+    bool isClearing() const { return m_clearing > 0; }
     const QStringList& excludedBundleIDs() const { return m_excludedBundleIDs; }
     // Reads the list again after someone changed it.
     void reloadExcludedBundleIDs();
+    void removeExcludedApp(const QString& bundleID);
+    // Puts the built-in list of password managers back.
+    void restoreDefaultExcludedApps();
+    // What "Add App…" offers: the running applications and the installed ones not yet excluded.
+    std::vector<ExcludedAppChoice> excludedAppChoices() const;
+    // Adds each identifier to the excluded applications (stored at once; empty ones are skipped,
+    // one already there changes nothing) and reads the list again.
+    void excludeApplications(const QStringList& bundleIDs);
+    // "Add App…": offers the choices through `chooseApplications` and excludes what the user
+    // confirmed; a cancel changes nothing.
+    void pickExcludedApp();
+    // Asks the user to pick among the choices; none when cancelled. Set by the window (a modal
+    // chooser); without it "Add App…" does nothing.
+    std::function<std::optional<QStringList>(const std::vector<ExcludedAppChoice>&)> chooseApplications;
+    // The installed applications, read when "Add App…" is used; the desktop's entries unless
+    // replaced.
+    std::function<std::vector<DesktopApplicationDirectory::Installed>()> installedApplications;
 
     std::int64_t clipCount() const { return m_clipCount; }
     std::int64_t mediaBytes() const { return m_mediaBytes; }
@@ -60,6 +99,9 @@ public:
     void showGettingStarted() const;
     // Opens the permission guide on Accessibility; set by whoever has the guide.
     std::function<void()> openAccessibilityGuide;
+    // Opens the permission guide on a permission (the Privacy page's "Set Up…"); set by whoever
+    // has the guide.
+    std::function<void(Permission)> openPermissionGuide;
 
 signals:
     void changed();
@@ -74,6 +116,7 @@ private:
     QStringList m_excludedBundleIDs;
     std::int64_t m_clipCount = 0;
     std::int64_t m_mediaBytes = 0;
+    int m_clearing = 0;
 };
 
 } // namespace plim

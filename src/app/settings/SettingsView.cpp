@@ -1,8 +1,14 @@
 #include "app/settings/SettingsView.h"
 
+#include "app/control/AppEnvironment.h"
 #include "app/foundation/Theme.h"
 #include "app/kit/SettingsPane.h"
 #include "app/settings/AimKeysPane.h"
+#include "app/settings/CommentsPane.h"
+#include "app/settings/HistoryPane.h"
+#include "app/settings/PlimmingPane.h"
+#include "app/settings/PrivacyPane.h"
+#include "app/settings/ScrollingPane.h"
 #include "app/settings/SettingsModel.h"
 #include "app/settings/SettingsSidebar.h"
 
@@ -45,8 +51,23 @@ void SettingsView::showPane(SettingsTab tab)
         m_pane->deleteLater();
     }
     switch (tab) {
+    case SettingsTab::plimming:
+        m_pane = new PlimmingPane(m_model.env().settings(), m_motion, this);
+        break;
     case SettingsTab::keys:
         m_pane = new AimKeysPane(m_model.shortcuts(), m_motion, this);
+        break;
+    case SettingsTab::comments:
+        m_pane = new CommentsPane(m_model, m_motion, this);
+        break;
+    case SettingsTab::history:
+        m_pane = new HistoryPane(m_model, m_motion, this);
+        break;
+    case SettingsTab::scrolling:
+        m_pane = new ScrollingPane(m_model, m_motion, this);
+        break;
+    case SettingsTab::privacy:
+        m_pane = new PrivacyPane(m_model, m_motion, this);
         break;
     default:
         // The other pages bring their own content; until then the page shows its heading.

@@ -2,12 +2,15 @@
 
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/Theme.h"
+#include "app/settings/ExcludedAppPicker.h"
 #include "app/settings/SettingsView.h"
 #include "effects/EffectsEnvironment.h"
 #include "platform/Scheduler.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace plim {
@@ -24,6 +27,9 @@ SettingsWindow::SettingsWindow(AppEnvironment& env, std::function<void()> showGe
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new SettingsView(m_model, m_motion, QCoreApplication::applicationVersion(), this);
     layout->addWidget(m_view);
+    m_model.chooseApplications = [this](const std::vector<ExcludedAppChoice>& choices) {
+        return ExcludedAppPicker::choose(choices, this);
+    };
 }
 
 SettingsWindow::~SettingsWindow()
@@ -38,6 +44,15 @@ void SettingsWindow::open(SettingsTab tab)
 {
     m_model.setTab(tab);
     m_model.refresh();
+    if (!m_placed) {
+        m_placed = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            // The content is placed, so the window manager's frame goes around it evenly.
+            QRect content(QPoint(), size());
+            content.moveCenter(screen->availableGeometry().center());
+            setGeometry(content);
+        }
+    }
     show();
     raise();
     activateWindow();

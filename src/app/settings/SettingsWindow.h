@@ -14,8 +14,9 @@ class AppEnvironment;
 class SettingsView;
 
 // The settings window: one ordinary window, made once and kept for the life of the program;
-// closing it only hides it. `open` shows it on the tab asked for, reads the history's size and
-// the permissions again, and brings it to the front with the keyboard focus (on X11 through the
+// closing it only hides it. It is centred on the screen at its first opening and stays where the
+// user puts it after that. `open` shows it on the tab asked for, reads the history's size and the
+// permissions again, and brings it to the front with the keyboard focus (on X11 through the
 // window manager). Closing it or another window taking the focus ends a shortcut recording, so
 // the hot keys are never left off.
 //
@@ -38,6 +39,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    bool m_placed = false;
     KitMotion m_motion;
     SettingsModel m_model;
     SettingsView* m_view = nullptr;

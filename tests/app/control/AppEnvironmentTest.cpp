@@ -3,6 +3,7 @@
 
 #include "clipboard/HistoryConsent.h"
 #include "model/ClipStructuredPayload.h"
+#include "model/SourceField.h"
 #include "storage/DatabaseConnection.h"
 
 #include <QDir>
@@ -160,6 +161,24 @@ TEST_F(AppEnvironmentTest, TheCursorHaloFollowsItsSetting)
     EXPECT_TRUE(m_environment->halo().isEnabled());
     m_environment->settings().setShowCursorHalo(false);
     EXPECT_FALSE(m_environment->halo().isEnabled());
+}
+
+TEST_F(AppEnvironmentTest, TheContextMarkersFollowTheirSetting)
+{
+    startEnvironment({ { QStringLiteral("output.markers"), QStringLiteral("plim") } });
+    EXPECT_EQ(m_environment->formatter().markers, ContextFormatter::Markers::product);
+    AppSettings& settings = m_environment->settings();
+    settings.setMarkerStyle(ContextMarkerStyle::none);
+    EXPECT_EQ(m_environment->formatter().markers, ContextFormatter::Markers::none);
+    settings.setMarkerStyle(ContextMarkerStyle::custom);
+    settings.setCustomOpenMarker(QStringLiteral("<<"));
+    settings.setCustomCloseMarker(QStringLiteral(">>"));
+    EXPECT_EQ(m_environment->formatter().markers, (ContextFormatter::Markers { QStringLiteral("<<"), QStringLiteral(">>") }));
+    SourceContext source;
+    source.appName = QStringLiteral("Files");
+    EXPECT_EQ(m_environment->formatter().format(source, allSourceFields()), QStringLiteral("<<\nSource: Files\n>>"));
+    // The limits stay.
+    EXPECT_EQ(m_environment->formatter().maxAbstractLength, 600);
 }
 
 TEST_F(AppEnvironmentTest, AnExistingHistoryCountsAsConsentOnAnUpgrade)

@@ -187,6 +187,28 @@ TEST_F(DesktopApplicationDirectoryTest, FindsApplicationsByDesktopFileIdWindowCl
     EXPECT_EQ(apps.urlForApplication(u""_s), std::nullopt);
 }
 
+TEST_F(DesktopApplicationDirectoryTest, ListsWhatAMenuWouldOfferByIdOnce)
+{
+    write(systemData() + u"/applications/org.example.Editor.desktop"_s,
+        "[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\n");
+    write(systemData() + u"/applications/kde/viewer.desktop"_s, "[Desktop Entry]\nType=Application\nName=Viewer\n");
+    write(systemData() + u"/applications/helper.desktop"_s,
+        "[Desktop Entry]\nType=Application\nName=Helper\nNoDisplay=true\n");
+    write(systemData() + u"/applications/masked.desktop"_s, "[Desktop Entry]\nType=Application\nName=Masked\n");
+    write(userData() + u"/applications/masked.desktop"_s, "[Desktop Entry]\nHidden=true\n");
+    write(systemData() + u"/applications/tool.desktop"_s, "[Desktop Entry]\nType=Application\nName=System Tool\n");
+    write(userData() + u"/applications/tool.desktop"_s, "[Desktop Entry]\nType=Application\nName=My Tool\n");
+    write(systemData() + u"/applications/site.desktop"_s, "[Desktop Entry]\nType=Link\nName=Site\n");
+    write(systemData() + u"/applications/nameless.desktop"_s, "[Desktop Entry]\nType=Application\nName= \n");
+    write(systemData() + u"/applications/broken.desktop"_s, "no group at all\n");
+
+    using Installed = DesktopApplicationDirectory::Installed;
+    EXPECT_EQ(directory().installedApplications(u"de_DE"_s),
+        (std::vector<Installed> { { u"tool"_s, u"My Tool"_s }, { u"kde-viewer"_s, u"Viewer"_s },
+            { u"nameless"_s, u"nameless"_s }, { u"org.example.Editor"_s, u"Bearbeiter"_s } }));
+    EXPECT_EQ(directory().installedApplications(u"en_GB"_s).back(), (Installed { u"org.example.Editor"_s, u"Editor"_s }));
+}
+
 TEST_F(DesktopApplicationDirectoryTest, UserEntriesComeFirst)
 {
     write(systemData() + u"/applications/tool.desktop"_s,

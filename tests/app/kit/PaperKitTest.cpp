@@ -91,6 +91,26 @@ TEST(BigKeycapTest, FrameHoldsTheLabelAndTheDepth)
     EXPECT_EQ(key.sizeHint(), QSize(40, 43));
 }
 
+TEST(BigKeycapTest, HalfwayBetweenRaisedAndPressed)
+{
+    BigKeycap key(QStringLiteral("C"), std::nullopt, 40, BigKeycap::Highlight::none, BigKeycap::State::raised);
+    key.setPressAmount(0.5);
+    EXPECT_NEAR(key.metrics().depth, 1.4, 1e-9);
+    EXPECT_NEAR(key.metrics().drop, 0.5, 1e-9);
+    EXPECT_EQ(key.state(), BigKeycap::State::raised);
+    EXPECT_EQ(key.sizeHint(), QSize(40, 43)); // nothing around it moves
+    key.setPressAmount(2); // held to the ends
+    EXPECT_EQ(key.pressAmount(), 1);
+    EXPECT_EQ(key.state(), BigKeycap::State::pressed);
+    EXPECT_EQ(key.metrics(), BigKeycap::metrics(40, false, BigKeycap::State::pressed));
+    key.setHighlightAmount(0.25);
+    EXPECT_EQ(key.highlight(), BigKeycap::Highlight::none);
+    key.setHighlight(BigKeycap::Highlight::accent);
+    EXPECT_EQ(key.highlightAmount(), 1);
+    key.setState(BigKeycap::State::raised);
+    EXPECT_EQ(key.pressAmount(), 0);
+}
+
 TEST(BigKeycapTest, PressedKeyShowsNoSlabAndSitsOneLower)
 {
     // The slab is the shadowStrong edge under a raised key; a pressed key shows none, and its top

@@ -27,6 +27,10 @@ public:
     void comment() override { calls.push_back("comment"); }
     void anchorRegion() override { calls.push_back("anchorRegion"); }
     void resetAim() override { calls.push_back("resetAim"); }
+    void openSettings(SettingsTab tab) override
+    {
+        calls.push_back("openSettings:" + settingsTabRawValue(tab).toStdString());
+    }
 
     std::vector<std::string> calls;
 };
@@ -180,6 +184,21 @@ TEST_F(AppDelegateTest, ReopeningTogglesTheHistoryPanel)
     delegate.applicationDidFinishLaunching();
     EXPECT_FALSE(delegate.applicationShouldHandleReopen());
     EXPECT_EQ(calls(), (std::vector<std::string> { "closePopover", "toggleHistoryPanel" }));
+}
+
+TEST_F(AppDelegateTest, AnotherStartOpensTheSettingsOnlyWhileRunning)
+{
+    AppDelegate& delegate = makeDelegate();
+    delegate.openSettings(SettingsTab::keys); // nothing to open it yet
+    delegate.applicationDidFinishLaunching();
+    EXPECT_TRUE(calls().empty());
+    delegate.openSettings(SettingsTab::keys);
+    delegate.openSettings(SettingsTab::about);
+    EXPECT_EQ(calls(),
+        (std::vector<std::string> { "closePopover", "openSettings:keys", "closePopover", "openSettings:about" }));
+    delegate.applicationWillTerminate();
+    EXPECT_TRUE(m_routes.expired());
+    delegate.openSettings(SettingsTab::keys);
 }
 
 TEST_F(AppDelegateTest, BecomingActiveRefreshesThePermissions)

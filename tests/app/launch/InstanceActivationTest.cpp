@@ -133,6 +133,58 @@ INSTANTIATE_TEST_SUITE_P(Messages, InstanceActivationMessageTest,
         std::string("activate\nactivate\n"), std::string("activate\n and more"), std::string("quit\n"),
         std::string("\n"), std::string(4096, 'a')));
 
+// A start with a request names it in a message of its own; the instance does exactly what that
+// message asks and nothing for a near miss.
+class InstanceRequestTest : public InstanceActivationTest,
+                            public testing::WithParamInterface<std::pair<std::string, std::string>> {
+protected:
+    std::unique_ptr<InstanceActivation> listenForRequests()
+    {
+        return InstanceActivation::listen(m_runtime.path(), bundleID,
+            { { InstanceActivation::message, [this] { heard.push_back("activate"); ++m_activations; } },
+                { QByteArrayLiteral("settings keys\n"), [this] { heard.push_back("keys"); ++m_activations; } },
+                { QByteArrayLiteral("settings about\n"), [this] { heard.push_back("about"); ++m_activations; } } },
+            m_log);
+    }
+
+    std::vector<std::string> heard;
+};
+
+TEST_P(InstanceRequestTest, EachKnownMessageDoesItsOwnThing)
+{
+    const auto instance = listenForRequests();
+    ASSERT_NE(instance, nullptr);
+    sendRaw(QByteArray::fromStdString(GetParam().first));
+    const std::vector<std::string> expected
+        = GetParam().second.empty() ? std::vector<std::string> {} : std::vector<std::string> { GetParam().second };
+    EXPECT_EQ(heard, expected);
+    // Whatever came before, a proper request is still answered.
+    sendRaw(QByteArrayLiteral("settings about\n"));
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "about");
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, InstanceRequestTest,
+    testing::Values(std::pair<std::string, std::string> { "activate\n", "activate" },
+        std::pair<std::string, std::string> { "settings keys\n", "keys" },
+        std::pair<std::string, std::string> { "settings about\n", "about" },
+        std::pair<std::string, std::string> { "settings keys", "" },
+        std::pair<std::string, std::string> { "settings Keys\n", "" },
+        std::pair<std::string, std::string> { "settings history\n", "" },
+        std::pair<std::string, std::string> { "settings keys\nactivate\n", "" },
+        std::pair<std::string, std::string> { "settings keys\n and more", "" },
+        std::pair<std::string, std::string> { "settings \n", "" },
+        std::pair<std::string, std::string> { std::string(4096, 's'), "" }));
+
+TEST_F(InstanceActivationTest, ASecondStartHandsItsRequestOver)
+{
+    const auto instance = InstanceActivation::listen(m_runtime.path(), bundleID,
+        { { QByteArrayLiteral("settings keys\n"), [this] { ++m_activations; } } }, m_log);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_TRUE(InstanceActivation::send(m_runtime.path(), bundleID, 5000, QByteArrayLiteral("settings keys\n")));
+    EXPECT_TRUE(runUntil([&] { return m_activations == 1; }));
+}
+
 // The folder the socket lives in must be ours alone; otherwise nothing listens.
 struct FolderCase {
     std::string name;

@@ -8,6 +8,7 @@
 #include "app/settings/AimKeyTile.h"
 #include "app/settings/AimKeysPane.h"
 #include "app/settings/ComboRecorder.h"
+#include "app/settings/ModifierRow.h"
 #include "app/settings/RecorderButton.h"
 #include "app/settings/SettingsSidebar.h"
 #include "app/settings/SettingsView.h"
@@ -15,7 +16,11 @@
 #include "app/settings/WarningNote.h"
 #include "app/kit/KitLabel.h"
 
+#include "mouse/ScrollDriver.h"
+
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -80,6 +85,19 @@ TEST_F(SettingsWindowTest, OpensOnTheTabAskedForEveryTime)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(model().tab(), SettingsTab::keys);
     EXPECT_NE(keysPane(), nullptr);
+}
+
+TEST_F(SettingsWindowTest, CentredAtTheFirstOpeningOnly)
+{
+    window->open(SettingsTab::plimming);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((window->geometry().center() - screen.center()).manhattanLength(), 2);
+    // The user moves it; the next opening leaves it there.
+    window->move(window->pos() + QPoint(40, 30));
+    const QPoint moved = window->pos();
+    window->close();
+    window->open(SettingsTab::keys);
+    EXPECT_EQ(window->pos(), moved);
 }
 
 TEST_F(SettingsWindowTest, LeavingThePageOrClosingTheWindowEndsARecording)
@@ -176,6 +194,40 @@ TEST_F(SettingsWindowTest, SidebarArrowsStopAtTheEnds)
     EXPECT_EQ(model().tab(), SettingsTab::about);
     sidebar->row(SettingsTab::history)->click();
     EXPECT_EQ(model().tab(), SettingsTab::history);
+}
+
+TEST_F(SettingsWindowTest, ScrollingBadgeFollowsTheTap)
+{
+    window->open(SettingsTab::keys);
+    SidebarRow* scrolling = window->view()->sidebar()->row(SettingsTab::scrolling);
+    EXPECT_FALSE(scrolling->badge().has_value());
+
+    // Reversal asked for with no device it can reverse: the tap cannot run.
+    ScrollPreferences preferences = model().scrollPreferences();
+    preferences.isEnabled = true;
+    preferences.reverseMouse = true;
+    preferences.reverseVertical = true;
+    model().setScrollPreferences(preferences);
+    fixture.advance(0.5);
+    ASSERT_EQ(model().scrollStatus().kind(), ScrollEventTapStatus::Case::unavailable);
+    EXPECT_EQ(scrolling->badge(),
+        std::optional<SidebarRow::Badge>(SidebarRow::Attention { u"Reverse scrolling needs Accessibility"_s }));
+    // Switched off, an unavailable tap is no one's concern.
+    preferences.isEnabled = false;
+    model().setScrollPreferences(preferences);
+    fixture.advance(0.5);
+    EXPECT_FALSE(scrolling->badge().has_value());
+
+    // A device that refuses the change stops reversal whatever the preferences say.
+    const int mouse = fixture.sim->pointerDevices().plug(PointerDevice { 0, u"Mouse"_s, true, false, {} },
+        { { libinputNaturalScrollingProperty(), DeviceProperty { DeviceProperty::Type::integer, 8, { 0 } } } });
+    fixture.sim->pointerDevices().refuseWrites(mouse, libinputNaturalScrollingProperty());
+    preferences.isEnabled = true;
+    model().setScrollPreferences(preferences);
+    fixture.advance(0.5);
+    ASSERT_EQ(model().scrollStatus().kind(), ScrollEventTapStatus::Case::failed);
+    EXPECT_EQ(scrolling->badge(),
+        std::optional<SidebarRow::Badge>(SidebarRow::Attention { u"Reverse scrolling stopped"_s }));
 }
 
 TEST_F(SettingsWindowTest, KeysBadgeFollowsTheShortcuts)
@@ -295,6 +347,73 @@ TEST_F(SettingsWindowTest, DemoCaptionFollowsTheKeys)
     environment->settings().setAimKeyCodes({ { AimKey::copy, 40 } });
     EXPECT_EQ(AimDemo::caption(environment->settings(), fixture.sim->hotKeys()),
         u"table \u00b7 Revenue   K copy \u00b7 S + screenshot \u00b7 R select"_s);
+}
+
+TEST_F(SettingsWindowTest, DemoHeldKeysMoveIntoPlace)
+{
+    using Key = ModifierRow::Key;
+    window->open(SettingsTab::keys);
+    ModifierRow* row = keysPane()->demo()->modifierRow();
+    EXPECT_EQ(row->keycap(Key::leftOption)->pressAmount(), 1);
+    EXPECT_EQ(row->keycap(Key::control)->pressAmount(), 0);
+
+    keysPane()->modifierTiles()[3]->click(); // Control
+    fixture.advance(ModifierRow::changeDuration / 2);
+    const double goingDown = row->keycap(Key::control)->pressAmount();
+    const double comingUp = row->keycap(Key::leftOption)->pressAmount();
+    EXPECT_GT(goingDown, 0);
+    EXPECT_LT(goingDown, 1);
+    EXPECT_GT(comingUp, 0);
+    EXPECT_LT(comingUp, 1);
+    EXPECT_EQ(row->keycap(Key::control)->highlightAmount(), goingDown);
+    // Eased out: past halfway at half the time.
+    EXPECT_GT(goingDown, 0.5);
+
+    // A change in the middle of a change goes on from where the keys are.
+    keysPane()->modifierTiles()[0]->click(); // Left Option again
+    fixture.advance(1.0 / 60);
+    EXPECT_LE(row->keycap(Key::control)->pressAmount(), goingDown);
+    EXPECT_GT(row->keycap(Key::control)->pressAmount(), 0);
+    fixture.advance(ModifierRow::changeDuration);
+    EXPECT_EQ(row->keycap(Key::control)->pressAmount(), 0);
+    EXPECT_EQ(row->keycap(Key::leftOption)->pressAmount(), 1);
+    EXPECT_EQ(row->keycap(Key::leftOption)->state(), BigKeycap::State::pressed);
+    EXPECT_EQ(row->keycap(Key::leftOption)->highlight(), BigKeycap::Highlight::accent);
+    EXPECT_EQ(row->spaceBar()->pressAmount(), 0);
+
+    // With less motion the keys change at once.
+    fixture.sim->workspace().setReduceMotion(true);
+    keysPane()->modifierTiles()[4]->click(); // Option-Command
+    EXPECT_EQ(row->keycap(Key::leftCommand)->pressAmount(), 1);
+    EXPECT_EQ(row->keycap(Key::leftOption)->pressAmount(), 1);
+    EXPECT_EQ(row->keycap(Key::control)->pressAmount(), 0);
+}
+
+TEST_F(SettingsWindowTest, KeyCapPulsesOnceWhenItsRecordingStarts)
+{
+    window->open(SettingsTab::keys);
+    AimKeyTile* copyTile = keysPane()->keyTiles()[0];
+    copyTile->button()->click();
+    fixture.advance(AimKeyTile::pulseStep / 2);
+    const double out = copyTile->keycap()->drawScale();
+    EXPECT_GT(out, 1);
+    EXPECT_LE(out, AimKeyTile::pulseScale);
+    fixture.advance(AimKeyTile::pulseStep);
+    EXPECT_LT(copyTile->keycap()->drawScale(), out); // on its way back
+    fixture.advance(AimKeyTile::pulseStep);
+    EXPECT_EQ(copyTile->keycap()->drawScale(), 1);
+
+    // Ending the recording gives no pulse.
+    copyTile->button()->click();
+    fixture.advance(AimKeyTile::pulseStep / 2);
+    EXPECT_EQ(copyTile->keycap()->drawScale(), 1);
+
+    // Nor does a start with less motion.
+    fixture.sim->workspace().setReduceMotion(true);
+    copyTile->button()->click();
+    ASSERT_TRUE(copyTile->isRecording());
+    fixture.advance(AimKeyTile::pulseStep / 2);
+    EXPECT_EQ(copyTile->keycap()->drawScale(), 1);
 }
 
 TEST(SettingsTabTest, RawValuesAndOrder)
