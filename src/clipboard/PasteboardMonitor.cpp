@@ -83,7 +83,7 @@ void PasteboardMonitor::poll()
     }
     m_lastChangeCount = changeCount;
 
-    if (m_selfWriteChangeCounts.erase(changeCount) > 0) {
+    if (m_selfWriteChangeCounts.erase(changeCount) > 0 || m_clock.uptime() < m_requestedCopyUntil) {
         skip(SkipReason::selfWrite);
         return;
     }

@@ -93,6 +93,10 @@ public:
 
     // Remembers a change count of our own write, to skip once when it is seen.
     void markSelfWrite(std::int64_t changeCount);
+    // An application copies at our request (the copy a plim is made from) and its copy is ours,
+    // not the user's: every change until `uptime` (the clock's), or until cleared with 0, is
+    // skipped as our own. A copy announced at once arrives before the requester sees it.
+    void expectRequestedCopyUntil(double uptime) { m_requestedCopyUntil = uptime; }
 
     double pollInterval() const { return m_pollInterval; }
     // Read when the timer is created.
@@ -156,6 +160,7 @@ private:
     ObserverToken m_announcements;
     std::int64_t m_lastChangeCount;
     std::set<std::int64_t> m_selfWriteChangeCounts;
+    double m_requestedCopyUntil = 0;
     // Where the data of accepted changes is read.
     std::shared_ptr<SerialQueue> m_readQueue;
     // Reads finishing after the monitor is gone find this empty.

@@ -271,6 +271,31 @@ TEST_F(PasteboardMonitorTest, AMarkedCountIsSkippedOnceAndForgotten)
     EXPECT_EQ(m_skips.size(), 1);
 }
 
+// The copy an application makes at our request may be announced, and read, before the
+// requester has seen it: until the request ends every change is ours; after it, theirs again.
+TEST_F(PasteboardMonitorTest, ChangesWhileARequestedCopyIsAwaitedAreOursUntilItEnds)
+{
+    m_monitor.expectRequestedCopyUntil(m_platform.clock().uptime() + 1.0);
+    copyText("the application's copy");
+    tick();
+    copyText("a second copy of it");
+    tick();
+    EXPECT_TRUE(m_captured.isEmpty());
+    EXPECT_EQ(m_skips, QList<SkipReason>(2, SkipReason::selfWrite));
+
+    m_monitor.expectRequestedCopyUntil(0);
+    copyText("the user's");
+    tick();
+    ASSERT_EQ(m_captured.size(), 1);
+
+    // A request nobody ends runs out by itself.
+    m_monitor.expectRequestedCopyUntil(m_platform.clock().uptime() + 1.0);
+    m_platform.scheduler().advance(1.0);
+    copyText("later");
+    tick();
+    EXPECT_EQ(m_captured.size(), 2);
+}
+
 TEST_F(PasteboardMonitorTest, MarkedCountsAreTrimmedToTheSixteenLargest)
 {
     const std::int64_t base = m_pasteboard.changeCount();

@@ -98,6 +98,7 @@ void ContextCaptureCoordinator::askAppToCopy(std::function<void(std::optional<Co
     }
 
     const std::int64_t noted = platform.pasteboard.changeCount();
+    m_env.monitor().expectRequestedCopyUntil(platform.clock.uptime() + copyWait);
     for (KeyDirection direction : { KeyDirection::down, KeyDirection::up }) {
         platform.eventSystem.postKeyEvent(copyKeyCode, direction, EventFlag::command,
             EventSourceState::privateState, EventTapLocation::hid);
@@ -112,6 +113,7 @@ void ContextCaptureCoordinator::pollCopy(std::int64_t noted, double deadline,
     const std::int64_t changeCount = platform.pasteboard.changeCount();
     if (changeCount == noted) {
         if (platform.clock.uptime() >= deadline) {
+            m_env.monitor().expectRequestedCopyUntil(0);
             done(std::nullopt);
             return;
         }
@@ -125,6 +127,7 @@ void ContextCaptureCoordinator::pollCopy(std::int64_t noted, double deadline,
     }
     // The application's copy is not a new history entry: the plim is.
     m_env.monitor().markSelfWrite(changeCount);
+    m_env.monitor().expectRequestedCopyUntil(0);
     const std::vector<std::unique_ptr<PasteboardReadItem>> items = platform.pasteboard.items();
     if (items.empty()) {
         done(std::nullopt);
