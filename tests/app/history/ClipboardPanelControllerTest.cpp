@@ -63,6 +63,37 @@ TEST_F(ClipboardPanelControllerTest, ArrowsAndReturnPasteTheChosenClipIntoTheApp
     EXPECT_LE(touched->lastCopiedAt, fixture.sim->clock().now());
 }
 
+// Closed with Escape and opened again, the window still pastes what the arrows choose, whether
+// the keys come before or after the list is read again.
+TEST_F(ClipboardPanelControllerTest, ASecondOpeningPastesWhatTheArrowsChoose)
+{
+    const auto oldest = add(QStringLiteral("first note"), now.addingSeconds(-300));
+    add(QStringLiteral("second note"), now.addingSeconds(-200));
+    add(QStringLiteral("third note"), now.addingSeconds(-100));
+    for (const bool keysBeforeTheList : { false, true }) {
+        SCOPED_TRACE(keysBeforeTheList ? "keys before the list is read" : "keys after the list is read");
+        controller->show();
+        settle();
+        EXPECT_TRUE(press(Qt::Key_Escape));
+        settle();
+        ASSERT_FALSE(controller->isVisible());
+        fixture.sim->pasteboard().clearContents();
+
+        controller->show();
+        if (!keysBeforeTheList) {
+            settle();
+        }
+        EXPECT_TRUE(press(Qt::Key_Down));
+        EXPECT_TRUE(press(Qt::Key_Down));
+        EXPECT_TRUE(press(Qt::Key_Return));
+        settle();
+        EXPECT_FALSE(controller->isVisible());
+        EXPECT_EQ(boardText(), QStringLiteral("first note"));
+        // The paste made the oldest the newest: put it back for the next round.
+        env->repository().touch(oldest, now.addingSeconds(-300));
+    }
+}
+
 TEST_F(ClipboardPanelControllerTest, EscapeClosesOneThingPerPressAndThenTheWindow)
 {
     add(QStringLiteral("something"), now.addingSeconds(-1));
