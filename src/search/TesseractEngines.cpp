@@ -20,7 +20,7 @@ namespace {
 const QString defaultLanguage = QStringLiteral("eng");
 
 // Tesseract names language data by file; anything but a plain name could point it elsewhere.
-std::optional<QString> languageSpec(const QStringList& languages, QString* failure)
+std::optional<QString> languageList(const QStringList& languages, QString* failure)
 {
     if (languages.isEmpty()) {
         return defaultLanguage;
@@ -79,12 +79,12 @@ std::unique_ptr<TesseractEngines::Lease> TesseractEngines::take(QString* failure
     // Started outside the lock: it takes a while, and another recognition may find an idle
     // engine meanwhile.
     QString reason;
-    const std::optional<QString> spec = languageSpec(m_languages, &reason);
-    if (!spec) {
+    const std::optional<QString> chosen = languageList(m_languages, &reason);
+    if (!chosen) {
         *failure = reason;
         return nullptr;
     }
-    const QByteArray language = spec->toUtf8();
+    const QByteArray language = chosen->toUtf8();
     auto engine = std::make_unique<Lease::Engine>();
     // The engine's notes ("Estimating resolution as …") would otherwise go to standard error.
     const std::vector<std::string> names { "debug_file" };
@@ -92,7 +92,7 @@ std::unique_ptr<TesseractEngines::Lease> TesseractEngines::take(QString* failure
     if (engine->api.Init(
             nullptr, language.constData(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false)
         != 0) {
-        *failure = QStringLiteral("the recognition data for \"%1\" is not installed").arg(*spec);
+        *failure = QStringLiteral("the recognition data for \"%1\" is not installed").arg(*chosen);
         return nullptr;
     }
     engine->api.SetPageSegMode(tesseract::PSM_AUTO);

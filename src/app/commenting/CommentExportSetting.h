@@ -1,11 +1,15 @@
 #pragma once
 
 #include "comments/CommentSession.h"
+#include "comments/CommentStore.h"
 #include "platform/Defaults.h"
+#include "platform/Workspace.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <variant>
 
 namespace plim::CommentExportSetting {
@@ -34,6 +38,29 @@ inline std::int64_t countIn(const CommentSession& session, bool includeDone)
 inline QString commentCount(std::int64_t count)
 {
     return QString::number(count) + (count == 1 ? QStringLiteral(" comment") : QStringLiteral(" comments"));
+}
+
+// Writes the open session with `write` (which returns the path it wrote), shows what it wrote in
+// the file manager and tells the user how many comments went into it, or that it failed.
+inline void exportAndReport(const CommentStore& store, Workspace& workspace,
+    const std::function<void(const QString&)>& notify, bool includeDone, const std::function<QString()>& write)
+{
+    QString written;
+    std::int64_t count = 0;
+    try {
+        const auto& session = store.session();
+        count = session ? countIn(*session, includeDone) : 0;
+        written = write();
+    } catch (const std::exception&) {
+        if (notify) {
+            notify(QStringLiteral("Couldn't export the comments"));
+        }
+        return;
+    }
+    workspace.activateFileViewerSelecting({ written });
+    if (notify) {
+        notify(QStringLiteral("Exported ") + commentCount(count));
+    }
 }
 
 } // namespace plim::CommentExportSetting

@@ -11,12 +11,6 @@
 
 namespace plim {
 
-namespace {
-
-    const QString exportFailedText = QStringLiteral("Couldn't export the comments");
-
-} // namespace
-
 CommentsPanelModel::CommentsPanelModel(Services services, Actions actions, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
@@ -132,22 +126,8 @@ void CommentsPanelModel::finishExport(std::optional<QString> folder, bool includ
     if (!folder) {
         return;
     }
-    QString written;
-    std::int64_t count = 0;
-    try {
-        const auto& session = m_services.store.session();
-        count = session ? CommentExportSetting::countIn(*session, includeDone) : 0;
-        written = m_services.store.exportSession(*folder, includeDone);
-    } catch (const std::exception&) {
-        if (m_actions.notify) {
-            m_actions.notify(exportFailedText);
-        }
-        return;
-    }
-    m_services.workspace.activateFileViewerSelecting({ written });
-    if (m_actions.notify) {
-        m_actions.notify(QStringLiteral("Exported ") + CommentExportSetting::commentCount(count));
-    }
+    CommentExportSetting::exportAndReport(m_services.store, m_services.workspace, m_actions.notify, includeDone,
+        [&] { return m_services.store.exportSession(*folder, includeDone); });
 }
 
 void CommentsPanelModel::togglePastSessions()

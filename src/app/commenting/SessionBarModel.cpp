@@ -9,12 +9,6 @@
 
 namespace plim {
 
-namespace {
-
-    const QString exportFailedText = QStringLiteral("Couldn't export the comments");
-
-} // namespace
-
 SessionBarModel::SessionBarModel(Services services, Actions actions, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
@@ -94,22 +88,8 @@ void SessionBarModel::exportSession()
 void SessionBarModel::finishExport(const QString& file)
 {
     const bool includeDone = CommentExportSetting::includeDone(m_services.defaults);
-    QString written;
-    std::int64_t count = 0;
-    try {
-        const auto& session = m_services.store.session();
-        count = session ? CommentExportSetting::countIn(*session, includeDone) : 0;
-        written = m_services.store.exportSingleFile(file, includeDone);
-    } catch (const std::exception&) {
-        if (m_actions.notify) {
-            m_actions.notify(exportFailedText);
-        }
-        return;
-    }
-    m_services.workspace.activateFileViewerSelecting({ written });
-    if (m_actions.notify) {
-        m_actions.notify(QStringLiteral("Exported ") + CommentExportSetting::commentCount(count));
-    }
+    CommentExportSetting::exportAndReport(m_services.store, m_services.workspace, m_actions.notify, includeDone,
+        [&] { return m_services.store.exportSingleFile(file, includeDone); });
 }
 
 void SessionBarModel::confirmEnd()

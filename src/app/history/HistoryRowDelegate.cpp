@@ -15,23 +15,6 @@ namespace plim {
 
 namespace {
 
-QString kindSymbol(ClipKind kind)
-{
-    switch (kind) {
-    case ClipKind::text:
-        return QStringLiteral("text.alignleft");
-    case ClipKind::image:
-        return QStringLiteral("photo");
-    case ClipKind::url:
-        return QStringLiteral("link");
-    case ClipKind::file:
-        return QStringLiteral("doc");
-    case ClipKind::mixed:
-        return QStringLiteral("square.stack.3d.up");
-    }
-    return QStringLiteral("doc");
-}
-
 void roundedFill(QPainter& painter, const QRectF& rect, double radius, const QColor& color)
 {
     QPainterPath path;
@@ -103,7 +86,7 @@ void HistoryRowDelegate::paint(
     // The kind's symbol on a faint square.
     const QRectF iconSquare(content.left(), middle - 9, 18, 18);
     roundedFill(*painter, iconSquare, 4, Theme::lineFaint().color(appearance));
-    const QPixmap& kind = symbol(kindSymbol(ClipKind(index.data(kindRole).toInt())), 11);
+    const QPixmap& kind = symbol(plim::symbol(ClipKind(index.data(kindRole).toInt())), 11);
     if (!kind.isNull()) {
         painter->drawPixmap(QRectF(iconSquare.center().x() - 5.5, iconSquare.center().y() - 5.5, 11, 11), kind,
             QRectF(kind.rect()));
