@@ -187,6 +187,70 @@ namespace {
         EXPECT_TRUE(CommentExportSetting::includeDone(platform.defaults()));
     }
 
+    // Every road out of the session (the panel's copy and folder export, the bar's copy and file
+    // export) reads the setting when it runs, and leaves the done comment out exactly when the
+    // setting is a switch that is off.
+    TEST_F(CommentsModelsTest, EveryExportLeavesDoneCommentsOutOnlyWhenTheSettingIsOff)
+    {
+        struct Setting {
+            const char* name;
+            std::optional<DefaultsValue> stored;
+            bool includesDone;
+        };
+        const Setting settings[] = {
+            { "never set", std::nullopt, true },
+            { "on", DefaultsValue { true }, true },
+            { "off", DefaultsValue { false }, false },
+            { "a text", DefaultsValue { QStringLiteral("false") }, true },
+            { "a number", DefaultsValue { qint64(0) }, true },
+        };
+        const auto readText = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        int round = 0;
+        for (const Setting& setting : settings) {
+            SCOPED_TRACE(setting.name);
+            platform.defaults().remove(CommentExportSetting::includeDoneKey);
+            if (setting.stored) {
+                platform.defaults().set(CommentExportSetting::includeDoneKey, *setting.stored);
+            }
+            ++round;
+            const QString title = QStringLiteral("Round %1").arg(round);
+            session(title, { QStringLiteral("Finished item"), QStringLiteral("Open item"), QStringLiteral("Other item") },
+                1);
+            const QString count = setting.includesDone ? QStringLiteral("3 comments") : QStringLiteral("2 comments");
+
+            copies.clear();
+            panel.copyAll();
+            bar.copyAll();
+            ASSERT_EQ(copies.size(), 2u);
+            for (const QString& copy : copies) {
+                EXPECT_TRUE(copy.contains(QStringLiteral("Open item")));
+                EXPECT_EQ(copy.contains(QStringLiteral("Finished item")), setting.includesDone);
+            }
+            EXPECT_EQ(notes.back(), QStringLiteral("Copied ") + count);
+
+            const QString file = QDir(temp.path()).filePath(title + QStringLiteral(".md"));
+            bar.finishExport(file);
+            EXPECT_EQ(notes.back(), QStringLiteral("Exported ") + count);
+            const QString single = readText(file);
+            EXPECT_TRUE(single.contains(QStringLiteral("Open item")));
+            EXPECT_EQ(single.contains(QStringLiteral("Finished item")), setting.includesDone);
+
+            const QString into = temp.path() + QStringLiteral("/folders");
+            ASSERT_TRUE(QDir().mkpath(into));
+            panel.exportToFolder();
+            ASSERT_TRUE(pendingChoice);
+            (*std::exchange(pendingChoice, std::nullopt))(into);
+            EXPECT_EQ(notes.back(), QStringLiteral("Exported ") + count);
+            const QString checklist = readText(into + QLatin1Char('/') + title + QStringLiteral("/comments.md"));
+            EXPECT_TRUE(checklist.contains(QStringLiteral("Open item")));
+            EXPECT_EQ(checklist.contains(QStringLiteral("Finished item")), setting.includesDone);
+            store.closeSession();
+        }
+    }
+
     TEST_F(CommentsModelsTest, BarCopyShowsCopiedUntilALittleAfterTheLastCopy)
     {
         includeDone(false);
