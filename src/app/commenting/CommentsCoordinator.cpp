@@ -6,6 +6,7 @@
 #include "app/foundation/AppSettings.h"
 #include "app/foundation/DesktopWords.h"
 #include "app/foundation/KeyCombo.h"
+#include "effects/EffectsEnvironment.h"
 #include "model/CoordinateSpace.h"
 #include "platform/EventSystem.h"
 #include "platform/Screens.h"
@@ -63,6 +64,8 @@ namespace {
 CommentsCoordinator::CommentsCoordinator(CommentorController& controller, AppEnvironment& env)
     : m_controller(controller)
     , m_env(env)
+    , m_motion(env.effects().clock, env.effects().scheduler.main(), env.effects().preferences)
+    , m_thumbnails(env.platform().scheduler)
     , m_model(CommentsPanelModel::Services { controller.store(), env.platform().defaults, env.platform().workspace,
                   chooseFolder },
           CommentsPanelModel::Actions {})
@@ -70,7 +73,7 @@ CommentsCoordinator::CommentsCoordinator(CommentorController& controller, AppEnv
                      env.platform().scheduler.main(), chooseFile, desktopFolder() },
           SessionBarModel::Actions {})
     , m_bar(SessionBarController::Services { m_barModel, env.platform().defaults, env.platform().screens,
-          env.platform().eventSystem, env.platform().scheduler.main() })
+          env.platform().eventSystem, env.platform().scheduler.main(), m_motion })
 {
     CommentorController& c = m_controller;
     const auto copy = [&env](const QString& text) { env.writer().writeText(text); };
@@ -131,7 +134,7 @@ CommentsPanel& CommentsCoordinator::panel()
         m_panel = std::make_unique<CommentsPanel>();
         auto* layout = new QVBoxLayout(m_panel.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        m_view = new CommentsPanelView(m_model, m_panel.get());
+        m_view = new CommentsPanelView(m_model, m_thumbnails, m_motion, m_panel.get());
         layout->addWidget(m_view);
         CommentsPanel* window = m_panel.get();
         m_panel->onCancel = [window] { window->hide(); };

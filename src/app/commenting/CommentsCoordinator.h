@@ -4,7 +4,9 @@
 #include "app/commenting/CommentsPanelModel.h"
 #include "app/commenting/CommentsPanelView.h"
 #include "app/commenting/SessionBarController.h"
+#include "app/commenting/CommentThumbnailCache.h"
 #include "app/commenting/SessionBarModel.h"
+#include "app/kit/KitMotion.h"
 
 #include <QPointer>
 
@@ -35,6 +37,7 @@ public:
     CommentsPanelModel& model() { return m_model; }
     SessionBarModel& barModel() { return m_barModel; }
     SessionBarController& bar() { return m_bar; }
+    CommentThumbnailCache& thumbnails() { return m_thumbnails; }
 
 private:
     void updateAimKeycaps();
@@ -43,6 +46,8 @@ private:
 
     CommentorController& m_controller;
     AppEnvironment& m_env;
+    KitMotion m_motion;
+    CommentThumbnailCache m_thumbnails;
     CommentsPanelModel m_model;
     SessionBarModel m_barModel;
     SessionBarController m_bar;

@@ -1,7 +1,11 @@
 #include "app/commenting/CommentsPanel.h"
 
+#include "app/foundation/Theme.h"
+
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace plim {
 
@@ -12,6 +16,19 @@ CommentsPanel::CommentsPanel()
     setWindowTitle(QStringLiteral("Plim comments"));
     setAccessibleName(QStringLiteral("Plim comments"));
     setFixedSize(width, height);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void CommentsPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, radius, radius);
+    painter.fillPath(shape, Theme::panelFill().color(*this));
+    painter.setPen(QPen(Theme::line().color(*this), 0.5));
+    painter.drawPath(shape);
 }
 
 void CommentsPanel::keyPressEvent(QKeyEvent* event)

@@ -8,11 +8,13 @@ namespace plim {
 
 // The comments panel's window: a floating panel above other windows that takes the keyboard
 // while it is used; Escape and a click into another application put it away (`onCancel`,
-// `onResignKey`). Main thread.
+// `onResignKey`). It draws the content's background: the panel fill in a rounded shape a little
+// rounder than the other panels, with a hairline edge. Main thread.
 class CommentsPanel final : public QWidget {
 public:
     static constexpr int width = 380;
     static constexpr int height = 460;
+    static constexpr double radius = 18;
 
     CommentsPanel();
 
@@ -22,6 +24,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace plim

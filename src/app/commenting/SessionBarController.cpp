@@ -35,7 +35,7 @@ SessionBarController::SessionBarController(Services services)
     layout->setContentsMargins(0, 0, 0, 0);
     // The controller sizes the window to its content itself, shortly after each change.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    m_view = new SessionBarView(m_services.model, m_panel.get());
+    m_view = new SessionBarView(m_services.model, m_services.motion, m_panel.get());
     layout->addWidget(m_view);
     m_panel->onDragEnded = [this] { saveOrigin(); };
 

@@ -14,6 +14,8 @@
 
 namespace plim {
 
+class KitMotion;
+
 class Defaults;
 class EventSystem;
 class SessionBarModel;
@@ -35,6 +37,7 @@ public:
         Screens& screens;
         const EventSystem& events;
         SerialQueue& main;
+        const KitMotion& motion;
     };
 
     explicit SessionBarController(Services services);

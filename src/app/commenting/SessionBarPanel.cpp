@@ -17,6 +17,8 @@ SessionBarPanel::SessionBarPanel(Screens& screens)
     setWindowTitle(QStringLiteral("Comment session"));
     setAccessibleName(QStringLiteral("Comment session"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The bar draws its own rounded shape; the corners outside it stay see-through.
+    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setFocusPolicy(Qt::NoFocus);
 }

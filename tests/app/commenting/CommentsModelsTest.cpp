@@ -1,9 +1,15 @@
 #include "app/commenting/CommentExportSetting.h"
 #include "app/commenting/CommentRowView.h"
+#include "app/commenting/CommentStatusToggle.h"
+#include "app/commenting/CommentThumbnailCache.h"
+#include "app/commenting/HeaderButton.h"
+#include "app/commenting/PastSessionRow.h"
+#include "app/commenting/RowIcon.h"
 #include "app/commenting/CommentsPanelModel.h"
 #include "app/commenting/CommentsPanelView.h"
 #include "app/commenting/CommentorController.h"
 #include "app/commenting/SessionBarModel.h"
+#include "app/kit/KitTestSupport.h"
 #include "comments/CommentStore.h"
 #include "platform/sim/SimPlatform.h"
 
@@ -83,6 +89,9 @@ namespace {
 
         QTemporaryDir temp;
         sim::SimPlatform platform;
+        test::KitPreferences preferences;
+        KitMotion motion { platform.clock(), platform.scheduler().main(), preferences };
+        CommentThumbnailCache thumbnails { platform.scheduler() };
         CommentStore store { temp.path() + QStringLiteral("/comments/"), platform.clock() };
         SilentEditor editor;
         std::vector<QString> copies;
@@ -353,10 +362,10 @@ namespace {
 
     TEST_F(CommentsModelsTest, PanelRowsTickDeleteAfterAskingAndReopenPastSessions)
     {
-        CommentsPanelView view(panel);
+        CommentsPanelView view(panel, thumbnails, motion);
         panel.setAimKeycaps({ QStringLiteral("Alt"), QStringLiteral("N") });
-        EXPECT_TRUE(view.emptyState().isVisibleTo(&view));
-        EXPECT_EQ(view.emptyState().text(), QStringLiteral("Hold Alt over an element and press N to comment on it"));
+        EXPECT_EQ(view.currentContent(), &view.emptyState());
+        EXPECT_EQ(view.emptyState().toolTip(), QStringLiteral("Hold Alt over an element and press N to comment on it"));
         EXPECT_FALSE(view.copyButton().isEnabled());
         EXPECT_FALSE(view.endButton().isEnabled());
         EXPECT_TRUE(view.pastButton().isEnabled());
@@ -367,8 +376,9 @@ namespace {
         session(QStringLiteral("Review"), { QStringLiteral("One"), QStringLiteral("Two") });
         ASSERT_EQ(view.rows().size(), 2u);
         EXPECT_EQ(view.rows()[0]->accessibleName(), QStringLiteral("Comment 1: One"));
+        platform.scheduler().runUntilIdle();
         EXPECT_TRUE(view.rows()[0]->hasThumbnail());
-        EXPECT_FALSE(view.emptyState().isVisibleTo(&view));
+        EXPECT_NE(view.currentContent(), &view.emptyState());
 
         // Ticking the first row marks it done in comments.md.
         view.rows()[0]->statusButton().click();

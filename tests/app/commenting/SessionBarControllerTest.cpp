@@ -1,7 +1,9 @@
 #include "app/commenting/BarButton.h"
+#include "app/commenting/ConfirmButton.h"
 #include "app/commenting/CountButton.h"
 #include "app/commenting/SessionBarController.h"
 #include "app/commenting/SessionBarModel.h"
+#include "app/kit/KitTestSupport.h"
 #include "comments/CommentStore.h"
 #include "platform/sim/SimPlatform.h"
 
@@ -42,7 +44,8 @@ namespace {
         {
             if (!m_controller) {
                 m_controller = std::make_unique<SessionBarController>(SessionBarController::Services {
-                    model, platform.defaults(), platform.screens(), platform.eventSystem(), platform.scheduler().main() });
+                    model, platform.defaults(), platform.screens(), platform.eventSystem(), platform.scheduler().main(),
+                    motion });
             }
             return *m_controller;
         }
@@ -67,6 +70,8 @@ namespace {
         const Screen wide { Rect { 0, 0, 1440, 900 }, Rect { 0, 30, 1440, 845 }, 1, 1 };
         QTemporaryDir temp;
         sim::SimPlatform platform;
+        test::KitPreferences preferences;
+        KitMotion motion { platform.clock(), platform.scheduler().main(), preferences };
         CommentStore store { temp.path() + QStringLiteral("/comments/"), platform.clock() };
         SessionBarModel model { SessionBarModel::Services { store, platform.defaults(), platform.workspace(),
                                     platform.scheduler().main(), {}, std::nullopt },

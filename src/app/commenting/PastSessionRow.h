@@ -1,0 +1,44 @@
+#pragma once
+
+#include "comments/CommentSession.h"
+
+#include <QPushButton>
+
+namespace plim {
+
+// One earlier session in the comments panel's past list, a button 34 points high on a card:
+// a bubble, the title (cut at its end), the open count on a faint capsule, and the day or time of
+// its last change, which gives way to a return arrow while the pointer is over the row (the card
+// then gets a thin accent edge). Pressing it asks for the session to be opened again. Read as a
+// button named by the title, its count and date as the description. Main thread.
+class PastSessionRow final : public QPushButton {
+public:
+    static constexpr int rowHeight = 34;
+    static constexpr double radius = 8;
+
+    PastSessionRow(const CommentSession& session, Date now, QWidget* parent = nullptr);
+
+    // The time alone (short, in the user's locale) for a change on the same day as `now`, else
+    // the abbreviated month and the day.
+    static QString dateText(Date date, Date now);
+
+    const QString& sessionID() const { return m_id; }
+    const QString& shownDate() const { return m_date; }
+    bool isHovering() const { return m_hovering; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString m_id;
+    QString m_title;
+    QString m_count;
+    QString m_date;
+    bool m_hovering = false;
+};
+
+} // namespace plim
