@@ -9,6 +9,7 @@
 #include "comments/CommentPresentation.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -84,9 +85,8 @@ CommentRowView::CommentRowView(const Comment& comment, const std::optional<QStri
     QFont body = Theme::bodyFont().font();
     body.setStrikeOut(done);
     m_text->setFont(body);
-    QPalette ink = m_text->palette();
-    ink.setColor(QPalette::WindowText, (done ? Theme::inkSecondary() : Theme::ink()).color(*this));
-    m_text->setPalette(ink);
+    m_done = done;
+    applyInk();
     // Three lines at most: the rest of a long comment is in the editor.
     m_text->setMaximumHeight(QFontMetrics(body).lineSpacing() * textLines);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -130,6 +130,21 @@ CommentRowView::CommentRowView(const Comment& comment, const std::optional<QStri
 }
 
 CommentRowView::~CommentRowView() = default;
+
+void CommentRowView::applyInk()
+{
+    QPalette ink = m_text->palette();
+    ink.setColor(QPalette::WindowText, (m_done ? Theme::inkSecondary() : Theme::ink()).color(*this));
+    m_text->setPalette(ink);
+}
+
+void CommentRowView::changeEvent(QEvent* event)
+{
+    PaperCard::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyInk();
+    }
+}
 
 bool CommentRowView::hasThumbnail() const
 {

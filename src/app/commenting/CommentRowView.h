@@ -65,8 +65,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyInk();
     void setHovering(bool hovering);
     void setConfirming(bool confirming);
     void showToolbar(bool shown);
@@ -86,6 +88,7 @@ private:
     RowIcon* m_confirmDelete = nullptr;
     RowIcon* m_keep = nullptr;
     KitTransition m_fade;
+    bool m_done = false;
     bool m_confirming = false;
     bool m_hovering = false;
     bool m_toolbarShown = false;

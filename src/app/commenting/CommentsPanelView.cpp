@@ -4,6 +4,7 @@
 #include "app/commenting/CommentRowView.h"
 #include "app/commenting/CommentsPanelModel.h"
 #include "app/commenting/CountBadge.h"
+#include "app/commenting/ElidedLabel.h"
 #include "app/commenting/HeaderButton.h"
 #include "app/commenting/PastSessionRow.h"
 #include "app/foundation/DesktopWords.h"
@@ -13,6 +14,7 @@
 #include "app/kit/OuterLayer.h"
 #include "comments/CommentPresentation.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -61,6 +63,8 @@ namespace {
         layout->setSpacing(spacing);
         layout->addStretch(1);
         scroll->setWidget(column);
+        // The scroll area makes its widget fill itself; the panel's own fill shows instead.
+        column->setAutoFillBackground(false);
         return scroll;
     }
 
@@ -98,14 +102,14 @@ CommentsPanelView::CommentsPanelView(
     auto* bar = new QHBoxLayout(header);
     bar->setContentsMargins(10, 0, 10, 0);
     bar->setSpacing(2);
-    m_title = new QLabel(header);
-    m_title->setTextFormat(Qt::PlainText);
+    m_title = new ElidedLabel(header);
     m_title->setFont(Theme::panelTitleFont().font());
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(m_title, 1);
     m_badge = new CountBadge(header);
     bar->addSpacing(4);
     bar->addWidget(m_badge);
+    // At least 8 points before the buttons, which keep to the trailing edge.
+    bar->addStretch(0);
     bar->addSpacing(8);
 
     m_copy = new HeaderButton(QStringLiteral("doc.on.doc"), QStringLiteral("Copy all as Markdown"), header);
@@ -199,21 +203,19 @@ void CommentsPanelView::rebuildEmptyState()
     m_emptySymbol->setColor(m_model.title() ? Theme::accent() : Theme::inkTertiary());
 }
 
-void CommentsPanelView::elideTitle()
+void CommentsPanelView::applyInk()
 {
-    // The title is cut at its end to leave room for the badge and the five buttons; before the
-    // view is first laid out it has the panel's width.
-    const int available = testAttribute(Qt::WA_Resized) ? width() : int(Theme::commentsPanelSize.width);
-    const int buttons = 5 * HeaderButton::boxWidth + 4 * 2;
-    const int badge = m_badge->isVisibleTo(this) ? m_badge->sizeHint().width() + 4 : 0;
-    const int room = std::max(0, available - 20 - buttons - badge - 8 - 6);
-    m_title->setText(m_title->fontMetrics().elidedText(m_model.title().value_or(QString()), Qt::ElideRight, room));
+    QPalette ink = m_title->palette();
+    ink.setColor(QPalette::WindowText, Theme::ink().color(*this));
+    m_title->setPalette(ink);
 }
 
-void CommentsPanelView::resizeEvent(QResizeEvent* event)
+void CommentsPanelView::changeEvent(QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    elideTitle();
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyInk();
+    }
 }
 
 void CommentsPanelView::rebuild()
@@ -221,10 +223,8 @@ void CommentsPanelView::rebuild()
     const bool hasSession = m_model.title().has_value();
     const auto& comments = m_model.comments();
     m_title->setVisible(hasSession);
-    m_title->setAccessibleName(m_model.title().value_or(QString()));
-    QPalette ink = m_title->palette();
-    ink.setColor(QPalette::WindowText, Theme::ink().color(*this));
-    m_title->setPalette(ink);
+    m_title->setFullText(m_model.title().value_or(QString()));
+    applyInk();
     const std::int64_t open = m_model.openCount();
     m_badge->setVisible(hasSession && !comments.isEmpty());
     m_badge->setText(CommentPresentation::countText(open, comments.size()));
@@ -232,7 +232,6 @@ void CommentsPanelView::rebuild()
     m_badge->setToolTip(openOf);
     m_badge->setAccessibleName(openOf);
     m_badge->updateGeometry();
-    elideTitle();
 
     m_copy->setEnabled(!comments.isEmpty());
     m_reveal->setEnabled(hasSession);

@@ -16,6 +16,7 @@ class CommentRowView;
 class CommentThumbnailCache;
 class CommentsPanelModel;
 class CountBadge;
+class ElidedLabel;
 class HeaderButton;
 class KitMotion;
 class PastSessionRow;
@@ -35,7 +36,7 @@ public:
 
     void rebuild();
 
-    QLabel& title() { return *m_title; }
+    ElidedLabel& title() { return *m_title; }
     CountBadge& badge() { return *m_badge; }
     QWidget& emptyState() { return *m_empty; }
     CommentGlyphView& emptySymbol() { return *m_emptySymbol; }
@@ -54,17 +55,17 @@ public:
     static QString shortcutHint(const QStringList& keycaps);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void elideTitle();
+    void applyInk();
     void rebuildEmptyState();
     void clearRows();
 
     CommentsPanelModel& m_model;
     CommentThumbnailCache& m_thumbnails;
     const KitMotion& m_motion;
-    QLabel* m_title = nullptr;
+    ElidedLabel* m_title = nullptr;
     CountBadge* m_badge = nullptr;
     HeaderButton* m_copy = nullptr;
     HeaderButton* m_reveal = nullptr;

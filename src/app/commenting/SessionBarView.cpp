@@ -12,6 +12,7 @@
 #include "comments/SessionSummary.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -39,11 +40,15 @@ namespace {
         }
     };
 
+    const char* const inkProperty = "plimInk";
+
+    // A label in a token colour, which follows the look of the bar it is in (see applyInk).
     QLabel* label(const QString& text, const ThemeFont& font, const ThemeColor& color, QWidget* parent)
     {
         auto* label = new QLabel(text, parent);
         label->setTextFormat(Qt::PlainText);
         label->setFont(font.font());
+        label->setProperty(inkProperty, QVariant::fromValue(static_cast<const void*>(&color)));
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, color.color(*parent));
         label->setPalette(palette);
@@ -200,6 +205,23 @@ void SessionBarView::showConfirmation(bool confirming)
             fade->setEnabled(false);
         }
     });
+}
+
+void SessionBarView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange) {
+        return;
+    }
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const auto* color = static_cast<const ThemeColor*>(label->property(inkProperty).value<const void*>());
+        if (color != nullptr) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, color->color(*this));
+            label->setPalette(palette);
+        }
+    }
+    refresh();
 }
 
 void SessionBarView::paintEvent(QPaintEvent*)

@@ -2,6 +2,7 @@
 #include "app/commenting/CommentRowView.h"
 #include "app/commenting/CommentStatusToggle.h"
 #include "app/commenting/CommentThumbnailCache.h"
+#include "app/commenting/ElidedLabel.h"
 #include "app/commenting/HeaderButton.h"
 #include "app/commenting/PastSessionRow.h"
 #include "app/commenting/RowIcon.h"
