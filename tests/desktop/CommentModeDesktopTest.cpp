@@ -235,11 +235,11 @@ TEST_F(CommentModeDesktopTest, AWholeSessionFromTwoCommentsToAnAgentsTicksAndThe
     ASSERT_EQ(::rename(QFile::encodeName(folder + QStringLiteral(".comments.md.agent")).constData(),
                   QFile::encodeName(checklist).constData()),
         0);
-    // The panel's count turns from "1/2" open to "0/2", the bar's to "All done".
+    // The panel's count turns from "1 open of 2" to "0 open of 2", the bar's to "All done".
     EXPECT_TRUE(test::waitFor(
         [&] {
             return ownElement(QStringLiteral("All done"), QStringLiteral("AXButton")).has_value()
-                && ownElement(QStringLiteral("0/2")).has_value();
+                && ownElement(QStringLiteral("0 open of 2")).has_value();
         },
         1000))
         << "the bar and the panel did not show the agent's tick within a second";

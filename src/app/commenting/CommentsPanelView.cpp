@@ -7,6 +7,7 @@
 #include "app/commenting/ElidedLabel.h"
 #include "app/commenting/HeaderButton.h"
 #include "app/commenting/PastSessionRow.h"
+#include "app/foundation/AccessibilityHiding.h"
 #include "app/foundation/DesktopWords.h"
 #include "app/foundation/KeycapView.h"
 #include "app/foundation/Theme.h"
@@ -141,6 +142,7 @@ CommentsPanelView::CommentsPanelView(
     empty->setSpacing(12);
     empty->addStretch(1);
     m_emptySymbol = new CommentGlyphView(QStringLiteral("text.bubble"), 26, Theme::inkTertiary(), m_empty);
+    hideFromAccessibility(*m_emptySymbol);
     empty->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
     m_keycaps = new QWidget(m_empty);
     m_keycaps->setAccessibleName(QStringLiteral("Hold the aim key over an element, then press the comment key"));
@@ -194,7 +196,9 @@ void CommentsPanelView::rebuildEmptyState()
     for (const QString& keycap : m_model.aimKeycaps()) {
         caps->addWidget(new KeycapView(keycap, false, m_keycaps));
     }
-    caps->addWidget(new CommentGlyphView(QStringLiteral("cursorarrow.rays"), 12, Theme::inkSecondary(), m_keycaps));
+    auto* cursor = new CommentGlyphView(QStringLiteral("cursorarrow.rays"), 12, Theme::inkSecondary(), m_keycaps);
+    hideFromAccessibility(*cursor);
+    caps->addWidget(cursor);
     const QString hint = shortcutHint(m_model.aimKeycaps());
     m_empty->setToolTip(hint);
     m_keycaps->setToolTip(hint);

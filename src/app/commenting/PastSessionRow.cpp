@@ -2,6 +2,8 @@
 
 #include "app/commenting/CommentGlyph.h"
 #include "app/foundation/Theme.h"
+#include "app/kit/OuterLayer.h"
+#include "app/kit/PaperCard.h"
 #include "comments/CommentPresentation.h"
 
 #include <QLocale>
@@ -27,6 +29,13 @@ PastSessionRow::PastSessionRow(const CommentSession& session, Date now, QWidget*
                                  .arg(session.openCount())
                                  .arg(session.comments.size())
                                  .arg(m_date));
+    m_outer = new OuterLayer(*this, radius);
+    m_outer->setShadow(PaperCard::shadowFor(PaperCard::Elevation::resting));
+}
+
+PastSessionRow::~PastSessionRow()
+{
+    delete m_outer;
 }
 
 QString PastSessionRow::dateText(Date date, Date now)
@@ -102,6 +111,7 @@ void PastSessionRow::paintEvent(QPaintEvent*)
 void PastSessionRow::enterEvent(QEnterEvent* event)
 {
     m_hovering = true;
+    m_outer->setShadow(PaperCard::shadowFor(PaperCard::Elevation::plimmed));
     update();
     QPushButton::enterEvent(event);
 }
@@ -109,6 +119,7 @@ void PastSessionRow::enterEvent(QEnterEvent* event)
 void PastSessionRow::leaveEvent(QEvent* event)
 {
     m_hovering = false;
+    m_outer->setShadow(PaperCard::shadowFor(PaperCard::Elevation::resting));
     update();
     QPushButton::leaveEvent(event);
 }

@@ -2,14 +2,17 @@
 
 #include "comments/CommentSession.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 namespace plim {
 
+class OuterLayer;
+
 // One earlier session in the comments panel's past list, a button 34 points high on a card:
 // a bubble, the title (cut at its end), the open count on a faint capsule, and the day or time of
 // its last change, which gives way to a return arrow while the pointer is over the row (the card
-// then gets a thin accent edge). Pressing it asks for the session to be opened again. Read as a
+// then gets a thin accent edge and rises like a paper card). Pressing it asks for the session to be opened again. Read as a
 // button named by the title, its count and date as the description. Main thread.
 class PastSessionRow final : public QPushButton {
 public:
@@ -17,6 +20,7 @@ public:
     static constexpr double radius = 8;
 
     PastSessionRow(const CommentSession& session, Date now, QWidget* parent = nullptr);
+    ~PastSessionRow() override;
 
     // The time alone (short, in the user's locale) for a change on the same day as `now`, else
     // the abbreviated month and the day.
@@ -39,6 +43,7 @@ private:
     QString m_count;
     QString m_date;
     bool m_hovering = false;
+    QPointer<OuterLayer> m_outer;
 };
 
 } // namespace plim

@@ -378,7 +378,25 @@ namespace {
         EXPECT_EQ(view.pastButton().boxColor(), Theme::accent().color(Appearance::light));
         EXPECT_EQ(view.pastButton().symbolColor(), Theme::onAccent().color(Appearance::light));
         ASSERT_EQ(view.pastRows().size(), 1u);
-        EXPECT_EQ(view.pastRows()[0]->accessibleName(), QStringLiteral("A title long enough that it cannot fit beside the badge and the five buttons"));
+        PastSessionRow& past = *view.pastRows()[0];
+        EXPECT_EQ(past.accessibleName(), QStringLiteral("A title long enough that it cannot fit beside the badge and the five buttons"));
+        EXPECT_EQ(past.accessibleDescription(), QStringLiteral("0 open of 0, ") + past.shownDate());
+        EXPECT_EQ(past.height(), 34);
+        // Under the pointer the date gives way to the accent arrow and the card gets an accent edge.
+        const QColor accent = Theme::accent().color(Appearance::light);
+        const auto accentPixels = [&] {
+            const QImage picture = past.grab().toImage();
+            int count = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    count += near(picture.pixelColor(x, y), accent, 24) ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        EXPECT_EQ(accentPixels(), 0);
+        hover(past, true);
+        EXPECT_GT(accentPixels(), 2 * past.width());
         store.closeSession();
         panel.reload();
         EXPECT_EQ(view.pastRows().size(), 2u);
