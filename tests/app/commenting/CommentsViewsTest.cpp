@@ -530,6 +530,27 @@ namespace {
         EXPECT_GT(pixelsNear(barPicture, accent, 16), 20) << "too little of the accent in the bar";
         EXPECT_GT(pixelsNear(panelPicture, Theme::card().color(look), 3), 3000) << "no cards";
         EXPECT_GT(pixelsNear(panelPicture, QColor(Qt::darkCyan), 8), 3 * 500) << "no thumbnails";
+
+        // The bar's question: the red End and the stop sign.
+        bar.setConfirmingEnd(true);
+        platform.scheduler().advance(0.3);
+        QApplication::processEvents();
+        const QImage question = barView->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        saveForReview(question, QStringLiteral("comments-bar-question-") + name);
+        EXPECT_GT(pixelsNear(question, Theme::danger().color(look), 16), 300) << "no red End";
+
+        // The past sessions, one of them under the pointer.
+        store.closeSession();
+        platform.clock().advance(60);
+        store.newSession(QStringLiteral("Settings pane"));
+        panel.reload();
+        panel.togglePastSessions();
+        ASSERT_EQ(view->pastRows().size(), 1u);
+        hover(*view->pastRows()[0], true);
+        QApplication::processEvents();
+        const QImage past = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        saveForReview(past, QStringLiteral("comments-past-") + name);
+        EXPECT_GT(pixelsNear(past, accent, 16), 300) << "the past list's button and hovered row carry the accent";
     }
 
     INSTANTIATE_TEST_SUITE_P(Looks, CommentsReviewPictureTest, ::testing::Values(Appearance::light, Appearance::dark),
