@@ -1,6 +1,7 @@
 #include "app/commenting/CommentsCoordinator.h"
 
 #include "app/commenting/CommentorController.h"
+#include "app/commenting/WindowCorners.h"
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/AimModifier.h"
 #include "app/foundation/AppSettings.h"
@@ -10,6 +11,7 @@
 #include "model/CoordinateSpace.h"
 #include "platform/EventSystem.h"
 #include "platform/Screens.h"
+#include "platform/Workspace.h"
 
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -106,6 +108,9 @@ CommentsCoordinator::CommentsCoordinator(CommentorController& controller, AppEnv
     QObject::connect(&env.settings(), &AppSettings::aimModifierChanged, &m_model, [this] { updateAimKeycaps(); });
     QObject::connect(&env.settings(), &AppSettings::aimKeyCodesChanged, &m_model, [this] { updateAimKeycaps(); });
     updateAimKeycaps();
+    m_bar.panel().composites = [&env] { return env.platform().workspace.compositesWindows(); };
+    // A session open at start showed the bar before it knew how the desktop draws.
+    WindowCorners::apply(m_bar.panel(), SessionBarPanel::radius, m_bar.panel().composites);
 }
 
 CommentsCoordinator::~CommentsCoordinator()
@@ -137,6 +142,7 @@ CommentsPanel& CommentsCoordinator::panel()
         m_view = new CommentsPanelView(m_model, m_thumbnails, m_motion, m_panel.get());
         layout->addWidget(m_view);
         CommentsPanel* window = m_panel.get();
+        m_panel->composites = [this] { return m_env.platform().workspace.compositesWindows(); };
         m_panel->onCancel = [window] { window->hide(); };
         m_panel->onResignKey = [this, window] {
             // The folder chooser takes the keyboard without putting the panel away.

@@ -1,5 +1,6 @@
 #include "app/commenting/CommentsPanel.h"
 
+#include "app/commenting/WindowCorners.h"
 #include "app/foundation/Theme.h"
 
 #include <QEvent>
@@ -51,6 +52,22 @@ void CommentsPanel::changeEvent(QEvent* event)
             resign();
         }
     }
+}
+
+} // namespace plim
+
+namespace plim {
+
+void CommentsPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    WindowCorners::apply(*this, radius, composites);
+}
+
+void CommentsPanel::showEvent(QShowEvent* event)
+{
+    WindowCorners::apply(*this, radius, composites);
+    QWidget::showEvent(event);
 }
 
 } // namespace plim

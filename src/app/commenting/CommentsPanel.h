@@ -20,11 +20,15 @@ public:
 
     std::function<void()> onCancel;
     std::function<void()> onResignKey;
+    // Whether the desktop blends translucent windows; without, the window is cut to its shape.
+    std::function<bool()> composites;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace plim

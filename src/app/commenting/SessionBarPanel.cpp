@@ -1,5 +1,6 @@
 #include "app/commenting/SessionBarPanel.h"
 
+#include "app/commenting/WindowCorners.h"
 #include "platform/Screens.h"
 
 #include <QMouseEvent>
@@ -79,6 +80,18 @@ void SessionBarPanel::mouseReleaseEvent(QMouseEvent* event)
             ended();
         }
     }
+}
+
+void SessionBarPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    WindowCorners::apply(*this, radius, composites);
+}
+
+void SessionBarPanel::showEvent(QShowEvent* event)
+{
+    WindowCorners::apply(*this, radius, composites);
+    QWidget::showEvent(event);
 }
 
 } // namespace plim

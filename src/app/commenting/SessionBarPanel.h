@@ -21,6 +21,9 @@ public:
     SessionBarPanel& operator=(const SessionBarPanel&) = delete;
 
     std::function<void()> onDragEnded;
+    // Whether the desktop blends translucent windows; without, the bar is cut to its shape.
+    std::function<bool()> composites;
+    static constexpr double radius = 14;
 
     void orderFront();
     bool isDragging() const { return m_dragging; }
@@ -29,6 +32,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     Screens& m_screens;

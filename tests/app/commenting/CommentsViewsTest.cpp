@@ -22,6 +22,7 @@
 #include "app/commenting/RowIcon.h"
 #include "app/commenting/SessionBarModel.h"
 #include "app/commenting/SessionBarView.h"
+#include "app/commenting/WindowCorners.h"
 #include "app/foundation/Theme.h"
 #include "app/kit/KitTestSupport.h"
 #include "comments/CommentStore.h"
@@ -136,6 +137,37 @@ namespace {
         const QLocale locale;
         EXPECT_EQ(PastSessionRow::dateText(morning, now), locale.toString(QTime(9, 5), QLocale::ShortFormat));
         EXPECT_EQ(PastSessionRow::dateText(earlier, now), locale.monthName(11, QLocale::ShortFormat) + QStringLiteral(" 28"));
+    }
+
+    TEST(WindowCornersTest, WithoutACompositorTheWindowIsCutToItsRoundedShape)
+    {
+        struct Case {
+            const char* name;
+            std::function<bool()> composites;
+            bool cut;
+        };
+        const Case cases[] = {
+            { "compositing", [] { return true; }, false },
+            { "no compositor", [] { return false; }, true },
+            { "not known", {}, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QWidget window;
+            window.resize(200, 40);
+            WindowCorners::apply(window, 14, c.composites);
+            if (!c.cut) {
+                EXPECT_TRUE(window.mask().isEmpty());
+                continue;
+            }
+            EXPECT_FALSE(window.mask().contains(QPoint(0, 0))) << "the corner is cut";
+            EXPECT_FALSE(window.mask().contains(QPoint(199, 39)));
+            EXPECT_TRUE(window.mask().contains(QPoint(100, 20)));
+            EXPECT_TRUE(window.mask().contains(QPoint(100, 1))) << "the straight edges are kept";
+            // The compositor starting later: the whole rectangle again.
+            WindowCorners::apply(window, 14, [] { return true; });
+            EXPECT_TRUE(window.mask().isEmpty());
+        }
     }
 
     // A real store and both models on the simulated platform; the models' actions go straight to
