@@ -105,6 +105,8 @@ UpdateReadyView::UpdateReadyView(const QString& version, std::optional<QUrl> rel
     m_restart = new PaperButton(QStringLiteral("Update & restart"), PaperButtonStyle::Prominence::prominent,
         PaperButtonStyle::Role::normal, this);
     m_restart->setDefault(true);
+    // Qt reads a button's "&" as a mnemonic marker and drops it from the name it tells the bus.
+    m_restart->setAccessibleName(QStringLiteral("Update & restart"));
     connect(m_restart, &QPushButton::clicked, this, [restart] { restart(); });
     footer->addWidget(m_restart);
     stack->addLayout(footer);

@@ -111,6 +111,7 @@ TEST(UpdateReadyDialogTest, NamesItsControlsForScreenReaders)
     EXPECT_EQ(dialog.panel().accessibleName(), QStringLiteral("Update Available"));
     EXPECT_EQ(dialog.view().closeButton()->accessibleName(), QStringLiteral("Close"));
     EXPECT_EQ(dialog.view().restartButton()->text(), QStringLiteral("Update & restart"));
+    EXPECT_EQ(dialog.view().restartButton()->accessibleName(), QStringLiteral("Update & restart"));
     EXPECT_TRUE(dialog.view().restartButton()->isDefault());
 }
 
