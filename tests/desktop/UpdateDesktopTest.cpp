@@ -173,8 +173,10 @@ TEST_F(UpdateDesktopTest, FindsTheSignedUpdateAndRestartsAsTheNewVersion)
         << "the program did not quit to restart";
     ASSERT_TRUE(waitFor([&] { return (m_relaunched = relaunchedProcess()) > 0; }, 30000))
         << "the new version did not start";
+    const QString relaunchedProgram = QFileInfo(QStringLiteral("/proc/%1/exe").arg(m_relaunched)).symLinkTarget();
     EXPECT_EQ(versionOf(launcher()), newVersion);
-    EXPECT_EQ(versionOf(QStringLiteral("/proc/%1/exe").arg(m_relaunched)), newVersion);
+    EXPECT_EQ(versionOf(relaunchedProgram), newVersion) << relaunchedProgram.toStdString();
+    EXPECT_EQ(::kill(m_relaunched, 0), 0) << "the new version did not stay up";
 }
 
 TEST_F(UpdateDesktopTest, RefusesATamperedFeedAndChangesNothing)
