@@ -12,8 +12,10 @@
 #include "app/control/Relaunch.h"
 #include "effects/AccessibilityAnnouncer.h"
 #include "effects/QtTextMeasurer.h"
+#include "platform/UpdateFeedAddress.h"
 #include "platform/linux/InotifyFolderEvents.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/LinuxUpdater.h"
 #include "platform/linux/ThreadSleeper.h"
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -38,6 +41,32 @@ const QString bundleIdentifier = QStringLiteral("app.plim.mac");
 
 // How long quitting waits for background work; every read in it has deadlines far below this.
 constexpr double quitWait = 10;
+
+// The update feed and the key its signatures are checked with are the build's settings; a build
+// without either has no updater, and the update controller then stays not configured.
+const QString updateFeedEntry = QStringLiteral(PLIM_UPDATE_FEED_URL);
+
+std::unique_ptr<LinuxUpdater> makeUpdater(const Platform& platform)
+{
+    const auto feed = UpdateFeedAddress::accept(updateFeedEntry);
+    const auto key = MinisignPublicKey::parse(QByteArrayLiteral(PLIM_UPDATE_PUBLIC_KEY));
+    if (!feed || !key) {
+        return nullptr;
+    }
+    LinuxUpdater::Configuration configuration { *feed, *key, QStringLiteral(PLIM_VERSION),
+        VersionedInstall::forProgram(QCoreApplication::applicationFilePath(), QDir::homePath()) };
+    LinuxUpdater::Hooks hooks;
+    hooks.relaunch = [](const QString& program) { return Relaunch::start(program, ProcessId(::getpid())); };
+    hooks.quit = [] { QCoreApplication::quit(); };
+    hooks.tell = [](const QString& message) {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Plim"), message);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    };
+    return std::make_unique<LinuxUpdater>(
+        std::move(configuration), std::move(hooks), platform.scheduler, platform.defaults, platform.log);
+}
 
 // The per-user runtime folder: $XDG_RUNTIME_DIR, else the one Qt makes for the user.
 QString runtimeDirectory()
@@ -102,6 +131,11 @@ int runApplication(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
+    // Asked by scripts and by whoever wants to know which Plim this is; starts nothing.
+    if (arguments.size() == 2 && arguments[1] == QStringLiteral("--version")) {
+        std::printf("Plim %s\n", PLIM_VERSION);
+        return 0;
+    }
     // A relaunch waits, a bounded time, for the process that started it to end.
     if (const auto previous = Relaunch::waitTarget(arguments, ProcessId(::getpid()))) {
         ThreadSleeper sleeper;
@@ -151,6 +185,8 @@ int runApplication(int argc, char** argv)
     hooks.makeControllers = [&folderEvents](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
         return std::make_shared<AppRoutes>(environment, folderEvents);
     };
+    const std::unique_ptr<LinuxUpdater> updater = makeUpdater(platform);
+    hooks.updates = { updateFeedEntry, updater.get(), {}, nullptr };
     AppDelegate delegate(platform, effects.environment(),
         AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr }, std::move(hooks));
 

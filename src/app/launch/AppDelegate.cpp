@@ -1,5 +1,6 @@
 #include "app/launch/AppDelegate.h"
 
+#include "app/menubar/UpdateReadyDialog.h"
 #include "model/Error.h"
 
 namespace plim {
@@ -13,6 +14,15 @@ AppDelegate::AppDelegate(
     , m_log(platform.log, QStringLiteral("app"))
     , m_switches(platform.accessibility, platform.workspace, platform.scheduler)
 {
+    UpdateController::Configuration updates = std::move(m_hooks.updates);
+    if (!updates.presentReady) {
+        Workspace& workspace = platform.workspace;
+        updates.presentReady = [&workspace](const QString& version, const std::optional<QUrl>& releaseNotesURL) {
+            UpdateReadyDialog dialog(version, releaseNotesURL, workspace);
+            return dialog.runModal();
+        };
+    }
+    m_updates = std::make_unique<UpdateController>(platform.scheduler, std::move(updates));
 }
 
 AppDelegate::~AppDelegate()
@@ -54,6 +64,7 @@ void AppDelegate::applicationDidFinishLaunching()
             m_hooks.showShortcutConflicts(conflicts);
         }
     }
+    m_updates->start();
 }
 
 void AppDelegate::showStorageFailureAlert(const QString& description)

@@ -2,6 +2,7 @@
 
 #include "app/control/AppEnvironment.h"
 #include "app/control/HotkeyRoutes.h"
+#include "app/control/UpdateController.h"
 #include "app/foundation/Hotkey.h"
 #include "app/foundation/HotkeyAction.h"
 #include "capture/elements/AccessibilitySwitches.h"
@@ -43,6 +44,9 @@ public:
         std::function<std::shared_ptr<HotkeyRoutes>(AppEnvironment&)> makeControllers;
         // Tells the user which global shortcuts another application holds.
         std::function<void(const std::vector<HotkeyAction>&)> showShortcutConflicts;
+        // The build's feed and updater for the update controller; without them the program runs
+        // without updates. A missing presentation shows the update-ready dialog.
+        UpdateController::Configuration updates;
     };
 
     static inline const QString storageFailureMessage
@@ -70,6 +74,9 @@ public:
 
     AppEnvironment* environment() const { return m_environment.get(); }
     AccessibilitySwitches& switches() { return m_switches; }
+    // Made with the delegate and started once launching has finished; the menu bar and the
+    // settings window hold it.
+    UpdateController& updates() { return *m_updates; }
     bool hasControllers() const { return m_routes != nullptr; }
 
 private:
@@ -83,6 +90,7 @@ private:
     AccessibilitySwitches m_switches;
     std::unique_ptr<AppEnvironment> m_environment;
     std::shared_ptr<HotkeyRoutes> m_routes;
+    std::unique_ptr<UpdateController> m_updates;
     bool m_terminated = false;
 };
 

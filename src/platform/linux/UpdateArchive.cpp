@@ -1,0 +1,163 @@
+#include "platform/linux/UpdateArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace plim::UpdateArchive {
+
+namespace {
+
+constexpr int maximumEntries = 100000;
+
+struct ArchiveCloser {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+
+QString refusedBecause(const QString& path, const QString& why)
+{
+    return QStringLiteral("The update archive was refused: \"%1\" %2.").arg(path, why);
+}
+
+// Why a path may not be unpacked; none when it is a plain relative path inside the folder.
+std::optional<QString> pathFault(const QString& path)
+{
+    if (path.isEmpty()) {
+        return QStringLiteral("has no name");
+    }
+    if (path.startsWith(u'/')) {
+        return QStringLiteral("is an absolute path");
+    }
+    for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral("..")) {
+            return QStringLiteral("leads out of its folder");
+        }
+    }
+    if (path.contains(QChar(0))) {
+        return QStringLiteral("has no name");
+    }
+    return std::nullopt;
+}
+
+bool makeFolders(const QString& path)
+{
+    return QDir().mkpath(path) && QFile::setPermissions(path,
+               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                   | QFile::ReadOther | QFile::ExeOther);
+}
+
+} // namespace
+
+std::optional<QString> unpack(const QString& archivePath, const QString& destination, qint64 maximumBytes)
+{
+    std::unique_ptr<archive, ArchiveCloser> reader(archive_read_new());
+    archive_read_support_filter_gzip(reader.get());
+    archive_read_support_filter_none(reader.get());
+    archive_read_support_format_tar(reader.get());
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024)
+        != ARCHIVE_OK) {
+        return QStringLiteral("The update archive could not be opened.");
+    }
+
+    qint64 unpacked = 0;
+    int entries = 0;
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF) {
+            break;
+        }
+        if (status != ARCHIVE_OK) {
+            return QStringLiteral("The update archive is damaged.");
+        }
+        if (++entries > maximumEntries) {
+            return QStringLiteral("The update archive holds too many files.");
+        }
+        const char* rawPath = archive_entry_pathname(entry);
+        const QString path = rawPath ? QString::fromUtf8(rawPath) : QString();
+        if (const auto fault = pathFault(path)) {
+            return refusedBecause(path, *fault);
+        }
+        if (archive_entry_hardlink(entry) != nullptr) {
+            return refusedBecause(path, QStringLiteral("is a hard link"));
+        }
+        const mode_t type = archive_entry_filetype(entry);
+        if (type == AE_IFLNK) {
+            return refusedBecause(path, QStringLiteral("is a symbolic link"));
+        }
+        if (type == AE_IFCHR || type == AE_IFBLK) {
+            return refusedBecause(path, QStringLiteral("is a device"));
+        }
+        if (type != AE_IFREG && type != AE_IFDIR) {
+            return refusedBecause(path, QStringLiteral("is not a plain file or folder"));
+        }
+        const QString target = destination + u'/' + path;
+        if (type == AE_IFDIR) {
+            if (!makeFolders(target)) {
+                return QStringLiteral("The update could not be unpacked.");
+            }
+            continue;
+        }
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > maximumBytes - unpacked) {
+            return refusedBecause(path, QStringLiteral("is larger than an update can be"));
+        }
+        const QString parent = QFileInfo(target).path();
+        if (!makeFolders(parent)) {
+            return QStringLiteral("The update could not be unpacked.");
+        }
+        const mode_t mode = (archive_entry_perm(entry) & 0111) != 0 ? 0755 : 0644;
+        const int fd = ::open(QFile::encodeName(target).constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) {
+            return refusedBecause(path, QStringLiteral("could not be written (twice in the archive?)"));
+        }
+        std::optional<QString> fault;
+        char buffer[64 * 1024];
+        for (;;) {
+            const la_ssize_t read = archive_read_data(reader.get(), buffer, sizeof buffer);
+            if (read == 0) {
+                break;
+            }
+            if (read < 0) {
+                fault = QStringLiteral("The update archive is damaged.");
+                break;
+            }
+            unpacked += read;
+            if (unpacked > maximumBytes) {
+                fault = refusedBecause(path, QStringLiteral("is larger than an update can be"));
+                break;
+            }
+            for (la_ssize_t done = 0; done < read;) {
+                const ssize_t written = ::write(fd, buffer + done, std::size_t(read - done));
+                if (written <= 0) {
+                    fault = QStringLiteral("The update could not be unpacked.");
+                    break;
+                }
+                done += written;
+            }
+            if (fault) {
+                break;
+            }
+        }
+        // umask may have taken bits away; the file gets exactly its mode.
+        if (!fault && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)) {
+            fault = QStringLiteral("The update could not be unpacked.");
+        }
+        ::close(fd);
+        if (fault) {
+            return fault;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace plim::UpdateArchive
