@@ -13,7 +13,7 @@
 namespace plim {
 
 MenuBarPopover::MenuBarPopover(MenuBarPopoverView* content, bool composited, QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
     , m_content(content)
 {
     setWindowTitle(QStringLiteral("Plim"));
@@ -127,9 +127,8 @@ void MenuBarPopover::keyPressEvent(QKeyEvent* event)
 void MenuBarPopover::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()
-        && QGuiApplication::focusWindow() != nullptr) {
-        // Another window of ours took the keyboard: the popover is done.
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
+        // The user went elsewhere (another window, another program): the popover is done.
         performClose();
     }
 }

@@ -14,7 +14,8 @@ class VisualEffectView;
 // The frameless window the status-area popover lives in: the content view on a translucent
 // rounded backdrop (plain where nothing composites). It opens beside the icon when the desktop
 // says where the icon is, else at the pointer, always inside the screen's work area; it takes
-// the keyboard, and closes when it loses it, when the user clicks elsewhere, or on Escape.
+// the keyboard, and closes when it loses it (the user clicked elsewhere) or on Escape. It is a
+// window of its own rather than a grabbing pop-up, so that screen readers find it on the bus.
 // Ctrl+, and Ctrl+Q press "Settings…" and "Quit Plim" while it is open.
 //
 // Main thread.
