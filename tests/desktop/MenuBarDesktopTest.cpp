@@ -287,27 +287,33 @@ TEST_F(NoStatusAreaDesktopTest, SaysSoAndOpensTheMenuOnASecondStart)
     EXPECT_TRUE(waitFor([&] { return programErrors().contains("no status area on this desktop"); }))
         << "the program did not tell that its icon has nowhere to show";
     ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300") }));
-    QProcess second;
-    second.start(programPath(), {});
-    ASSERT_TRUE(second.waitForStarted(5000));
-    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }));
-    EXPECT_EQ(second.exitCode(), 0);
-    ASSERT_TRUE(waitFor([] {
-        const QByteArray geometry = runToEnd(QStringLiteral("xdotool"),
+    const auto startAgain = [&] {
+        QProcess second;
+        second.start(programPath(), {});
+        return second.waitForStarted(5000) && waitFor([&] { return second.state() == QProcess::NotRunning; })
+            && second.exitCode() == 0;
+    };
+    const auto menuShows = [] {
+        return runToEnd(QStringLiteral("xdotool"),
             { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Plim$"),
                 QStringLiteral("getwindowgeometry"), QStringLiteral("%@") })
-                                        .value_or(QByteArray());
-        return geometry.contains("Geometry: 340x");
-    })) << "a second start opened no menu";
+            .value_or(QByteArray())
+            .contains("Geometry: 340x");
+    };
+    ASSERT_TRUE(startAgain());
+    ASSERT_TRUE(waitFor(menuShows)) << "a second start opened no menu";
     EXPECT_EQ(programErrors().count("no status area on this desktop"), 1);
+    // The menu has the keyboard: Escape closes it, Ctrl+, opens the settings from it.
+    ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim"); }));
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
-    EXPECT_TRUE(waitFor([] {
-        return !runToEnd(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Plim$"),
-                QStringLiteral("getwindowgeometry"), QStringLiteral("%@") })
-                    .value_or(QByteArray())
-                    .contains("Geometry: 340x");
-    })) << "Escape did not close the menu";
+    EXPECT_TRUE(waitFor([&] { return !menuShows(); })) << "Escape did not close the menu";
+    ASSERT_TRUE(startAgain());
+    ASSERT_TRUE(waitFor(menuShows));
+    ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim"); }));
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+comma") }));
+    EXPECT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Settings"); }))
+        << "Ctrl+, did not open the settings; active: " << activeWindowName().toStdString();
+    EXPECT_FALSE(menuShows());
 }
 
 INSTANTIATE_TEST_SUITE_P(Trays, MenuBarDesktopTest, ::testing::Values(Tray::xembed, Tray::statusNotifier),
