@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
 #include <cmath>
 
 namespace plim {
@@ -108,7 +109,13 @@ MenuBarCoordinator::MenuBarCoordinator(AppEnvironment& env, FolderEvents& folder
         m_statusItem->show();
     } else {
         Logger(env.platform().log, QStringLiteral("app")).notice(QStringLiteral("no status area on this desktop"));
-        toast(noStatusAreaMessage(env.settings(), env.platform().hotKeys), ToastOverlay::Style::info);
+        // Told once launching has finished, like the other notices of a start.
+        env.platform().scheduler.main().post([weak] {
+            if (const auto self = weak.lock(); self && *self) {
+                (*self)->toast(noStatusAreaMessage((*self)->m_env.settings(), (*self)->m_env.platform().hotKeys),
+                    ToastOverlay::Style::info);
+            }
+        });
     }
 }
 
@@ -194,6 +201,28 @@ QImage MenuBarCoordinator::savingMark(const QImage& mark)
     return image;
 }
 
+QImage MenuBarCoordinator::badgedMark(const QImage& mark, QChar badge)
+{
+    QImage image = mark.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return image;
+    }
+    const double side = std::min(image.width(), image.height()) * 0.55;
+    const QRectF circle(image.width() - side, image.height() - side, side, side);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(circle);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(1, int(side * 0.8)));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(circle, Qt::AlignCenter, QString(badge));
+    return image;
+}
+
 MenuBarCoordinator::IconLook MenuBarCoordinator::currentIconLook() const
 {
     return iconLook(m_env.settings().historyRecording(), m_model.hasWarning());
@@ -201,11 +230,17 @@ MenuBarCoordinator::IconLook MenuBarCoordinator::currentIconLook() const
 
 QIcon MenuBarCoordinator::iconFor(const IconLook& look) const
 {
+    // A desktop without an icon theme has no symbol to show: an empty icon would leave nothing to
+    // click in the tray, so the mark carries the state as a badge instead.
+    const auto symbolOrBadge = [](const QString& symbol, QChar badge) {
+        const QIcon icon = SymbolImage::icon(symbol);
+        return icon.isNull() ? QIcon(QPixmap::fromImage(badgedMark(Theme::markImage(), badge))) : icon;
+    };
     switch (look.image) {
     case IconLook::Image::pause:
-        return SymbolImage::icon(QStringLiteral("pause.circle"));
+        return symbolOrBadge(QStringLiteral("pause.circle"), QChar(0x2016));
     case IconLook::Image::attention:
-        return SymbolImage::icon(QStringLiteral("exclamationmark.circle"));
+        return symbolOrBadge(QStringLiteral("exclamationmark.circle"), u'!');
     case IconLook::Image::mark:
         return QIcon(QPixmap::fromImage(Theme::markImage()));
     case IconLook::Image::savingMark: {

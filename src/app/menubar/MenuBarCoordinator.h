@@ -97,6 +97,9 @@ public:
     static QString noStatusAreaMessage(const AppSettings& settings, const HotKeys& layout);
     // The status mark with a dot cut into its upper-left corner: the saving look.
     static QImage savingMark(const QImage& mark);
+    // The mark with a round badge holding `badge` at its lower right: the paused and attention
+    // looks where the desktop has no symbols.
+    static QImage badgedMark(const QImage& mark, QChar badge);
 
     // HotkeyRoutes.
     void closePopover() override;

@@ -80,4 +80,14 @@ TEST(MenuBarSavingMarkTest, CutsADotWithAGapIntoTheUpperLeftCorner)
     EXPECT_LT(lowest, 200) << "no gap was cut around the dot";
 }
 
+TEST(MenuBarSavingMarkTest, ABadgeMarksTheLowerRightWhereNoSymbolExists)
+{
+    QImage mark(40, 40, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    const QImage badged = MenuBarCoordinator::badgedMark(mark, u'!');
+    ASSERT_EQ(badged.size(), mark.size());
+    EXPECT_EQ(qAlpha(badged.pixel(5, 5)), 0) << "the mark itself is left alone";
+    EXPECT_EQ(qAlpha(badged.pixel(29, 29)), 255) << "the badge fills the lower right";
+}
+
 } // namespace plim::test
