@@ -179,11 +179,21 @@ int runApplication(int argc, char** argv)
         alert.exec();
     };
     hooks.terminate = [] { QCoreApplication::exit(0); };
-    // The capture side and the history panel answer the hot keys, and comment picks go to comment
-    // mode; the menu bar comes with its own part, and its routes do nothing until then.
+    // The menu bar's coordinator answers the hot keys and owns the windows reached from the
+    // status area; it is also told which global shortcuts another program holds.
     InotifyFolderEvents folderEvents;
-    hooks.makeControllers = [&folderEvents](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
-        return std::make_shared<AppRoutes>(environment, folderEvents);
+    std::weak_ptr<AppRoutes> routes;
+    hooks.makeControllers = [&folderEvents, &routes](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
+        MenuBarCoordinator::Hooks menuBarHooks;
+        menuBarHooks.quit = [] { QCoreApplication::exit(0); };
+        auto made = std::make_shared<AppRoutes>(environment, folderEvents, std::move(menuBarHooks));
+        routes = made;
+        return made;
+    };
+    hooks.showShortcutConflicts = [&routes](const std::vector<HotkeyAction>& conflicts) {
+        if (const auto current = routes.lock()) {
+            current->menuBar().showShortcutConflicts(conflicts);
+        }
     };
     const std::unique_ptr<LinuxUpdater> updater = makeUpdater(platform);
     hooks.updates = { updateFeedEntry, updater.get(), {}, nullptr };
@@ -192,7 +202,13 @@ int runApplication(int argc, char** argv)
 
     // A later start either only brings the user back or asks for the settings window on a page.
     std::vector<InstanceActivation::Answer> answers {
-        { InstanceActivation::message, [&delegate] { delegate.applicationDidBecomeActive(); } },
+        { InstanceActivation::message, [&delegate, &routes] {
+             delegate.applicationDidBecomeActive();
+             // Without a status area, starting the program again is the way to its menu.
+             if (const auto current = routes.lock()) {
+                 current->menuBar().startedAgain();
+             }
+         } },
     };
     for (const SettingsTab tab : allSettingsTabs) {
         answers.push_back({ LaunchRequest::settingsMessage(tab), [&delegate, tab] {

@@ -2,21 +2,9 @@
 
 namespace plim {
 
-AppRoutes::AppRoutes(AppEnvironment& env, FolderEvents& folderEvents)
-    : m_env(env)
-    , m_capture(env)
-    , m_history(env)
-    , m_comments(std::make_unique<CommentMode>(env, m_capture, folderEvents))
+AppRoutes::AppRoutes(AppEnvironment& env, FolderEvents& folderEvents, MenuBarCoordinator::Hooks hooks)
+    : m_menuBar(std::make_unique<MenuBarCoordinator>(env, folderEvents, std::move(hooks)))
 {
-}
-
-void AppRoutes::openSettings(SettingsTab tab)
-{
-    if (!m_settings) {
-        // The guided start comes with onboarding; until then the About page's button does nothing.
-        m_settings = std::make_unique<SettingsWindow>(m_env, std::function<void()>());
-    }
-    m_settings->open(tab);
 }
 
 } // namespace plim

@@ -1,49 +1,38 @@
 #pragma once
 
-#include "app/control/CaptureControllers.h"
 #include "app/control/HotkeyRoutes.h"
-#include "app/commenting/CommentMode.h"
-#include "app/history/ClipboardPanelController.h"
-#include "app/settings/SettingsWindow.h"
+#include "app/menubar/MenuBarCoordinator.h"
 
 #include <memory>
 
 namespace plim {
 
 class AppEnvironment;
+class FolderEvents;
 
-// The windows and controllers the hot keys reach, wired together: the capture side answers the
-// aim keys and hands comment picks to comment mode, the history panel the Show History shortcut
-// and a reopen of the program; the settings window, made on its first opening and kept, answers
-// a later start that asks for it.
+// Where the hot keys go: the menu bar's coordinator, which owns the capture side, comment mode,
+// the history panel, the settings window and the popover. The delegate holds the routes; this
+// keeps the coordinator for the life of the program.
 //
 // Main thread. Made once the container has started; the container and the folder events must
 // outlive it.
 class AppRoutes final : public HotkeyRoutes {
 public:
-    AppRoutes(AppEnvironment& env, FolderEvents& folderEvents);
+    AppRoutes(AppEnvironment& env, FolderEvents& folderEvents, MenuBarCoordinator::Hooks hooks);
 
-    void closePopover() override { m_capture.closePopover(); }
-    void toggleHistoryPanel() override { m_history.toggle(); }
-    void capture(Picture picture) override { m_capture.capture(picture); }
-    void captureAndPaste() override { m_capture.captureAndPaste(); }
-    void comment() override { m_capture.comment(); }
-    void anchorRegion() override { m_capture.anchorRegion(); }
-    void resetAim() override { m_capture.resetAim(); }
-    void openSettings(SettingsTab tab) override;
+    void closePopover() override { m_menuBar->closePopover(); }
+    void toggleHistoryPanel() override { m_menuBar->toggleHistoryPanel(); }
+    void capture(Picture picture) override { m_menuBar->capture(picture); }
+    void captureAndPaste() override { m_menuBar->captureAndPaste(); }
+    void comment() override { m_menuBar->comment(); }
+    void anchorRegion() override { m_menuBar->anchorRegion(); }
+    void resetAim() override { m_menuBar->resetAim(); }
+    void openSettings(SettingsTab tab) override { m_menuBar->openSettings(tab); }
 
-    CaptureControllers& captureControllers() { return m_capture; }
-    ClipboardPanelController& history() { return m_history; }
-    // None before the first opening.
-    SettingsWindow* settingsWindow() const { return m_settings.get(); }
+    MenuBarCoordinator& menuBar() { return *m_menuBar; }
 
 private:
-    AppEnvironment& m_env;
-    CaptureControllers m_capture;
-    ClipboardPanelController m_history;
-    // Last, so it goes first: it holds on to the capture side.
-    std::unique_ptr<CommentMode> m_comments;
-    std::unique_ptr<SettingsWindow> m_settings;
+    std::unique_ptr<MenuBarCoordinator> m_menuBar;
 };
 
 } // namespace plim

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "app/control/HotkeyRoutes.h"
+#include "app/foundation/ApplicationDirectory.h"
+#include "app/foundation/HotkeyAction.h"
+#include "app/menubar/MenuBarModel.h"
+#include "app/menubar/MenuBarUpdates.h"
+#include "clipboard/HistoryRecording.h"
+#include "effects/ToastOverlay.h"
+#include "security/Permission.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSystemTrayIcon;
+
+namespace plim {
+
+class AppEnvironment;
+class AppSettings;
+class HotKeys;
+class AppIconProvider;
+class CaptureControllers;
+class ClipboardPanelController;
+class CommentMode;
+class FolderEvents;
+class MenuBarPopover;
+class MenuBarPopoverView;
+class SettingsWindow;
+
+// The program's presence in the desktop's status area and the owner of the windows reached from
+// it. It puts an icon into the status area (a status notifier item where the desktop has a host,
+// an XEmbed tray icon otherwise) whose look tells whether copies are saved and whether something
+// needs the user; a click on it opens or closes the popover. It makes the capture side and
+// comment mode at once, the history panel one turn later (ready before its first use), and the
+// settings window when first needed; it runs the getting-started flow and reports global
+// shortcuts another program holds. It is also where the hot keys go (HotkeyRoutes).
+//
+// Where the desktop shows no status area at all, it says so once at start, naming the history
+// shortcut and a second start of the program as the ways in; a second start then opens the
+// popover at the pointer.
+//
+// Main thread. Made once the container has started; the container and the folder events must
+// outlive it. It lives until the program ends.
+class MenuBarCoordinator final : public QObject, public HotkeyRoutes {
+    Q_OBJECT
+public:
+    // The permission guide and the tour arrive on their own. Until these are set, the flow that
+    // needs them does nothing and "Set Up" buttons stay without effect.
+    struct Onboarding {
+        // Opens the guide, on a permission or none; `completion` (may be empty) is called once with
+        // true when the program is about to relaunch, false when the guide finished normally.
+        std::function<void(std::optional<Permission> focus, std::function<void(bool relaunching)> completion)>
+            openPermissionGuide;
+        std::function<void()> closePermissionGuide;
+        // Shows the tour window (made on first need); its end is reported through tourReachedEnd.
+        std::function<void()> showTour;
+        std::function<void()> closeTour;
+    };
+
+    struct Hooks {
+        // Ends the program with exit code 0 (the quit sequence runs on the way out).
+        std::function<void()> quit;
+        // Installed applications, for the names and icons of the recent items' sources.
+        std::unique_ptr<ApplicationDirectory> applications;
+        // Whether the desktop has a status area; by default Qt's answer.
+        std::function<bool()> statusAreaAvailable;
+        Onboarding onboarding;
+    };
+
+    // How the icon looks for a state of the history and the attention flag.
+    struct IconLook {
+        enum class Image { pause, attention, mark, savingMark };
+        Image image;
+        QString toolTip;
+        QString accessibilityLabel;
+        bool operator==(const IconLook&) const = default;
+    };
+
+    MenuBarCoordinator(AppEnvironment& env, FolderEvents& folderEvents, Hooks hooks);
+    ~MenuBarCoordinator() override;
+    MenuBarCoordinator(const MenuBarCoordinator&) = delete;
+    MenuBarCoordinator& operator=(const MenuBarCoordinator&) = delete;
+
+    static IconLook iconLook(HistoryRecording recording, bool hasWarning);
+    // "Shortcut already in use: Super+Shift+V (Clipboard history). Change it in Settings › …".
+    static QString conflictMessage(const std::vector<HotkeyAction>& conflicts, const AppSettings& settings,
+        const HotKeys& layout);
+    // The one notice given at start where the desktop shows no status area.
+    static QString noStatusAreaMessage(const AppSettings& settings, const HotKeys& layout);
+    // The status mark with a dot cut into its upper-left corner: the saving look.
+    static QImage savingMark(const QImage& mark);
+    // The mark with a round badge holding `badge` at its lower right: the paused and attention
+    // looks where the desktop has no symbols.
+    static QImage badgedMark(const QImage& mark, QChar badge);
+
+    // HotkeyRoutes.
+    void closePopover() override;
+    void toggleHistoryPanel() override;
+    void capture(Picture picture) override;
+    void captureAndPaste() override;
+    void comment() override;
+    void anchorRegion() override;
+    void resetAim() override;
+    void openSettings(SettingsTab tab) override;
+
+    // Left or right click on the icon: closes an open popover, else refreshes and opens it.
+    void statusItemClicked();
+    // A second start of the program: opens the popover at the pointer where no icon shows.
+    void startedAgain();
+    void showShortcutConflicts(const std::vector<HotkeyAction>& conflicts);
+    void showGettingStarted();
+    // The tour reached its last page.
+    void tourReachedEnd();
+    // The update controller's state and requests; call updatesChanged when its state changes.
+    void setUpdates(MenuBarUpdates updates);
+    void updatesChanged();
+
+    MenuBarModel& model() { return m_model; }
+    IconLook currentIconLook() const;
+    bool hasStatusArea() const { return m_hasStatusArea; }
+    bool isPopoverOpen() const;
+    MenuBarPopover& popover();
+    CaptureControllers& captureControllers() { return *m_capture; }
+    ClipboardPanelController& clipboardPanel();
+    CommentMode& comments() { return *m_comments; }
+    // None before its first opening.
+    SettingsWindow* settingsWindow() const { return m_settingsWindow.get(); }
+
+private:
+    void configurePopover();
+    void bindState();
+    void refreshIcon();
+    void installActions();
+    void restore(std::int64_t id);
+    void clearClipboard();
+    void openHistory();
+    void openPopover();
+    void toast(const QString& message, ToastOverlay::Style style);
+    QIcon iconFor(const IconLook& look) const;
+
+    AppEnvironment& m_env;
+    Hooks m_hooks;
+    MenuBarModel m_model;
+    MenuBarUpdates m_updates;
+    std::unique_ptr<ApplicationDirectory> m_applications;
+    std::unique_ptr<AppIconProvider> m_icons;
+    std::unique_ptr<CaptureControllers> m_capture;
+    std::unique_ptr<ClipboardPanelController> m_clipboardPanel;
+    std::unique_ptr<CommentMode> m_comments;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<MenuBarPopover> m_popover;
+    MenuBarPopoverView* m_popoverView = nullptr;
+    std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    bool m_hasStatusArea = false;
+    double m_lastPopoverClose = -1;
+    std::shared_ptr<MenuBarCoordinator*> m_self;
+};
+
+} // namespace plim

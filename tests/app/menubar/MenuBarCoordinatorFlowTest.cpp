@@ -1,0 +1,165 @@
+#include "MenuBarFixture.h"
+
+#include "app/foundation/DesktopApplicationDirectory.h"
+#include "app/menubar/MenuBarCoordinator.h"
+#include "platform/sim/SimFolderEvents.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace plim::test {
+
+// The coordinator over the program's services on the simulated desktop, with no status area, a
+// permission guide and tour that only note what they are asked, and a quit that is counted.
+class MenuBarCoordinatorFlowTest : public ::testing::Test, public MenuBarFixture {
+protected:
+    struct Onboarding {
+        std::vector<std::optional<Permission>> guideOpenings;
+        std::function<void(bool)> completion;
+        int guideClosings = 0;
+        int tourShowings = 0;
+        int tourClosings = 0;
+    };
+
+    void make(bool onboardingDone = true)
+    {
+        env->settings().setHasCompletedOnboarding(onboardingDone);
+        MenuBarCoordinator::Hooks hooks;
+        hooks.quit = [this] { ++quits; };
+        hooks.applications = std::make_unique<DesktopApplicationDirectory>(QStringList {});
+        hooks.statusAreaAvailable = [] { return false; };
+        hooks.onboarding.openPermissionGuide = [this](std::optional<Permission> focus, std::function<void(bool)> done) {
+            onboarding.guideOpenings.push_back(focus);
+            onboarding.completion = std::move(done);
+        };
+        hooks.onboarding.closePermissionGuide = [this] { ++onboarding.guideClosings; };
+        hooks.onboarding.showTour = [this] { ++onboarding.tourShowings; };
+        hooks.onboarding.closeTour = [this] { ++onboarding.tourClosings; };
+        coordinator = std::make_unique<MenuBarCoordinator>(*env, folderEvents, std::move(hooks));
+        settle();
+    }
+
+    void settle()
+    {
+        fixture.advance(0.05);
+        QCoreApplication::processEvents();
+        fixture.advance(0.05);
+    }
+
+    bool toasted(const QString& message) const
+    {
+        const auto& messages = fixture.announcer.messages();
+        return std::find(messages.begin(), messages.end(), message) != messages.end();
+    }
+
+    QString boardText() const
+    {
+        const auto items = fixture.sim->pasteboard().contents();
+        return items.isEmpty() ? QString()
+                               : QString::fromUtf8(items.front().data.value(QStringLiteral("public.utf8-plain-text")));
+    }
+
+    ~MenuBarCoordinatorFlowTest() override { coordinator.reset(); }
+
+    sim::SimFolderEvents folderEvents;
+    std::unique_ptr<MenuBarCoordinator> coordinator;
+    Onboarding onboarding;
+    int quits = 0;
+};
+
+TEST_F(MenuBarCoordinatorFlowTest, FirstLaunchLeadsThroughTheGuideIntoTheTour)
+{
+    make(false);
+    ASSERT_EQ(onboarding.guideOpenings.size(), 1u) << "an unfinished onboarding opens the guide at once";
+    EXPECT_EQ(onboarding.guideOpenings.front(), std::nullopt);
+    EXPECT_EQ(onboarding.tourShowings, 0) << "Accessibility granted is not enough before the setup is done";
+    onboarding.completion(false);
+    EXPECT_TRUE(env->settings().hasCompletedPermissionSetup());
+    EXPECT_EQ(onboarding.guideClosings, 1);
+    EXPECT_EQ(onboarding.tourShowings, 1);
+    coordinator->tourReachedEnd();
+    EXPECT_TRUE(env->settings().hasCompletedOnboarding());
+
+    // Accessibility withdrawn since: the tour closes and the guide opens again.
+    fixture.sim->permissions().setTrusted(false);
+    coordinator->model().actions.gettingStarted();
+    EXPECT_EQ(onboarding.guideOpenings.size(), 2u);
+    EXPECT_GE(onboarding.tourClosings, 1);
+}
+
+TEST_F(MenuBarCoordinatorFlowTest, AGuideEndingInARelaunchShowsNoTour)
+{
+    make(false);
+    ASSERT_TRUE(onboarding.completion);
+    onboarding.completion(true);
+    EXPECT_TRUE(env->settings().hasCompletedPermissionSetup());
+    EXPECT_EQ(onboarding.tourShowings, 0);
+    EXPECT_EQ(onboarding.guideOpenings.size(), 1u);
+}
+
+TEST_F(MenuBarCoordinatorFlowTest, LaterLaunchesSkipTheFlowAndSayOnceThatNoIconShows)
+{
+    make();
+    EXPECT_TRUE(onboarding.guideOpenings.empty());
+    EXPECT_FALSE(coordinator->hasStatusArea());
+    const auto& messages = fixture.announcer.messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                  [](const QString& message) { return message.contains(QStringLiteral("no status area")); }),
+        1);
+    coordinator->model().actions.permissionGuide();
+    ASSERT_EQ(onboarding.guideOpenings.size(), 1u);
+    EXPECT_EQ(onboarding.tourClosings, 1);
+}
+
+TEST_F(MenuBarCoordinatorFlowTest, TakenShortcutsWarnOnceAndKeepTheIconInAttention)
+{
+    env->settings().setHistoryConsent(HistoryConsent::keep);
+    make();
+    EXPECT_EQ(coordinator->currentIconLook().image, MenuBarCoordinator::IconLook::Image::savingMark);
+    coordinator->showShortcutConflicts({ HotkeyAction::showHistory, HotkeyAction::contextCopy });
+    EXPECT_TRUE(toasted(QStringLiteral("Shortcut already in use: Super+Shift+V (Clipboard history), Alt+Ctrl+C (Plim "
+                                       "what you point at (no aiming)). Change it in Settings \u203A Aim & Keys.")));
+    EXPECT_TRUE(coordinator->model().hasWarning());
+    EXPECT_EQ(coordinator->currentIconLook().image, MenuBarCoordinator::IconLook::Image::attention);
+    env->settings().setHistoryPaused(true);
+    settle();
+    EXPECT_EQ(coordinator->currentIconLook().toolTip, QStringLiteral("Plim \u2014 history paused, needs attention"));
+}
+
+TEST_F(MenuBarCoordinatorFlowTest, RestorePutsTheClipBackAndAMissingOneSaysNothing)
+{
+    make();
+    const std::int64_t kept = add(QStringLiteral("kept words"), 600);
+    const std::int64_t gone = add(QStringLiteral("gone words"), 300);
+    env->deleteClip(gone);
+    settle();
+    const std::size_t before = fixture.announcer.messages().size();
+    coordinator->model().actions.restore(gone);
+    settle();
+    EXPECT_EQ(fixture.announcer.messages().size(), before);
+    coordinator->model().actions.restore(kept);
+    settle();
+    EXPECT_EQ(boardText(), QStringLiteral("kept words"));
+    EXPECT_TRUE(toasted(QStringLiteral("Copied \u2014 paste with Ctrl+V")));
+    model->refresh();
+    ASSERT_FALSE(model->recent().empty());
+    EXPECT_EQ(model->recent().front().id, kept) << "a restored clip is the most recently copied one";
+}
+
+TEST_F(MenuBarCoordinatorFlowTest, ClearingEmptiesTheClipboardButKeepsTheHistoryAndQuitQuits)
+{
+    make();
+    add(QStringLiteral("saved"), 60);
+    fixture.sim->pasteboard().setClipboardText(QStringLiteral("on the board"));
+    coordinator->model().actions.clearClipboard();
+    settle();
+    EXPECT_TRUE(fixture.sim->pasteboard().contents().isEmpty());
+    EXPECT_TRUE(toasted(QStringLiteral("Clipboard cleared \u2014 history kept")));
+    model->refresh();
+    EXPECT_EQ(model->recent().size(), 1u);
+    coordinator->model().actions.quit();
+    EXPECT_EQ(quits, 1);
+}
+
+} // namespace plim::test
