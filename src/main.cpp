@@ -123,6 +123,11 @@ int runApplication(int argc, char** argv)
         break;
     }
 
+    // The tour's clips play through Qt Multimedia's FFmpeg backend: the GStreamer one needs
+    // demuxer and decoder elements a plain desktop may not have.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plim"));
     QApplication::setApplicationVersion(QStringLiteral(PLIM_VERSION));

@@ -13,8 +13,7 @@ AppRoutes::AppRoutes(AppEnvironment& env, FolderEvents& folderEvents)
 void AppRoutes::openSettings(SettingsTab tab)
 {
     if (!m_settings) {
-        // The guided start comes with onboarding; until then the About page's button does nothing.
-        m_settings = std::make_unique<SettingsWindow>(m_env, std::function<void()>());
+        m_settings = std::make_unique<SettingsWindow>(m_env, [this] { m_gettingStarted.open(); });
     }
     m_settings->open(tab);
 }

@@ -4,6 +4,7 @@
 #include "app/control/HotkeyRoutes.h"
 #include "app/commenting/CommentMode.h"
 #include "app/history/ClipboardPanelController.h"
+#include "app/onboarding/TourGettingStarted.h"
 #include "app/settings/SettingsWindow.h"
 
 #include <memory>
@@ -36,6 +37,7 @@ public:
     ClipboardPanelController& history() { return m_history; }
     // None before the first opening.
     SettingsWindow* settingsWindow() const { return m_settings.get(); }
+    TourGettingStarted& gettingStarted() { return m_gettingStarted; }
 
 private:
     AppEnvironment& m_env;
@@ -43,6 +45,7 @@ private:
     ClipboardPanelController m_history;
     // Last, so it goes first: it holds on to the capture side.
     std::unique_ptr<CommentMode> m_comments;
+    TourGettingStarted m_gettingStarted { m_env };
     std::unique_ptr<SettingsWindow> m_settings;
 };
 

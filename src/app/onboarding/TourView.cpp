@@ -174,8 +174,13 @@ void TourView::showStep()
     media->setFixedSize(int(mediaSize.width), int(mediaSize.height));
     m_media = media;
     m_pageLayout->insertWidget(0, media, 0, Qt::AlignHCenter);
-    m_heading->setText(heading);
-    m_heading->setAccessibleName(heading);
+    // A new heading for each page: screen readers read a heading by the name it was made with.
+    const int headingAt = m_pageLayout->indexOf(m_heading);
+    m_pageLayout->removeWidget(m_heading);
+    delete m_heading;
+    m_heading = new KitHeading(heading, heading, ThemeFont { 24, ThemeFont::Weight::bold }, Theme::ink());
+    m_heading->setAlignment(Qt::AlignHCenter);
+    m_pageLayout->insertWidget(headingAt, m_heading, 0, Qt::AlignHCenter);
     updateInstruction();
 
     // The new page fades in; the effect goes once it is whole, so the clip draws unblended.

@@ -106,6 +106,7 @@ TEST(TourViewTest, EachPageShowsItsClipOrTheSummaryAndItsHeading)
         page.kit.advance(0.2);
         EXPECT_EQ(page.view.heading()->text(), title(step));
         EXPECT_EQ(page.view.heading()->accessibleDescription().role, QAccessible::Heading);
+        EXPECT_EQ(page.view.heading()->accessibleDescription().name, title(step));
         EXPECT_EQ(page.view.instructionLabel()->text(), TourView::instruction(step, page.settings(), page.layout()));
         if (const std::optional<QString> clip = videoName(step)) {
             ASSERT_NE(page.view.video(), nullptr);
