@@ -16,6 +16,17 @@ using test::waitFor;
 
 const QString tourTitle = QStringLiteral("Get started with Plim");
 
+// Whether the X server shows the tour's window.
+bool tourMapped()
+{
+    return !test::runToEnd(QStringLiteral("xdotool"),
+        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+            QLatin1Char('^') + tourTitle + QLatin1Char('$') })
+                .value_or(QByteArray())
+                .trimmed()
+                .isEmpty();
+}
+
 class TourDesktopTest : public test::PlimProgramFixture {
 protected:
     TourDesktopTest()
@@ -132,8 +143,10 @@ TEST_F(TourDesktopTest, GettingStartedPlaysTheFirstClipAndWalksToTheSummary)
     }));
     EXPECT_TRUE(waitFor([&] { return onboardingCompleted(); }));
 
+    ASSERT_TRUE(waitFor([] { return activeWindowName() == tourTitle; }))
+        << "the tour lost the focus to: " << activeWindowName().toStdString();
     ASSERT_TRUE(test::xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
-    EXPECT_TRUE(waitFor([&] { return !headingShown(QStringLiteral("You're ready")); })) << "the tour stayed open";
+    EXPECT_TRUE(waitFor([] { return !tourMapped(); })) << "the tour stayed open";
     EXPECT_EQ(m_program.state(), QProcess::Running);
 }
 
