@@ -59,7 +59,8 @@ TourView::TourView(TourModel& model, AppSettings& settings, const HotKeys& layou
     m_instruction = new KitLabel(QString(), ThemeFont { 15 }, Theme::inkSecondary());
     m_instruction->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_instruction->setWordWrap(true);
-    m_instruction->setMaximumWidth(620);
+    // At most two lines across the page's measure, like the heading above it.
+    m_instruction->setFixedWidth(620);
     m_instruction->setMinimumHeight(m_instruction->fontMetrics().lineSpacing() * 2);
     m_pageLayout->addSpacing(int(mediaSize.height));
     m_pageLayout->addSpacing(20);
