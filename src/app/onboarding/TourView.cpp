@@ -78,12 +78,11 @@ TourView::TourView(TourModel& model, AppSettings& settings, const HotKeys& layou
     keepPlace.setRetainSizeWhenHidden(true);
     m_back->setSizePolicy(keepPlace);
     m_next = new PaperButton(QStringLiteral("Next \u203A"), PaperButtonStyle::Prominence::prominent);
-    m_counter = new KitLabel(QString(), ThemeFont { 12 }, Theme::inkSecondary());
+    // Over the centre of the row, whatever the widths of the buttons: placed, not laid out.
+    m_counter = new KitLabel(QString(), ThemeFont { 12 }, Theme::inkSecondary(), this);
     m_counter->setAlignment(Qt::AlignCenter);
     hideFromAccessibility(*m_counter);
     navigation->addWidget(m_back);
-    navigation->addStretch(1);
-    navigation->addWidget(m_counter);
     navigation->addStretch(1);
     navigation->addWidget(m_next);
     column->addLayout(navigation);
@@ -213,6 +212,22 @@ void TourView::updateNavigation()
     m_next->setAccessibleName(stepper.isLast() ? nextTitle : QStringLiteral("Next"));
     m_next->updateGeometry();
     m_counter->setText(QStringLiteral("%1 of %2").arg(stepper.index() + 1).arg(stepper.count()));
+    placeCounter();
+}
+
+void TourView::placeCounter()
+{
+    layout()->activate();
+    m_counter->adjustSize();
+    QRect frame(QPoint(), m_counter->size());
+    frame.moveCenter(QPoint(width() / 2, m_next->geometry().center().y()));
+    m_counter->setGeometry(frame);
+}
+
+void TourView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeCounter();
 }
 
 void TourView::updateInstruction()

@@ -58,8 +58,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void placeCounter();
     void showStep();
     void updateNavigation();
     void updateInstruction();

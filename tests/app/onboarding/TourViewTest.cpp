@@ -160,6 +160,8 @@ TEST(TourViewTest, NavigationRowFollowsTheStep)
         EXPECT_EQ(page.view.nextButton()->accessibleName(), QString::fromUtf8(row.next));
         EXPECT_EQ(page.view.counter()->text(), QString::fromUtf8(row.counter));
         EXPECT_TRUE(isHiddenFromAccessibility(*page.view.counter()));
+        EXPECT_NEAR(page.view.counter()->geometry().center().x(), 430, 1) << "over the row's centre";
+        EXPECT_NEAR(page.view.counter()->geometry().center().y(), page.view.nextButton()->geometry().center().y(), 1);
     }
     // Back, Next and a dot click drive the model.
     page.view.backButton()->click();
