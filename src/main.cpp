@@ -157,6 +157,11 @@ int runApplication(int argc, char** argv)
         break;
     }
 
+    // The tour's clips play through Qt Multimedia's FFmpeg backend: the GStreamer one needs
+    // demuxer and decoder elements a plain desktop may not have.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plim"));
     QApplication::setApplicationVersion(QStringLiteral(PLIM_VERSION));
@@ -226,8 +231,11 @@ int runApplication(int argc, char** argv)
         });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
         [&delegate] { delegate.applicationWillTerminate(); });
-    QTimer::singleShot(0, &delegate, [&delegate, &appLog, &request] {
+    QTimer::singleShot(0, &delegate, [&delegate, &appLog, &request, &routes] {
         delegate.applicationDidFinishLaunching();
+        if (const auto current = routes.lock()) {
+            current->connectUpdates(delegate.updates());
+        }
         if (delegate.environment() != nullptr) {
             appLog.notice(QStringLiteral("started"));
             if (request.settings()) {

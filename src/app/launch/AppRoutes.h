@@ -2,6 +2,7 @@
 
 #include "app/control/HotkeyRoutes.h"
 #include "app/menubar/MenuBarCoordinator.h"
+#include "app/onboarding/TourGettingStarted.h"
 
 #include <memory>
 
@@ -9,15 +10,17 @@ namespace plim {
 
 class AppEnvironment;
 class FolderEvents;
+class UpdateController;
 
 // Where the hot keys go: the menu bar's coordinator, which owns the capture side, comment mode,
 // the history panel, the settings window and the popover. The delegate holds the routes; this
-// keeps the coordinator for the life of the program.
+// keeps the coordinator for the life of the program, and the tour it shows.
 //
 // Main thread. Made once the container has started; the container and the folder events must
 // outlive it.
 class AppRoutes final : public HotkeyRoutes {
 public:
+    // The tour is this object's own: whatever `hooks` says of it is replaced.
     AppRoutes(AppEnvironment& env, FolderEvents& folderEvents, MenuBarCoordinator::Hooks hooks);
 
     void closePopover() override { m_menuBar->closePopover(); }
@@ -31,7 +34,13 @@ public:
 
     MenuBarCoordinator& menuBar() { return *m_menuBar; }
 
+    // Shows the update controller's state in the popover and sends it the popover's requests; the
+    // controller must outlive this object.
+    void connectUpdates(UpdateController& updates);
+
 private:
+    // Before the coordinator, so it outlives the coordinator's hooks into it.
+    TourGettingStarted m_tour;
     std::unique_ptr<MenuBarCoordinator> m_menuBar;
 };
 
