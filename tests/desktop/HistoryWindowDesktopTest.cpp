@@ -179,11 +179,9 @@ TEST_F(HistoryWindowDesktopTest, TheShortcutOpensTheHistoryAndReturnPastesTheCho
 
 // The same road into a second application, a GTK text editor: the rows read back over the bus
 // are named by their titles, Escape closes the window and gives the editor its focus back, and
-// the clip chosen with the arrows lands at the editor's cursor.
-// Off until mended: on a second opening, Return sometimes pastes nothing and leaves the window
-// open (three runs in four here, with or without pauses between the keys); the first opening's
-// road passes. Run it with --gtest_also_run_disabled_tests.
-TEST_F(HistoryWindowDesktopTest, DISABLED_TheChosenClipGoesIntoATextEditorAndEscapeGivesItTheFocusBack)
+// the clip chosen with the arrows lands at the editor's cursor. On the second opening the rows
+// of the first are still on the bus, so the keys may come before the new list has been read.
+TEST_F(HistoryWindowDesktopTest, TheChosenClipGoesIntoATextEditorAndEscapeGivesItTheFocusBack)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("l3afpad")).isEmpty()) {
         GTEST_SKIP() << "l3afpad is not installed (scripts/setup installs it)";
