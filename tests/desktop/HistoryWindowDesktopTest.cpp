@@ -6,11 +6,14 @@
 #include "GtkEntryDemo.h"
 #include "PlimProgramFixture.h"
 
+#include "model/RetentionPolicy.h"
+
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <set>
 
 namespace plim {
 namespace {
@@ -48,6 +51,36 @@ protected:
             const auto texts = recordedTexts();
             return std::find(texts.begin(), texts.end(), text) != texts.end();
         });
+    }
+
+    // The previews of the pinned clips in the store.
+    std::set<QString> pinnedTexts()
+    {
+        std::set<QString> texts;
+        try {
+            const ClipRepository repository(AppDatabase::open(AppPaths(m_root.plimDataRoot()), m_log));
+            for (const ClipSummary& clip : repository.summaries(std::nullopt, 50, 0)) {
+                if (clip.isPinned) {
+                    texts.insert(clip.preview);
+                }
+            }
+        } catch (const std::exception&) {
+            // Busy: asked again on the next turn.
+        }
+        return texts;
+    }
+
+    // The settings the program starts with: a history kept, and at most `unpinned` clips that
+    // are not pinned.
+    void keepAtMost(int unpinned)
+    {
+        RetentionPolicy policy;
+        policy.maxUnpinnedCount = unpinned;
+        QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" }, )"
+                       R"("storage.retentionPolicy": { "type": "data", "value": ")"
+            + QByteArray::fromStdString(policy.toJson().dump()).toBase64() + R"(" } })");
     }
 
     static bool historyWindowMapped()
@@ -269,6 +302,47 @@ TEST_F(HistoryWindowDesktopTest, ADeleteCanBeUndoneAndOneLeftAloneIsFinal)
         return texts.size() == 1 && texts.front() == QStringLiteral("kept words");
     }, 20000)) << "the delete never became final";
     EXPECT_TRUE(historyWindowMapped()) << "deleting closed the window";
+}
+
+// A clip pinned from the window's keys stays when the retention limit removes the clips around
+// it: with room for one unpinned clip, the next start keeps the newest and the pinned one.
+TEST_F(HistoryWindowDesktopTest, APinnedClipStaysThroughARetentionRun)
+{
+    keepAtMost(1);
+    const QString trouble = m_demo.start();
+    ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    ASSERT_TRUE(m_demo.entry(accessibility(), false)) << "the entry never showed on the accessibility bus";
+    launch();
+    for (const QString& text : { QStringLiteral("pinned words"), QStringLiteral("dropped words"),
+             QStringLiteral("newest words") }) {
+        ASSERT_TRUE(test::setClipboardText(text.toUtf8()));
+        ASSERT_TRUE(recorded(text)) << "the program never recorded " << text.toStdString();
+    }
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
+    ASSERT_TRUE(waitFor([] { return historyWindowMapped(); }));
+    ASSERT_TRUE(waitFor([&] { return listedNames().size() == 4; })) << "a heading and three rows";
+    // The newest is selected; two steps down is the oldest, which Ctrl+. pins.
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
+        QStringLiteral("ctrl+period") }));
+    ASSERT_TRUE(waitFor([&] { return pinnedTexts() == std::set<QString> { QStringLiteral("pinned words") }; }))
+        << "the clip was not pinned";
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
+    ASSERT_TRUE(waitFor([&] { return !historyWindowMapped(); }));
+
+    // The limit is applied as the program starts.
+    m_program.terminate();
+    ASSERT_TRUE(m_program.waitForFinished(10000));
+    EXPECT_EQ(recordedTexts().size(), 3u) << "the clips went before the retention run";
+    launch();
+    std::vector<QString> kept;
+    EXPECT_TRUE(waitFor([&] {
+        kept = recordedTexts();
+        return kept.size() == 2;
+    }, 20000)) << "the retention run removed nothing";
+    EXPECT_EQ(std::set<QString>(kept.begin(), kept.end()),
+        (std::set<QString> { QStringLiteral("pinned words"), QStringLiteral("newest words") }));
+    EXPECT_EQ(pinnedTexts(), std::set<QString> { QStringLiteral("pinned words") });
 }
 
 } // namespace
