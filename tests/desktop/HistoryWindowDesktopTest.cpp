@@ -8,7 +8,10 @@
 
 #include "model/RetentionPolicy.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -19,6 +22,7 @@ namespace plim {
 namespace {
 
 using test::activeWindowName;
+using test::clipboardTargets;
 using test::waitFor;
 using test::xdotool;
 
@@ -51,6 +55,17 @@ protected:
             const auto texts = recordedTexts();
             return std::find(texts.begin(), texts.end(), text) != texts.end();
         });
+    }
+
+    // The clips in the store, newest first.
+    std::vector<ClipSummary> recordedClips()
+    {
+        try {
+            const ClipRepository repository(AppDatabase::open(AppPaths(m_root.plimDataRoot()), m_log));
+            return repository.summaries(std::nullopt, 50, 0);
+        } catch (const std::exception&) {
+            return {}; // busy or not made yet: asked again on the next turn
+        }
     }
 
     // The previews of the pinned clips in the store.
@@ -302,6 +317,60 @@ TEST_F(HistoryWindowDesktopTest, ADeleteCanBeUndoneAndOneLeftAloneIsFinal)
         return texts.size() == 1 && texts.front() == QStringLiteral("kept words");
     }, 20000)) << "the delete never became final";
     EXPECT_TRUE(historyWindowMapped()) << "deleting closed the window";
+}
+
+// A picture chosen in the window goes back on the clipboard as it was copied, for the application
+// in front to paste: the same pixels as a PNG, read back by another program; the window closes
+// and the picture becomes the most recently used clip.
+TEST_F(HistoryWindowDesktopTest, AChosenPictureGoesBackOnTheClipboardWhole)
+{
+    const QString trouble = m_demo.start();
+    ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    ASSERT_TRUE(m_demo.entry(accessibility(), false)) << "the entry never showed on the accessibility bus";
+    launch();
+
+    // Four coloured quarters, so a picture turned, cut or scaled on the way would not compare equal.
+    QImage picture(64, 48, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 32, 24, Qt::red);
+    painter.fillRect(32, 0, 32, 24, Qt::green);
+    painter.fillRect(0, 24, 32, 24, Qt::blue);
+    painter.fillRect(32, 24, 32, 24, Qt::yellow);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), { QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                              QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-i") });
+    ASSERT_TRUE(xclip.waitForStarted(5000));
+    xclip.write(png);
+    xclip.closeWriteChannel();
+    ASSERT_TRUE(waitFor([&] { return xclip.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(waitFor([&] {
+        const auto clips = recordedClips();
+        return !clips.empty() && clips.front().kind == ClipKind::image;
+    })) << "the program never recorded the picture";
+    // A later text, so the picture is chosen with an arrow and the clipboard changes on the way.
+    ASSERT_TRUE(test::setClipboardText("later words"));
+    ASSERT_TRUE(recorded(QStringLiteral("later words")));
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
+    ASSERT_TRUE(waitFor([] { return historyWindowMapped(); }));
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return") }));
+    EXPECT_TRUE(waitFor([&] { return !historyWindowMapped(); })) << "the window stayed open";
+
+    QImage back;
+    EXPECT_TRUE(waitFor([&] {
+        return clipboardTargets().contains(QStringLiteral("image/png"))
+            && back.loadFromData(test::clipboardOut(QStringLiteral("image/png")), "PNG");
+    })) << "the clipboard offers: "
+        << clipboardTargets().join(u' ').toStdString();
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), picture);
+    EXPECT_TRUE(waitFor([&] {
+        const auto clips = recordedClips();
+        return !clips.empty() && clips.front().kind == ClipKind::image;
+    })) << "the picture was not marked used";
 }
 
 // A clip pinned from the window's keys stays when the retention limit removes the clips around
