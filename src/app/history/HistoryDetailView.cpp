@@ -1,8 +1,10 @@
 #include "app/history/HistoryDetailView.h"
 
 #include "app/control/AppEnvironment.h"
+#include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
 #include "app/history/ClipboardViewModel.h"
+#include "app/history/FileIcon.h"
 #include "app/history/ImagePreview.h"
 #include "app/history/LooksLikeCode.h"
 #include "app/kit/Binding.h"
@@ -13,8 +15,11 @@
 #include "app/kit/StatusPill.h"
 #include "effects/EffectsEnvironment.h"
 #include "model/ClipTitle.h"
+#include "platform/Platform.h"
+#include "platform/Workspace.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -41,8 +46,10 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_env(env)
     , m_motion(env.effects().clock, env.effects().scheduler.main(), env.effects().preferences)
     , m_content(new QWidget(this))
-    , m_title(new KitLabel(QString(), ThemeFont { 11.5, ThemeFont::Weight::semibold }, Theme::ink(), m_content))
-    , m_document(new KitLabel(QString(), ThemeFont { 11.5 }, Theme::inkSecondary(), m_content))
+    , m_sourceIcon(new QLabel)
+    , m_headerLine(new QWidget(m_content))
+    , m_title(new KitLabel(QString(), ThemeFont { 11.5, ThemeFont::Weight::semibold }, Theme::ink(), m_headerLine))
+    , m_document(new KitLabel(QString(), ThemeFont { 11.5 }, Theme::inkSecondary(), m_headerLine))
     , m_tag(new StatusPill(QStringLiteral("Context"), StatusPill::Tone::accent, m_content))
     , m_exactSwitch(new SegmentedChips({ QStringLiteral("Preview"), QStringLiteral("Exact text") },
           Binding<int> { [this] { return m_model.showsExactText() ? 1 : 0; },
@@ -53,6 +60,9 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_text(new KitLabel(QString(), Theme::readingFont(), Theme::ink()))
     , m_image(new ImagePreview(env.thumbnails(), m_previews))
     , m_link(new KitLabel(QString(), Theme::linkTitleFont(), Theme::accent(), m_previews))
+    , m_filesPage(new QWidget(m_previews))
+    , m_filesIcon(new QLabel(m_filesPage))
+    , m_fileNames(new KitLabel(QString(), Theme::linkTitleFont(), Theme::ink(), m_filesPage))
     , m_trail(new KitLabel(QString(), Theme::detailMetaFont(), Theme::inkSecondary(), m_content))
     , m_fields(new QWidget(m_content))
     , m_actions(new QWidget(m_content))
@@ -63,10 +73,19 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     m_exactSwitch->setToolTip(QStringLiteral("Exact text: what Paste puts on the clipboard, with the fields you keep"));
     m_document->setTextFormat(Qt::PlainText);
 
+    // Icon, title and document read as one element: "From <source>, <document>".
+    m_sourceIcon->setParent(m_headerLine);
+    m_sourceIcon->setFixedSize(16, 16);
+    auto* line = new QHBoxLayout(m_headerLine);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(7);
+    line->addWidget(m_sourceIcon);
+    line->addWidget(m_title);
+    line->addWidget(m_document, 1);
+    m_title->setAccessibleName(QString());
     auto* header = new QHBoxLayout;
     header->setSpacing(7);
-    header->addWidget(m_title);
-    header->addWidget(m_document, 1);
+    header->addWidget(m_headerLine, 1);
     header->addWidget(m_tag);
     header->addSpacing(8);
     header->addWidget(m_exactSwitch);
@@ -83,6 +102,15 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     m_previews->addWidget(m_textScroll);
     m_previews->addWidget(m_image);
     m_previews->addWidget(m_link);
+    m_filesIcon->setFixedSize(32, 32);
+    m_fileNames->setWordWrap(true);
+    m_fileNames->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto* filesLine = new QHBoxLayout(m_filesPage);
+    filesLine->setContentsMargins(0, 0, 0, 0);
+    filesLine->setSpacing(10);
+    filesLine->addWidget(m_filesIcon, 0, Qt::AlignTop);
+    filesLine->addWidget(m_fileNames, 1);
+    m_previews->addWidget(m_filesPage);
 
     m_trail->setWordWrap(true);
     m_actionRow->setContentsMargins(0, 0, 0, 0);
@@ -146,6 +174,18 @@ void HistoryDetailView::refresh()
     const auto source = rowValue(rows, QStringLiteral("Source"));
     const auto document = rowValue(rows, QStringLiteral("Document"));
     m_title->setText(source.value_or(title(item->kind)));
+    Workspace& workspace = m_env.platform().workspace;
+    m_headerIcon = QIcon();
+    if (item->sourceBundle) {
+        if (const auto installed = workspace.urlForApplication(*item->sourceBundle)) {
+            m_headerIcon = workspace.iconForFile(*installed);
+        }
+    }
+    if (m_headerIcon.isNull()) {
+        m_headerIcon = SymbolImage::icon(symbol(item->kind));
+    }
+    m_sourceIcon->setPixmap(m_headerIcon.pixmap(QSize(16, 16), devicePixelRatioF()));
+    m_headerLine->setAccessibleName(headerAccessibleName(source, document));
     m_document->setText(document.value_or(QString()));
     m_document->setToolTip(document.value_or(QString()));
     m_document->setVisible(document.has_value());
@@ -199,8 +239,10 @@ void HistoryDetailView::refresh()
         if (names.isEmpty()) {
             names << ClipTitle::title(*item);
         }
-        m_link->setText(names.join(u'\n'));
-        m_previews->setCurrentWidget(m_link);
+        m_filesIconShown = fileIcon(names.front(), m_env.platform().workspace);
+        m_filesIcon->setPixmap(m_filesIconShown.pixmap(QSize(32, 32), devicePixelRatioF()));
+        m_fileNames->setText(names.join(u'\n'));
+        m_previews->setCurrentWidget(m_filesPage);
         break;
     }
     }
@@ -327,8 +369,26 @@ void HistoryDetailView::clickField(SourceField field)
 
 QString HistoryDetailView::headerTitle() const { return m_title->text(); }
 
+QString HistoryDetailView::headerAccessibleName(
+    const std::optional<QString>& source, const std::optional<QString>& document)
+{
+    QStringList parts;
+    if (source) {
+        parts << QStringLiteral("From ") + *source;
+    }
+    if (document) {
+        parts << *document;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString HistoryDetailView::headerAccessibleName() const { return m_headerLine->accessibleName(); }
+
 QString HistoryDetailView::previewText() const
 {
+    if (m_previews->currentWidget() == m_filesPage) {
+        return m_fileNames->text();
+    }
     return m_previews->currentWidget() == m_link ? m_link->text() : m_text->text();
 }
 

@@ -4,6 +4,7 @@
 #include "model/ClipSummary.h"
 #include "model/SourceField.h"
 
+#include <QIcon>
 #include <QStringList>
 #include <QWidget>
 
@@ -45,6 +46,12 @@ public:
     // Whether the text preview sets its text as code.
     bool showsTextAsCode() const;
     bool hasContextTag() const;
+    // The icon beside the header's title: the source application's, else the kind's symbol.
+    QIcon headerIcon() const { return m_headerIcon; }
+    // What a screen reader says for the header: "From " the source, the document.
+    QString headerAccessibleName() const;
+    // The icon of the files preview: that of the first file's type.
+    QIcon filesIcon() const { return m_filesIconShown; }
     ImagePreview* imagePreview() const { return m_image; }
     // The switches of the context fields the exact text may keep, shown with the exact text.
     QList<SourceField> fieldSwitches() const;
@@ -57,6 +64,7 @@ public:
     void refresh();
 
 private:
+    static QString headerAccessibleName(const std::optional<QString>& source, const std::optional<QString>& document);
     void rebuildActions();
     void rebuildFields();
 
@@ -64,6 +72,9 @@ private:
     AppEnvironment& m_env;
     KitMotion m_motion;
     QWidget* m_content;
+    QLabel* m_sourceIcon;
+    QIcon m_headerIcon;
+    QWidget* m_headerLine;
     KitLabel* m_title;
     KitLabel* m_document;
     StatusPill* m_tag;
@@ -74,6 +85,10 @@ private:
     KitLabel* m_text;
     ImagePreview* m_image;
     KitLabel* m_link;
+    QWidget* m_filesPage;
+    QLabel* m_filesIcon;
+    KitLabel* m_fileNames;
+    QIcon m_filesIconShown;
     KitLabel* m_trail;
     QWidget* m_fields;
     QList<std::pair<SourceField, KitSwitch*>> m_fieldSwitches;
