@@ -3,7 +3,9 @@
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
+#include "app/history/ClipTrail.h"
 #include "app/history/ClipboardViewModel.h"
+#include "app/history/DashedRule.h"
 #include "app/history/FileIcon.h"
 #include "app/history/ImagePreview.h"
 #include "app/history/LooksLikeCode.h"
@@ -63,7 +65,7 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_filesPage(new QWidget(m_previews))
     , m_filesIcon(new QLabel(m_filesPage))
     , m_fileNames(new KitLabel(QString(), Theme::linkTitleFont(), Theme::ink(), m_filesPage))
-    , m_trail(new KitLabel(QString(), Theme::detailMetaFont(), Theme::inkSecondary(), m_content))
+    , m_trail(new ClipTrail(m_content))
     , m_fields(new QWidget(m_content))
     , m_actions(new QWidget(m_content))
     , m_actionRow(new QHBoxLayout(m_actions))
@@ -112,7 +114,6 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     filesLine->addWidget(m_fileNames, 1);
     m_previews->addWidget(m_filesPage);
 
-    m_trail->setWordWrap(true);
     m_actionRow->setContentsMargins(0, 0, 0, 0);
     m_actionRow->setSpacing(8);
 
@@ -126,6 +127,7 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     column->addWidget(m_fields);
     column->addWidget(m_previews, 1);
     column->addWidget(m_trail);
+    column->addWidget(new DashedRule(m_content));
     column->addWidget(m_actions);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -250,13 +252,7 @@ void HistoryDetailView::refresh()
     rebuildFields();
     m_fields->setVisible(m_preview == Preview::exactText && !m_fieldSwitches.isEmpty());
 
-    QStringList trail;
-    for (const HistoryInfoRow& row : rows) {
-        if (row.label != QStringLiteral("Source") && row.label != QStringLiteral("Document")) {
-            trail << row.label + QStringLiteral(" ") + row.value;
-        }
-    }
-    m_trail->setText(trail.join(QStringLiteral("  ·  ")));
+    m_trail->present(item->kind, rows);
     rebuildActions();
 }
 

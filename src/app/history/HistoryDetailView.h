@@ -17,6 +17,7 @@ namespace plim {
 
 class AppEnvironment;
 class ClipboardViewModel;
+class ClipTrail;
 class ImagePreview;
 class KitLabel;
 class KitSwitch;
@@ -46,6 +47,7 @@ public:
     // Whether the text preview sets its text as code.
     bool showsTextAsCode() const;
     bool hasContextTag() const;
+    const ClipTrail& trail() const { return *m_trail; }
     // The icon beside the header's title: the source application's, else the kind's symbol.
     QIcon headerIcon() const { return m_headerIcon; }
     // What a screen reader says for the header: "From " the source, the document.
@@ -89,7 +91,7 @@ private:
     QLabel* m_filesIcon;
     KitLabel* m_fileNames;
     QIcon m_filesIconShown;
-    KitLabel* m_trail;
+    ClipTrail* m_trail;
     QWidget* m_fields;
     QList<std::pair<SourceField, KitSwitch*>> m_fieldSwitches;
     QStringList m_fieldSignature;
