@@ -8,11 +8,11 @@
 #include "app/history/DashedRule.h"
 #include "app/history/FileIcon.h"
 #include "app/history/ImagePreview.h"
+#include "app/history/SendButton.h"
 #include "app/history/LooksLikeCode.h"
 #include "app/kit/Binding.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/KitSwitch.h"
-#include "app/kit/PaperButton.h"
 #include "app/kit/SegmentedChips.h"
 #include "app/kit/StatusPill.h"
 #include "effects/EffectsEnvironment.h"
@@ -68,7 +68,7 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_trail(new ClipTrail(m_content))
     , m_fields(new QWidget(m_content))
     , m_actions(new QWidget(m_content))
-    , m_actionRow(new QHBoxLayout(m_actions))
+    , m_actionColumn(new QVBoxLayout(m_actions))
 {
     m_tag->setToolTip(QStringLiteral("Copied with context"));
     m_tag->setAccessibleName(QStringLiteral("Copied with context"));
@@ -114,8 +114,10 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     filesLine->addWidget(m_fileNames, 1);
     m_previews->addWidget(m_filesPage);
 
-    m_actionRow->setContentsMargins(0, 0, 0, 0);
-    m_actionRow->setSpacing(8);
+    // The buttons keep room for their focus rings around their faces.
+    m_actionColumn->setContentsMargins(-SendButton::ringRoom, 0, 0, 0);
+    m_actionColumn->setSpacing(8 - 2 * SendButton::ringRoom);
+    m_actions->setAccessibleName(QStringLiteral("Actions"));
 
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(16, 12, 16, 10);
@@ -265,28 +267,55 @@ void HistoryDetailView::rebuildActions()
     for (const HistoryAction action : actions) {
         titles << title(action, pinned, m_model.targetAppName(), m_model.canAutoPaste());
     }
-    if (titles == m_actionSignature) {
-        return;
-    }
-    m_actionSignature = titles;
-    while (QLayoutItem* old = m_actionRow->takeAt(0)) {
-        if (QWidget* widget = old->widget()) {
-            widget->hide();
-            widget->deleteLater(); // may be the button being clicked
+    if (titles != m_actionSignature) {
+        m_actionSignature = titles;
+        while (QLayoutItem* old = m_actionColumn->takeAt(0)) {
+            if (QLayout* line = old->layout()) {
+                while (QLayoutItem* inner = line->takeAt(0)) {
+                    if (QWidget* widget = inner->widget()) {
+                        widget->hide();
+                        widget->deleteLater(); // may be the button being clicked
+                    }
+                    delete inner;
+                }
+            }
+            delete old;
         }
-        delete old;
+        m_actionButtons.clear();
+        // First line: paste and "Text only" at the left; second: the tools, then delete at the
+        // right end.
+        auto* sending = new QHBoxLayout;
+        sending->setSpacing(8 - 2 * SendButton::ringRoom);
+        auto* tools = new QHBoxLayout;
+        tools->setSpacing(6 - 2 * SendButton::ringRoom);
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const HistoryAction action = actions[i];
+            QString symbolName = symbol(action);
+            if (action == HistoryAction::paste) {
+                symbolName = m_model.canAutoPaste() ? QStringLiteral("arrow.down.to.line") : QStringLiteral("doc.on.doc");
+            }
+            auto* button = new SendButton(action, titles[i], SymbolImage::icon(symbolName), m_actions);
+            connect(button, &QAbstractButton::clicked, this, [this, action] { m_model.perform(action); });
+            m_actionButtons << button;
+            const SendButton::Role role = button->role();
+            if (role == SendButton::Role::primary || role == SendButton::Role::labeled) {
+                sending->addWidget(button);
+            } else {
+                if (role == SendButton::Role::destructive) {
+                    tools->addSpacing(12 - 2 * SendButton::ringRoom);
+                    tools->addStretch(1);
+                }
+                tools->addWidget(button);
+            }
+        }
+        sending->addStretch(1);
+        m_actionColumn->addLayout(sending);
+        m_actionColumn->addLayout(tools);
     }
-    for (qsizetype i = 0; i < actions.size(); ++i) {
-        const HistoryAction action = actions[i];
-        auto* button = new PaperButton(titles[i],
-            i == 0 ? PaperButtonStyle::Prominence::prominent : PaperButtonStyle::Prominence::ordinary,
-            action == HistoryAction::delete_ ? PaperButtonStyle::Role::destructive : PaperButtonStyle::Role::normal,
-            m_actions);
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QPushButton::clicked, this, [this, action] { m_model.perform(action); });
-        m_actionRow->addWidget(button);
+    const auto stop = m_model.focusedStop();
+    for (SendButton* button : m_actionButtons) {
+        button->setFocusStop(stop == ActionStop::forAction(button->action()));
     }
-    m_actionRow->addStretch(1);
 }
 
 void HistoryDetailView::rebuildFields()
@@ -401,14 +430,8 @@ QStringList HistoryDetailView::actionTitles() const { return m_actionSignature; 
 
 void HistoryDetailView::clickAction(int index)
 {
-    int seen = 0;
-    for (int i = 0; i < m_actionRow->count(); ++i) {
-        if (auto* button = qobject_cast<PaperButton*>(m_actionRow->itemAt(i)->widget())) {
-            if (seen++ == index) {
-                button->click();
-                return;
-            }
-        }
+    if (index >= 0 && index < m_actionButtons.size()) {
+        m_actionButtons[index]->click();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -18,6 +19,7 @@ namespace plim {
 class AppEnvironment;
 class ClipboardViewModel;
 class ClipTrail;
+class SendButton;
 class ImagePreview;
 class KitLabel;
 class KitSwitch;
@@ -59,8 +61,9 @@ public:
     QList<SourceField> fieldSwitches() const;
     bool isFieldOn(SourceField field) const;
     void clickField(SourceField field);
-    // The send row's buttons, by title.
+    // The send row's buttons, by title, and the buttons themselves in the same order.
     QStringList actionTitles() const;
+    const QList<SendButton*>& actionButtons() const { return m_actionButtons; }
     void clickAction(int index);
 
     void refresh();
@@ -96,7 +99,8 @@ private:
     QList<std::pair<SourceField, KitSwitch*>> m_fieldSwitches;
     QStringList m_fieldSignature;
     QWidget* m_actions;
-    QHBoxLayout* m_actionRow;
+    QVBoxLayout* m_actionColumn;
+    QList<SendButton*> m_actionButtons;
     QStringList m_actionSignature;
     Preview m_preview = Preview::text;
 };

@@ -4,6 +4,7 @@
 #include "app/history/HistoryDetailView.h"
 #include "app/history/FileIcon.h"
 #include "app/history/ImagePreview.h"
+#include "app/history/SendButton.h"
 #include "app/history/LooksLikeCode.h"
 #include "model/ClipStructuredPayload.h"
 #include "app/foundation/ThumbnailLoader.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QImage>
 #include <QPixmap>
 
@@ -361,6 +364,72 @@ TEST_F(HistoryDetailViewTest, TheHeaderShowsTheSourceApplicationsIcon)
     env->repository().insert(clip);
     open();
     EXPECT_EQ(pane().headerAccessibleName(), QStringLiteral("From Firefox, Release notes"));
+}
+
+} // namespace
+} // namespace plim::test
+
+namespace plim::test {
+namespace {
+
+// The send row: paste and "Text only" on the first line, the tools on the second with delete at
+// its right end; the keyboard's focus stop rings exactly its button; a hovered tool button takes
+// the second fill.
+TEST_F(HistoryDetailViewTest, TheSendRowSetsItsButtonsByRoleAndRingsTheFocusStop)
+{
+    add(QStringLiteral("send me"), now.addingSeconds(-5));
+    open();
+    // Laid out as in the window.
+    view->resize(760, 480);
+    view->show();
+    QCoreApplication::processEvents();
+    const QList<SendButton*>& buttons = pane().actionButtons();
+    ASSERT_GE(buttons.size(), 3);
+    EXPECT_EQ(buttons.front()->action(), HistoryAction::paste);
+    EXPECT_EQ(buttons.front()->role(), SendButton::Role::primary);
+    EXPECT_EQ(buttons.back()->action(), HistoryAction::delete_);
+    EXPECT_EQ(buttons.back()->role(), SendButton::Role::destructive);
+    const SendButton* paste = buttons.front();
+    const SendButton* remove = buttons.back();
+    SendButton* pin = nullptr;
+    for (SendButton* button : buttons) {
+        if (button->action() == HistoryAction::togglePin) {
+            pin = button;
+        }
+    }
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->role(), SendButton::Role::tool);
+    EXPECT_EQ(pin->accessibleName(), QStringLiteral("Pin"));
+    EXPECT_EQ(pin->toolTip(), QStringLiteral("Pin  ") + shortcutKeys(HistoryAction::togglePin).join(QString()));
+    EXPECT_EQ(pin->sizeHint().width(), pin->sizeHint().height()) << "a tool button is square";
+    EXPECT_EQ(pin->size(), pin->sizeHint());
+    // Lines: the tools sit below paste; delete is the rightmost, at least 12 from the pin.
+    EXPECT_GT(pin->y(), paste->y());
+    EXPECT_EQ(remove->y(), pin->y());
+    EXPECT_GE(remove->x() - (pin->x() + pin->width()) + 2 * SendButton::ringRoom, 12);
+
+    for (const SendButton* button : buttons) {
+        EXPECT_FALSE(button->isFocusStop());
+    }
+    model->toggleActionFocus();
+    for (const SendButton* button : buttons) {
+        EXPECT_EQ(button->isFocusStop(), button == paste) << toRaw(button->action()).toStdString();
+    }
+    model->moveFocus(+1);
+    const auto stop = model->focusedStop();
+    ASSERT_TRUE(stop && stop->action);
+    for (const SendButton* button : buttons) {
+        EXPECT_EQ(button->isFocusStop(), button->action() == *stop->action) << toRaw(button->action()).toStdString();
+    }
+
+    const QColor resting = pin->faceFill();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(pin, &enter);
+    EXPECT_TRUE(pin->isHovered());
+    EXPECT_NE(pin->faceFill(), resting);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(pin, &leave);
+    EXPECT_EQ(pin->faceFill(), resting);
 }
 
 } // namespace
