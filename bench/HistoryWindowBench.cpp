@@ -11,9 +11,10 @@
 //             (the item read in full off the main thread, published and painted), beside the bare
 //             SQL of that clip's row and its asset rows; the generated pictures have no files, so
 //             a picture's figure holds the pane without the decoding of its thumbnail;
-//   select/picture4mp — choosing the next of a few clips whose originals are real 4-megapixel
-//             PNG files (with 512-pixel thumbnails) to its pane complete with the original
-//             decoded and shown, beside the bare decode of that PNG and its scaling to the pane;
+//   select/picture4mp — choosing the next of 20 clips whose originals are real 4-megapixel PNG
+//             files (with 512-pixel thumbnails) to its pane complete with the original decoded
+//             and shown (each picture chosen once, so read from its file), beside the bare
+//             decode of that PNG and its scaling to the pane;
 //   memory  — resident memory with the window open above its size with the history open and the
 //             window never built, beside the growth that the bare page query alone causes.
 // The program's services run on the simulated platform (its scheduler runs the background
@@ -373,6 +374,8 @@ void select(benchmark::State& state, int clipCount, bool pictures)
 
 // A 2048 × 2048 picture of soft bands and noise, so its PNG is neither trivially small nor
 // incompressible; each seed gives another picture (another file in the store).
+constexpr int largePictureSelections = 20;
+
 QByteArray fourMegapixelPng(quint32 seed)
 {
     QImage image(2048, 2048, QImage::Format_RGB32);
@@ -395,9 +398,13 @@ void selectLargePictures(benchmark::State& state, int clipCount)
 {
     Window& history = windowFor(clipCount);
     const AssetStore& store = history.env->assetStore();
+    // The program hands the loader its files as it starts; the window here is built without that.
+    history.env->thumbnails().setAssetStore(&store);
     std::vector<std::int64_t> items;
     std::map<std::int64_t, QByteArray> originals;
-    for (quint32 seed = 1; seed <= 4; ++seed) {
+    // One picture per selection, so every one is decoded from its file, never from the loader's
+    // memory of decoded pictures.
+    for (quint32 seed = 1; seed <= quint32(largePictureSelections); ++seed) {
         const QByteArray png = fourMegapixelPng(seed);
         QImage small;
         small.loadFromData(png, "PNG");
@@ -481,7 +488,7 @@ void registerAll(const std::vector<int>& sizes)
         })->Iterations(3)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((name + "/select/picture4mp").c_str(), [size](benchmark::State& state) {
             selectLargePictures(state, size);
-        })->Iterations(20)->Unit(benchmark::kMillisecond);
+        })->Iterations(largePictureSelections)->Unit(benchmark::kMillisecond);
     }
 }
 
