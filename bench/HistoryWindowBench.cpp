@@ -11,6 +11,10 @@
 //             (the item read in full off the main thread, published and painted), beside the bare
 //             SQL of that clip's row and its asset rows; the generated pictures have no files, so
 //             a picture's figure holds the pane without the decoding of its thumbnail;
+//   select/picture4mp — choosing the next of 20 clips whose originals are real 4-megapixel PNG
+//             files (with 512-pixel thumbnails) to its pane complete with the original decoded
+//             and shown (each picture chosen once, so read from its file), beside the bare
+//             decode of that PNG and its scaling to the pane;
 //   memory  — resident memory with the window open above its size with the history open and the
 //             window never built, beside the growth that the bare page query alone causes.
 // The program's services run on the simulated platform (its scheduler runs the background
@@ -21,7 +25,11 @@
 #include "app/history/ClipboardPanel.h"
 #include "app/history/ClipboardPanelController.h"
 #include "app/history/ClipboardView.h"
+#include "app/history/HistoryDetailView.h"
 #include "app/history/HistoryListView.h"
+#include "app/history/ImagePreview.h"
+#include "model/NewClip.h"
+#include "storage/AssetStore.h"
 #include "capture/elements/AccessibilitySwitches.h"
 #include "effects/AccessibilityAnnouncer.h"
 #include "effects/QtTextMeasurer.h"
@@ -38,6 +46,11 @@
 #include "RealisticHistory.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
@@ -359,6 +372,98 @@ void select(benchmark::State& state, int clipCount, bool pictures)
     history.window().hide();
 }
 
+// A 2048 × 2048 picture of soft bands and noise, so its PNG is neither trivially small nor
+// incompressible; each seed gives another picture (another file in the store).
+constexpr int largePictureSelections = 20;
+
+QByteArray fourMegapixelPng(quint32 seed)
+{
+    QImage image(2048, 2048, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int noise = int(random.bounded(24u));
+            line[x] = qRgb((x / 8 + noise) & 0xFF, (y / 8 + noise) & 0xFF, ((x + y) / 16 + int(seed)) & 0xFF);
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+void selectLargePictures(benchmark::State& state, int clipCount)
+{
+    Window& history = windowFor(clipCount);
+    const AssetStore& store = history.env->assetStore();
+    // The program hands the loader its files as it starts; the window here is built without that.
+    history.env->thumbnails().setAssetStore(&store);
+    std::vector<std::int64_t> items;
+    std::map<std::int64_t, QByteArray> originals;
+    // One picture per selection, so every one is decoded from its file, never from the loader's
+    // memory of decoded pictures.
+    for (quint32 seed = 1; seed <= quint32(largePictureSelections); ++seed) {
+        const QByteArray png = fourMegapixelPng(seed);
+        QImage small;
+        small.loadFromData(png, "PNG");
+        QByteArray thumbnailPng;
+        QBuffer buffer(&thumbnailPng);
+        buffer.open(QIODevice::WriteOnly);
+        small.scaled(512, 512, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(&buffer, "PNG");
+        const auto original = store.storeOriginal(png, QStringLiteral("png"));
+        const auto thumbnail = store.storeThumbnail(thumbnailPng, original.contentHash, QStringLiteral("png"));
+        NewClip clip;
+        clip.uuid = QUuid::createUuid();
+        clip.kind = ClipKind::image;
+        clip.contentHash = original.contentHash;
+        clip.copiedAt = history.sim.clock().now();
+        NewClipAsset originalAsset;
+        originalAsset.role = ClipAsset::Role::original;
+        originalAsset.mimeType = QStringLiteral("image/png");
+        originalAsset.relativePath = original.relativePath;
+        originalAsset.contentHash = original.contentHash;
+        originalAsset.byteSize = original.byteSize;
+        NewClipAsset thumbnailAsset = originalAsset;
+        thumbnailAsset.role = ClipAsset::Role::thumbnail;
+        thumbnailAsset.relativePath = thumbnail.relativePath;
+        clip.assets = { originalAsset, thumbnailAsset };
+        const std::int64_t id = history.env->repository().insert(clip).id;
+        items.push_back(id);
+        originals.emplace(id, png);
+    }
+    ClipboardViewModel& model = history.window().viewModel();
+    history.window().show();
+    history.settle();
+    history.paint();
+    const ImagePreview& preview = *history.window().view().detail()->imagePreview();
+    const QSize pane = preview.size().isEmpty() ? QSize(400, 300) : preview.size();
+    std::size_t next = 0;
+    bench::PairedLatency latency;
+    for (auto _ : state) {
+        const std::int64_t id = items[next++ % items.size()];
+        latency.time(
+            [&] {
+                model.setSelectedID(id);
+                history.settle();
+                history.paint();
+                return preview.image() && preview.showsOriginal() ? std::size_t(1) : std::size_t(0);
+            },
+            [&] {
+                QBuffer bytes(&originals[id]);
+                bytes.open(QIODevice::ReadOnly);
+                QImageReader reader(&bytes, "PNG");
+                const QImage decoded = reader.read();
+                const QImage shown = decoded.scaled(pane, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                return shown.isNull() ? std::size_t(0) : std::size_t(1);
+            });
+    }
+    latency.report(state);
+    state.counters["limit_ms"] = 60;
+    history.window().hide();
+}
+
 void registerAll(const std::vector<int>& sizes)
 {
     for (const int size : sizes) {
@@ -381,6 +486,9 @@ void registerAll(const std::vector<int>& sizes)
         benchmark::RegisterBenchmark((name + "/scroll").c_str(), [size](benchmark::State& state) {
             scroll(state, size);
         })->Iterations(3)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/select/picture4mp").c_str(), [size](benchmark::State& state) {
+            selectLargePictures(state, size);
+        })->Iterations(largePictureSelections)->Unit(benchmark::kMillisecond);
     }
 }
 

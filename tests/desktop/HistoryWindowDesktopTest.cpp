@@ -6,16 +6,23 @@
 #include "GtkEntryDemo.h"
 #include "PlimProgramFixture.h"
 
+#include "model/RetentionPolicy.h"
+
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <set>
 
 namespace plim {
 namespace {
 
 using test::activeWindowName;
+using test::clipboardTargets;
 using test::waitFor;
 using test::xdotool;
 
@@ -48,6 +55,47 @@ protected:
             const auto texts = recordedTexts();
             return std::find(texts.begin(), texts.end(), text) != texts.end();
         });
+    }
+
+    // The clips in the store, newest first.
+    std::vector<ClipSummary> recordedClips()
+    {
+        try {
+            const ClipRepository repository(AppDatabase::open(AppPaths(m_root.plimDataRoot()), m_log));
+            return repository.summaries(std::nullopt, 50, 0);
+        } catch (const std::exception&) {
+            return {}; // busy or not made yet: asked again on the next turn
+        }
+    }
+
+    // The previews of the pinned clips in the store.
+    std::set<QString> pinnedTexts()
+    {
+        std::set<QString> texts;
+        try {
+            const ClipRepository repository(AppDatabase::open(AppPaths(m_root.plimDataRoot()), m_log));
+            for (const ClipSummary& clip : repository.summaries(std::nullopt, 50, 0)) {
+                if (clip.isPinned) {
+                    texts.insert(clip.preview);
+                }
+            }
+        } catch (const std::exception&) {
+            // Busy: asked again on the next turn.
+        }
+        return texts;
+    }
+
+    // The settings the program starts with: a history kept, and at most `unpinned` clips that
+    // are not pinned.
+    void keepAtMost(int unpinned)
+    {
+        RetentionPolicy policy;
+        policy.maxUnpinnedCount = unpinned;
+        QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" }, )"
+                       R"("storage.retentionPolicy": { "type": "data", "value": ")"
+            + QByteArray::fromStdString(policy.toJson().dump()).toBase64() + R"(" } })");
     }
 
     static bool historyWindowMapped()
@@ -179,11 +227,9 @@ TEST_F(HistoryWindowDesktopTest, TheShortcutOpensTheHistoryAndReturnPastesTheCho
 
 // The same road into a second application, a GTK text editor: the rows read back over the bus
 // are named by their titles, Escape closes the window and gives the editor its focus back, and
-// the clip chosen with the arrows lands at the editor's cursor.
-// Off until mended: on a second opening, Return sometimes pastes nothing and leaves the window
-// open (three runs in four here, with or without pauses between the keys); the first opening's
-// road passes. Run it with --gtest_also_run_disabled_tests.
-TEST_F(HistoryWindowDesktopTest, DISABLED_TheChosenClipGoesIntoATextEditorAndEscapeGivesItTheFocusBack)
+// the clip chosen with the arrows lands at the editor's cursor. On the second opening the rows
+// of the first are still on the bus, so the keys may come before the new list has been read.
+TEST_F(HistoryWindowDesktopTest, TheChosenClipGoesIntoATextEditorAndEscapeGivesItTheFocusBack)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("l3afpad")).isEmpty()) {
         GTEST_SKIP() << "l3afpad is not installed (scripts/setup installs it)";
@@ -271,6 +317,101 @@ TEST_F(HistoryWindowDesktopTest, ADeleteCanBeUndoneAndOneLeftAloneIsFinal)
         return texts.size() == 1 && texts.front() == QStringLiteral("kept words");
     }, 20000)) << "the delete never became final";
     EXPECT_TRUE(historyWindowMapped()) << "deleting closed the window";
+}
+
+// A picture chosen in the window goes back on the clipboard as it was copied, for the application
+// in front to paste: the same pixels as a PNG, read back by another program; the window closes
+// and the picture becomes the most recently used clip.
+TEST_F(HistoryWindowDesktopTest, AChosenPictureGoesBackOnTheClipboardWhole)
+{
+    const QString trouble = m_demo.start();
+    ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    ASSERT_TRUE(m_demo.entry(accessibility(), false)) << "the entry never showed on the accessibility bus";
+    launch();
+
+    // Four coloured quarters, so a picture turned, cut or scaled on the way would not compare equal.
+    QImage picture(64, 48, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 32, 24, Qt::red);
+    painter.fillRect(32, 0, 32, 24, Qt::green);
+    painter.fillRect(0, 24, 32, 24, Qt::blue);
+    painter.fillRect(32, 24, 32, 24, Qt::yellow);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), { QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                              QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-i") });
+    ASSERT_TRUE(xclip.waitForStarted(5000));
+    xclip.write(png);
+    xclip.closeWriteChannel();
+    ASSERT_TRUE(waitFor([&] { return xclip.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(waitFor([&] {
+        const auto clips = recordedClips();
+        return !clips.empty() && clips.front().kind == ClipKind::image;
+    })) << "the program never recorded the picture";
+    // A later text, so the picture is chosen with an arrow and the clipboard changes on the way.
+    ASSERT_TRUE(test::setClipboardText("later words"));
+    ASSERT_TRUE(recorded(QStringLiteral("later words")));
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
+    ASSERT_TRUE(waitFor([] { return historyWindowMapped(); }));
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return") }));
+    EXPECT_TRUE(waitFor([&] { return !historyWindowMapped(); })) << "the window stayed open";
+
+    QImage back;
+    EXPECT_TRUE(waitFor([&] {
+        return clipboardTargets().contains(QStringLiteral("image/png"))
+            && back.loadFromData(test::clipboardOut(QStringLiteral("image/png")), "PNG");
+    })) << "the clipboard offers: "
+        << clipboardTargets().join(u' ').toStdString();
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), picture);
+    EXPECT_TRUE(waitFor([&] {
+        const auto clips = recordedClips();
+        return !clips.empty() && clips.front().kind == ClipKind::image;
+    })) << "the picture was not marked used";
+}
+
+// A clip pinned from the window's keys stays when the retention limit removes the clips around
+// it: with room for one unpinned clip, the next start keeps the newest and the pinned one.
+TEST_F(HistoryWindowDesktopTest, APinnedClipStaysThroughARetentionRun)
+{
+    keepAtMost(1);
+    const QString trouble = m_demo.start();
+    ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    ASSERT_TRUE(m_demo.entry(accessibility(), false)) << "the entry never showed on the accessibility bus";
+    launch();
+    for (const QString& text : { QStringLiteral("pinned words"), QStringLiteral("dropped words"),
+             QStringLiteral("newest words") }) {
+        ASSERT_TRUE(test::setClipboardText(text.toUtf8()));
+        ASSERT_TRUE(recorded(text)) << "the program never recorded " << text.toStdString();
+    }
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
+    ASSERT_TRUE(waitFor([] { return historyWindowMapped(); }));
+    ASSERT_TRUE(waitFor([&] { return listedNames().size() == 4; })) << "a heading and three rows";
+    // The newest is selected; two steps down is the oldest, which Ctrl+. pins.
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
+        QStringLiteral("ctrl+period") }));
+    ASSERT_TRUE(waitFor([&] { return pinnedTexts() == std::set<QString> { QStringLiteral("pinned words") }; }))
+        << "the clip was not pinned";
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
+    ASSERT_TRUE(waitFor([&] { return !historyWindowMapped(); }));
+
+    // The limit is applied as the program starts.
+    m_program.terminate();
+    ASSERT_TRUE(m_program.waitForFinished(10000));
+    EXPECT_EQ(recordedTexts().size(), 3u) << "the clips went before the retention run";
+    launch();
+    std::vector<QString> kept;
+    EXPECT_TRUE(waitFor([&] {
+        kept = recordedTexts();
+        return kept.size() == 2;
+    }, 20000)) << "the retention run removed nothing";
+    EXPECT_EQ(std::set<QString>(kept.begin(), kept.end()),
+        (std::set<QString> { QStringLiteral("pinned words"), QStringLiteral("newest words") }));
+    EXPECT_EQ(pinnedTexts(), std::set<QString> { QStringLiteral("pinned words") });
 }
 
 } // namespace

@@ -122,6 +122,7 @@ void ClipboardPanelController::close(bool giveFocusBack)
         qApp->removeEventFilter(this);
         m_monitoring = false;
     }
+    m_viewModel.dropWaitingKeys();
     m_viewModel.setFocusedStop(std::nullopt);
     m_viewModel.setFilterMenuPresented(false);
     m_viewModel.setConfirmingDeleteAll(false);
@@ -168,6 +169,21 @@ bool ClipboardPanelController::eventFilter(QObject* watched, QEvent* event)
 
 bool ClipboardPanelController::handleKeyDown(const QKeyEvent& event)
 {
+    // Escape never waits: it closes what is open now, and closing drops the keys still waiting.
+    if (event.key() == Qt::Key_Escape) {
+        handleCancel();
+        return true;
+    }
+    std::function<void()> step = keyStep(event);
+    if (!step) {
+        return false;
+    }
+    m_viewModel.whenListed(std::move(step));
+    return true;
+}
+
+std::function<void()> ClipboardPanelController::keyStep(const QKeyEvent& event)
+{
     // The desktop's words for the keys: Command is Ctrl, Option is Alt, Control is Super.
     const Qt::KeyboardModifiers flags = event.modifiers()
         & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -176,73 +192,74 @@ bool ClipboardPanelController::handleKeyDown(const QKeyEvent& event)
     const bool control = flags.testFlag(Qt::MetaModifier);
     const bool commandOnly = flags == Qt::ControlModifier;
     const bool focusActive = m_viewModel.isConfirmingDeleteAll() || m_viewModel.focusedStop().has_value();
-    const auto performed = [this](HistoryAction action) {
-        m_viewModel.perform(action);
-        return true;
+    ClipboardViewModel& model = m_viewModel;
+    const auto performing = [&model](HistoryAction action) -> std::function<void()> {
+        return [&model, action] { model.perform(action); };
     };
 
     switch (event.key()) {
     case Qt::Key_Up:
-    case Qt::Key_Down:
+    case Qt::Key_Down: {
         if (command || option || control) {
-            return false;
+            return {};
         }
-        m_viewModel.moveSelection(event.key() == Qt::Key_Up ? -1 : +1);
-        return true;
+        const int step = event.key() == Qt::Key_Up ? -1 : +1;
+        return [&model, step] { model.moveSelection(step); };
+    }
     case Qt::Key_Left:
-    case Qt::Key_Right:
+    case Qt::Key_Right: {
         if (flags != Qt::NoModifier || !focusActive) {
-            return false;
+            return {};
         }
-        m_viewModel.moveFocus(event.key() == Qt::Key_Left ? -1 : +1);
-        return true;
+        const int step = event.key() == Qt::Key_Left ? -1 : +1;
+        return [&model, step] { model.moveFocus(step); };
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_viewModel.isFilterMenuPresented() || m_viewModel.isConfirmingDeleteAll()) {
-            m_viewModel.activatePrimary();
-        } else if (command) {
-            m_viewModel.perform(HistoryAction::copy);
-        } else if (option) {
-            m_viewModel.perform(HistoryAction::pasteTextOnly);
-        } else {
-            m_viewModel.activatePrimary();
-        }
-        return true;
+        // What Return does depends on what is open when it runs.
+        return [&model, command, option] {
+            if (model.isFilterMenuPresented() || model.isConfirmingDeleteAll()) {
+                model.activatePrimary();
+            } else if (command) {
+                model.perform(HistoryAction::copy);
+            } else if (option) {
+                model.perform(HistoryAction::pasteTextOnly);
+            } else {
+                model.activatePrimary();
+            }
+        };
     case Qt::Key_P:
         if (!command || option || control) {
-            return false;
+            return {};
         }
-        m_viewModel.toggleFilterMenu();
-        return true;
+        return [&model] { model.toggleFilterMenu(); };
     case Qt::Key_K:
         if (!command || option || control) {
-            return false;
+            return {};
         }
-        m_viewModel.toggleActionFocus();
-        return true;
+        return [&model] { model.toggleActionFocus(); };
     case Qt::Key_Z:
         // Without an item to bring back, the search field's own undo has the key.
         if (!commandOnly || !m_viewModel.pendingDelete()) {
-            return false;
+            return {};
         }
-        m_viewModel.undoDelete();
-        return true;
+        return [&model] { model.undoDelete(); };
     case Qt::Key_X:
         if (flags == Qt::MetaModifier) {
-            return performed(HistoryAction::delete_);
+            return performing(HistoryAction::delete_);
         }
-        return flags == (Qt::MetaModifier | Qt::ShiftModifier) && performed(HistoryAction::deleteAll);
+        if (flags == (Qt::MetaModifier | Qt::ShiftModifier)) {
+            return performing(HistoryAction::deleteAll);
+        }
+        return {};
     case Qt::Key_R:
-        return commandOnly && performed(HistoryAction::showInFinder);
+        return commandOnly ? performing(HistoryAction::showInFinder) : nullptr;
     case Qt::Key_O:
-        return commandOnly && performed(HistoryAction::openLink);
+        return commandOnly ? performing(HistoryAction::openLink) : nullptr;
     case Qt::Key_Period:
-        return commandOnly && performed(HistoryAction::togglePin);
-    case Qt::Key_Escape:
-        handleCancel();
-        return true;
+        return commandOnly ? performing(HistoryAction::togglePin) : nullptr;
     default:
-        return false;
+        return {};
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,7 +51,8 @@ public:
     // down, its top at least 32 below the top, its bottom never below the area.
     static QPoint panelOrigin(const QRect& visible, const QSize& size);
 
-    // The window's key map; true when the key was used.
+    // The window's key map; true when the key was used. A used key waits for the list of this
+    // show when that is still on its way (ClipboardViewModel::whenListed).
     bool handleKeyDown(const QKeyEvent& event);
 
     const std::optional<RunningApplication>& targetApp() const { return m_targetApp; }
@@ -59,6 +61,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What a key of the key map does, or nothing when the key is not the window's.
+    std::function<void()> keyStep(const QKeyEvent& event);
     void positionPanel();
     void handleCancel();
     void handleResignKey();

@@ -253,6 +253,14 @@ void ClipboardViewModel::applyOutcome(const SearchOutcome& outcome)
     } else {
         setSelectedID(target);
     }
+    if (std::exchange(m_awaitingList, false)) {
+        // One of the steps may close the window, which drops the rest.
+        while (!m_waitingKeys.empty()) {
+            const std::function<void()> step = std::move(m_waitingKeys.front());
+            m_waitingKeys.pop_front();
+            step();
+        }
+    }
 }
 
 std::optional<std::int64_t> ClipboardViewModel::newestVisible() const
@@ -316,7 +324,26 @@ void ClipboardViewModel::prepare(const std::optional<RunningApplication>& target
     m_focusToken = QUuid::createUuid();
     emit focusTokenChanged();
     emit modeChanged();
+    // The list on screen is the one of the last show until this reload lands; the newest item
+    // it will select is where the user's first arrow key starts.
+    m_waitingKeys.clear();
+    m_awaitingList = true;
     reload(false, SelectionReset::keep);
+}
+
+void ClipboardViewModel::whenListed(std::function<void()> step)
+{
+    if (m_awaitingList) {
+        m_waitingKeys.push_back(std::move(step));
+    } else {
+        step();
+    }
+}
+
+void ClipboardViewModel::dropWaitingKeys()
+{
+    m_waitingKeys.clear();
+    m_awaitingList = false;
 }
 
 void ClipboardViewModel::moveSelection(int step)

@@ -29,6 +29,7 @@
 #include <QUuid>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -149,6 +150,12 @@ public:
     // Operations.
     void reload(bool wait, SelectionReset reset);
     void prepare(const std::optional<RunningApplication>& target);
+    // Keys pressed after a show and before that show's list has arrived are meant for the list
+    // the user is about to see: until it is applied they wait, then run in the order pressed.
+    // Otherwise the step runs at once. A hide drops what still waits.
+    void whenListed(std::function<void()> step);
+    bool isAwaitingList() const { return m_awaitingList; }
+    void dropWaitingKeys();
     void moveSelection(int step);
     void moveFocus(int step);
     void toggleActionFocus();
@@ -232,6 +239,8 @@ private:
     TaskHandle m_undoTask;
     std::uint64_t m_generation = 0;
     SelectionReset m_pendingReset = SelectionReset::keep;
+    bool m_awaitingList = false;
+    std::deque<std::function<void()>> m_waitingKeys;
     std::function<Date()> m_now;
     Calendar m_calendar;
     bool m_accessibilityTrusted = true;

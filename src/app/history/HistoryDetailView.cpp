@@ -1,20 +1,27 @@
 #include "app/history/HistoryDetailView.h"
 
 #include "app/control/AppEnvironment.h"
+#include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
+#include "app/history/ClipTrail.h"
 #include "app/history/ClipboardViewModel.h"
+#include "app/history/DashedRule.h"
+#include "app/history/FileIcon.h"
 #include "app/history/ImagePreview.h"
+#include "app/history/SendButton.h"
 #include "app/history/LooksLikeCode.h"
 #include "app/kit/Binding.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/KitSwitch.h"
-#include "app/kit/PaperButton.h"
 #include "app/kit/SegmentedChips.h"
 #include "app/kit/StatusPill.h"
 #include "effects/EffectsEnvironment.h"
 #include "model/ClipTitle.h"
+#include "platform/Platform.h"
+#include "platform/Workspace.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -41,8 +48,10 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_env(env)
     , m_motion(env.effects().clock, env.effects().scheduler.main(), env.effects().preferences)
     , m_content(new QWidget(this))
-    , m_title(new KitLabel(QString(), ThemeFont { 11.5, ThemeFont::Weight::semibold }, Theme::ink(), m_content))
-    , m_document(new KitLabel(QString(), ThemeFont { 11.5 }, Theme::inkSecondary(), m_content))
+    , m_sourceIcon(new QLabel)
+    , m_headerLine(new QWidget(m_content))
+    , m_title(new KitLabel(QString(), ThemeFont { 11.5, ThemeFont::Weight::semibold }, Theme::ink(), m_headerLine))
+    , m_document(new KitLabel(QString(), ThemeFont { 11.5 }, Theme::inkSecondary(), m_headerLine))
     , m_tag(new StatusPill(QStringLiteral("Context"), StatusPill::Tone::accent, m_content))
     , m_exactSwitch(new SegmentedChips({ QStringLiteral("Preview"), QStringLiteral("Exact text") },
           Binding<int> { [this] { return m_model.showsExactText() ? 1 : 0; },
@@ -53,20 +62,32 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_text(new KitLabel(QString(), Theme::readingFont(), Theme::ink()))
     , m_image(new ImagePreview(env.thumbnails(), m_previews))
     , m_link(new KitLabel(QString(), Theme::linkTitleFont(), Theme::accent(), m_previews))
-    , m_trail(new KitLabel(QString(), Theme::detailMetaFont(), Theme::inkSecondary(), m_content))
+    , m_filesPage(new QWidget(m_previews))
+    , m_filesIcon(new QLabel(m_filesPage))
+    , m_fileNames(new KitLabel(QString(), Theme::linkTitleFont(), Theme::ink(), m_filesPage))
+    , m_trail(new ClipTrail(m_content))
     , m_fields(new QWidget(m_content))
     , m_actions(new QWidget(m_content))
-    , m_actionRow(new QHBoxLayout(m_actions))
+    , m_actionColumn(new QVBoxLayout(m_actions))
 {
     m_tag->setToolTip(QStringLiteral("Copied with context"));
     m_tag->setAccessibleName(QStringLiteral("Copied with context"));
     m_exactSwitch->setToolTip(QStringLiteral("Exact text: what Paste puts on the clipboard, with the fields you keep"));
     m_document->setTextFormat(Qt::PlainText);
 
+    // Icon, title and document read as one element: "From <source>, <document>".
+    m_sourceIcon->setParent(m_headerLine);
+    m_sourceIcon->setFixedSize(16, 16);
+    auto* line = new QHBoxLayout(m_headerLine);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(7);
+    line->addWidget(m_sourceIcon);
+    line->addWidget(m_title);
+    line->addWidget(m_document, 1);
+    m_title->setAccessibleName(QString());
     auto* header = new QHBoxLayout;
     header->setSpacing(7);
-    header->addWidget(m_title);
-    header->addWidget(m_document, 1);
+    header->addWidget(m_headerLine, 1);
     header->addWidget(m_tag);
     header->addSpacing(8);
     header->addWidget(m_exactSwitch);
@@ -83,10 +104,20 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     m_previews->addWidget(m_textScroll);
     m_previews->addWidget(m_image);
     m_previews->addWidget(m_link);
+    m_filesIcon->setFixedSize(32, 32);
+    m_fileNames->setWordWrap(true);
+    m_fileNames->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto* filesLine = new QHBoxLayout(m_filesPage);
+    filesLine->setContentsMargins(0, 0, 0, 0);
+    filesLine->setSpacing(10);
+    filesLine->addWidget(m_filesIcon, 0, Qt::AlignTop);
+    filesLine->addWidget(m_fileNames, 1);
+    m_previews->addWidget(m_filesPage);
 
-    m_trail->setWordWrap(true);
-    m_actionRow->setContentsMargins(0, 0, 0, 0);
-    m_actionRow->setSpacing(8);
+    // The buttons keep room for their focus rings around their faces.
+    m_actionColumn->setContentsMargins(-SendButton::ringRoom, 0, 0, 0);
+    m_actionColumn->setSpacing(8 - 2 * SendButton::ringRoom);
+    m_actions->setAccessibleName(QStringLiteral("Actions"));
 
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(16, 12, 16, 10);
@@ -98,6 +129,7 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     column->addWidget(m_fields);
     column->addWidget(m_previews, 1);
     column->addWidget(m_trail);
+    column->addWidget(new DashedRule(m_content));
     column->addWidget(m_actions);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -146,6 +178,18 @@ void HistoryDetailView::refresh()
     const auto source = rowValue(rows, QStringLiteral("Source"));
     const auto document = rowValue(rows, QStringLiteral("Document"));
     m_title->setText(source.value_or(title(item->kind)));
+    Workspace& workspace = m_env.platform().workspace;
+    m_headerIcon = QIcon();
+    if (item->sourceBundle) {
+        if (const auto installed = workspace.urlForApplication(*item->sourceBundle)) {
+            m_headerIcon = workspace.iconForFile(*installed);
+        }
+    }
+    if (m_headerIcon.isNull()) {
+        m_headerIcon = SymbolImage::icon(symbol(item->kind));
+    }
+    m_sourceIcon->setPixmap(m_headerIcon.pixmap(QSize(16, 16), devicePixelRatioF()));
+    m_headerLine->setAccessibleName(headerAccessibleName(source, document));
     m_document->setText(document.value_or(QString()));
     m_document->setToolTip(document.value_or(QString()));
     m_document->setVisible(document.has_value());
@@ -199,8 +243,10 @@ void HistoryDetailView::refresh()
         if (names.isEmpty()) {
             names << ClipTitle::title(*item);
         }
-        m_link->setText(names.join(u'\n'));
-        m_previews->setCurrentWidget(m_link);
+        m_filesIconShown = fileIcon(names.front(), m_env.platform().workspace);
+        m_filesIcon->setPixmap(m_filesIconShown.pixmap(QSize(32, 32), devicePixelRatioF()));
+        m_fileNames->setText(names.join(u'\n'));
+        m_previews->setCurrentWidget(m_filesPage);
         break;
     }
     }
@@ -208,13 +254,7 @@ void HistoryDetailView::refresh()
     rebuildFields();
     m_fields->setVisible(m_preview == Preview::exactText && !m_fieldSwitches.isEmpty());
 
-    QStringList trail;
-    for (const HistoryInfoRow& row : rows) {
-        if (row.label != QStringLiteral("Source") && row.label != QStringLiteral("Document")) {
-            trail << row.label + QStringLiteral(" ") + row.value;
-        }
-    }
-    m_trail->setText(trail.join(QStringLiteral("  ·  ")));
+    m_trail->present(item->kind, rows);
     rebuildActions();
 }
 
@@ -227,28 +267,55 @@ void HistoryDetailView::rebuildActions()
     for (const HistoryAction action : actions) {
         titles << title(action, pinned, m_model.targetAppName(), m_model.canAutoPaste());
     }
-    if (titles == m_actionSignature) {
-        return;
-    }
-    m_actionSignature = titles;
-    while (QLayoutItem* old = m_actionRow->takeAt(0)) {
-        if (QWidget* widget = old->widget()) {
-            widget->hide();
-            widget->deleteLater(); // may be the button being clicked
+    if (titles != m_actionSignature) {
+        m_actionSignature = titles;
+        while (QLayoutItem* old = m_actionColumn->takeAt(0)) {
+            if (QLayout* line = old->layout()) {
+                while (QLayoutItem* inner = line->takeAt(0)) {
+                    if (QWidget* widget = inner->widget()) {
+                        widget->hide();
+                        widget->deleteLater(); // may be the button being clicked
+                    }
+                    delete inner;
+                }
+            }
+            delete old;
         }
-        delete old;
+        m_actionButtons.clear();
+        // First line: paste and "Text only" at the left; second: the tools, then delete at the
+        // right end.
+        auto* sending = new QHBoxLayout;
+        sending->setSpacing(8 - 2 * SendButton::ringRoom);
+        auto* tools = new QHBoxLayout;
+        tools->setSpacing(6 - 2 * SendButton::ringRoom);
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const HistoryAction action = actions[i];
+            QString symbolName = symbol(action);
+            if (action == HistoryAction::paste) {
+                symbolName = m_model.canAutoPaste() ? QStringLiteral("arrow.down.to.line") : QStringLiteral("doc.on.doc");
+            }
+            auto* button = new SendButton(action, titles[i], SymbolImage::icon(symbolName), m_actions);
+            connect(button, &QAbstractButton::clicked, this, [this, action] { m_model.perform(action); });
+            m_actionButtons << button;
+            const SendButton::Role role = button->role();
+            if (role == SendButton::Role::primary || role == SendButton::Role::labeled) {
+                sending->addWidget(button);
+            } else {
+                if (role == SendButton::Role::destructive) {
+                    tools->addSpacing(12 - 2 * SendButton::ringRoom);
+                    tools->addStretch(1);
+                }
+                tools->addWidget(button);
+            }
+        }
+        sending->addStretch(1);
+        m_actionColumn->addLayout(sending);
+        m_actionColumn->addLayout(tools);
     }
-    for (qsizetype i = 0; i < actions.size(); ++i) {
-        const HistoryAction action = actions[i];
-        auto* button = new PaperButton(titles[i],
-            i == 0 ? PaperButtonStyle::Prominence::prominent : PaperButtonStyle::Prominence::ordinary,
-            action == HistoryAction::delete_ ? PaperButtonStyle::Role::destructive : PaperButtonStyle::Role::normal,
-            m_actions);
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QPushButton::clicked, this, [this, action] { m_model.perform(action); });
-        m_actionRow->addWidget(button);
+    const auto stop = m_model.focusedStop();
+    for (SendButton* button : m_actionButtons) {
+        button->setFocusStop(stop == ActionStop::forAction(button->action()));
     }
-    m_actionRow->addStretch(1);
 }
 
 void HistoryDetailView::rebuildFields()
@@ -327,8 +394,26 @@ void HistoryDetailView::clickField(SourceField field)
 
 QString HistoryDetailView::headerTitle() const { return m_title->text(); }
 
+QString HistoryDetailView::headerAccessibleName(
+    const std::optional<QString>& source, const std::optional<QString>& document)
+{
+    QStringList parts;
+    if (source) {
+        parts << QStringLiteral("From ") + *source;
+    }
+    if (document) {
+        parts << *document;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString HistoryDetailView::headerAccessibleName() const { return m_headerLine->accessibleName(); }
+
 QString HistoryDetailView::previewText() const
 {
+    if (m_previews->currentWidget() == m_filesPage) {
+        return m_fileNames->text();
+    }
     return m_previews->currentWidget() == m_link ? m_link->text() : m_text->text();
 }
 
@@ -345,14 +430,8 @@ QStringList HistoryDetailView::actionTitles() const { return m_actionSignature; 
 
 void HistoryDetailView::clickAction(int index)
 {
-    int seen = 0;
-    for (int i = 0; i < m_actionRow->count(); ++i) {
-        if (auto* button = qobject_cast<PaperButton*>(m_actionRow->itemAt(i)->widget())) {
-            if (seen++ == index) {
-                button->click();
-                return;
-            }
-        }
+    if (index >= 0 && index < m_actionButtons.size()) {
+        m_actionButtons[index]->click();
     }
 }
 

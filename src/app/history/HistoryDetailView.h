@@ -4,10 +4,12 @@
 #include "model/ClipSummary.h"
 #include "model/SourceField.h"
 
+#include <QIcon>
 #include <QStringList>
 #include <QWidget>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -16,6 +18,8 @@ namespace plim {
 
 class AppEnvironment;
 class ClipboardViewModel;
+class ClipTrail;
+class SendButton;
 class ImagePreview;
 class KitLabel;
 class KitSwitch;
@@ -45,18 +49,27 @@ public:
     // Whether the text preview sets its text as code.
     bool showsTextAsCode() const;
     bool hasContextTag() const;
+    const ClipTrail& trail() const { return *m_trail; }
+    // The icon beside the header's title: the source application's, else the kind's symbol.
+    QIcon headerIcon() const { return m_headerIcon; }
+    // What a screen reader says for the header: "From " the source, the document.
+    QString headerAccessibleName() const;
+    // The icon of the files preview: that of the first file's type.
+    QIcon filesIcon() const { return m_filesIconShown; }
     ImagePreview* imagePreview() const { return m_image; }
     // The switches of the context fields the exact text may keep, shown with the exact text.
     QList<SourceField> fieldSwitches() const;
     bool isFieldOn(SourceField field) const;
     void clickField(SourceField field);
-    // The send row's buttons, by title.
+    // The send row's buttons, by title, and the buttons themselves in the same order.
     QStringList actionTitles() const;
+    const QList<SendButton*>& actionButtons() const { return m_actionButtons; }
     void clickAction(int index);
 
     void refresh();
 
 private:
+    static QString headerAccessibleName(const std::optional<QString>& source, const std::optional<QString>& document);
     void rebuildActions();
     void rebuildFields();
 
@@ -64,6 +77,9 @@ private:
     AppEnvironment& m_env;
     KitMotion m_motion;
     QWidget* m_content;
+    QLabel* m_sourceIcon;
+    QIcon m_headerIcon;
+    QWidget* m_headerLine;
     KitLabel* m_title;
     KitLabel* m_document;
     StatusPill* m_tag;
@@ -74,12 +90,17 @@ private:
     KitLabel* m_text;
     ImagePreview* m_image;
     KitLabel* m_link;
-    KitLabel* m_trail;
+    QWidget* m_filesPage;
+    QLabel* m_filesIcon;
+    KitLabel* m_fileNames;
+    QIcon m_filesIconShown;
+    ClipTrail* m_trail;
     QWidget* m_fields;
     QList<std::pair<SourceField, KitSwitch*>> m_fieldSwitches;
     QStringList m_fieldSignature;
     QWidget* m_actions;
-    QHBoxLayout* m_actionRow;
+    QVBoxLayout* m_actionColumn;
+    QList<SendButton*> m_actionButtons;
     QStringList m_actionSignature;
     Preview m_preview = Preview::text;
 };

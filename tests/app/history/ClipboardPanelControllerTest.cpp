@@ -94,6 +94,45 @@ TEST_F(ClipboardPanelControllerTest, ASecondOpeningPastesWhatTheArrowsChoose)
     }
 }
 
+// A clip copied while the window was hidden is the newest when it opens again. Arrows and
+// Return pressed before the new list has been read walk that list from its newest item, not the
+// list left from the last opening, and a paste asked for then is not lost when the list lands.
+TEST_F(ClipboardPanelControllerTest, KeysPressedBeforeTheListArrivesWalkTheNewList)
+{
+    add(QStringLiteral("first note"), now.addingSeconds(-300));
+    add(QStringLiteral("second note"), now.addingSeconds(-200));
+    add(QStringLiteral("third note"), now.addingSeconds(-100));
+    controller->show();
+    settle();
+    EXPECT_TRUE(press(Qt::Key_Escape));
+    settle();
+    ASSERT_FALSE(controller->isVisible());
+    add(QStringLiteral("fourth note"), now.addingSeconds(-50));
+
+    controller->show();
+    EXPECT_TRUE(press(Qt::Key_Down));
+    EXPECT_TRUE(press(Qt::Key_Down));
+    EXPECT_TRUE(press(Qt::Key_Return));
+    EXPECT_TRUE(boardText().isEmpty()) << "the keys ran before the list they are meant for";
+    settle();
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_EQ(boardText(), QStringLiteral("second note"));
+}
+
+// Escape closes at once, and the keys still waiting for the list go with the window.
+TEST_F(ClipboardPanelControllerTest, EscapeDropsTheKeysThatWaitForTheList)
+{
+    add(QStringLiteral("only note"), now.addingSeconds(-100));
+    controller->show();
+    EXPECT_TRUE(press(Qt::Key_Return));
+    EXPECT_TRUE(press(Qt::Key_Escape));
+    EXPECT_FALSE(controller->isVisible());
+    settle();
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_TRUE(boardText().isEmpty()) << "a key pressed before Escape still pasted";
+    EXPECT_FALSE(controller->viewModel().isAwaitingList());
+}
+
 TEST_F(ClipboardPanelControllerTest, EscapeClosesOneThingPerPressAndThenTheWindow)
 {
     add(QStringLiteral("something"), now.addingSeconds(-1));

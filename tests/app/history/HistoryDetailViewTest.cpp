@@ -2,7 +2,9 @@
 
 #include "app/history/ClipboardView.h"
 #include "app/history/HistoryDetailView.h"
+#include "app/history/FileIcon.h"
 #include "app/history/ImagePreview.h"
+#include "app/history/SendButton.h"
 #include "app/history/LooksLikeCode.h"
 #include "model/ClipStructuredPayload.h"
 #include "app/foundation/ThumbnailLoader.h"
@@ -11,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QImage>
+#include <QPixmap>
 
 namespace plim::test {
 namespace {
@@ -75,6 +80,29 @@ INSTANTIATE_TEST_SUITE_P(Texts, LooksLikeCodeTest,
         CodeCase { "ErrorColon", "TypeError: x", true }, CodeCase { "AndWithoutSpaces", "a&&b", false },
         CodeCase { "And", "make && make install", true }, CodeCase { "Dashes", "rm --force", true },
         CodeCase { "Empty", "", false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FileTypeCase {
+    const char* name;
+    const char* file;
+    const char* type;
+};
+
+class FileTypeTest : public ::testing::TestWithParam<FileTypeCase> { };
+
+TEST_P(FileTypeTest, TheExtensionOfTheLastComponentNamesTheType)
+{
+    EXPECT_EQ(fileContentType(QString::fromUtf8(GetParam().file)), QString::fromUtf8(GetParam().type));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FileTypeTest,
+    ::testing::Values(FileTypeCase { "Pdf", "report.pdf", "application/pdf" },
+        FileTypeCase { "UpperCase", "PHOTO.PNG", "image/png" },
+        FileTypeCase { "LastDotCounts", "notes.tar.gz", "application/gzip" },
+        FileTypeCase { "NoExtension", "README", "application/octet-stream" },
+        FileTypeCase { "DotInTheFolderOnly", "v1.2/README", "application/octet-stream" },
+        FileTypeCase { "UnknownExtension", "data.zzqqx", "application/octet-stream" },
+        FileTypeCase { "EndsInADot", "draft.", "application/octet-stream" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class HistoryDetailViewTest : public ::testing::Test, public HistoryWindowFixture {
@@ -252,6 +280,156 @@ TEST_F(HistoryDetailViewTest, TheSendRowRunsTheItemsActions)
     settle();
     EXPECT_TRUE(env->repository().clip(*model->selectedID())->isPinned);
     EXPECT_TRUE(pane().actionTitles().contains(QStringLiteral("Unpin")));
+}
+
+} // namespace
+} // namespace plim::test
+
+namespace plim::test {
+namespace {
+
+QIcon colouredIcon(Qt::GlobalColor colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour);
+    return QIcon(pixmap);
+}
+
+// The icon of a file comes from the desktop for the file's type, falls back to that of plain
+// data, and is never missing.
+TEST_F(HistoryDetailViewTest, AFilesIconIsTheDesktopsIconOfItsType)
+{
+    auto& workspace = fixture.sim->workspace();
+    const QIcon pdf = colouredIcon(Qt::red);
+    const QIcon data = colouredIcon(Qt::blue);
+    EXPECT_FALSE(fileIcon(QStringLiteral("report.pdf"), workspace).isNull()) << "no picture without a theme icon";
+    workspace.setIconForContentType(QStringLiteral("application/pdf"), pdf);
+    workspace.setIconForContentType(QStringLiteral("application/octet-stream"), data);
+    EXPECT_EQ(fileIcon(QStringLiteral("report.pdf"), workspace).cacheKey(), pdf.cacheKey());
+    EXPECT_EQ(fileIcon(QStringLiteral("README"), workspace).cacheKey(), data.cacheKey());
+    // A known type the theme draws nothing for.
+    EXPECT_EQ(fileIcon(QStringLiteral("photo.png"), workspace).cacheKey(), data.cacheKey());
+
+    // The files preview shows the icon of its first file.
+    NewClip clip;
+    clip.uuid = QUuid::createUuid();
+    clip.kind = ClipKind::file;
+    clip.contentHash = QStringLiteral("files");
+    clip.copiedAt = now.addingSeconds(-5);
+    ClipStructuredPayload payload;
+    payload.fileURLs = QStringList { QStringLiteral("file:///tmp/report.pdf"), QStringLiteral("file:///tmp/README") };
+    payload.fileNames = QStringList { QStringLiteral("report.pdf"), QStringLiteral("README") };
+    clip.structured = payload;
+    env->repository().insert(clip);
+    open();
+    ASSERT_EQ(pane().preview(), Preview::files);
+    EXPECT_EQ(pane().previewText(), QStringLiteral("report.pdf\nREADME"));
+    EXPECT_EQ(pane().filesIcon().cacheKey(), pdf.cacheKey());
+}
+
+// The header shows the icon of the application the clip came from when the desktop knows it, and
+// reads as one element to a screen reader.
+TEST_F(HistoryDetailViewTest, TheHeaderShowsTheSourceApplicationsIcon)
+{
+    auto& workspace = fixture.sim->workspace();
+    const QString desktopFile = QStringLiteral("/usr/share/applications/org.gnome.TextEditor.desktop");
+    const QIcon editor = colouredIcon(Qt::green);
+    add(QStringLiteral("from the editor"), now.addingSeconds(-5));
+    open();
+    ASSERT_TRUE(model->selectedSummary());
+    EXPECT_NE(pane().headerIcon().cacheKey(), editor.cacheKey());
+
+    workspace.install(StartupFixture::editorBundle, desktopFile);
+    workspace.setIconForFile(desktopFile, editor);
+    open();
+    EXPECT_EQ(pane().headerIcon().cacheKey(), editor.cacheKey());
+    // Without a source the title is the kind's, and there is nothing to say where it came from.
+    EXPECT_EQ(pane().headerTitle(), QStringLiteral("Text"));
+    EXPECT_EQ(pane().headerAccessibleName(), QString());
+
+    NewClip clip;
+    clip.uuid = QUuid::createUuid();
+    clip.kind = ClipKind::text;
+    clip.textContent = QStringLiteral("quoted words");
+    clip.contentHash = QStringLiteral("quoted");
+    clip.copiedAt = now.addingSeconds(-1);
+    ClipStructuredPayload payload;
+    SourceContext context;
+    context.kind = SourceContext::Kind::element;
+    context.appName = QStringLiteral("Firefox");
+    context.windowTitle = QStringLiteral("Release notes");
+    context.visibleText = QStringLiteral("quoted words");
+    payload.context = context;
+    clip.structured = payload;
+    env->repository().insert(clip);
+    open();
+    EXPECT_EQ(pane().headerAccessibleName(), QStringLiteral("From Firefox, Release notes"));
+}
+
+} // namespace
+} // namespace plim::test
+
+namespace plim::test {
+namespace {
+
+// The send row: paste and "Text only" on the first line, the tools on the second with delete at
+// its right end; the keyboard's focus stop rings exactly its button; a hovered tool button takes
+// the second fill.
+TEST_F(HistoryDetailViewTest, TheSendRowSetsItsButtonsByRoleAndRingsTheFocusStop)
+{
+    add(QStringLiteral("send me"), now.addingSeconds(-5));
+    open();
+    // Laid out as in the window.
+    view->resize(760, 480);
+    view->show();
+    QCoreApplication::processEvents();
+    const QList<SendButton*>& buttons = pane().actionButtons();
+    ASSERT_GE(buttons.size(), 3);
+    EXPECT_EQ(buttons.front()->action(), HistoryAction::paste);
+    EXPECT_EQ(buttons.front()->role(), SendButton::Role::primary);
+    EXPECT_EQ(buttons.back()->action(), HistoryAction::delete_);
+    EXPECT_EQ(buttons.back()->role(), SendButton::Role::destructive);
+    const SendButton* paste = buttons.front();
+    const SendButton* remove = buttons.back();
+    SendButton* pin = nullptr;
+    for (SendButton* button : buttons) {
+        if (button->action() == HistoryAction::togglePin) {
+            pin = button;
+        }
+    }
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->role(), SendButton::Role::tool);
+    EXPECT_EQ(pin->accessibleName(), QStringLiteral("Pin"));
+    EXPECT_EQ(pin->toolTip(), QStringLiteral("Pin  ") + shortcutKeys(HistoryAction::togglePin).join(QString()));
+    EXPECT_EQ(pin->sizeHint().width(), pin->sizeHint().height()) << "a tool button is square";
+    EXPECT_EQ(pin->size(), pin->sizeHint());
+    // Lines: the tools sit below paste; delete is the rightmost, at least 12 from the pin.
+    EXPECT_GT(pin->y(), paste->y());
+    EXPECT_EQ(remove->y(), pin->y());
+    EXPECT_GE(remove->x() - (pin->x() + pin->width()) + 2 * SendButton::ringRoom, 12);
+
+    for (const SendButton* button : buttons) {
+        EXPECT_FALSE(button->isFocusStop());
+    }
+    model->toggleActionFocus();
+    for (const SendButton* button : buttons) {
+        EXPECT_EQ(button->isFocusStop(), button == paste) << toRaw(button->action()).toStdString();
+    }
+    model->moveFocus(+1);
+    const auto stop = model->focusedStop();
+    ASSERT_TRUE(stop && stop->action);
+    for (const SendButton* button : buttons) {
+        EXPECT_EQ(button->isFocusStop(), button->action() == *stop->action) << toRaw(button->action()).toStdString();
+    }
+
+    const QColor resting = pin->faceFill();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(pin, &enter);
+    EXPECT_TRUE(pin->isHovered());
+    EXPECT_NE(pin->faceFill(), resting);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(pin, &leave);
+    EXPECT_EQ(pin->faceFill(), resting);
 }
 
 } // namespace

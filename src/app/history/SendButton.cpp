@@ -1,0 +1,174 @@
+#include "app/history/SendButton.h"
+
+#include "app/foundation/Theme.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace plim {
+
+namespace {
+
+constexpr double faceHeight = 28;
+constexpr double radius = Theme::controlRadius;
+constexpr double iconSide = 14;
+const QString returnKey = QStringLiteral("↵");
+
+QPainterPath rounded(const QRectF& rect, double corner)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, corner, corner);
+    return path;
+}
+
+} // namespace
+
+SendButton::SendButton(HistoryAction action, const QString& title, const QIcon& icon, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_action(action)
+    , m_role(roleOf(action))
+    , m_icon(icon)
+{
+    setText(title);
+    setAccessibleName(title);
+    const QString keys = shortcutKeys(action).join(QString());
+    setToolTip(keys.isEmpty() ? title : title + QStringLiteral("  ") + keys);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+SendButton::Role SendButton::roleOf(HistoryAction action)
+{
+    switch (action) {
+    case HistoryAction::paste:
+        return Role::primary;
+    case HistoryAction::pasteTextOnly:
+        return Role::labeled;
+    case HistoryAction::delete_:
+    case HistoryAction::deleteAll:
+        return Role::destructive;
+    default:
+        return Role::tool;
+    }
+}
+
+void SendButton::setFocusStop(bool on)
+{
+    if (on != m_focusStop) {
+        m_focusStop = on;
+        update();
+    }
+}
+
+QFont SendButton::labelFont() const
+{
+    return m_role == Role::primary ? ThemeFont { 12, ThemeFont::Weight::semibold }.font() : Theme::buttonFont().font();
+}
+
+QSize SendButton::sizeHint() const
+{
+    double width = faceHeight;
+    if (m_role == Role::primary || m_role == Role::labeled) {
+        const QFontMetrics metrics(labelFont());
+        // Inner margins of 10, the icon, the title and, on the paste button, its key cap.
+        width = 10 + iconSide + (m_role == Role::primary ? 6 : 5) + metrics.horizontalAdvance(text()) + 10;
+        if (m_role == Role::primary) {
+            width += 6 + metrics.horizontalAdvance(returnKey) + 8;
+        }
+    }
+    return QSize(int(std::ceil(width)) + 2 * ringRoom, int(faceHeight) + 2 * ringRoom);
+}
+
+QRectF SendButton::face() const { return QRectF(rect()).adjusted(ringRoom, ringRoom, -ringRoom, -ringRoom); }
+
+bool SendButton::hitButton(const QPoint& position) const { return rounded(face(), radius).contains(position); }
+
+void SendButton::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SendButton::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+QColor SendButton::faceFill() const
+{
+    const bool lit = m_hovered || isDown();
+    switch (m_role) {
+    case Role::primary: {
+        const QColor accent = Theme::accent().color(*this);
+        return isDown() ? accent.lighter(105) : accent;
+    }
+    case Role::labeled:
+    case Role::tool:
+        return (lit ? Theme::well() : Theme::card()).color(*this);
+    case Role::destructive: {
+        QColor danger = Theme::danger().color(*this);
+        danger.setAlphaF(lit ? 0.12f : 0.0f);
+        return danger;
+    }
+    }
+    return {};
+}
+
+void SendButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1.0 : 0.45);
+    const QRectF area = face();
+    painter.fillPath(rounded(area, radius), faceFill());
+    if (m_role == Role::labeled || m_role == Role::tool) {
+        painter.setPen(QPen(Theme::lineFaint().color(*this), 0.5));
+        painter.drawPath(rounded(area.adjusted(0.25, 0.25, -0.25, -0.25), radius));
+    }
+
+    const QColor ink = m_role == Role::primary ? Theme::onAccent().color(*this)
+        : m_role == Role::destructive          ? Theme::danger().color(*this)
+                                               : Theme::ink().color(*this);
+    painter.setPen(ink);
+    painter.setFont(labelFont());
+    const double middle = area.center().y();
+    if (m_role == Role::tool || m_role == Role::destructive) {
+        const QRectF square(area.center().x() - iconSide / 2, middle - iconSide / 2, iconSide, iconSide);
+        m_icon.paint(&painter, square.toRect());
+    } else {
+        double x = area.left() + 10;
+        m_icon.paint(&painter, QRectF(x, middle - iconSide / 2, iconSide, iconSide).toRect());
+        x += iconSide + (m_role == Role::primary ? 6 : 5);
+        const QFontMetrics metrics(painter.font());
+        double titleRight = area.right() - 10;
+        if (m_role == Role::primary) {
+            // The ↵ key cap in its on-accent look at the right end.
+            const double capWidth = metrics.horizontalAdvance(returnKey) + 8;
+            const QRectF cap(area.right() - 10 - capWidth, middle - 9, capWidth, 18);
+            QColor capFill = Theme::onAccent().color(*this);
+            capFill.setAlphaF(0.22f);
+            painter.fillPath(rounded(cap, Theme::keycapRadius), capFill);
+            painter.drawText(cap, Qt::AlignCenter, returnKey);
+            titleRight = cap.left() - 6;
+        }
+        const QRectF titleRect(x, area.top(), std::max(0.0, titleRight - x), area.height());
+        painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
+            metrics.elidedText(text(), Qt::ElideRight, int(titleRect.width())));
+    }
+
+    if (m_focusStop) {
+        // Stroked 2 wide inside the edge of the face grown by 3: between 1 and 3 outside it.
+        painter.setOpacity(1.0);
+        painter.setPen(QPen(Theme::accent().color(*this), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(rounded(area.adjusted(-2, -2, 2, 2), radius + 2));
+    }
+}
+
+} // namespace plim
