@@ -2,8 +2,10 @@
 // program: the test serves a page on 127.0.0.1, the pointer rests on a paragraph and the copy key
 // plims it with the page's title and address as context; a second copy key at once on the
 // paragraph just below plims that one, though the preview panel of the first hangs there; the
-// picture key plims a paragraph with a picture of it. Runs inside the virtual desktop
-// (scripts/vdesk) with a window manager (openbox).
+// picture key plims a paragraph with a picture of it. A region anchored on the first row of a box
+// that scrolls its list, dragged below the box, scrolls the box to its end and plims every row
+// once in order; the same on the lines of a page that scrolls as a whole. Runs inside the
+// virtual desktop (scripts/vdesk) with a window manager (openbox).
 #include "FirefoxBrowser.h"
 
 namespace plim {
@@ -59,6 +61,50 @@ protected:
         return text;
     }
 
+    void TearDown() override
+    {
+        // A failed run must not leave the modifier held on the shared display.
+        test::xdotool({ QStringLiteral("keyup"), QStringLiteral("Alt_L") });
+        PlimProgramFixture::TearDown();
+    }
+
+    // Copies while the modifier is still held, lets it go, and waits for the clipboard to hold a
+    // plim with `first` in it.
+    static QString copyAndRelease(const QString& first)
+    {
+        EXPECT_TRUE(test::xdotool({ QStringLiteral("sleep"), QStringLiteral("0.5"), QStringLiteral("key"),
+            QStringLiteral("c"), QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keyup"),
+            QStringLiteral("Alt_L") }));
+        return waitForPlimOf(first);
+    }
+
+    // The plim holds the texts `name(1)` to `name(FirefoxBrowser::rowCount)` each once, in order.
+    static void expectEveryOneOnceInOrder(const QString& text, QString (*name)(int))
+    {
+        EXPECT_TRUE(text.contains(FirefoxBrowser::pageTitle)) << text.toStdString();
+        QStringList wrong;
+        qsizetype from = 0;
+        for (int row = 1; row <= FirefoxBrowser::rowCount; ++row) {
+            const QString wanted = name(row);
+            const qsizetype count = text.count(wanted);
+            const qsizetype at = text.indexOf(wanted, from);
+            if (count != 1 || at < 0) {
+                wrong << QStringLiteral("%1 (%2 times%3)").arg(wanted).arg(count).arg(
+                    count == 1 ? QStringLiteral(", out of order") : QString());
+            }
+            from = std::max(from, at);
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString() << " in:\n"
+                                     << text.toStdString();
+    }
+
+    // Whether the text `text` shows inside `area` now.
+    bool showsWithin(const QString& text, const Rect& area)
+    {
+        const std::optional<Rect> frame = m_browser.frameOfText(accessibility(), text);
+        return frame && frame->minY() >= area.minY() - 1 && frame->maxY() <= area.maxY() + 1;
+    }
+
     FirefoxBrowser m_browser;
 };
 
@@ -99,6 +145,41 @@ TEST_F(BrowserRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOfI
     EXPECT_TRUE(text.contains(m_browser.address())) << text.toStdString();
     EXPECT_TRUE(waitFor([&] { return programErrors().contains("image=1"); }))
         << "the plim was made without its picture";
+}
+
+TEST_F(BrowserRoadDesktopTest, ARegionDraggedBelowAScrollingBoxScrollsItAndPlimsEveryRowOnce)
+{
+    const std::optional<Rect> box = m_browser.frameOfBox(accessibility());
+    const std::optional<Rect> first = m_browser.frameOfText(accessibility(), FirefoxBrowser::rowText(1));
+    ASSERT_TRUE(box && first);
+    ASSERT_FALSE(showsWithin(FirefoxBrowser::rowText(FirefoxBrowser::rowCount), *box));
+    launch();
+
+    ASSERT_TRUE(test::dragRegion(QPoint(int(first->minX()) + 4, int(first->midY())),
+        QPoint(int(box->midX()), int(box->maxY()) + 30), int(first->height())));
+    EXPECT_TRUE(waitFor([&] { return showsWithin(FirefoxBrowser::rowText(FirefoxBrowser::rowCount), *box); }, 60000))
+        << "the box never scrolled to its last row";
+    const QString text = copyAndRelease(FirefoxBrowser::rowText(1));
+    expectEveryOneOnceInOrder(text, &FirefoxBrowser::rowText);
+    EXPECT_FALSE(text.contains(FirefoxBrowser::lineText(1))) << text.toStdString();
+}
+
+TEST_F(BrowserRoadDesktopTest, ARegionDraggedBelowThePageScrollsItAndPlimsEveryLineOnce)
+{
+    const std::optional<AXUIElement> page = m_browser.document(accessibility());
+    const std::optional<Rect> view = page ? atspitest::frameOf(accessibility(), *page) : std::nullopt;
+    const std::optional<Rect> first = m_browser.frameOfText(accessibility(), FirefoxBrowser::lineText(1));
+    ASSERT_TRUE(view && first);
+    ASSERT_FALSE(showsWithin(FirefoxBrowser::lineText(FirefoxBrowser::rowCount), *view));
+    launch();
+
+    ASSERT_TRUE(test::dragRegion(QPoint(int(first->minX()) + 4, int(first->midY())),
+        QPoint(int(first->minX()) + 200, int(view->maxY()) + 20), int(first->height())));
+    EXPECT_TRUE(
+        waitFor([&] { return showsWithin(FirefoxBrowser::lineText(FirefoxBrowser::rowCount), *view); }, 60000))
+        << "the page never scrolled to its last line";
+    const QString text = copyAndRelease(FirefoxBrowser::lineText(1));
+    expectEveryOneOnceInOrder(text, &FirefoxBrowser::lineText);
 }
 
 } // namespace
