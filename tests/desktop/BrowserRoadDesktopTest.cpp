@@ -4,8 +4,10 @@
 // paragraph just below plims that one, though the preview panel of the first hangs there; the
 // picture key plims a paragraph with a picture of it. A region anchored on the first row of a box
 // that scrolls its list, dragged below the box, scrolls the box to its end and plims every row
-// once in order; the same on the lines of a page that scrolls as a whole. Runs inside the
-// virtual desktop (scripts/vdesk) with a window manager (openbox).
+// once in order; the same on the lines of a page that scrolls as a whole. The copy key over the
+// page's password input, with the keyboard in it, plims the field by its name and never the
+// password, on the clipboard, in the history or in the log. Runs inside the virtual desktop
+// (scripts/vdesk) with a window manager (openbox).
 #include "FirefoxBrowser.h"
 
 namespace plim {
@@ -180,6 +182,49 @@ TEST_F(BrowserRoadDesktopTest, ARegionDraggedBelowThePageScrollsItAndPlimsEveryL
         << "the page never scrolled to its last line";
     const QString text = copyAndRelease(FirefoxBrowser::lineText(1));
     expectEveryOneOnceInOrder(text, &FirefoxBrowser::lineText);
+}
+
+TEST_F(BrowserRoadDesktopTest, TheCopyKeyOverThePasswordInputNeverCopiesThePassword)
+{
+    const std::optional<AXUIElement> page = m_browser.document(accessibility());
+    ASSERT_TRUE(page);
+    const std::optional<AXUIElement> field = atspitest::findElement(accessibility(), *page,
+        [&](const AXUIElement& element) {
+            return atspitest::stringOf(accessibility(), element, QStringLiteral("AXSubrole"))
+                == QStringLiteral("AXSecureTextField");
+        });
+    const std::optional<Rect> frame = field ? atspitest::frameOf(accessibility(), *field) : std::nullopt;
+    ASSERT_TRUE(frame) << "the page's password input is not on the accessibility bus";
+    const int x = int(frame->midX());
+    const int y = int(frame->midY());
+    // The user clicked into the field, as when typing the password.
+    ASSERT_TRUE(test::xdotool({ QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+        QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(test::setClipboardText("before the copy key"));
+    launch();
+
+    ASSERT_TRUE(aimAndPress(x, y, QStringLiteral("c")));
+    const QString text = test::waitForContextText();
+    ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Password"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(m_browser.address())) << text.toStdString();
+    std::vector<QString> recorded;
+    EXPECT_TRUE(waitFor([&] { return !(recorded = recordedTexts()).empty(); }))
+        << "the plim never reached the history";
+
+    const QByteArray secret = FirefoxBrowser::password.toUtf8();
+    const QByteArray secretInUtf16(
+        reinterpret_cast<const char*>(FirefoxBrowser::password.utf16()), FirefoxBrowser::password.size() * 2);
+    for (const QString& target : test::clipboardTargets()) {
+        if (target != QLatin1String("TARGETS")) {
+            EXPECT_FALSE(test::clipboardOut(target).contains(secret))
+                << "the password is on the clipboard as " << target.toStdString();
+        }
+    }
+    const QByteArray stored = storedBytes();
+    EXPECT_FALSE(stored.contains(secret)) << "the password is in a file the program keeps";
+    EXPECT_FALSE(stored.contains(secretInUtf16)) << "the password is in a file the program keeps";
+    EXPECT_FALSE(programErrors().contains(secret)) << "the password is in the program's log";
 }
 
 } // namespace
