@@ -47,24 +47,6 @@ std::vector<Segment> segmentsOf(const AXTreeNode& node, const std::optional<Rect
     return std::move(state.segments);
 }
 
-// Blocks give their parts as they are, flows the lines of their paragraphs; in segment order.
-std::vector<ScrolledBlocks::Entry> segmentLines(const std::vector<Segment>& segments)
-{
-    std::vector<ScrolledBlocks::Entry> entries;
-    for (const Segment& segment : segments) {
-        if (const Segment::Flow* flow = segment.asFlow()) {
-            for (ContainerParser::ParagraphLine& line : ContainerParser::paragraphLines(flow->boxes)) {
-                entries.push_back(ScrolledBlocks::Entry { std::move(line.text), line.frame, line.continues });
-            }
-        } else {
-            for (const Paragraph& part : segment.asBlock()->parts) {
-                entries.push_back(ScrolledBlocks::Entry { part.text, part.frame });
-            }
-        }
-    }
-    return entries;
-}
-
 // Blocks give their parts as they are, flows the paragraphs of their boxes; in segment order.
 std::vector<Paragraph> segmentEntries(const std::vector<Segment>& segments)
 {
@@ -171,10 +153,10 @@ std::vector<ScrolledBlocks::Entry> WindowSnapshot::scrollAreaEntries(const Point
     const std::optional<AXTreeNode> shown = withoutHiddenParts(area != nullptr ? *area : root, point);
     const AXTreeNode& node = shown ? *shown : area != nullptr ? *area : root;
     std::vector<ScrolledBlocks::Entry> entries;
-    for (ScrolledBlocks::Entry& entry : segmentLines(segmentsOf(node, bounds))) {
+    for (Paragraph& entry : segmentEntries(segmentsOf(node, bounds))) {
         const Rect visible = entry.frame.intersection(bounds);
         if (!entry.text.isEmpty() && !visible.isNull() && visible.width() >= 1 && visible.height() >= 1) {
-            entries.push_back(std::move(entry));
+            entries.push_back(ScrolledBlocks::Entry { std::move(entry.text), entry.frame });
         }
     }
     return entries;

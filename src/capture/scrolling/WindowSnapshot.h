@@ -54,8 +54,7 @@ struct WindowSnapshot {
 
     // The text pieces of the scroll or web area under `point` (the whole tree when there is
     // none), with their own frames, those meeting limit() by at least 1 x 1 point; of the areas
-    // inside it, only what they show. A paragraph gives each of its lines, marked as continuing
-    // it, so that reads which cut it at different places still agree on its pieces.
+    // inside it, only what they show.
     std::vector<ScrolledBlocks::Entry> scrollAreaEntries(const Point& point) const;
 
     // How far the content of the area under `point` reaches beyond the area's top and the

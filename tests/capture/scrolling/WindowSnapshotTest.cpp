@@ -366,28 +366,6 @@ TEST(WindowSnapshotTest, ReadsOfAPageMergeAroundABoxThatScrollsOnItsOwn)
     EXPECT_EQ(linesOf({ *text }), names("Row", 1, 4) + "\n" + names("Line", 1, 20));
 }
 
-// Reads of one long paragraph, each limited to the window, so each cuts it at other lines: merged,
-// every line comes once, in order, still one paragraph.
-TEST(WindowSnapshotTest, ReadsThatCutAParagraphAtOtherLinesMergeEachLineOnce)
-{
-    const auto paragraphAt = [](double scrolled) {
-        Ax web = node("AXWebArea").at(0, 0, 400, 300);
-        for (int line = 1; line <= 30; ++line) {
-            const QByteArray name = QStringLiteral("Line %1").arg(line).toUtf8();
-            web.add(text(name.constData()).at(20, 10 - scrolled + 22 * (line - 1), 200, 20));
-        }
-        return AXTreeNode(node("AXWindow", { web }).at(0, 0, 400, 300));
-    };
-    ScrolledBlocks blocks;
-    for (const double scrolled : { 0.0, 44.0, 88.0, 132.0 }) {
-        WindowSnapshot read = snapshot(Rect(0, 0, 400, 300));
-        read.root = paragraphAt(scrolled);
-        blocks.merge(read.scrollAreaEntries({ 100, 100 }), true, scrolled);
-    }
-    // The last read shows lines 7 to 19 whole (the window ends at 300).
-    EXPECT_EQ(blocks.text(std::nullopt, 132).value_or(QString()).toStdString(), names("Line", 1, 19));
-}
-
 TEST(ScrollSelectionTest, NoteMoveAndSettling)
 {
     ScrollSelection selection(WindowSnapshotCache::Key { window(1) }, { 10, 10 });
