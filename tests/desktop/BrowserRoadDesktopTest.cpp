@@ -2,7 +2,11 @@
 // program: the test serves a page on 127.0.0.1, the pointer rests on a paragraph and the copy key
 // plims it with the page's title and address as context; a second copy key at once on the
 // paragraph just below plims that one, though the preview panel of the first hangs there; the
-// picture key plims a paragraph with a picture of it. Runs inside the virtual desktop
+// picture key plims a paragraph with a picture of it. A region anchored on the first row of a box
+// that scrolls its list, dragged below the box, scrolls the box to its end and plims every row
+// once in order. The copy key over the
+// page's password input, with the keyboard in it, plims the field by its name and never the
+// password, on the clipboard, in the history or in the log. Runs inside the virtual desktop
 // (scripts/vdesk) with a window manager (openbox).
 #include "FirefoxBrowser.h"
 
@@ -59,6 +63,50 @@ protected:
         return text;
     }
 
+    void TearDown() override
+    {
+        // A failed run must not leave the modifier held on the shared display.
+        test::xdotool({ QStringLiteral("keyup"), QStringLiteral("Alt_L") });
+        PlimProgramFixture::TearDown();
+    }
+
+    // Copies while the modifier is still held, lets it go, and waits for the clipboard to hold a
+    // plim with `first` in it.
+    static QString copyAndRelease(const QString& first)
+    {
+        EXPECT_TRUE(test::xdotool({ QStringLiteral("sleep"), QStringLiteral("0.5"), QStringLiteral("key"),
+            QStringLiteral("c"), QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keyup"),
+            QStringLiteral("Alt_L") }));
+        return waitForPlimOf(first);
+    }
+
+    // The plim holds the texts `name(1)` to `name(FirefoxBrowser::rowCount)` each once, in order.
+    static void expectEveryOneOnceInOrder(const QString& text, QString (*name)(int))
+    {
+        EXPECT_TRUE(text.contains(FirefoxBrowser::pageTitle)) << text.toStdString();
+        QStringList wrong;
+        qsizetype from = 0;
+        for (int row = 1; row <= FirefoxBrowser::rowCount; ++row) {
+            const QString wanted = name(row);
+            const qsizetype count = text.count(wanted);
+            const qsizetype at = text.indexOf(wanted, from);
+            if (count != 1 || at < 0) {
+                wrong << QStringLiteral("%1 (%2 times%3)").arg(wanted).arg(count).arg(
+                    count == 1 ? QStringLiteral(", out of order") : QString());
+            }
+            from = std::max(from, at);
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString() << " in:\n"
+                                     << text.toStdString();
+    }
+
+    // Whether the text `text` shows inside `area` now.
+    bool showsWithin(const QString& text, const Rect& area)
+    {
+        const std::optional<Rect> frame = m_browser.frameOfText(accessibility(), text);
+        return frame && frame->minY() >= area.minY() - 1 && frame->maxY() <= area.maxY() + 1;
+    }
+
     FirefoxBrowser m_browser;
 };
 
@@ -99,6 +147,66 @@ TEST_F(BrowserRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOfI
     EXPECT_TRUE(text.contains(m_browser.address())) << text.toStdString();
     EXPECT_TRUE(waitFor([&] { return programErrors().contains("image=1"); }))
         << "the plim was made without its picture";
+}
+
+TEST_F(BrowserRoadDesktopTest, ARegionDraggedBelowAScrollingBoxScrollsItAndPlimsEveryRowOnce)
+{
+    const std::optional<Rect> box = m_browser.frameOfBox(accessibility());
+    const std::optional<Rect> first = m_browser.frameOfText(accessibility(), FirefoxBrowser::rowText(1));
+    ASSERT_TRUE(box && first);
+    ASSERT_FALSE(showsWithin(FirefoxBrowser::rowText(FirefoxBrowser::rowCount), *box));
+    launch();
+
+    ASSERT_TRUE(test::dragRegion(QPoint(int(first->minX()) + 4, int(first->midY())),
+        QPoint(int(box->midX()), int(box->maxY()) + 30), int(first->height())));
+    EXPECT_TRUE(waitFor([&] { return showsWithin(FirefoxBrowser::rowText(FirefoxBrowser::rowCount), *box); }, 60000))
+        << "the box never scrolled to its last row";
+    const QString text = copyAndRelease(FirefoxBrowser::rowText(1));
+    expectEveryOneOnceInOrder(text, &FirefoxBrowser::rowText);
+    EXPECT_FALSE(text.contains(FirefoxBrowser::lineText(1))) << text.toStdString();
+}
+
+TEST_F(BrowserRoadDesktopTest, TheCopyKeyOverThePasswordInputNeverCopiesThePassword)
+{
+    const std::optional<AXUIElement> page = m_browser.document(accessibility());
+    ASSERT_TRUE(page);
+    const std::optional<AXUIElement> field = atspitest::findElement(accessibility(), *page,
+        [&](const AXUIElement& element) {
+            return atspitest::stringOf(accessibility(), element, QStringLiteral("AXSubrole"))
+                == QStringLiteral("AXSecureTextField");
+        });
+    const std::optional<Rect> frame = field ? atspitest::frameOf(accessibility(), *field) : std::nullopt;
+    ASSERT_TRUE(frame) << "the page's password input is not on the accessibility bus";
+    const int x = int(frame->midX());
+    const int y = int(frame->midY());
+    // The user clicked into the field, as when typing the password.
+    ASSERT_TRUE(test::xdotool({ QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+        QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(test::setClipboardText("before the copy key"));
+    launch();
+
+    ASSERT_TRUE(aimAndPress(x, y, QStringLiteral("c")));
+    const QString text = test::waitForContextText();
+    ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Password"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(m_browser.address())) << text.toStdString();
+    std::vector<QString> recorded;
+    EXPECT_TRUE(waitFor([&] { return !(recorded = recordedTexts()).empty(); }))
+        << "the plim never reached the history";
+
+    const QByteArray secret = FirefoxBrowser::password.toUtf8();
+    const QByteArray secretInUtf16(
+        reinterpret_cast<const char*>(FirefoxBrowser::password.utf16()), FirefoxBrowser::password.size() * 2);
+    for (const QString& target : test::clipboardTargets()) {
+        if (target != QLatin1String("TARGETS")) {
+            EXPECT_FALSE(test::clipboardOut(target).contains(secret))
+                << "the password is on the clipboard as " << target.toStdString();
+        }
+    }
+    const QByteArray stored = storedBytes();
+    EXPECT_FALSE(stored.contains(secret)) << "the password is in a file the program keeps";
+    EXPECT_FALSE(stored.contains(secretInUtf16)) << "the password is in a file the program keeps";
+    EXPECT_FALSE(programErrors().contains(secret)) << "the password is in the program's log";
 }
 
 } // namespace

@@ -245,6 +245,18 @@ user_pref("accessibility.force_disabled", -1);
         return found ? atspitest::frameOf(accessibility, *found) : std::nullopt;
     }
 
+    // Where the box that scrolls the list shows (screen pixels): the scroll area around the
+    // first row.
+    std::optional<Rect> frameOfBox(Accessibility& accessibility) const
+    {
+        const std::optional<AXUIElement> page = document(accessibility);
+        const std::optional<AXUIElement> box = page
+            ? atspitest::findElement(accessibility, *page,
+                  atspitest::withRole(accessibility, QStringLiteral("AXScrollArea")))
+            : std::nullopt;
+        return box ? atspitest::frameOf(accessibility, *box) : std::nullopt;
+    }
+
 private:
     static QByteArray page()
     {

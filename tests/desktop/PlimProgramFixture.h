@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -123,6 +124,35 @@ inline bool aimAndPress(int x, int y, const QString& key)
         QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keydown"), QStringLiteral("Alt_L"),
         QStringLiteral("sleep"), QStringLiteral("0.6"), QStringLiteral("key"), key, QStringLiteral("sleep"),
         QStringLiteral("0.3"), QStringLiteral("keyup"), QStringLiteral("Alt_L") });
+}
+
+// xdotool's steps that move the pointer to (x, y) as a hand does. Its plain move warps the
+// pointer, which no input device reports; a relative move goes through XTest like a mouse, and
+// one pixel there and back stays below any pointer acceleration.
+inline QStringList handMove(int x, int y)
+{
+    return { QStringLiteral("mousemove"), QString::number(x), QString::number(y),
+        QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("0"),
+        QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-1"),
+        QStringLiteral("0") };
+}
+
+// What the user does to draw a region: the pointer rests on `from`, the aim modifier (left Alt)
+// goes down and is held past its arming delay, R anchors the region there, and the pointer goes
+// to `to` in steps of about `step` pixels, as a hand drags, with the modifier still held.
+inline bool dragRegion(QPoint from, QPoint to, int step)
+{
+    QStringList drag { QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+        QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keydown"), QStringLiteral("Alt_L"),
+        QStringLiteral("sleep"), QStringLiteral("0.6"), QStringLiteral("key"), QStringLiteral("r"),
+        QStringLiteral("sleep"), QStringLiteral("0.3") };
+    const int steps = std::max(1, (to.y() - from.y()) / std::max(1, step));
+    for (int at = 1; at < steps; ++at) {
+        drag << handMove(from.x() + (to.x() - from.x()) * at / steps, from.y() + (to.y() - from.y()) * at / steps)
+             << QStringLiteral("sleep") << QStringLiteral("0.05");
+    }
+    drag << handMove(to.x(), to.y());
+    return xdotool(drag);
 }
 
 class PlimProgramFixture : public testing::Test {

@@ -20,17 +20,6 @@ using test::runToEnd;
 using test::waitFor;
 using test::xdotool;
 
-// xdotool's steps that move the pointer to (x, y) as a hand does. Its plain move warps the
-// pointer, which no input device reports; a relative move goes through XTest like a mouse, and
-// one pixel there and back stays below any pointer acceleration.
-QStringList handMove(int x, int y)
-{
-    return { QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-        QStringLiteral("mousemove_relative"), QStringLiteral("1"), QStringLiteral("0"),
-        QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-1"),
-        QStringLiteral("0") };
-}
-
 // The project's Qt sample with a list of more rows than it shows, "Row 01" to "Row 30": where
 // the list shows its rows (screen pixels) and how far it has scrolled, as the sample reports them.
 class LongListSample {
@@ -110,24 +99,12 @@ protected:
         PlimProgramFixture::TearDown();
     }
 
-    // Alt is the aim modifier (left Option), held past its arming delay; R anchors the region on
-    // the first row, near its left end. The pointer then goes down and to the right in steps of a
-    // row, as a hand drags, to (x, y), with the modifier still held.
+    // The region anchored on the first row, near its left end, and dragged in steps of a row to
+    // (x, y).
     void dragRegionFromTheFirstRowTo(int x, int y)
     {
-        const int left = m_list.x + 10;
-        const int firstRow = m_list.y + m_list.rowHeight / 2;
-        QStringList drag { QStringLiteral("mousemove"), QString::number(left), QString::number(firstRow),
-            QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keydown"),
-            QStringLiteral("Alt_L"), QStringLiteral("sleep"), QStringLiteral("0.6"), QStringLiteral("key"),
-            QStringLiteral("r"), QStringLiteral("sleep"), QStringLiteral("0.3") };
-        const int steps = std::max(1, (y - firstRow) / m_list.rowHeight);
-        for (int step = 1; step < steps; ++step) {
-            drag << handMove(left + (x - left) * step / steps, firstRow + (y - firstRow) * step / steps)
-                 << QStringLiteral("sleep") << QStringLiteral("0.05");
-        }
-        drag << handMove(x, y);
-        ASSERT_TRUE(xdotool(drag));
+        ASSERT_TRUE(test::dragRegion(QPoint(m_list.x + 10, m_list.y + m_list.rowHeight / 2), QPoint(x, y),
+            m_list.rowHeight));
     }
 
     // Copies while the modifier is still held, lets it go, and waits for the clipboard to hold a

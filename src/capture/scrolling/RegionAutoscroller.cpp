@@ -5,9 +5,11 @@
 #include "capture/scrolling/ScrollAreaProbe.h"
 #include "platform/Clock.h"
 #include "platform/EventSystem.h"
+#include "platform/Scheduler.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace plim {
@@ -24,8 +26,13 @@ struct RegionAutoscroller::Probing {
     // Written by the background look, read on the main thread.
     std::atomic<bool> looking = false;
     std::atomic<bool> found = false;
+    // The owner has started the engine at least once (main thread), so a look that installs the
+    // area starts it too: the pointer may already rest in an edge band and move no more.
+    std::atomic<bool> startAsked = false;
     // Main thread only.
     double lastLook = 0;
+    bool stopped = false;
+    TaskHandle retry; // the next look after one that found nothing
 };
 
 RegionAutoscroller::RegionAutoscroller(Facilities facilities, PointerReader pointer, WheelPoster postWheel,
@@ -66,6 +73,7 @@ RegionAutoscroller::RegionAutoscroller(Facilities facilities, PointerReader poin
     }
     m_probing->access = facilities.screenCapture.preflightAccess() ? StripProbe::Access::granted
                                                                    : StripProbe::Access::notGranted;
+    m_self = std::make_shared<RegionAutoscroller*>(this);
     probe(Then::wait);
 }
 
@@ -82,8 +90,9 @@ void RegionAutoscroller::probe(Then then)
             }
         });
     };
+    const std::weak_ptr<RegionAutoscroller*> self = m_self;
     m_facilities.scheduler.postBackground(
-        [facilities = m_facilities, engine = m_engine, probing = m_probing, then,
+        [facilities = m_facilities, engine = m_engine, probing = m_probing, then, self,
             onSample = std::move(onSample)]() mutable {
             const ScrollAreaProbe probe(facilities.accessibility, facilities.workspace, facilities.screenCapture,
                 facilities.scheduler, facilities.clock);
@@ -92,11 +101,20 @@ void RegionAutoscroller::probe(Then then)
             probing->found = found.has_value();
             probing->looking = false;
             if (!found) {
+                // While the owner wants scrolling, look again without waiting for a pointer move.
+                if (probing->startAsked) {
+                    facilities.scheduler.main().post([self] {
+                        if (const std::shared_ptr<RegionAutoscroller*> owner = self.lock()) {
+                            (*owner)->lookAgainLater();
+                        }
+                    });
+                }
                 return;
             }
-            engine->queue().post([engine, then, found = std::move(*found)] {
+            const bool start = then == Then::start || probing->startAsked;
+            engine->queue().post([engine, start, found = std::move(*found)] {
                 engine->install(found.element, found.elementFrame, found.stripProbe, found.viewport);
-                if (then == Then::start) {
+                if (start) {
                     engine->start();
                 }
             });
@@ -126,16 +144,42 @@ RegionAutoscroller::~RegionAutoscroller()
 
 void RegionAutoscroller::start()
 {
-    if (!m_probing->found && !m_probing->looking
-        && m_facilities.clock.uptime() - m_probing->lastLook >= probeRetryInterval) {
-        // The start below comes too early for the area this look finds; it starts once installed.
-        probe(Then::start);
+    if (m_probing->stopped) {
+        return;
+    }
+    m_probing->startAsked = true;
+    if (!m_probing->found && !m_probing->looking) {
+        if (m_facilities.clock.uptime() - m_probing->lastLook >= probeRetryInterval) {
+            // The start below comes too early for the area this look finds; it starts once installed.
+            probe(Then::start);
+        } else {
+            lookAgainLater();
+        }
     }
     m_engine->queue().post([engine = m_engine] { engine->start(); });
 }
 
+void RegionAutoscroller::lookAgainLater()
+{
+    if (m_probing->stopped || m_probing->found || m_probing->retry.isValid()) {
+        return;
+    }
+    const double wait
+        = std::max(0.0, m_probing->lastLook + probeRetryInterval - m_facilities.clock.uptime());
+    const std::weak_ptr<RegionAutoscroller*> self = m_self;
+    m_probing->retry = m_facilities.scheduler.main().postAfter(wait, [self] {
+        if (const std::shared_ptr<RegionAutoscroller*> owner = self.lock()) {
+            (*owner)->m_probing->retry = TaskHandle();
+            (*owner)->start();
+        }
+    });
+}
+
 void RegionAutoscroller::stop()
 {
+    m_probing->stopped = true;
+    m_probing->retry.cancel();
+    m_probing->retry = TaskHandle();
     m_engine->queue().post([engine = m_engine] { engine->stop(); });
 }
 

@@ -83,8 +83,9 @@ public:
     static WheelPoster desktopWheel(EventSystem& events, SerialQueue& main);
 
     // A look for the scroll area under the anchor that found nothing (a read that ran out of time
-    // behind other reads of the same application, say) is tried again on a later start, at most
-    // this often, until one finds it.
+    // behind other reads of the same application, say) is tried again, at most this often, until
+    // one finds it, once the owner has started the engine: on a later start, or by itself when the
+    // pointer rests. A look that finds the area after a start starts the engine.
     static constexpr double probeRetryInterval = 0.5;
 
     // `anchor` is where the region was anchored, in the screen space (origin bottom-left, y up).
@@ -120,11 +121,15 @@ private:
     // What the engine does once a look has installed the area: wait for a start, or start.
     enum class Then { wait, start };
     void probe(Then then);
+    // Looks again once the retry interval since the last look has passed (main thread).
+    void lookAgainLater();
 
     Facilities m_facilities;
     std::shared_ptr<Delivery> m_delivery;
     std::shared_ptr<Engine> m_engine;
     std::shared_ptr<Probing> m_probing;
+    // Lent weakly to the looks and their retries, which find it empty once this object is gone.
+    std::shared_ptr<RegionAutoscroller*> m_self;
 };
 
 } // namespace plim

@@ -317,7 +317,8 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
         while (position < upper && blocks[std::size_t(position)].frame.minY() <= newFrame.minY()) {
             ++position;
         }
-        blocks.insert(blocks.begin() + position, ScrolledBlock { newFrame, entries[i].text, settled, false });
+        blocks.insert(blocks.begin() + position,
+            ScrolledBlock { newFrame, entries[i].text, settled, false });
         for (PieceMatch& match : matches) {
             if (match.block >= position) {
                 ++match.block;
@@ -351,6 +352,12 @@ std::vector<ScrolledBlocks::Entry> ScrolledBlocks::orderedBlocks(
     }
     std::vector<Entry> result;
     for (const ScrolledBlock& block : blocks) {
+        // A piece taken for one that stays in place, because a read gave it at its old place while
+        // the rest moved (a browser's bounds of a row it has not drawn again), that a settled read
+        // then placed in the content, is content: its screen copy goes.
+        if (block.fixed && exactTops.contains(block.text)) {
+            continue;
+        }
         if (!block.exact && !block.fixed) {
             const auto found = exactTops.constFind(block.text);
             if (found != exactTops.constEnd() && std::any_of(found->begin(), found->end(), [&](double top) {

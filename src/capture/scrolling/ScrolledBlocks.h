@@ -79,8 +79,9 @@ struct ScrolledBlocks {
     // changes nothing and returns the hint.
     double merge(const std::vector<Entry>& entries, bool settled, double offset);
 
-    // The blocks on screen at `offset`, inexact copies of exactly placed pieces dropped, limited
-    // to those meeting `clip` when one is given.
+    // The blocks on screen at `offset`, inexact copies of exactly placed pieces dropped, and fixed
+    // pieces whose text a settled read placed in the content too, limited to those meeting `clip`
+    // when one is given.
     std::vector<Entry> orderedBlocks(const std::optional<Rect>& clip, double offset) const;
 
     // The non-empty texts of orderedBlocks joined by a blank line; none when nothing is left.

@@ -5,7 +5,9 @@
 #include "capture/parser/ContainerParserRenderer.h"
 #include "capture/parser/ContainerParserWalkState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace plim {
 
@@ -62,7 +64,66 @@ std::vector<Paragraph> segmentEntries(const std::vector<Segment>& segments)
     return entries;
 }
 
+// Whether `frame` is one that can hide or be hidden: of some width and height. Elements of no
+// size (a container a toolkit does not measure) say nothing about where their children show.
+bool measured(const std::optional<Rect>& frame)
+{
+    return frame && frame->width() > 0 && frame->height() > 0;
+}
+
+// The clip the children of `node` show through, when `node` itself shows through `clip`: the
+// node's own frame too when it is a scroll area that cuts.
+std::optional<Rect> clipInside(const AXTreeNode& node, const std::optional<Rect>& clip, const std::optional<Point>& open)
+{
+    if (!isScrollAreaRole(node.role) || !measured(node.frame) || (open && node.frame->contains(*open))) {
+        return clip;
+    }
+    return clip ? clip->intersection(*node.frame) : *node.frame;
+}
+
+bool hiddenBy(const AXTreeNode& child, const std::optional<Rect>& clip)
+{
+    return clip && measured(child.frame) && !child.frame->intersects(*clip);
+}
+
+// Walks `root` depth first, without recursion (captured trees can be deep), with the clip the
+// children of each node show through; `visit` gets a node and that clip and answers whether to
+// go on. The root cuts nothing.
+template <typename Node, typename Visit> void walkClipped(Node& root, const std::optional<Point>& open, Visit&& visit)
+{
+    std::vector<std::pair<Node*, std::optional<Rect>>> stack { { &root, std::nullopt } };
+    while (!stack.empty()) {
+        auto [node, inside] = stack.back();
+        stack.pop_back();
+        if (!visit(*node, inside)) {
+            return;
+        }
+        for (auto& child : node->children) {
+            stack.emplace_back(&child, clipInside(child, inside, open));
+        }
+    }
+}
+
 } // namespace
+
+std::optional<AXTreeNode> WindowSnapshot::withoutHiddenParts(const AXTreeNode& node, std::optional<Point> open)
+{
+    bool hides = false;
+    walkClipped(node, open, [&](const AXTreeNode& each, const std::optional<Rect>& clip) {
+        hides = std::any_of(each.children.begin(), each.children.end(),
+            [&](const AXTreeNode& child) { return hiddenBy(child, clip); });
+        return !hides;
+    });
+    if (!hides) {
+        return std::nullopt;
+    }
+    AXTreeNode copy = node;
+    walkClipped(copy, open, [&](AXTreeNode& each, const std::optional<Rect>& clip) {
+        std::erase_if(each.children, [&](const AXTreeNode& child) { return hiddenBy(child, clip); });
+        return true;
+    });
+    return copy;
+}
 
 Rect WindowSnapshot::limit() const
 {
@@ -80,7 +141,8 @@ std::optional<AXCapture> WindowSnapshot::clippedCapture(const Rect& region) cons
     }
     AXCapture capture;
     capture.clip = clipped;
-    capture.root = root;
+    std::optional<AXTreeNode> shown = withoutHiddenParts(root, std::nullopt);
+    capture.root = shown ? std::move(*shown) : root;
     return capture;
 }
 
@@ -88,7 +150,8 @@ std::vector<ScrolledBlocks::Entry> WindowSnapshot::scrollAreaEntries(const Point
 {
     const Rect bounds = limit();
     const AXTreeNode* area = scrollArea(root, point);
-    const AXTreeNode& node = area != nullptr ? *area : root;
+    const std::optional<AXTreeNode> shown = withoutHiddenParts(area != nullptr ? *area : root, point);
+    const AXTreeNode& node = shown ? *shown : area != nullptr ? *area : root;
     std::vector<ScrolledBlocks::Entry> entries;
     for (Paragraph& entry : segmentEntries(segmentsOf(node, bounds))) {
         const Rect visible = entry.frame.intersection(bounds);
@@ -102,7 +165,8 @@ std::vector<ScrolledBlocks::Entry> WindowSnapshot::scrollAreaEntries(const Point
 WindowSnapshot::Extent WindowSnapshot::contentExtent(const Point& point) const
 {
     const AXTreeNode* area = scrollArea(root, point);
-    const AXTreeNode& node = area != nullptr ? *area : root;
+    const std::optional<AXTreeNode> shown = withoutHiddenParts(area != nullptr ? *area : root, point);
+    const AXTreeNode& node = shown ? *shown : area != nullptr ? *area : root;
     std::optional<double> lowestTop;
     std::optional<double> highestBottom;
     visitNodes(node, [&](const AXTreeNode& each) {

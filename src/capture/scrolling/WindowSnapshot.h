@@ -48,12 +48,13 @@ struct WindowSnapshot {
     // tall band across the window's width.
     Rect limit() const;
 
-    // The tree as a capture limited to `region` (cut to limit()), with no titles or address;
-    // none when the region does not meet it.
+    // The tree as a capture limited to `region` (cut to limit()), with no titles or address,
+    // without what its scroll areas keep out of view; none when the region does not meet it.
     std::optional<AXCapture> clippedCapture(const Rect& region) const;
 
     // The text pieces of the scroll or web area under `point` (the whole tree when there is
-    // none), with their own frames, those meeting limit() by at least 1 x 1 point.
+    // none), with their own frames, those meeting limit() by at least 1 x 1 point; of the areas
+    // inside it, only what they show.
     std::vector<ScrolledBlocks::Entry> scrollAreaEntries(const Point& point) const;
 
     // How far the content of the area under `point` reaches beyond the area's top and the
@@ -75,6 +76,15 @@ struct WindowSnapshot {
 
     // The smallest scroll or web area whose frame holds `point` (the first on ties).
     static const AXTreeNode* scrollArea(const AXTreeNode& root, const Point& point);
+
+    // `node` without what the scroll and web areas below it keep out of view: a descendant of
+    // such an area whose frame (of some width and height) does not meet the area's frame, nor
+    // the frames of the areas around it, is left out with its children. A browser gives every
+    // row of a box that scrolls on its own at the place it would take unclipped, over the text
+    // below the box. Areas whose frame holds `open` (the one being scrolled and its same-sized
+    // twins) keep all they hold, and `node` itself never cuts. None when nothing is out of view,
+    // so that the common case copies nothing.
+    static std::optional<AXTreeNode> withoutHiddenParts(const AXTreeNode& node, std::optional<Point> open);
 
     // Left edges, tops, widths and heights each within 1 point.
     static bool framesMatch(const Rect& a, const Rect& b);

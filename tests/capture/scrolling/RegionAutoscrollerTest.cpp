@@ -57,8 +57,9 @@ app pid=4242 name="Plim" #plim
 
     // Anchored at `anchor` (accessibility space), on a wheel that scrolls smoothly or, with
     // `clickPixels`, in whole clicks.
-    std::unique_ptr<RegionAutoscroller> make(
-        Point anchor = Point { 200, 410 }, std::optional<std::int32_t> clickPixels = std::nullopt)
+    // `settle`: the look for the scroll area runs before this returns.
+    std::unique_ptr<RegionAutoscroller> make(Point anchor = Point { 200, 410 },
+        std::optional<std::int32_t> clickPixels = std::nullopt, bool settle = true)
     {
         const RegionAutoscroller::Facilities facilities { ax(), m_platform.workspace(), m_platform.screens(),
             m_capture, m_platform.scheduler(), m_platform.clock() };
@@ -76,7 +77,9 @@ app pid=4242 name="Plim" #plim
             },
                 clickPixels),
             [this](double offset) { m_offsets.push_back(offset); }, Point { anchor.x, 900 - anchor.y });
-        scheduler().runUntilIdle();
+        if (settle) {
+            scheduler().runUntilIdle();
+        }
         return scroller;
     }
 
@@ -172,6 +175,36 @@ TEST_F(RegionAutoscrollerTest, AFailedLookForTheAreaIsTriedAgainOnALaterStart)
     EXPECT_EQ(nameOf(scroller->engine()->element()), QStringLiteral("line"));
     EXPECT_FALSE(m_wheels.empty()) << "the start that looked again also scrolls";
     EXPECT_GT(m_area.offset(), 0);
+}
+
+// A drag is often over before the look for the area ends, and a failed look may be the last one
+// a pointer move asks for: with the pointer resting in the band, scrolling must still begin.
+TEST_F(RegionAutoscrollerTest, ScrollsWithThePointerRestingInTheBandOnceTheAreaIsFound)
+{
+    struct Case {
+        const char* name;
+        bool firstLookFails;
+    };
+    for (const Case c : { Case { "the look ends after the last move", false },
+             Case { "the first look finds nothing", true } }) {
+        m_wheels.clear();
+        sim().setHitTestError(c.firstLookFails ? std::optional(AXError::cannotComplete) : std::nullopt);
+        const auto scroller = make(Point { 200, 410 }, std::nullopt, false);
+        m_pointer = Point { 500, 700 };
+        scroller->start(); // the drag's last move, before the look has ended
+        scheduler().advance(0.1);
+        sim().setHitTestError(std::nullopt);
+        scheduler().advance(2 * RegionAutoscroller::probeRetryInterval);
+        EXPECT_TRUE(scroller->engine()->core()) << c.name;
+        EXPECT_FALSE(m_wheels.empty()) << c.name;
+
+        // Once stopped, nothing looks or scrolls again.
+        scroller->stop();
+        scheduler().runUntilIdle();
+        const std::size_t wheels = m_wheels.size();
+        scheduler().advance(2);
+        EXPECT_EQ(m_wheels.size(), wheels) << c.name;
+    }
 }
 
 TEST_F(RegionAutoscrollerTest, DestroyingTheAutoscrollerLeavesNothingRunning)

@@ -207,6 +207,39 @@ TEST(ScrolledBlocksTest, AToolbarThatStaysInPlaceShowsOnce)
     EXPECT_EQ(textsOf(blocks.orderedBlocks(std::nullopt, 140)).count(QStringLiteral("Toolbar")), 1);
 }
 
+// A browser may give a row it has not drawn again at its old place while the rest of the list
+// moved: the row is first taken for one that stays in place, then a settled read places it in the
+// content. It comes out once, where the content has it.
+TEST(ScrolledBlocksTest, ARowOnceTakenForAFixedPieceComesOutOnceWhenTheContentHasIt)
+{
+    ScrolledBlocks blocks;
+    std::vector<Entry> first;
+    for (int row = 1; row <= 6; ++row) {
+        first.push_back(piece(QStringLiteral("Row %1").arg(row), 20, 25 * row));
+    }
+    blocks.merge(first, true, 0);
+    // The list moved by 75, but "Row 5" is given where it was.
+    std::vector<Entry> stale;
+    for (int row = 4; row <= 9; ++row) {
+        stale.push_back(piece(QStringLiteral("Row %1").arg(row), 20, 25 * row - (row == 5 ? 0 : 75)));
+    }
+    EXPECT_EQ(blocks.merge(stale, true, 75), 75);
+    ASSERT_TRUE(std::any_of(blocks.blocks.begin(), blocks.blocks.end(),
+        [](const ScrolledBlock& block) { return block.fixed && block.text == QStringLiteral("Row 5"); }))
+        << "the fixture no longer shows a row taken for a fixed piece";
+    std::vector<Entry> settled;
+    for (int row = 4; row <= 9; ++row) {
+        settled.push_back(piece(QStringLiteral("Row %1").arg(row), 20, 25 * row - 75));
+    }
+    blocks.merge(settled, true, 75);
+
+    QStringList expected;
+    for (int row = 1; row <= 9; ++row) {
+        expected.append(QStringLiteral("Row %1").arg(row));
+    }
+    EXPECT_EQ(textsOf(blocks.orderedBlocks(std::nullopt, 75)), expected);
+}
+
 TEST(ScrolledBlocksTest, AMovingReadKeepsKnownFramesAndPlacesNewPiecesByTheirNeighbours)
 {
     ScrolledBlocks blocks;

@@ -166,7 +166,8 @@ TEST(WindowSnapshotTest, ClippedCaptureIsCutToTheWindowOrItsBand)
     const std::optional<AXCapture> inside = limited.clippedCapture(Rect(50, 150, 100, 100));
     ASSERT_TRUE(inside.has_value());
     EXPECT_EQ(inside->clip, Rect(100, 150, 50, 100));
-    EXPECT_EQ(inside->root, limited.root);
+    EXPECT_EQ(inside->root, WindowSnapshot::withoutHiddenParts(limited.root, std::nullopt))
+        << "the page's text below its area is out of view";
     EXPECT_FALSE(inside->windowTitle || inside->pageTitle || inside->pageURL);
 
     const Rect farBelow(150, 5000, 100, 100);
@@ -258,6 +259,111 @@ TEST(WindowSnapshotTest, RegionFramesAndEntriesAreCutToTheRegion)
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].frame, frames[1]);
     EXPECT_TRUE(limited.regionFrames(Rect(900, 0, 10, 10)).empty());
+}
+
+// A window whose page, scrolled by `scrolled`, holds a box that scrolls a list of its own above
+// twenty lines: the box shows rows 1 to 4 of 8, and the rows it hides are given where they would
+// stand unclipped, over the first lines below the box, as a browser gives them.
+AXTreeNode pageWithBox(double scrolled)
+{
+    const double boxTop = 60 - scrolled;
+    Ax box = node("AXScrollArea").at(20, boxTop, 300, 100);
+    for (int row = 1; row <= 8; ++row) {
+        const QByteArray name = QStringLiteral("Row %1").arg(row).toUtf8();
+        const double top = boxTop + 25 * (row - 1);
+        box.add(group({ text(name.constData()).at(20, top, 100, 20) }).at(20, top, 300, 25));
+    }
+    Ax web = node("AXWebArea", { box }).at(0, 40, 800, 560);
+    for (int line = 1; line <= 20; ++line) {
+        const QByteArray name = QStringLiteral("Line %1").arg(line).toUtf8();
+        const double top = 170 - scrolled + 30 * (line - 1);
+        web.add(node("AXParagraph", { text(name.constData()).at(20, top, 200, 20) }).at(20, top, 600, 20));
+    }
+    return node("AXWindow", { web }).at(0, 0, 800, 600);
+}
+
+// "Row 1" to "Row 3" for names("Row", 1, 3), one a line.
+std::string names(const char* prefix, int first, int last)
+{
+    QStringList result;
+    for (int n = first; n <= last; ++n) {
+        result.append(QStringLiteral("%1 %2").arg(QLatin1String(prefix)).arg(n));
+    }
+    return result.join(QLatin1Char('\n')).toStdString();
+}
+
+// The lines of the texts, one a line, however the parser grouped them into pieces.
+std::string linesOf(const QStringList& texts)
+{
+    return texts.join(QLatin1Char('\n')).split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(WindowSnapshotTest, AnAreaInsideTheReadOneShowsOnlyWhatItsFrameHolds)
+{
+    WindowSnapshot wide = snapshot(Rect(0, 0, 800, 600), 0, true);
+    wide.root = pageWithBox(0);
+    struct Case {
+        const char* name;
+        Point point;
+        std::string texts;
+    };
+    const Case cases[] = {
+        { "the page around the box: the box's hidden rows are out of view", { 30, 180 },
+            names("Row", 1, 4) + "\n" + names("Line", 1, 20) },
+        { "the box itself: all its rows, shown or not", { 30, 70 }, names("Row", 1, 8) },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(linesOf(textsOf(wide.scrollAreaEntries(c.point))), c.texts) << c.name;
+    }
+
+    // Below the box, a region meets the lines alone, whether the read was wide or not.
+    const Rect belowTheBox(0, 165, 400, 90);
+    WindowSnapshot limited = wide;
+    limited.wide = false;
+    for (const WindowSnapshot& read : { wide, limited }) {
+        EXPECT_EQ(linesOf(textsOf(read.regionEntries(belowTheBox))), names("Line", 1, 3)) << "wide: " << read.wide;
+    }
+
+    // The content reaches as far as the page's lines, not the box's rows, above the box.
+    EXPECT_EQ(wide.contentExtent({ 30, 180 }).bottom, 170 + 30 * 19 + 20);
+}
+
+TEST(WindowSnapshotTest, WithoutHiddenPartsCopiesOnlyWhatAnAreaHides)
+{
+    // Nothing out of view: nothing copied.
+    EXPECT_FALSE(WindowSnapshot::withoutHiddenParts(page(), Point { 100, 100 }).has_value())
+        << "the page's own text below the window belongs to the area being read";
+
+    // A container a toolkit gives no size hides nothing; its children are judged on their own.
+    const AXTreeNode area = node("AXScrollArea",
+        { group({ text("shown").at(0, 10, 50, 10), text("hidden").at(0, 200, 50, 10) }).at(0, 0, 0, 0),
+            text("no size").at(0, 300, 0, 0) })
+                                .at(0, 0, 100, 100);
+    const std::optional<AXTreeNode> shown = WindowSnapshot::withoutHiddenParts(group({ area }), std::nullopt);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(*shown,
+        AXTreeNode(group({ node("AXScrollArea",
+            { group({ text("shown").at(0, 10, 50, 10) }).at(0, 0, 0, 0), text("no size").at(0, 300, 0, 0) })
+                .at(0, 0, 100, 100) })));
+    EXPECT_FALSE(WindowSnapshot::withoutHiddenParts(group({ area }), Point { 50, 50 }).has_value())
+        << "the area being scrolled keeps all it holds";
+}
+
+// Reads of a page taken while it scrolls, merged: each line comes once and in order, and the
+// rows the box hides never do, though they lie over the lines in every read.
+TEST(WindowSnapshotTest, ReadsOfAPageMergeAroundABoxThatScrollsOnItsOwn)
+{
+    ScrolledBlocks blocks;
+    double shift = 0;
+    for (const double scrolled : { 0.0, 45.0, 90.0, 135.0, 180.0 }) {
+        WindowSnapshot read = snapshot(Rect(0, 0, 800, 600), 0, true);
+        read.root = pageWithBox(scrolled);
+        shift = blocks.merge(read.scrollAreaEntries({ 30, 180 }), true, scrolled);
+        EXPECT_EQ(shift, scrolled);
+    }
+    const std::optional<QString> text = blocks.text(std::nullopt, shift);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(linesOf({ *text }), names("Row", 1, 4) + "\n" + names("Line", 1, 20));
 }
 
 TEST(ScrollSelectionTest, NoteMoveAndSettling)

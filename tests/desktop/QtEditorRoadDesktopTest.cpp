@@ -1,0 +1,153 @@
+// The main road in a Qt 5 text editor from Debian (FeatherPad), a toolkit no other test uses, on a
+// real X server and driven only from outside the program: the editor opens a file of two
+// paragraphs, the pointer rests on the first with nothing selected and the copy key plims the text
+// there with the editor as its source and the file as its document. Runs inside the virtual
+// desktop (scripts/vdesk) with a window manager (openbox).
+#include "PlimProgramFixture.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace plim {
+namespace {
+
+using test::aimAndPress;
+using test::waitFor;
+using test::xdotool;
+
+const QString firstParagraph
+    = QStringLiteral("Quartz veins run through the granite of the northern ridge like frozen rivers.");
+const QString secondParagraph
+    = QStringLiteral("Below the ridge the meadow floods each spring and dries to gold by August.");
+
+class QtEditorRoadDesktopTest : public test::PlimProgramFixture {
+protected:
+    QtEditorRoadDesktopTest()
+        : PlimProgramFixture(WindowManager::openbox)
+    {
+    }
+
+    void SetUp() override
+    {
+        PlimProgramFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (QStandardPaths::findExecutable(QStringLiteral("featherpad")).isEmpty()) {
+            GTEST_SKIP() << "featherpad is not installed (scripts/setup installs it)";
+        }
+    }
+
+    void TearDown() override
+    {
+        if (m_editor.state() != QProcess::NotRunning) {
+            m_editor.kill();
+            m_editor.waitForFinished(5000);
+        }
+        PlimProgramFixture::TearDown();
+    }
+
+    // Opens a file of the two paragraphs in the editor at (100, 100), in front; its text area on
+    // the accessibility bus, or none (with the reason as a test failure).
+    std::optional<AXUIElement> openEditor()
+    {
+        QFile file(m_folder.filePath(QStringLiteral("ridge.txt")));
+        const QByteArray text = (firstParagraph + QStringLiteral("\n\n") + secondParagraph + QLatin1Char('\n')).toUtf8();
+        if (!m_folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) != qint64(text.size())) {
+            ADD_FAILURE() << "the file could not be written";
+            return std::nullopt;
+        }
+        file.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Qt 5 joins the accessibility bus only when asked; its settings go to the test's folder.
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_editor.setProcessEnvironment(environment);
+        m_editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_editor.start(QStringLiteral("featherpad"), { QStringLiteral("--standalone"), file.fileName() });
+        if (!m_editor.waitForStarted(5000)) {
+            ADD_FAILURE() << "featherpad did not start";
+            return std::nullopt;
+        }
+        // Only the file's window names the process (the helper windows Qt makes do not).
+        const QStringList window { QStringLiteral("search"), QStringLiteral("--pid"),
+            QString::number(m_editor.processId()), QStringLiteral("--name"), QStringLiteral("ridge") };
+        if (!waitFor(
+                [&] {
+                    return xdotool(window
+                        + QStringList { QStringLiteral("windowsize"), QStringLiteral("800"), QStringLiteral("500"),
+                            QStringLiteral("windowmove"), QStringLiteral("100"), QStringLiteral("100") });
+                },
+                30000)) {
+            ADD_FAILURE() << "featherpad showed no window";
+            return std::nullopt;
+        }
+        if (!waitFor([&] {
+                xdotool(window + QStringList { QStringLiteral("windowactivate") });
+                return test::activeWindowName().contains(QStringLiteral("ridge"));
+            })) {
+            ADD_FAILURE() << "the editor did not come to the front; active: " << test::activeWindowName().toStdString();
+            return std::nullopt;
+        }
+        std::optional<AXUIElement> area;
+        const bool shown = waitFor(
+            [&] {
+                const AXUIElement application = accessibility().createApplication(ProcessId(m_editor.processId()));
+                area = atspitest::findElement(accessibility(), application, [&](const AXUIElement& element) {
+                    return atspitest::stringOf(accessibility(), element, QStringLiteral("AXValue"))
+                        .value_or(QString())
+                        .contains(firstParagraph);
+                });
+                const std::optional<Rect> frame = area ? atspitest::frameOf(accessibility(), *area) : std::nullopt;
+                return frame && frame->minX() >= 100 && frame->minY() >= 100;
+            },
+            30000);
+        if (!shown) {
+            ADD_FAILURE() << "the editor's text never showed in place on the accessibility bus";
+            return std::nullopt;
+        }
+        return area;
+    }
+
+    // The middle of the first characters of the text area's text, on screen.
+    std::optional<Point> startOfText(const AXUIElement& area)
+    {
+        const AXResult<AXValue> bounds = accessibility().copyParameterizedAttributeValue(
+            area, QStringLiteral("AXBoundsForRange"), AXValue::fromRange(AXRange { 0, 12 }));
+        if (!bounds.ok() || !bounds->asRect()) {
+            return std::nullopt;
+        }
+        return Point { bounds->asRect()->midX(), bounds->asRect()->midY() };
+    }
+
+    QTemporaryDir m_folder;
+    QProcess m_editor;
+};
+
+TEST_F(QtEditorRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheTextUnderThePointerWithTheEditorAndItsFile)
+{
+    const std::optional<AXUIElement> area = openEditor();
+    ASSERT_TRUE(area);
+    const std::optional<Point> point = startOfText(*area);
+    ASSERT_TRUE(point) << "the editor gives no bounds for its characters";
+    ASSERT_TRUE(test::setClipboardText("before the copy key"));
+    launch();
+
+    ASSERT_TRUE(aimAndPress(int(point->x), int(point->y), QStringLiteral("c")));
+    const QString text = test::waitForContextText();
+    ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + firstParagraph)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Source: FeatherPad"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Document: ") + m_folder.filePath(QStringLiteral("ridge.txt"))))
+        << text.toStdString();
+    std::vector<QString> recorded;
+    EXPECT_TRUE(waitFor([&] { return !(recorded = recordedTexts()).empty(); }))
+        << "the plim never reached the history";
+}
+
+} // namespace
+} // namespace plim
