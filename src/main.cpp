@@ -149,7 +149,9 @@ int runApplication(int argc, char** argv)
     // mode; the menu bar comes with its own part, and its routes do nothing until then.
     InotifyFolderEvents folderEvents;
     hooks.makeControllers = [&folderEvents](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
-        return std::make_shared<AppRoutes>(environment, folderEvents);
+        auto routes = std::make_shared<AppRoutes>(environment, folderEvents);
+        routes->openGuideAtFirstStart();
+        return routes;
     };
     AppDelegate delegate(platform, effects.environment(),
         AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr }, std::move(hooks));
