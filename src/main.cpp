@@ -193,6 +193,7 @@ int runApplication(int argc, char** argv)
         menuBarHooks.quit = [] { QCoreApplication::exit(0); };
         auto made = std::make_shared<AppRoutes>(environment, folderEvents, std::move(menuBarHooks));
         routes = made;
+        made->openGuideAtFirstStart();
         return made;
     };
     hooks.showShortcutConflicts = [&routes](const std::vector<HotkeyAction>& conflicts) {

@@ -33,6 +33,11 @@ public:
     // Opens the desktop's settings at `page`. False when the desktop has no such page or it
     // could not be opened; nothing else happens then.
     virtual bool openSettings(SettingsPage page) = 0;
+
+    // Turns the accessibility permission off and on again, as a user resets a grant that seems on
+    // but has no effect; answers whether it is on afterwards. Unlike the rest, this may be called
+    // from any thread and may wait, a bounded time, on the desktop: call it off the main thread.
+    virtual bool resetAccessibility() = 0;
 };
 
 } // namespace plim

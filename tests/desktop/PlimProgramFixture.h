@@ -194,11 +194,13 @@ protected:
         if (m_windowManager == WindowManager::openbox && !x11test::X11DesktopFixture::ensureWindowManager()) {
             GTEST_SKIP() << "openbox did not start";
         }
-        // The user has agreed to keep a history.
+        // The user has agreed to keep a history and has been through the permission guide and the tour.
         ASSERT_TRUE(QDir().mkpath(m_root.plimConfigDirectory()));
         QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" } })");
+        settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" },
+            "onboarding.permissionsCompleted": { "type": "bool", "value": true },
+            "onboarding.completed": { "type": "bool", "value": true } })");
     }
 
     void TearDown() override

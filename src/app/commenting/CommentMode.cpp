@@ -40,7 +40,7 @@ CommentMode::CommentMode(AppEnvironment& env, CaptureControllers& capture, Folde
           env.platform().clock,
           env.platform().scheduler,
           env.formatter(),
-          {},
+          [&env](Permission permission) { env.openPermissionGuide(permission); },
           [this](const QString& message, ToastOverlay::Style style) { toast(message, style); },
           env.platform().accessibility,
           env.platform().workspace,

@@ -31,6 +31,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include <cstdint>
 #include <memory>
@@ -53,8 +54,9 @@ struct EffectsEnvironment;
 //
 // The capture side (the reads of other applications, the PDF adapter, context builder, region
 // capture and capture coordinator) is built over the container by CaptureControllers, which the
-// delegate makes once the container has started. Services that arrive with their own parts are
-// not built yet, and nothing stands in for them: the permission guide (onboarding).
+// delegate makes once the container has started. The permission guide lives with the windows
+// (onboarding): launch hands its route to setPermissionGuide, and everything that meets a missing
+// permission opens it through permissionGuide(); before that, the route does nothing.
 //
 // Scroll reversal: start() puts back the devices an earlier run left reversed, then starts the
 // scroll tap when the stored preferences have it on; shutdown() stops it, which puts the devices
@@ -104,6 +106,23 @@ public:
 
     // Starts the program again once this process has ended, then quits; beeps when it cannot.
     void relaunchApp();
+
+    // Where the permission guide is opened and asked whether it is open.
+    struct PermissionGuideRoute {
+        // Opens the guide on a permission (none: the first missing one); the completion, when
+        // given, hears once how the guide finished (true: the program is about to relaunch).
+        std::function<void(std::optional<Permission>, std::function<void(bool)>)> open;
+        std::function<bool()> isOpen;
+    };
+    void setPermissionGuide(PermissionGuideRoute route) { m_permissionGuide = std::move(route); }
+    // Opens the guide when a route is set; nothing otherwise.
+    void openPermissionGuide(std::optional<Permission> focus, std::function<void(bool)> completion = {}) const
+    {
+        if (m_permissionGuide.open) {
+            m_permissionGuide.open(focus, std::move(completion));
+        }
+    }
+    bool isPermissionGuideOpen() const { return m_permissionGuide.isOpen && m_permissionGuide.isOpen(); }
 
     const Platform& platform() const { return m_platform; }
     EffectsEnvironment& effects() const { return m_effects; }
@@ -190,6 +209,7 @@ private:
     HotkeyManager m_hotkeys;
     TwoStepPaster m_twoStepPaster;
     ThumbnailLoader m_thumbnails;
+    PermissionGuideRoute m_permissionGuide;
     bool m_started = false;
     bool m_shutDown = false;
     struct ActorGate;

@@ -63,13 +63,15 @@ CaptureControllers::CaptureControllers(AppEnvironment& env)
                       platform.clock, platform.scheduler, m_regionState, &m_lines },
                   anchor, std::move(onBlocks)));
           })
-    , m_coordinator(env, CaptureServices { m_targeting, m_contexts, m_regionCapture, {}, {} })
+    , m_coordinator(env,
+          CaptureServices { m_targeting, m_contexts, m_regionCapture,
+              [&env](Permission permission) { env.openPermissionGuide(permission); }, {} })
     , m_watcher(env.platform(), env.permissions(), env.settings(), env.switches(),
           PermissionWatcher::Targets {
               .startAim = [this] { m_coordinator.aim().start(); },
               .stopAim = [this] { m_coordinator.aim().stop(); },
-              .isGuideOpen = {},
-              .openGuide = {},
+              .isGuideOpen = [&env] { return env.isPermissionGuideOpen(); },
+              .openGuide = [&env](Permission permission) { env.openPermissionGuide(permission); },
           })
 {
     m_watcher.startObserving();

@@ -33,8 +33,8 @@ class AppEnvironment;
 // hot keys reach: the copy keys plim, the paste key plims and pastes, the region key anchors a
 // region, Escape drops the aim, the comment key picks a comment target for comment mode once it
 // is given (`coordinator().setCommentHandler`). The history panel and the menu bar's popover
-// arrive with their own parts; until then those routes do nothing, and the coordinator is given
-// no permission guide.
+// arrive with their own parts; until then those routes do nothing. The coordinator and the watcher
+// open the permission guide through the container's route.
 //
 // Main thread only. Made once the container has started (startObserving is called here); the
 // container and its facilities must outlive it. Dropping it stops the aim, its monitors and the

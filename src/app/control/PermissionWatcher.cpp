@@ -55,16 +55,30 @@ void PermissionWatcher::startObserving()
     m_permissionObserver = QObject::connect(&m_permissions, &PermissionManager::accessibilityChanged, post);
     post(m_permissions.accessibility());
 
-    AccessibilitySwitches& switches = m_switches;
     m_activationObserver = m_platform.workspace.observe(WorkspaceNotificationKind::didActivateApplication,
-        [weak, &switches](const WorkspaceNotification& notification) {
-            if (weak.expired() || !notification.application) {
+        [weak](const WorkspaceNotification& notification) {
+            const auto self = weak.lock();
+            if (!self || !notification.application) {
                 return;
             }
-            switches.prepareApp(notification.application->processIdentifier);
+            (*self)->prepareApp(notification.application->processIdentifier);
         });
+    prepareFrontApp();
+}
+
+void PermissionWatcher::prepareApp(ProcessId pid)
+{
+    // Asking an application to expose itself turns the desktop's accessibility switch on where it
+    // is off: that switch is the permission itself, which only the user gives (the guide asks).
+    if (m_permissions.accessibility() == PermissionStatus::granted) {
+        m_switches.prepareApp(pid);
+    }
+}
+
+void PermissionWatcher::prepareFrontApp()
+{
     if (const auto front = m_platform.workspace.frontmostApplication()) {
-        m_switches.prepareApp(front->processIdentifier);
+        prepareApp(front->processIdentifier);
     }
 }
 
@@ -85,6 +99,8 @@ void PermissionWatcher::permissionChanged(PermissionStatus status)
         m_trustPoll = TaskHandle {};
         m_aimProbe.cancel();
         m_aimProbe = TaskHandle {};
+        // The application in front was passed over while the permission was missing.
+        prepareFrontApp();
         if (m_targets.startAim) {
             m_targets.startAim();
         }

@@ -2,6 +2,7 @@
 
 #include "platform/ObserverToken.h"
 #include "platform/Platform.h"
+#include "platform/ProcessId.h"
 #include "platform/Scheduler.h"
 #include "security/AimHoldDetector.h"
 #include "security/Permission.h"
@@ -22,8 +23,10 @@ class PermissionManager;
 // Keeps aiming in step with the Accessibility permission, for the capture coordinator that owns
 // it: the aim controller runs exactly while the permission is granted; while it is missing, the
 // grant is looked for every 2 s, and a user holding the aim key as if aiming (0.1 s, or 0.08 s for
-// a two-key modifier, without typing) gets the permission guide, at most once per 30 s. Every
-// application that comes to the front is asked to expose its accessibility interface.
+// a two-key modifier, without typing) gets the permission guide, at most once per 30 s. While the
+// permission is granted, every application that comes to the front is asked to expose its
+// accessibility interface (and the one in front when the grant arrives); without it nothing is
+// asked, since on this desktop the asking would turn on the very switch the permission is.
 //
 // Main thread only. The facilities, services and targets must outlive the watcher; its timers,
 // subscription and workspace observer end with it.
@@ -60,6 +63,8 @@ public:
     bool isProbing() const { return m_aimProbe.isValid(); }
 
 private:
+    void prepareApp(ProcessId pid);
+    void prepareFrontApp();
     void startAimProbe();
     void probeAimHold();
     void pollTrust();

@@ -2,6 +2,7 @@
 
 #include "app/control/HotkeyRoutes.h"
 #include "app/menubar/MenuBarCoordinator.h"
+#include "app/onboarding/PermissionGuideController.h"
 #include "app/onboarding/TourGettingStarted.h"
 
 #include <memory>
@@ -13,15 +14,18 @@ class FolderEvents;
 class UpdateController;
 
 // Where the hot keys go: the menu bar's coordinator, which owns the capture side, comment mode,
-// the history panel, the settings window and the popover. The delegate holds the routes; this
-// keeps the coordinator for the life of the program, and the tour it shows.
+// the history panel, the settings window and the popover, and runs the getting-started flow
+// through the permission guide and the tour kept here. The guide is also the container's route
+// for a missing permission: the capture side, the permission watcher and the settings window's
+// Privacy page open it there.
 //
 // Main thread. Made once the container has started; the container and the folder events must
 // outlive it.
 class AppRoutes final : public HotkeyRoutes {
 public:
-    // The tour is this object's own: whatever `hooks` says of it is replaced.
-    AppRoutes(AppEnvironment& env, FolderEvents& folderEvents, MenuBarCoordinator::Hooks hooks);
+    // The guide and the tour are this object's own: whatever `hooks` says of them is replaced.
+    AppRoutes(AppEnvironment& env, FolderEvents& folderEvents, MenuBarCoordinator::Hooks hooks = {});
+    ~AppRoutes() override;
 
     void closePopover() override { m_menuBar->closePopover(); }
     void toggleHistoryPanel() override { m_menuBar->toggleHistoryPanel(); }
@@ -32,14 +36,25 @@ public:
     void resetAim() override { m_menuBar->resetAim(); }
     void openSettings(SettingsTab tab) override { m_menuBar->openSettings(tab); }
 
+    // Without Accessibility, or before the permission setup is complete, the guide leads the
+    // user through the permissions (unless the getting-started flow already opened it); its
+    // finish marks the setup complete.
+    void openGuideAtFirstStart();
+
     MenuBarCoordinator& menuBar() { return *m_menuBar; }
+    PermissionGuideController& permissionGuide() { return *m_guide; }
+    CaptureControllers& captureControllers() { return m_menuBar->captureControllers(); }
+    // None before the first opening.
+    SettingsWindow* settingsWindow() const { return m_menuBar->settingsWindow(); }
 
     // Shows the update controller's state in the popover and sends it the popover's requests; the
     // controller must outlive this object.
     void connectUpdates(UpdateController& updates);
 
 private:
-    // Before the coordinator, so it outlives the coordinator's hooks into it.
+    AppEnvironment& m_env;
+    // Before the coordinator, so they outlive everything that opens them.
+    std::unique_ptr<PermissionGuideController> m_guide;
     TourGettingStarted m_tour;
     std::unique_ptr<MenuBarCoordinator> m_menuBar;
 };

@@ -415,6 +415,10 @@ void MenuBarCoordinator::openSettings(SettingsTab tab)
                 (*self)->showGettingStarted();
             }
         });
+        // The Privacy page's buttons open the one permission guide.
+        AppEnvironment* env = &m_env;
+        m_settingsWindow->model().openPermissionGuide = [env](Permission permission) { env->openPermissionGuide(permission); };
+        m_settingsWindow->model().openAccessibilityGuide = [env] { env->openPermissionGuide(Permission::accessibility); };
     }
     m_settingsWindow->open(tab);
 }

@@ -1,5 +1,7 @@
 #include "platform/linux/X11Permissions.h"
 
+#include "platform/linux/AtspiToolkitSwitch.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -32,13 +34,43 @@ bool X11Permissions::isAccessibilityBusEnabled()
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
+namespace {
+
+// GNOME keeps the switch in its settings too, and its bus launcher follows that key at the next
+// login; without GNOME's schema the program is missing or the key is refused, and nothing happens.
+void setGnomeToolkitAccessibility(bool on)
+{
+    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (gsettings.isEmpty()) {
+        return;
+    }
+    QProcess::startDetached(gsettings,
+        { QStringLiteral("set"), QStringLiteral("org.gnome.desktop.interface"),
+            QStringLiteral("toolkit-accessibility"), on ? QStringLiteral("true") : QStringLiteral("false") });
+}
+
+} // namespace
+
 bool X11Permissions::isProcessTrusted(TrustPrompt prompt)
 {
-    const bool trusted = isAccessibilityBusEnabled();
+    bool trusted = isAccessibilityBusEnabled();
     if (!trusted && prompt == TrustPrompt::prompt) {
-        openSettings(SettingsPage::accessibility);
+        AtspiToolkitSwitch::setEnabled(true);
+        setGnomeToolkitAccessibility(true);
+        trusted = isAccessibilityBusEnabled();
+        if (!trusted) {
+            openSettings(SettingsPage::accessibility);
+        }
     }
     return trusted;
+}
+
+bool X11Permissions::resetAccessibility()
+{
+    AtspiToolkitSwitch::setEnabled(false);
+    const bool on = AtspiToolkitSwitch::setEnabled(true);
+    setGnomeToolkitAccessibility(true);
+    return on && isAccessibilityBusEnabled();
 }
 
 bool X11Permissions::openSettings(SettingsPage page)

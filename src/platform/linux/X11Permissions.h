@@ -8,10 +8,13 @@ namespace plim {
 // screen capture is always granted and needs no request. Reading and driving other applications
 // goes through the accessibility bus: it counts as granted when the bus answers and says it is
 // enabled (org.a11y.Status IsEnabled on the session bus's org.a11y.Bus). X11 has no prompt of its
-// own for it; with `prompt`, a process that is not trusted opens the desktop's accessibility
-// settings, where the user turns assistive technologies on. The settings page is the desktop's
-// settings program ("gnome-control-center universal-access"), started by argument list when it
-// is installed; there is no page for screen capture. Main thread only.
+// own for it: with `prompt` (the permission guide's request, made when the user presses its
+// button), a process that is not trusted turns the bus on the standard ways, the bus's IsEnabled
+// property and, where GNOME's settings are installed, its "toolkit-accessibility" key, then asks
+// the bus again; only when that did not take does it open the desktop's accessibility settings.
+// The settings page is the desktop's settings program ("gnome-control-center universal-access"),
+// started by argument list when it is installed; there is no page for screen capture. Main thread
+// only, but for resetAccessibility(), which switches the bus off and on from any thread.
 class X11Permissions final : public Permissions {
 public:
     X11Permissions() = default;
@@ -22,6 +25,7 @@ public:
     bool preflightScreenCaptureAccess() override { return true; }
     bool requestScreenCaptureAccess() override { return true; }
     bool openSettings(SettingsPage page) override;
+    bool resetAccessibility() override;
 
     // Whether the accessibility bus is enabled, as the session bus tells now; false when it
     // cannot be asked.

@@ -34,4 +34,10 @@ bool SimPermissions::openSettings(SettingsPage page)
     return true;
 }
 
+bool SimPermissions::resetAccessibility()
+{
+    ++m_accessibilityResets;
+    return m_trusted;
+}
+
 } // namespace plim::sim

@@ -2,6 +2,7 @@
 
 #include "platform/Permissions.h"
 
+#include <atomic>
 #include <vector>
 
 namespace plim::sim {
@@ -22,6 +23,8 @@ public:
     bool preflightScreenCaptureAccess() override;
     bool requestScreenCaptureAccess() override;
     bool openSettings(SettingsPage page) override;
+    // Leaves the trust as it is (a reset brings back what the user had) and counts the call.
+    bool resetAccessibility() override;
 
     void setTrusted(bool trusted) { m_trusted = trusted; }
     void setScreenCaptureGranted(bool granted) { m_screenCapture = granted; }
@@ -34,6 +37,7 @@ public:
     int trustChecks() const { return m_trustChecks; }
     int trustPrompts() const { return m_trustPrompts; }
     int screenCaptureRequests() const { return m_screenCaptureRequests; }
+    int accessibilityResets() const { return m_accessibilityResets.load(); }
     // The pages opened so far, in order.
     const std::vector<SettingsPage>& openedPages() const { return m_openedPages; }
 
@@ -45,6 +49,7 @@ private:
     int m_trustChecks = 0;
     int m_trustPrompts = 0;
     int m_screenCaptureRequests = 0;
+    std::atomic<int> m_accessibilityResets { 0 };
     std::vector<SettingsPage> m_openedPages;
 };
 

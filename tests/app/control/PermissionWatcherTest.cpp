@@ -199,5 +199,25 @@ TEST_F(PermissionWatcherTest, ApplicationsInFrontAreAskedToExposeTheirInterface)
     EXPECT_TRUE(switched(701));
 }
 
+TEST_F(PermissionWatcherTest, WithoutThePermissionNoApplicationIsAskedUntilItIsGranted)
+{
+    // The accessibility interface answers (as the bus does while disabled), but the permission,
+    // the desktop's switch, is off: asking an application would turn it on behind the user's back.
+    m_fixture.sim->permissions().setTrusted(false);
+    m_environment->permissions().refresh();
+    watch();
+    m_fixture.advance(0);
+    m_fixture.sim->workspace().setFrontmost(701);
+    m_fixture.advance(0);
+    EXPECT_FALSE(switched(700));
+    EXPECT_FALSE(switched(701));
+
+    m_fixture.sim->permissions().setTrusted(true);
+    m_environment->permissions().refresh();
+    m_fixture.advance(0);
+    EXPECT_TRUE(switched(701)) << "the application in front is asked once the grant arrives";
+    EXPECT_FALSE(switched(700));
+}
+
 } // namespace
 } // namespace plim

@@ -1,0 +1,37 @@
+#include "app/onboarding/ProgramDesktopEntry.h"
+
+#include "app/foundation/DesktopEntry.h"
+#include "platform/Workspace.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace plim {
+
+QByteArray ProgramDesktopEntry::contents(const QString& programPath)
+{
+    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Plim\nExec=%1\nTerminal=false\n")
+                             .arg(DesktopEntry::execValue({ programPath }));
+    return text.toUtf8();
+}
+
+QString ProgramDesktopEntry::locate(const Workspace& workspace, const QString& programPath, const QString& folder)
+{
+    if (const std::optional<QString> installed = workspace.urlForApplication(identifier)) {
+        return *installed;
+    }
+    if (programPath.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) {
+        return {};
+    }
+    const QString path = QDir(folder).absoluteFilePath(identifier + QStringLiteral(".desktop"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    file.write(contents(programPath));
+    // Desktops launch only an entry its owner may run.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return file.commit() ? path : QString();
+}
+
+} // namespace plim

@@ -1,0 +1,113 @@
+#include "app/launch/AppRoutes.h"
+
+#include "app/support/StartupFixture.h"
+#include "platform/sim/SimFolderEvents.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace plim {
+namespace {
+
+using Flow = PermissionGuideFlow;
+
+// The routes over the whole program on the simulated desktop: who opens the permission guide.
+class GuideRoutesTest : public testing::Test {
+protected:
+    explicit GuideRoutesTest(std::map<QString, DefaultsValue> defaults = {})
+        : m_fixture(std::move(defaults))
+    {
+    }
+
+    ~GuideRoutesTest() override
+    {
+        m_routes.reset();
+        if (m_environment) {
+            m_environment->shutdown();
+        }
+        m_environment.reset();
+    }
+
+    AppRoutes& start(bool accessibility)
+    {
+        m_fixture.sim->permissions().setTrusted(accessibility);
+        m_fixture.sim->accessibility().setTrusted(accessibility);
+        m_environment = m_fixture.makeEnvironment();
+        m_environment->start();
+        m_routes = std::make_unique<AppRoutes>(*m_environment, m_folderEvents);
+        return *m_routes;
+    }
+
+    test::StartupFixture m_fixture;
+    sim::SimFolderEvents m_folderEvents;
+    std::unique_ptr<AppEnvironment> m_environment;
+    std::unique_ptr<AppRoutes> m_routes;
+};
+
+TEST_F(GuideRoutesTest, EveryRouteForAMissingPermissionOpensTheOneGuide)
+{
+    AppRoutes& routes = start(false);
+    EXPECT_FALSE(m_environment->isPermissionGuideOpen());
+
+    m_environment->openPermissionGuide(Permission::accessibility);
+    EXPECT_TRUE(routes.permissionGuide().isOpen());
+    EXPECT_TRUE(m_environment->isPermissionGuideOpen());
+    routes.permissionGuide().close();
+
+    // The settings window's Privacy page and its scroll switch.
+    routes.openSettings(SettingsTab::privacy);
+    ASSERT_NE(routes.settingsWindow(), nullptr);
+    routes.settingsWindow()->model().openPermissionGuide(Permission::screenRecording);
+    EXPECT_TRUE(routes.permissionGuide().isOpen());
+    routes.permissionGuide().close();
+    routes.settingsWindow()->model().openAccessibilityGuide();
+    EXPECT_TRUE(routes.permissionGuide().isOpen());
+    EXPECT_EQ(routes.permissionGuide().model().state(), Flow::State(Flow::Step { Permission::accessibility, false }));
+}
+
+TEST_F(GuideRoutesTest, AFirstStartOpensTheGuideAndItsFinishCompletesTheSetup)
+{
+    AppRoutes& routes = start(false);
+    m_environment->settings().resolveConsent(true, false);
+    routes.openGuideAtFirstStart();
+    ASSERT_TRUE(routes.permissionGuide().isOpen());
+    EXPECT_FALSE(m_environment->settings().hasCompletedPermissionSetup());
+
+    // The user turns Accessibility on. The text editor, open all along, shows nothing on the bus:
+    // the guide names it and waits for the user to end it.
+    m_fixture.sim->permissions().setTrusted(true);
+    m_fixture.sim->accessibility().setTrusted(true);
+    m_fixture.advance(0.25 + 0.3 + PermissionGuideModel::autoFinishDelay + 1);
+    ASSERT_TRUE(routes.permissionGuide().isOpen());
+    EXPECT_EQ(routes.permissionGuide().view().appsAdvice(),
+        QStringLiteral("Quit and reopen Text Editor so Plim can read it."));
+    QPushButton* next = routes.permissionGuide().view().button(QStringLiteral("Continue to tour"));
+    ASSERT_NE(next, nullptr);
+    next->click();
+    EXPECT_FALSE(routes.permissionGuide().isOpen());
+    EXPECT_TRUE(m_environment->settings().hasCompletedPermissionSetup());
+
+    // Set up and granted: a later start opens nothing.
+    routes.openGuideAtFirstStart();
+    EXPECT_FALSE(routes.permissionGuide().isOpen());
+}
+
+TEST_F(GuideRoutesTest, AStartWithoutAccessibilityOpensTheGuideEvenAfterTheSetup)
+{
+    AppRoutes& routes = start(false);
+    m_environment->settings().setHasCompletedPermissionSetup(true);
+    routes.openGuideAtFirstStart();
+    EXPECT_TRUE(routes.permissionGuide().isOpen());
+}
+
+TEST_F(GuideRoutesTest, TheRouteGoesWithTheRoutes)
+{
+    start(false);
+    m_routes.reset();
+    m_environment->openPermissionGuide(Permission::accessibility); // must not reach a gone guide
+    EXPECT_FALSE(m_environment->isPermissionGuideOpen());
+}
+
+} // namespace
+} // namespace plim

@@ -1,0 +1,234 @@
+// A new user on a desktop where nobody has turned assistive technologies on: the accessibility
+// bus is up but disabled. The real program starts for the first time, its permission guide opens
+// by itself, its "Turn On" button (found and read through the accessibility bus, pressed with
+// xdotool) enables the bus, the guide closes by itself, and the aim then reads applications:
+// one started afterwards (gtk3-demo) and one that was already running (l3afpad).
+// Runs inside the virtual desktop (scripts/vdesk, best with VDESK_A11Y=off); the test disables
+// the bus itself when it is on and puts it back afterwards.
+#include "GtkEntryDemo.h"
+#include "PlimProgramFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace plim {
+namespace {
+
+using test::waitFor;
+using test::xdotool;
+
+// The bus's switch as another program reads it (dbus-send); none when it cannot be read.
+std::optional<bool> busEnabled()
+{
+    const std::optional<QByteArray> reply = test::runToEnd(QStringLiteral("dbus-send"),
+        { QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
+            QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+            QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled") });
+    if (!reply) {
+        return std::nullopt;
+    }
+    if (reply->contains("boolean true")) {
+        return true;
+    }
+    if (reply->contains("boolean false")) {
+        return false;
+    }
+    return std::nullopt;
+}
+
+bool setBusEnabled(bool enabled)
+{
+    return test::runToEnd(QStringLiteral("dbus-send"),
+               { QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
+                   QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                   QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
+                   enabled ? QStringLiteral("variant:boolean:true") : QStringLiteral("variant:boolean:false") })
+        .has_value();
+}
+
+class PermissionGuideDesktopTest : public test::PlimProgramFixture {
+protected:
+    PermissionGuideDesktopTest()
+        : PlimProgramFixture(WindowManager::openbox)
+    {
+    }
+
+    void SetUp() override
+    {
+        PlimProgramFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        const std::optional<bool> enabled = busEnabled();
+        if (!enabled) {
+            GTEST_SKIP() << "the accessibility bus cannot be asked (dbus-send)";
+        }
+        m_wasEnabled = *enabled;
+        ASSERT_TRUE(setBusEnabled(false));
+        ASSERT_EQ(busEnabled(), false);
+        // A first start: the user has said to keep a history, nothing more.
+        QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" } })");
+        // GNOME's key, which the program also sets, stays in this run's memory.
+        qputenv("GSETTINGS_BACKEND", "memory");
+    }
+
+    void TearDown() override
+    {
+        PlimProgramFixture::TearDown();
+        qunsetenv("GSETTINGS_BACKEND");
+        if (m_wasEnabled) {
+            setBusEnabled(*m_wasEnabled);
+        }
+    }
+
+    // A button of the guide's window as a screen reader finds it: shown, by its title.
+    std::optional<AXUIElement> guideButton(const QString& title)
+    {
+        Accessibility& bus = accessibility();
+        const AXUIElement application = bus.createApplication(ProcessId(m_program.processId()));
+        for (const AXUIElement& window : atspitest::childrenOf(bus, application)) {
+            if (atspitest::stringOf(bus, window, QStringLiteral("AXTitle")) != QStringLiteral("Plim permission guide")) {
+                continue;
+            }
+            const auto button = atspitest::withRole(bus, QStringLiteral("AXButton"), title);
+            const auto shownButton = [&](const AXUIElement& element) {
+                if (!button(element)) {
+                    return false;
+                }
+                const std::optional<Rect> frame = atspitest::frameOf(bus, element);
+                return frame && frame->width() > 0 && frame->height() > 0;
+            };
+            if (auto found = atspitest::findElement(bus, window, shownButton, 400)) {
+                return found;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Whether the guide's window is on screen: a hidden window stays on the bus without a frame.
+    bool guideShown()
+    {
+        Accessibility& bus = accessibility();
+        const AXUIElement application = bus.createApplication(ProcessId(m_program.processId()));
+        for (const AXUIElement& window : atspitest::childrenOf(bus, application)) {
+            if (atspitest::stringOf(bus, window, QStringLiteral("AXTitle")) == QStringLiteral("Plim permission guide")) {
+                const std::optional<Rect> frame = atspitest::frameOf(bus, window);
+                return frame && frame->width() > 0 && frame->height() > 0;
+            }
+        }
+        return false;
+    }
+
+    QByteArray settingsText() const
+    {
+        QFile file(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    std::optional<bool> m_wasEnabled;
+};
+
+TEST_F(PermissionGuideDesktopTest, FirstStartLeadsFromADisabledBusToAWorkingAim)
+{
+    if (!test::GtkEntryDemo::installed()) {
+        GTEST_SKIP() << "gtk3-demo is not installed (package gtk-3-examples)";
+    }
+    launch();
+
+    std::optional<AXUIElement> turnOn;
+    ASSERT_TRUE(waitFor([&] { return (turnOn = guideButton(QStringLiteral("Turn On"))).has_value(); }))
+        << "the guide never showed its Turn On button";
+    EXPECT_TRUE(guideShown());
+    EXPECT_TRUE(guideButton(QStringLiteral("Back")).has_value());
+    EXPECT_TRUE(guideButton(QStringLiteral("Drag Plim into the list")).has_value());
+    EXPECT_EQ(busEnabled(), false);
+
+    const std::optional<Rect> frame = atspitest::frameOf(accessibility(), *turnOn);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(frame->midX())),
+        QString::number(int(frame->midY())), QStringLiteral("click"), QStringLiteral("1") }));
+    EXPECT_TRUE(waitFor([] { return busEnabled() == true; })) << "the button did not enable the bus";
+    EXPECT_TRUE(waitFor([&] { return !guideShown(); })) << "the guide stayed open";
+    EXPECT_TRUE(waitFor([&] { return settingsText().contains("onboarding.permissionsCompleted"); }))
+        << "the finished guide did not mark the setup complete";
+
+    // The aim reads an application started now.
+    test::GtkEntryDemo demo;
+    const QString trouble = demo.start();
+    ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    const std::optional<AXUIElement> entry = demo.entry(accessibility(), false);
+    ASSERT_TRUE(entry);
+    const std::optional<Rect> field = atspitest::frameOf(accessibility(), *entry);
+    ASSERT_TRUE(field);
+    const QString typed = QStringLiteral("read after the guide");
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(field->midX())),
+        QString::number(int(field->midY())), QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("type"),
+        typed }));
+    ASSERT_TRUE(test::aimAndPress(int(field->midX()), int(field->midY()), QStringLiteral("c")));
+    const QString text = test::waitForContextText();
+    EXPECT_TRUE(text.contains(typed)) << text.toStdString();
+}
+
+TEST_F(PermissionGuideDesktopTest, AnEditorRunningBeforeTheBusWasOnIsReadAfterTheGuide)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("l3afpad")).isEmpty()) {
+        GTEST_SKIP() << "l3afpad is not installed (scripts/setup installs it)";
+    }
+    // The user's editor was open before Plim ever ran.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString text = QStringLiteral("Notes written before the switch");
+    const QString path = folder.filePath(QStringLiteral("before.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    QProcess editor;
+    editor.start(QStringLiteral("l3afpad"), { path });
+    ASSERT_TRUE(editor.waitForStarted(5000));
+    struct Stop {
+        QProcess& process;
+        ~Stop()
+        {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    } stop { editor };
+    const QStringList window { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+        QStringLiteral("^before.txt$") };
+    ASSERT_TRUE(xdotool(window + QStringList { QStringLiteral("windowmove"), QStringLiteral("100"), QStringLiteral("100") }));
+
+    launch();
+    std::optional<AXUIElement> turnOn;
+    ASSERT_TRUE(waitFor([&] { return (turnOn = guideButton(QStringLiteral("Turn On"))).has_value(); }));
+    const std::optional<Rect> frame = atspitest::frameOf(accessibility(), *turnOn);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(frame->midX())),
+        QString::number(int(frame->midY())), QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(waitFor([] { return busEnabled() == true; }));
+    // GTK builds its tree whatever the switch said at its start: the editor shows on the bus, so
+    // the guide has nobody to name and closes by itself.
+    EXPECT_TRUE(waitFor([&] { return !guideShown(); })) << "the guide stayed open";
+    std::optional<AXUIElement> view;
+    ASSERT_TRUE(waitFor([&] {
+        const AXUIElement application = accessibility().createApplication(ProcessId(editor.processId()));
+        view = atspitest::findElement(accessibility(), application,
+            atspitest::withRole(accessibility(), QStringLiteral("AXTextArea")));
+        return view.has_value();
+    }));
+    const std::optional<Rect> area = atspitest::frameOf(accessibility(), *view);
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(waitFor([&] {
+        xdotool(window + QStringList { QStringLiteral("windowactivate") });
+        return test::activeWindowName() == QStringLiteral("before.txt");
+    }));
+    ASSERT_TRUE(test::aimAndPress(int(area->minX()) + 40, int(area->minY()) + 8, QStringLiteral("c")));
+    const QString copied = test::waitForContextText();
+    EXPECT_TRUE(copied.contains(text)) << copied.toStdString();
+}
+
+} // namespace
+} // namespace plim
