@@ -5,8 +5,12 @@
 #include "X11DesktopFixture.h"
 #include "platform/linux/GSettingsDesktopScrollSettings.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+
+#undef signals
+#include <glib.h>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +38,13 @@ protected:
         }
         if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty()) {
             GTEST_SKIP() << "gsettings is missing (scripts/setup installs libglib2.0-bin)";
+        }
+        // GLib fixes the settings folder it reads at its first use in a process; the settings
+        // service writes to the session's own. An earlier test of this process that moved the
+        // folder leaves the two apart (ctest runs each test in a process of its own).
+        const QString sessionFolder = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
+        if (QDir(QString::fromUtf8(g_get_user_config_dir())) != QDir(sessionFolder)) {
+            GTEST_SKIP() << "an earlier test in this process moved GLib's settings folder";
         }
         m_previous = gsettings({ QStringLiteral("get"), schema(), key() });
         if (!m_previous) {
