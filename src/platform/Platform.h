@@ -5,6 +5,7 @@ namespace plim {
 class Accessibility;
 class Clock;
 class Defaults;
+class DesktopScrollSettings;
 class EventSystem;
 class HotKeys;
 class Log;
@@ -34,6 +35,7 @@ struct Platform {
     ScreenCapture& screenCapture;
     Sleeper& sleeper;
     PointerDevices& pointerDevices;
+    DesktopScrollSettings& desktopScrollSettings;
 };
 
 } // namespace plim

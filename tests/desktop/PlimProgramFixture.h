@@ -254,6 +254,61 @@ protected:
             << "the sample window never showed";
     }
 
+    // Starts plim again with `arguments`; true when that start handed over and ended cleanly.
+    bool startAgain(const QStringList& arguments)
+    {
+        QProcess second;
+        second.start(programPath(), arguments);
+        return second.waitForStarted(5000) && waitFor([&] { return second.state() == QProcess::NotRunning; })
+            && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+    }
+
+    // The control of the program's windows that the accessibility bus names `title` (of the
+    // role `role` when one is given: a switch shares its name with its row's title); none while
+    // no window shows one.
+    std::optional<AXUIElement> findControl(const QString& title, const std::optional<QString>& role = std::nullopt)
+    {
+        Accessibility& accessibility = this->accessibility();
+        const AXUIElement application = accessibility.createApplication(ProcessId(m_program.processId()));
+        for (const AXUIElement& window : atspitest::childrenOf(accessibility, application)) {
+            const auto named = [&](const AXUIElement& element) {
+                return atspitest::stringOf(accessibility, element, QStringLiteral("AXTitle")) == title
+                    && (!role || atspitest::stringOf(accessibility, element, QStringLiteral("AXRole")) == *role);
+            };
+            if (auto control = atspitest::findElement(accessibility, window, named, 400)) {
+                return control;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Clicks, as the user would, the control that findControl finds; false when there is none.
+    bool clickControl(const QString& title, const std::optional<QString>& role = std::nullopt)
+    {
+        const std::optional<AXUIElement> control = findControl(title, role);
+        if (!control) {
+            return false;
+        }
+        const std::optional<Rect> frame = atspitest::frameOf(accessibility(), *control);
+        if (!frame) {
+            return false;
+        }
+        return test::xdotool({ QStringLiteral("mousemove"), QString::number(int(frame->midX())),
+                   QString::number(int(frame->midY())) })
+            && test::xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+    }
+
+    // Whether the control that findControl finds reads checked (a chosen chip, a switch that is on).
+    bool controlChecked(const QString& title, const std::optional<QString>& role = std::nullopt)
+    {
+        const std::optional<AXUIElement> control = findControl(title, role);
+        if (!control) {
+            return false;
+        }
+        const AXResult<AXValue> value = accessibility().copyAttributeValue(*control, QStringLiteral("AXValue"));
+        return value.ok() && value->asNumber().value_or(0) == 1.0;
+    }
+
     // The previews of the clips in the history, newest first.
     std::vector<QString> recordedTexts()
     {

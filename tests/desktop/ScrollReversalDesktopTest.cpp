@@ -237,5 +237,23 @@ TEST_F(ScrollReversalProgramTest, TheStartAfterACrashPutsTheDevicesBack)
     EXPECT_EQ(mouseBecomes(QStringLiteral("1, 1, 1")), QStringLiteral("1, 1, 1"));
 }
 
+TEST_F(ScrollReversalProgramTest, TheScrollingPagesSwitchTurnsTheMouseAndPutsItBack)
+{
+    launch(); // reversal off, as a new user has it
+    ASSERT_EQ(listedValue(mouseName, evdevScrollingDistanceProperty()), QStringLiteral("1, 1, 1"));
+    ASSERT_TRUE(startAgain({ QStringLiteral("--settings=scrolling") }));
+    const QString title = QStringLiteral("Reverse scrolling");
+    const QString checkBox = QStringLiteral("AXCheckBox");
+
+    ASSERT_TRUE(waitFor([&] { return clickControl(title, checkBox); })) << "no \"Reverse scrolling\" switch";
+    EXPECT_EQ(mouseBecomes(QStringLiteral("-1, 1, 1")), QStringLiteral("-1, 1, 1"));
+    EXPECT_TRUE(waitFor([&] { return controlChecked(title, checkBox); }));
+
+    ASSERT_TRUE(clickControl(title, checkBox));
+    EXPECT_EQ(mouseBecomes(QStringLiteral("1, 1, 1")), QStringLiteral("1, 1, 1"));
+    EXPECT_EQ(listedValue(touchpadName, libinputNaturalScrollingProperty()), QStringLiteral("1"))
+        << "the touchpad was not picked and stays as the desktop set it";
+}
+
 } // namespace
 } // namespace plim

@@ -18,54 +18,6 @@ protected:
     {
     }
 
-    // Starts plim again with `arguments`; true when that start handed over and ended cleanly.
-    bool startAgain(const QStringList& arguments)
-    {
-        QProcess second;
-        second.start(programPath(), arguments);
-        return second.waitForStarted(5000) && waitFor([&] { return second.state() == QProcess::NotRunning; })
-            && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
-    }
-
-    // Clicks, as the user would, the control of the settings window that the accessibility bus
-    // names `title`; false when the window shows no such control.
-    bool clickControl(const QString& title)
-    {
-        Accessibility& accessibility = this->accessibility();
-        const AXUIElement application = accessibility.createApplication(ProcessId(m_program.processId()));
-        for (const AXUIElement& window : atspitest::childrenOf(accessibility, application)) {
-            const auto named = [&](const AXUIElement& element) {
-                return atspitest::stringOf(accessibility, element, QStringLiteral("AXTitle")) == title;
-            };
-            if (const auto control = atspitest::findElement(accessibility, window, named, 400)) {
-                const std::optional<Rect> frame = atspitest::frameOf(accessibility, *control);
-                if (!frame) {
-                    return false;
-                }
-                return test::xdotool({ QStringLiteral("mousemove"), QString::number(int(frame->midX())),
-                           QString::number(int(frame->midY())) })
-                    && test::xdotool({ QStringLiteral("click"), QStringLiteral("1") });
-            }
-        }
-        return false;
-    }
-
-    bool chipChecked(const QString& title)
-    {
-        Accessibility& accessibility = this->accessibility();
-        const AXUIElement application = accessibility.createApplication(ProcessId(m_program.processId()));
-        for (const AXUIElement& window : atspitest::childrenOf(accessibility, application)) {
-            const auto named = [&](const AXUIElement& element) {
-                return atspitest::stringOf(accessibility, element, QStringLiteral("AXTitle")) == title;
-            };
-            if (const auto control = atspitest::findElement(accessibility, window, named, 400)) {
-                const AXResult<AXValue> value = accessibility.copyAttributeValue(*control, QStringLiteral("AXValue"));
-                return value.ok() && value->asNumber().value_or(0) == 1.0;
-            }
-        }
-        return false;
-    }
-
     // The settings windows the X server has mapped.
     static int mappedSettingsWindows()
     {
@@ -117,7 +69,7 @@ TEST_F(SettingsRouteDesktopTest, AMarkerChosenInTheWindowWrapsTheNextPlim)
     ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Settings"); }));
     ASSERT_TRUE(waitFor([&] { return clickControl(QStringLiteral("[Plim]")); })) << "no [Plim] chip on the page";
     // The chip is chosen once the bus reads it checked.
-    EXPECT_TRUE(waitFor([&] { return chipChecked(QStringLiteral("[Plim]")); })) << "the chip was not chosen";
+    EXPECT_TRUE(waitFor([&] { return controlChecked(QStringLiteral("[Plim]")); })) << "the chip was not chosen";
 
     // The label of the sample window at (100, 100), plimmed with the aim key and C.
     ASSERT_TRUE(test::aimAndPress(125, 116, QStringLiteral("c")));

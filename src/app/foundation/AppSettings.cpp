@@ -411,6 +411,11 @@ void AppSettings::setLaunchAtLogin(bool enabled)
     }
 }
 
+void AppSettings::refreshLaunchAtLoginStatus()
+{
+    setLaunchAtLoginStatus(m_loginItem.status());
+}
+
 bool AppSettings::shouldOfferLaunchAtLogin(
     bool alreadyDefaulted, LoginItemStatus status, const QString& bundlePath, const QString& homePath)
 {

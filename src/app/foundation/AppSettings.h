@@ -133,6 +133,9 @@ public:
     // Registers or unregisters the login item; a failure goes to launchAtLoginError and the log.
     // The status is read again in every case.
     void setLaunchAtLogin(bool enabled);
+    // Reads the login item's status again (the user may have changed it in the desktop's
+    // settings meanwhile); the last error stays until the next change.
+    void refreshLaunchAtLoginStatus();
 
     // True only when never answered before, the item is not registered (or not found), and the
     // program runs from where programs are installed: below "/usr/" or "/opt/", or the user's

@@ -8,7 +8,9 @@
 #include "app/kit/PaperCard.h"
 #include "app/kit/SettingsGroup.h"
 #include "app/kit/SettingsRow.h"
+#include "app/control/AppEnvironment.h"
 #include "app/settings/SettingsModel.h"
+#include "platform/DesktopScrollSettings.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -189,6 +191,11 @@ ScrollingPane::ScrollingPane(SettingsModel& model, const KitMotion& motion, QWid
     : SettingsPane(SettingsTab::scrolling, motion, parent)
     , m_model(model)
 {
+    // Asked at every redraw: a change in the desktop's settings shows the next time the page is drawn.
+    naturalScrolling = [&desktop = m_model.env().platform().desktopScrollSettings](DeviceProfile device) {
+        return desktop.naturalScrolling(
+            device == DeviceProfile::mouse ? DesktopScrollSettings::Device::mouse : DesktopScrollSettings::Device::touchpad);
+    };
     auto* card = new PaperCard(Theme::cardRadius, Theme::card(), PaperCard::Elevation::resting);
     auto* accessory = new QWidget();
     auto* accessoryRow = new QHBoxLayout(accessory);

@@ -39,8 +39,8 @@ public:
     static QString deviceDetail(DeviceProfile device, bool movesDown);
     static QString tryItLine(int number);
 
-    // The desktop's own natural scrolling for a device; none when the desktop does not say (then
-    // natural scrolling is assumed). Replaced by tests.
+    // The desktop's own natural scrolling for a device, read from the desktop's settings; none
+    // when the desktop does not say (then natural scrolling is assumed).
     std::function<std::optional<bool>(DeviceProfile)> naturalScrolling;
 
     ScrollingPane(SettingsModel& model, const KitMotion& motion, QWidget* parent = nullptr);

@@ -178,6 +178,11 @@ void SettingsModel::refresh()
     } catch (const std::exception&) {
         m_mediaBytes = 0;
     }
+    try {
+        m_schemaVersion = m_env.database().schemaVersion();
+    } catch (const std::exception&) {
+        m_schemaVersion = std::nullopt;
+    }
     m_env.permissions().refresh();
     emit changed();
 }

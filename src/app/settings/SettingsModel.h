@@ -92,9 +92,15 @@ public:
 
     std::int64_t clipCount() const { return m_clipCount; }
     std::int64_t mediaBytes() const { return m_mediaBytes; }
-    // Reads the clip count and media size again (0 when the database fails, silently) and asks
-    // for the permissions' state.
+    // The history database's schema version, read at the last refresh; none when the read failed
+    // or found no number (then the About page leaves its footnote out).
+    std::optional<std::int64_t> schemaVersion() const { return m_schemaVersion; }
+    // Reads the clip count, media size and schema version again (0 or none when the database
+    // fails, silently) and asks for the permissions' state.
     void refresh();
+
+    // The maker's page on what the program stores and never collects.
+    static inline const QString privacyPolicyURL = QStringLiteral("https://plim.app/privacy");
 
     void showGettingStarted() const;
     // Opens the permission guide on Accessibility; set by whoever has the guide.
@@ -116,6 +122,7 @@ private:
     QStringList m_excludedBundleIDs;
     std::int64_t m_clipCount = 0;
     std::int64_t m_mediaBytes = 0;
+    std::optional<std::int64_t> m_schemaVersion;
     int m_clearing = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/Theme.h"
 #include "app/kit/SettingsPane.h"
+#include "app/settings/AboutPane.h"
 #include "app/settings/AimKeysPane.h"
 #include "app/settings/CommentsPane.h"
 #include "app/settings/HistoryPane.h"
@@ -33,6 +34,7 @@ SettingsView::SettingsView(SettingsModel& model, const KitMotion& motion, const 
     : QWidget(parent)
     , m_model(model)
     , m_motion(motion)
+    , m_version(version)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -68,6 +70,9 @@ void SettingsView::showPane(SettingsTab tab)
         break;
     case SettingsTab::privacy:
         m_pane = new PrivacyPane(m_model, m_motion, this);
+        break;
+    case SettingsTab::about:
+        m_pane = new AboutPane(m_model, m_motion, m_version, this);
         break;
     default:
         // The other pages bring their own content; until then the page shows its heading.

@@ -27,6 +27,7 @@ private:
 
     SettingsModel& m_model;
     const KitMotion& m_motion;
+    QString m_version;
     SettingsSidebar* m_sidebar = nullptr;
     SettingsPane* m_pane = nullptr;
 };

@@ -43,7 +43,8 @@ LinuxPlatform::LinuxPlatform(Options options)
     , m_screenCapture(m_connection, m_screens)
     , m_eventSystem({}, pointMapping(m_screens))
     , m_platform { m_clock, m_scheduler, m_log, m_defaults, m_accessibility, m_workspace, m_eventSystem,
-        m_screens, m_permissions, m_pasteboard, m_hotKeys, m_screenCapture, m_sleeper, m_pointerDevices }
+        m_screens, m_permissions, m_pasteboard, m_hotKeys, m_screenCapture, m_sleeper, m_pointerDevices,
+        m_desktopScrollSettings }
 {
     Logger log(m_log, QStringLiteral("app"));
     if (!m_hotKeys.isAvailable()) {

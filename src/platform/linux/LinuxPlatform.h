@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "platform/Platform.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/GSettingsDesktopScrollSettings.h"
 #include "platform/linux/JsonFileDefaultsStore.h"
 #include "platform/linux/QtClock.h"
 #include "platform/linux/QtScheduler.h"
@@ -82,6 +83,7 @@ private:
     X11ScreenCapture m_screenCapture;
     X11EventSystem m_eventSystem;
     X11PointerDevices m_pointerDevices;
+    GSettingsDesktopScrollSettings m_desktopScrollSettings;
     Platform m_platform;
 };
 

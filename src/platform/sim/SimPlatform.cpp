@@ -21,7 +21,8 @@ SimPlatform::SimPlatform(std::map<QString, DefaultsValue> defaults)
 Platform SimPlatform::platform()
 {
     return Platform { m_clock, m_scheduler, m_log, m_defaults, m_accessibility, m_workspace, m_eventSystem,
-        m_screens, m_permissions, m_pasteboard, m_hotKeys, m_screenCapture, m_sleeper, m_pointerDevices };
+        m_screens, m_permissions, m_pasteboard, m_hotKeys, m_screenCapture, m_sleeper, m_pointerDevices,
+        m_desktopScrollSettings };
 }
 
 } // namespace plim::sim

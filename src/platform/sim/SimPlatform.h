@@ -6,6 +6,7 @@
 #include "platform/sim/RecordingLog.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimClock.h"
+#include "platform/sim/SimDesktopScrollSettings.h"
 #include "platform/sim/SimEventSystem.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimPasteboard.h"
@@ -47,6 +48,7 @@ public:
     SimScreenCapture& screenCapture() { return m_screenCapture; }
     SimSleeper& sleeper() { return m_sleeper; }
     SimPointerDevices& pointerDevices() { return m_pointerDevices; }
+    SimDesktopScrollSettings& desktopScrollSettings() { return m_desktopScrollSettings; }
 
 private:
     SimClock m_clock;
@@ -64,6 +66,7 @@ private:
     SimScreenCapture m_screenCapture { m_screens, m_permissions, m_scheduler };
     SimSleeper m_sleeper { m_clock };
     SimPointerDevices m_pointerDevices { m_scheduler };
+    SimDesktopScrollSettings m_desktopScrollSettings;
 };
 
 } // namespace plim::sim

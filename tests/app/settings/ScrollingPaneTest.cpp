@@ -8,6 +8,7 @@
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsWindow.h"
 #include "mouse/ScrollDriver.h"
+#include "platform/DesktopScrollSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,29 @@ TEST_F(ScrollingPaneTest, AxisTilesFlipTheirAxisOnly)
     pane()->naturalScrolling = [](DeviceProfile) { return std::optional<bool>(false); };
     pane()->axisTiles()[0]->click(); // vertical off: the mouse is not turned
     EXPECT_EQ(pane()->deviceTiles()[0]->detailLabel()->text(), u"Roll down \u2192 content moves up"_s);
+}
+
+TEST_F(ScrollingPaneTest, TilesFollowTheDesktopsOwnDirectionPerDeviceReadAtEachRedraw)
+{
+    using Device = DesktopScrollSettings::Device;
+    auto& desktop = fixture.sim->desktopScrollSettings();
+    pane()->reverseSwitch()->click(); // the mouse is reversed by default, the touchpad is not
+    // The desktop keeps no setting: natural scrolling is assumed for both.
+    EXPECT_EQ(pane()->deviceTiles()[0]->detailLabel()->text(), u"Roll down \u2192 content moves up"_s);
+    EXPECT_EQ(pane()->deviceTiles()[1]->detailLabel()->text(), u"Swipe down \u2192 content moves down"_s);
+
+    // Classic scrolling for the mouse, natural for the touchpad: each tile reads its own device's.
+    desktop.setNaturalScrolling(Device::mouse, false);
+    desktop.setNaturalScrolling(Device::touchpad, true);
+    const int reads = desktop.reads();
+    pane()->axisTiles()[1]->click(); // any change redraws the tiles
+    EXPECT_GT(desktop.reads(), reads);
+    EXPECT_EQ(pane()->deviceTiles()[0]->detailLabel()->text(), u"Roll down \u2192 content moves down"_s);
+    EXPECT_EQ(pane()->deviceTiles()[1]->detailLabel()->text(), u"Swipe down \u2192 content moves down"_s);
+
+    desktop.setNaturalScrolling(Device::touchpad, false);
+    pane()->axisTiles()[1]->click();
+    EXPECT_EQ(pane()->deviceTiles()[1]->detailLabel()->text(), u"Swipe down \u2192 content moves up"_s);
 }
 
 } // namespace

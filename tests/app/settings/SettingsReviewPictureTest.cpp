@@ -19,6 +19,9 @@ struct PageCase {
     std::string name;
     SettingsTab tab;
     Appearance look;
+    // Pixels of the accent the page must show at least: the chosen tiles and switches of most
+    // pages; the About page's dark look has only its symbols' dots (its logo keeps one colour).
+    int minimumAccent = 200;
 };
 
 class SettingsReviewPictureTest : public testing::TestWithParam<PageCase> {
@@ -94,7 +97,7 @@ TEST_P(SettingsReviewPictureTest, PageIsDrawnInItsLook)
     }
     // The selected sidebar row, the chosen tiles and the switches carry the look's accent.
     const QColor accent = Theme::accent().color(page.look);
-    EXPECT_GT(pixelsNear(picture, accent, 12), 200) << "too little of the accent";
+    EXPECT_GT(pixelsNear(picture, accent, 12), page.minimumAccent) << "too little of the accent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, SettingsReviewPictureTest,
@@ -109,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, SettingsReviewPictureTest,
         PageCase { "comments-light", SettingsTab::comments, Appearance::light },
         PageCase { "comments-dark", SettingsTab::comments, Appearance::dark },
         PageCase { "privacy-light", SettingsTab::privacy, Appearance::light },
-        PageCase { "privacy-dark", SettingsTab::privacy, Appearance::dark }),
+        PageCase { "privacy-dark", SettingsTab::privacy, Appearance::dark },
+        PageCase { "about-light", SettingsTab::about, Appearance::light },
+        PageCase { "about-dark", SettingsTab::about, Appearance::dark, 30 }),
     [](const testing::TestParamInfo<PageCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), '-', '_');

@@ -1,0 +1,127 @@
+// The settings pages of the real program change what they say at once: driven from outside
+// through the accessibility bus and xdotool, as a user would, and checked where the change lands.
+// Runs inside the virtual desktop (scripts/vdesk) with openbox.
+#include "PlimProgramFixture.h"
+
+namespace plim {
+namespace {
+
+using test::activeWindowName;
+using test::waitFor;
+
+const QString checkBox = QStringLiteral("AXCheckBox");
+
+class SettingsPanesDesktopTest : public test::PlimProgramFixture {
+protected:
+    SettingsPanesDesktopTest()
+        : PlimProgramFixture(WindowManager::openbox)
+    {
+    }
+
+    // Brings the sample window to the front and puts `text` in its notes, selected, as the user
+    // types it; with `copy` the user then copies it with Ctrl+C.
+    static bool typeInSample(const QString& text, bool copy)
+    {
+        return test::xdotool({ QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Plim Qt Sample$"),
+                   QStringLiteral("windowactivate"), QStringLiteral("--sync") })
+            && waitFor([] { return activeWindowName() == QStringLiteral("Plim Qt Sample"); })
+            && test::xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("type"), text })
+            && test::xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a") })
+            && (!copy || test::xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+c") }));
+    }
+
+    bool recorded(const QString& text)
+    {
+        const std::vector<QString> texts = recordedTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    // The running program shows its settings window on `page`.
+    void openSettings(const QString& page)
+    {
+        ASSERT_TRUE(startAgain({ QStringLiteral("--settings=") + page }));
+        ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Settings"); }))
+            << "the settings window did not come to the front: " << activeWindowName().toStdString();
+    }
+};
+
+TEST_F(SettingsPanesDesktopTest, OpenAtLoginWritesTheAutostartEntryAndRemovesIt)
+{
+    launch();
+    openSettings(QStringLiteral("about"));
+    const QString entry = m_root.configHome() + QStringLiteral("/autostart/app.plim.mac.desktop");
+    ASSERT_FALSE(QFile::exists(entry));
+
+    ASSERT_TRUE(waitFor([&] { return clickControl(QStringLiteral("Open at login"), checkBox); }))
+        << "no \"Open at login\" switch on the page";
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(entry); })) << "no autostart entry was written";
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString contents = QString::fromUtf8(file.readAll());
+    // The session starts this very program, by its absolute path.
+    const QString program = QFileInfo(programPath()).canonicalFilePath();
+    EXPECT_TRUE(contents.contains(QStringLiteral("\nExec=") + program)) << contents.toStdString();
+    EXPECT_TRUE(waitFor([&] { return controlChecked(QStringLiteral("Open at login"), checkBox); }));
+
+    ASSERT_TRUE(clickControl(QStringLiteral("Open at login"), checkBox));
+    EXPECT_TRUE(waitFor([&] { return !QFile::exists(entry); })) << "the autostart entry is still there";
+    EXPECT_TRUE(waitFor([&] { return !controlChecked(QStringLiteral("Open at login"), checkBox); }));
+    EXPECT_EQ(m_program.state(), QProcess::Running);
+}
+
+TEST_F(SettingsPanesDesktopTest, ACopyInAnApplicationExcludedOnTheHistoryPageIsNotRecorded)
+{
+    startQtSample();
+    launch();
+    // Copies made in the sample are recorded to begin with.
+    ASSERT_TRUE(typeInSample(QStringLiteral("Recorded before"), true));
+    ASSERT_TRUE(waitFor([&] { return recorded(QStringLiteral("Recorded before")); }))
+        << "the sample's copy was never recorded";
+
+    // "Add App…", tick the sample among the running applications, and confirm with Return.
+    openSettings(QStringLiteral("history"));
+    ASSERT_TRUE(waitFor([&] { return clickControl(QStringLiteral("Add App\u2026"), QStringLiteral("AXButton")); }))
+        << "no \"Add App…\" button on the page";
+    ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Exclude Apps"); }))
+        << "the chooser did not open: " << activeWindowName().toStdString();
+    // The chooser lists each application as a line of text: its name, marked when it runs.
+    std::optional<AXUIElement> sample;
+    ASSERT_TRUE(waitFor([&] {
+        Accessibility& accessibility = this->accessibility();
+        const AXUIElement application = accessibility.createApplication(ProcessId(m_program.processId()));
+        for (const AXUIElement& window : atspitest::childrenOf(accessibility, application)) {
+            if (atspitest::stringOf(accessibility, window, QStringLiteral("AXTitle")) != QStringLiteral("Exclude Apps")) {
+                continue;
+            }
+            sample = atspitest::findElement(accessibility, window, [&](const AXUIElement& element) {
+                return atspitest::stringOf(accessibility, element, QStringLiteral("AXValue"))
+                    == QStringLiteral("PlimQtSample \u2014 running");
+            }, 400);
+        }
+        return sample.has_value();
+    })) << "the sample is not offered among the running applications";
+    const std::optional<Rect> row = atspitest::frameOf(accessibility(), *sample);
+    ASSERT_TRUE(row.has_value());
+    ASSERT_TRUE(test::xdotool({ QStringLiteral("mousemove"), QString::number(int(row->midX())),
+        QString::number(int(row->midY())), QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("key"),
+        QStringLiteral("space"), QStringLiteral("key"), QStringLiteral("Return") }));
+    ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Settings"); }))
+        << "the chooser did not close: " << activeWindowName().toStdString();
+
+    // A copy in the sample now leaves no trace; one made by another program after it is recorded,
+    // so the history has seen both changes of the clipboard. xclip names no application of its
+    // own, so its copy is credited to the window in front: the sample must not be there then.
+    ASSERT_TRUE(typeInSample(QStringLiteral("Never recorded"), true));
+    ASSERT_TRUE(waitFor([] { return test::clipboardText() == QStringLiteral("Never recorded"); }));
+    ASSERT_TRUE(test::xdotool({ QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Plim Settings$"),
+        QStringLiteral("windowactivate"), QStringLiteral("--sync") }));
+    ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Settings"); }));
+    ASSERT_TRUE(test::setClipboardText("Recorded after"));
+    ASSERT_TRUE(waitFor([&] { return recorded(QStringLiteral("Recorded after")); }))
+        << "the copy made after it was never recorded";
+    EXPECT_FALSE(recorded(QStringLiteral("Never recorded")));
+    EXPECT_TRUE(recorded(QStringLiteral("Recorded before")));
+}
+
+} // namespace
+} // namespace plim
