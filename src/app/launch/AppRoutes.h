@@ -43,6 +43,7 @@ public:
 
     MenuBarCoordinator& menuBar() { return *m_menuBar; }
     PermissionGuideController& permissionGuide() { return *m_guide; }
+    TourGettingStarted& tour() { return m_tour; }
     CaptureControllers& captureControllers() { return m_menuBar->captureControllers(); }
     // None before the first opening.
     SettingsWindow* settingsWindow() const { return m_menuBar->settingsWindow(); }

@@ -1,4 +1,6 @@
 #include "app/launch/AppRoutes.h"
+#include "app/onboarding/TourWindowController.h"
+#include "app/settings/SettingsWindow.h"
 
 #include "app/support/StartupFixture.h"
 #include "platform/sim/SimFolderEvents.h"
@@ -29,11 +31,14 @@ protected:
         m_environment.reset();
     }
 
-    AppRoutes& start(bool accessibility)
+    // `onboarded`: the user has been through the tour once, so the start runs no getting-started
+    // flow of its own.
+    AppRoutes& start(bool accessibility, bool onboarded = true)
     {
         m_fixture.sim->permissions().setTrusted(accessibility);
         m_fixture.sim->accessibility().setTrusted(accessibility);
         m_environment = m_fixture.makeEnvironment();
+        m_environment->settings().setHasCompletedOnboarding(onboarded);
         m_environment->start();
         m_routes = std::make_unique<AppRoutes>(*m_environment, m_folderEvents);
         return *m_routes;
@@ -91,6 +96,33 @@ TEST_F(GuideRoutesTest, AFirstStartOpensTheGuideAndItsFinishCompletesTheSetup)
     // Set up and granted: a later start opens nothing.
     routes.openGuideAtFirstStart();
     EXPECT_FALSE(routes.permissionGuide().isOpen());
+}
+
+TEST_F(GuideRoutesTest, AFirstStartLeadsThroughTheGuideAndItsQuestionIntoTheTour)
+{
+    // The tour plays its clips through the backend the program itself picks.
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    AppRoutes& routes = start(false, false);
+    // The status icon's getting-started flow opened the guide as the routes were made; the
+    // start's own call leaves it to that flow.
+    ASSERT_TRUE(routes.permissionGuide().isOpen());
+    routes.openGuideAtFirstStart();
+    ASSERT_EQ(m_environment->settings().historyConsent(), HistoryConsent::undecided);
+
+    // Accessibility is turned on; the guide then asks, once, whether to keep a history.
+    m_fixture.sim->permissions().setTrusted(true);
+    m_fixture.sim->accessibility().setTrusted(true);
+    m_fixture.advance(0.25 + 0.3 + PermissionGuideModel::autoFinishDelay + 1);
+    QPushButton* keep = routes.permissionGuide().view().button(QStringLiteral("Keep history"));
+    ASSERT_NE(keep, nullptr);
+    keep->click();
+    m_fixture.advance(1);
+
+    EXPECT_EQ(m_environment->settings().historyConsent(), HistoryConsent::keep);
+    EXPECT_FALSE(routes.permissionGuide().isOpen());
+    EXPECT_TRUE(m_environment->settings().hasCompletedPermissionSetup());
+    EXPECT_TRUE(routes.tour().tour().isOpen());
+    EXPECT_FALSE(m_environment->settings().hasCompletedOnboarding());
 }
 
 TEST_F(GuideRoutesTest, AStartWithoutAccessibilityOpensTheGuideEvenAfterTheSetup)
