@@ -23,11 +23,18 @@ UnreadableApplications::Report UnreadableApplications::scan(
     Accessibility& accessibility, const Workspace& workspace, ProcessId self)
 {
     Report report;
-    std::vector<RunningApplication> applications = workspace.runningApplications();
-    std::sort(applications.begin(), applications.end(), [](const auto& a, const auto& b) {
-        return a.localizedName.value_or(QString()) < b.localizedName.value_or(QString());
+    const std::vector<RunningApplication> running = workspace.runningApplications();
+    // Sorted by name through pointers: the records themselves stay where they are.
+    std::vector<const RunningApplication*> applications;
+    applications.reserve(running.size());
+    for (const RunningApplication& application : running) {
+        applications.push_back(&application);
+    }
+    std::sort(applications.begin(), applications.end(), [](const RunningApplication* a, const RunningApplication* b) {
+        return a->localizedName.value_or(QString()) < b->localizedName.value_or(QString());
     });
-    for (const RunningApplication& application : applications) {
+    for (const RunningApplication* entry : applications) {
+        const RunningApplication& application = *entry;
         if (application.processIdentifier == self || application.isTerminated || !application.localizedName) {
             continue;
         }
