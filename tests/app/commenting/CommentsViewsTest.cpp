@@ -488,30 +488,6 @@ namespace {
     // Pictures of the panel and the bar in each look, as the user sees them.
     class CommentsReviewPictureTest : public CommentsViewsTest, public ::testing::WithParamInterface<Appearance> { };
 
-    double meanLightness(const QImage& image)
-    {
-        double sum = 0;
-        int count = 0;
-        for (int y = 0; y < image.height(); y += 3) {
-            for (int x = 0; x < image.width(); x += 3) {
-                sum += image.pixelColor(x, y).lightnessF();
-                ++count;
-            }
-        }
-        return count > 0 ? sum / count : 0;
-    }
-
-    int pixelsNear(const QImage& image, const QColor& color, int tolerance)
-    {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                count += near(image.pixelColor(x, y), color, tolerance) ? 1 : 0;
-            }
-        }
-        return count;
-    }
-
     TEST_P(CommentsReviewPictureTest, PanelAndBarAreDrawnInTheirLook)
     {
         const Appearance look = GetParam();
@@ -548,7 +524,7 @@ namespace {
         ASSERT_FALSE(barPicture.isNull());
 
         for (const QImage* picture : { &panelPicture, &barPicture }) {
-            const double lightness = meanLightness(*picture);
+            const double lightness = meanLightness(*picture, 3);
             if (look == Appearance::dark) {
                 EXPECT_LT(lightness, 0.4) << "a dark view is mostly dark";
             } else {

@@ -119,6 +119,32 @@ inline bool near(const QColor& a, const QColor& b, int tolerance = 3)
         && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// The mean lightness of a picture, sampling every `step`-th pixel of every `step`-th row.
+inline double meanLightness(const QImage& image, int step)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); y += step) {
+        for (int x = 0; x < image.width(); x += step) {
+            sum += image.pixelColor(x, y).lightnessF();
+            ++count;
+        }
+    }
+    return count > 0 ? sum / count : 0;
+}
+
+// How many pixels of a picture lie within `tolerance` of `color`.
+inline int pixelsNear(const QImage& image, const QColor& color, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += near(image.pixelColor(x, y), color, tolerance) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 // What `over` looks like drawn over the opaque `under`.
 inline QColor over(const QColor& under, const QColor& over)
 {

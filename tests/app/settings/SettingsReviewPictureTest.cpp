@@ -44,30 +44,6 @@ protected:
     std::unique_ptr<SettingsWindow> window;
 };
 
-double meanLightness(const QImage& image)
-{
-    double sum = 0;
-    int count = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            sum += image.pixelColor(x, y).lightnessF();
-            ++count;
-        }
-    }
-    return count > 0 ? sum / count : 0;
-}
-
-int pixelsNear(const QImage& image, const QColor& color, int tolerance)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            count += test::near(image.pixelColor(x, y), color, tolerance) ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 TEST_P(SettingsReviewPictureTest, PageIsDrawnInItsLook)
 {
     const PageCase& page = GetParam();
@@ -89,7 +65,7 @@ TEST_P(SettingsReviewPictureTest, PageIsDrawnInItsLook)
         picture.save(QDir(folder).filePath(QString::fromStdString("settings-" + page.name + ".png")));
     }
 
-    const double lightness = meanLightness(picture);
+    const double lightness = test::meanLightness(picture, 4);
     if (page.look == Appearance::dark) {
         EXPECT_LT(lightness, 0.4) << "a dark page is mostly dark";
     } else {
@@ -97,7 +73,7 @@ TEST_P(SettingsReviewPictureTest, PageIsDrawnInItsLook)
     }
     // The selected sidebar row, the chosen tiles and the switches carry the look's accent.
     const QColor accent = Theme::accent().color(page.look);
-    EXPECT_GT(pixelsNear(picture, accent, 12), page.minimumAccent) << "too little of the accent";
+    EXPECT_GT(test::pixelsNear(picture, accent, 12), page.minimumAccent) << "too little of the accent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, SettingsReviewPictureTest,
