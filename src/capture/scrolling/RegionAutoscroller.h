@@ -106,7 +106,9 @@ public:
     // out of view before it was ever read.
     void waitForStartingPlace();
     void startingPlaceRead();
-    static constexpr double startingPlaceWait = 1.5;
+    // Long enough for the region reader's short first read and the read with the whole deadline
+    // that follows when the first ran out.
+    static constexpr double startingPlaceWait = 3.0;
 
     // The last offset delivered to `onOffset`; 0 until then.
     double offset() const;

@@ -136,8 +136,12 @@ void RegionPeek::refreshSnapshot()
     }
     m_capturing = true;
     m_wantsRestRead = false;
-    const double deadline
-        = !m_snapshot ? firstCaptureDeadline : (m_scroll ? scrollingCaptureDeadline : captureDeadline);
+    // Only the very first read is kept short: one that came back with nothing is no reason to
+    // keep reading a slow window with a deadline too short for it.
+    const double deadline = !m_snapshot && !m_firstReadPosted
+        ? firstCaptureDeadline
+        : (m_scroll ? scrollingCaptureDeadline : captureDeadline);
+    m_firstReadPosted = true;
     const bool wide = m_scroll != nullptr;
     const double offset = m_offset;
     Accessibility& ax = m_facilities.accessibility;
@@ -146,27 +150,32 @@ void RegionPeek::refreshSnapshot()
     SerialQueue& main = m_facilities.scheduler.main();
     const AXUIElement window = *m_window;
     const std::weak_ptr<RegionPeek*> weak = m_self;
-    m_facilities.scheduler.postBackground([&ax, &clock, &main, lines, window, wide, deadline, offset, weak] {
+    const bool wholeDeadline = deadline >= captureDeadline;
+    m_facilities.scheduler.postBackground([&ax, &clock, &main, lines, window, wide, deadline, offset,
+                                              wholeDeadline, weak] {
         std::optional<WindowSnapshot> snapshot = AccessibilityTarget::snapshotWindow(
             ax, clock, lines, window, std::nullopt, std::nullopt, wide, deadline);
         if (snapshot) {
             snapshot->offsetAtRead = offset;
         }
-        main.post([weak, snapshot = std::move(snapshot)]() mutable {
+        main.post([weak, snapshot = std::move(snapshot), wholeDeadline]() mutable {
             if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
-                (*self)->adoptSnapshot(std::move(snapshot));
+                (*self)->adoptSnapshot(std::move(snapshot), wholeDeadline);
             }
         });
     });
 }
 
-void RegionPeek::adoptSnapshot(std::optional<WindowSnapshot> snapshot)
+void RegionPeek::adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool wholeDeadline)
 {
     PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
     m_capturing = false;
     if (snapshot) {
+        // A read that ran out of time with the whole deadline is the best there is of a window this
+        // slow to read: waiting longer would only let the content scroll away unread.
+        const bool best = !snapshot->root.containsTruncated() || wholeDeadline;
         m_snapshot = std::move(snapshot);
-        if (!m_scroll && !m_startingPlaceKnown && !m_snapshot->root.containsTruncated()) {
+        if (!m_scroll && !m_startingPlaceKnown && best) {
             m_startingPlaceKnown = true;
             if (m_onStartingPlaceRead) {
                 m_onStartingPlaceRead();

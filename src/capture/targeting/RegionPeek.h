@@ -77,8 +77,9 @@ public:
     // Setting it calls the new handler at once when an extent is already known.
     void setOnContentExtent(ExtentHandler handler);
     void setOnRegistration(RegistrationHandler handler);
-    // Called once, when a whole read of the window taken before the content first moved is in:
-    // what the region starts on is known, and scrolling may take it out of view.
+    // Called once, when a whole read of the window taken before the content first moved is in, or
+    // the read given the whole deadline when even that ran out: what the region starts on is
+    // known, and scrolling may take it out of view.
     void setOnStartingPlaceRead(std::function<void()> handler);
 
     // The autoscroller's accumulated offset (points, positive towards the content's end).
@@ -97,7 +98,8 @@ private:
     void readAtRest();
     void refreshSnapshot();
     bool needsRefresh() const;
-    void adoptSnapshot(std::optional<WindowSnapshot> snapshot);
+    // `wholeDeadline`: the read was given `captureDeadline`, not the short first one.
+    void adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool wholeDeadline);
     void parse();
     void applyBlocks(Read read);
     void publish(std::vector<Rect> frames);
@@ -124,6 +126,7 @@ private:
     std::function<void()> m_onStartingPlaceRead;
     bool m_startingPlaceKnown = false;
     bool m_capturing = false;
+    bool m_firstReadPosted = false;
     bool m_parsing = false;
     std::optional<Rect> m_pending;
     std::optional<Rect> m_latest;

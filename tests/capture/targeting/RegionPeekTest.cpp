@@ -217,5 +217,31 @@ TEST_F(RegionPeekTest, SaysOnceWhenAWholeReadOfTheStartingPlaceIsIn)
     EXPECT_TRUE(late);
 }
 
+TEST_F(RegionPeekTest, AWindowTooSlowForTheWholeDeadlineStillGetsItsStartingPlaceRead)
+{
+    // A long list, each call of its application taking most of a call's time-out: under a loaded
+    // desktop a big browser window reads like this. Waiting for a complete read would wait for
+    // ever, while scrolling waits for this word.
+    QString rows;
+    for (int row = 0; row < 60; ++row) {
+        rows += QStringLiteral("AXStaticText value=\"Row %1\" frame=20,%2,300,16\n")
+                    .arg(row)
+                    .arg(120 + 20 * row);
+    }
+    m_platform.accessibility().graft(QStringLiteral("scroll"), rows);
+    int told = 0;
+    const auto peek = makePeek({ 100, 120 });
+    peek->setOnStartingPlaceRead([&] { ++told; });
+    m_platform.accessibility().setCallCost(100, 0.06);
+    peek->update(screenRect(0, 50, 400, 100));
+    m_platform.scheduler().advance(0.5);
+    EXPECT_EQ(told, 0);
+
+    peek->update(screenRect(0, 50, 400, 120));
+    m_platform.scheduler().advance(RegionPeek::captureDeadline + 0.5);
+    EXPECT_EQ(told, 1) << "the best read there is of the starting place was not taken for it";
+    EXPECT_FALSE(m_published.empty()) << "nothing of the window was read";
+}
+
 } // namespace
 } // namespace plim
