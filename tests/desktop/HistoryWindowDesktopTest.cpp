@@ -228,12 +228,10 @@ TEST_F(HistoryWindowDesktopTest, TheShortcutOpensTheHistoryAndReturnPastesTheCho
 // The same road into a second application, a GTK text editor: the rows read back over the bus
 // are named by their titles, Escape closes the window and gives the editor its focus back, and
 // the clip chosen with the arrows lands at the editor's cursor. On the second opening the rows
-// of the first are still on the bus, so the keys may come before the new list has been read.
-// Held back: on a quiet machine the window's second opening after another application had the
-// focus often takes no keys (nothing pasted, the window stays open), while on a busy one it
-// passes; the window manager may refuse it the focus on a stale user time. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(HistoryWindowDesktopTest, DISABLED_TheChosenClipGoesIntoATextEditorAndEscapeGivesItTheFocusBack)
+// of the first are still on the bus, so the keys may come before the new list has been read; they
+// are typed once the window has the focus, as a user sees it take it, since until then the
+// X server gives them to the editor.
+TEST_F(HistoryWindowDesktopTest, TheChosenClipGoesIntoATextEditorAndEscapeGivesItTheFocusBack)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("l3afpad")).isEmpty()) {
         GTEST_SKIP() << "l3afpad is not installed (scripts/setup installs it)";
@@ -251,6 +249,8 @@ TEST_F(HistoryWindowDesktopTest, DISABLED_TheChosenClipGoesIntoATextEditorAndEsc
 
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
     ASSERT_TRUE(waitFor([] { return historyWindowMapped(); })) << "the shortcut did not open the window";
+    EXPECT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("History"); }))
+        << "the window did not take the focus; in front: " << activeWindowName().toStdString();
     std::vector<QString> names;
     EXPECT_TRUE(waitFor([&] {
         names = listedNames();
@@ -267,6 +267,8 @@ TEST_F(HistoryWindowDesktopTest, DISABLED_TheChosenClipGoesIntoATextEditorAndEsc
 
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
     ASSERT_TRUE(waitFor([] { return historyWindowMapped(); }));
+    ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("History"); }))
+        << "the window did not take the focus; in front: " << activeWindowName().toStdString();
     ASSERT_TRUE(waitFor([&] { return listedNames().size() == 4; }));
     // The newest is selected; two steps down is the oldest.
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down") }));
@@ -276,7 +278,8 @@ TEST_F(HistoryWindowDesktopTest, DISABLED_TheChosenClipGoesIntoATextEditorAndEsc
     EXPECT_TRUE(waitFor([&] {
         pasted = atspitest::stringOf(accessibility(), *view, QStringLiteral("AXValue")).value_or(QString());
         return !pasted.isEmpty();
-    })) << "nothing was pasted into the editor";
+    })) << "nothing was pasted into the editor; in front: " << activeWindowName().toStdString()
+        << ", window mapped: " << historyWindowMapped();
     EXPECT_EQ(pasted, QStringLiteral("first note"));
     EXPECT_TRUE(waitFor([&] { return !historyWindowMapped(); })) << "the window stayed open";
     // The editor marks its title once the document changed ("*paste-target.txt").

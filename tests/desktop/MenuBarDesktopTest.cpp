@@ -219,11 +219,9 @@ protected:
     test::GtkEntryDemo m_demo;
 };
 
-// Held back: on a quiet machine the popover's second opening, after a GTK window took the focus,
-// often does not show (or not long enough to be read), while on a busy one the road passes; the
-// same suspicion as the history window's second opening. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_P(MenuBarDesktopTest, DISABLED_EveryWayInWorksFromTheIcon)
+// Every opening after the first comes quickly after the popover closed on a chosen action, as a
+// user who goes straight back to the icon does.
+TEST_P(MenuBarDesktopTest, EveryWayInWorksFromTheIcon)
 {
     const QString trouble = m_demo.start();
     ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();

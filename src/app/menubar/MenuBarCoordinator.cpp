@@ -31,7 +31,9 @@ namespace plim {
 namespace {
 
     // A click on the icon while the popover is open first closes it by the click outside it;
-    // the icon's own report of that click comes right after and must not open it again.
+    // the icon's own report of that click comes right after and must not open it again. Only a
+    // close by lost focus is such a click: after a chosen action or Escape the icon opens it at
+    // once, however quickly the user comes back.
     constexpr double reopenGuard = 0.35;
 
     QString hotkeyLabel(HotkeyAction action)
@@ -268,8 +270,8 @@ void MenuBarCoordinator::configurePopover()
     m_popover = std::make_unique<MenuBarPopover>(m_popoverView, m_env.platform().workspace.compositesWindows());
     m_popover->onSettingsShortcut = [this] { m_model.actions.openSettings(SettingsTab::plimming); };
     m_popover->onQuitShortcut = [this] { m_model.actions.quit(); };
-    connect(m_popover.get(), &MenuBarPopover::closed, this,
-        [this] { m_lastPopoverClose = m_env.platform().clock.uptime(); });
+    connect(m_popover.get(), &MenuBarPopover::lostFocus, this,
+        [this] { m_lastFocusLossClose = m_env.platform().clock.uptime(); });
 }
 
 void MenuBarCoordinator::installActions()
@@ -429,7 +431,7 @@ void MenuBarCoordinator::statusItemClicked()
         closePopover();
         return;
     }
-    if (m_lastPopoverClose >= 0 && m_env.platform().clock.uptime() - m_lastPopoverClose < reopenGuard) {
+    if (m_lastFocusLossClose >= 0 && m_env.platform().clock.uptime() - m_lastFocusLossClose < reopenGuard) {
         return;
     }
     openPopover();

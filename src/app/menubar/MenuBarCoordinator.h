@@ -160,7 +160,8 @@ private:
     MenuBarPopoverView* m_popoverView = nullptr;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     bool m_hasStatusArea = false;
-    double m_lastPopoverClose = -1;
+    // When the popover last closed because the user went elsewhere (uptime); -1 before that.
+    double m_lastFocusLossClose = -1;
     std::shared_ptr<MenuBarCoordinator*> m_self;
 };
 

@@ -60,6 +60,7 @@ void MenuBarPopover::open(const QRect& icon, const QPoint& pointer)
     }
     const QRect workArea = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
     setGeometry(placement(icon, pointer, size(), workArea));
+    m_hadFocus = false;
     show();
     raise();
     activateWindow();
@@ -71,6 +72,8 @@ void MenuBarPopover::open(const QRect& icon, const QPoint& pointer)
 void MenuBarPopover::performClose()
 {
     if (isVisible()) {
+        // Hiding takes the focus away on the way; that is not the user going elsewhere.
+        m_hadFocus = false;
         close();
     }
 }
@@ -127,8 +130,16 @@ void MenuBarPopover::keyPressEvent(QKeyEvent* event)
 void MenuBarPopover::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
-        // The user went elsewhere (another window, another program): the popover is done.
+    if (event->type() != QEvent::ActivationChange || !isVisible()) {
+        return;
+    }
+    if (isActiveWindow()) {
+        m_hadFocus = true;
+    } else if (m_hadFocus) {
+        // The user went elsewhere (another window, another program): the popover is done. A
+        // deactivation that arrives before this opening got the focus is the last opening's,
+        // late, and leaves it open.
+        emit lostFocus();
         performClose();
     }
 }

@@ -44,6 +44,8 @@ public:
 
 signals:
     void closed();
+    // The user went elsewhere while it was open; `closed` follows.
+    void lostFocus();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,6 +60,8 @@ private:
     VisualEffectView* m_backdrop;
     QRect m_icon;
     QPoint m_pointer;
+    // Whether this opening has had the keyboard; only then is a deactivation its loss.
+    bool m_hadFocus = false;
 };
 
 } // namespace plim

@@ -2,9 +2,13 @@
 
 #include "app/foundation/DesktopApplicationDirectory.h"
 #include "app/menubar/MenuBarCoordinator.h"
+#include "app/menubar/MenuBarPopover.h"
 #include "platform/sim/SimFolderEvents.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +164,81 @@ TEST_F(MenuBarCoordinatorFlowTest, ClearingEmptiesTheClipboardButKeepsTheHistory
     EXPECT_EQ(model->recent().size(), 1u);
     coordinator->model().actions.quit();
     EXPECT_EQ(quits, 1);
+}
+
+// A click on the icon that the popover's loss of focus already answered must not open it again,
+// but a click after the popover closed for any other reason opens it at once: a user who chose
+// "Settings…" and comes straight back to the icon gets the popover.
+TEST_F(MenuBarCoordinatorFlowTest, OnlyAClickThatTookTheFocusAwayIsNotAnsweredAgain)
+{
+    make();
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+        bool reopensAtOnce;
+    };
+    QWidget elsewhere;
+    const std::vector<Case> cases {
+        { "an action", [&] { coordinator->closePopover(); }, true },
+        { "escape", [&] {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&coordinator->popover(), &escape);
+         }, true },
+        { "another window took the focus", [&] {
+             elsewhere.show();
+             elsewhere.activateWindow();
+             QApplication::setActiveWindow(&elsewhere);
+         }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        elsewhere.hide();
+        settle();
+        coordinator->statusItemClicked();
+        settle();
+        ASSERT_TRUE(coordinator->isPopoverOpen());
+        QApplication::setActiveWindow(&coordinator->popover());
+        settle();
+        c.close();
+        settle();
+        ASSERT_FALSE(coordinator->isPopoverOpen());
+        coordinator->statusItemClicked();
+        settle();
+        EXPECT_EQ(coordinator->isPopoverOpen(), c.reopensAtOnce);
+        if (!c.reopensAtOnce) {
+            fixture.advance(0.4);
+            coordinator->statusItemClicked();
+            settle();
+            EXPECT_TRUE(coordinator->isPopoverOpen()) << "a later click opens it";
+        }
+        coordinator->closePopover();
+        settle();
+        fixture.advance(1);
+    }
+}
+
+// The previous opening's loss of focus may reach the popover only after it opened again (the
+// desktop reports focus changes late); it must not close the new opening, which has not had the
+// focus yet. Once it has, going elsewhere closes it.
+TEST_F(MenuBarCoordinatorFlowTest, AReopenedPopoverIgnoresTheLastOpeningsLateDeactivation)
+{
+    make();
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    settle();
+    coordinator->statusItemClicked();
+    MenuBarPopover& popover = coordinator->popover();
+    ASSERT_TRUE(popover.isVisible());
+    ASSERT_FALSE(popover.isActiveWindow()) << "the desktop has not given it the focus yet";
+    QEvent late(QEvent::ActivationChange);
+    QApplication::sendEvent(&popover, &late);
+    EXPECT_TRUE(coordinator->isPopoverOpen()) << "a late deactivation closed the new opening";
+
+    QApplication::setActiveWindow(&popover);
+    ASSERT_TRUE(popover.isActiveWindow());
+    QApplication::setActiveWindow(&elsewhere);
+    EXPECT_FALSE(coordinator->isPopoverOpen()) << "going elsewhere left it open";
 }
 
 } // namespace plim::test
