@@ -1,7 +1,10 @@
 #include "MenuBarFixture.h"
 
 #include "app/foundation/DesktopApplicationDirectory.h"
+#include "app/control/UpdateController.h"
 #include "app/menubar/MenuBarCoordinator.h"
+#include "app/settings/SettingsWindow.h"
+#include "platform/sim/SimUpdater.h"
 #include "platform/sim/SimFolderEvents.h"
 
 #include <QCoreApplication>
@@ -160,6 +163,24 @@ TEST_F(MenuBarCoordinatorFlowTest, ClearingEmptiesTheClipboardButKeepsTheHistory
     EXPECT_EQ(model->recent().size(), 1u);
     coordinator->model().actions.quit();
     EXPECT_EQ(quits, 1);
+}
+
+// The settings window's pages drive the same update controller as the popover, whether the
+// controller arrived before the window was made or after.
+TEST_F(MenuBarCoordinatorFlowTest, TheSettingsWindowGetsTheUpdateController)
+{
+    sim::SimUpdater updater(fixture.sim->scheduler());
+    UpdateController first(fixture.sim->scheduler(), { QStringLiteral("https://updates.example.org/feed.json"), &updater, {}, nullptr });
+    UpdateController second(fixture.sim->scheduler(), { QStringLiteral("https://updates.example.org/feed.json"), &updater, {}, nullptr });
+    make();
+    coordinator->setUpdateController(&first);
+    coordinator->openSettings(SettingsTab::about);
+    ASSERT_NE(coordinator->settingsWindow(), nullptr);
+    EXPECT_EQ(coordinator->settingsWindow()->model().updates(), &first);
+
+    coordinator->setUpdateController(&second);
+    EXPECT_EQ(coordinator->settingsWindow()->model().updates(), &second);
+    coordinator.reset();
 }
 
 } // namespace plim::test
