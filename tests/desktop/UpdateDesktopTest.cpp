@@ -45,12 +45,16 @@ protected:
         ASSERT_TRUE(installInto(m_home + QStringLiteral("/.local"), QStringLiteral(PLIM_UPDATE_OLD_PROGRAM)));
         const QString stage = m_root.root() + QStringLiteral("/stage");
         ASSERT_TRUE(installInto(stage, QStringLiteral(PLIM_UPDATE_NEW_PROGRAM)));
-        const auto packaged = runToEnd(QStringLiteral(PLIM_SOURCE_DIR "/scripts/package"),
+        // Packing the program takes a while on a busy machine: as long as an install may.
+        QProcess package;
+        package.start(QStringLiteral(PLIM_SOURCE_DIR "/scripts/package"),
             { QStringLiteral("--stage"), stage, QStringLiteral("--secret-key"),
                 QStringLiteral(PLIM_SOURCE_DIR "/tests/platform/linux/data/update-test.key"), QStringLiteral("--base-url"),
                 QStringLiteral("http://127.0.0.1:") + port + QStringLiteral("/"), QStringLiteral("--notes"),
                 QStringLiteral("https://example.org/plim/notes"), QStringLiteral("--out"), m_served });
-        ASSERT_TRUE(packaged);
+        ASSERT_TRUE(package.waitForFinished(120000) && package.exitStatus() == QProcess::NormalExit
+            && package.exitCode() == 0)
+            << package.readAllStandardError().toStdString();
         ASSERT_TRUE(QFileInfo::exists(m_served + QStringLiteral("/feed.json.minisig")));
     }
 
@@ -154,10 +158,7 @@ protected:
     pid_t m_relaunched = 0;
 };
 
-// Held back: about one run in six the update installs about 0.1 s after its dialog shows, before
-// the key this test presses, and the key then finds no window. Whether something answers the
-// dialog on its own is still to be found. Run it with --gtest_also_run_disabled_tests.
-TEST_F(UpdateDesktopTest, DISABLED_FindsTheSignedUpdateAndRestartsAsTheNewVersion)
+TEST_F(UpdateDesktopTest, FindsTheSignedUpdateAndRestartsAsTheNewVersion)
 {
     serve();
     const QString oldVersion = QStringLiteral("Plim " PLIM_UPDATE_OLD_VERSION);
@@ -169,10 +170,14 @@ TEST_F(UpdateDesktopTest, DISABLED_FindsTheSignedUpdateAndRestartsAsTheNewVersio
     ASSERT_TRUE(waitFor([&] { return shownWindowWith(QStringLiteral("Update & restart")).has_value(); }, 120000))
         << programErrors().toStdString();
     EXPECT_TRUE(shownWindowWith(QStringLiteral("Plim " PLIM_UPDATE_NEW_VERSION)).has_value());
-    // One window only: the key ends the program, and a second match's activation would fail.
+    // One window only: a second match's activation would fail.
     ASSERT_TRUE(xdotool({ QStringLiteral("search"), QStringLiteral("--limit"), QStringLiteral("1"),
-        QStringLiteral("--name"), QStringLiteral("Update Available"),
-        QStringLiteral("windowactivate"), QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("Return") }));
+        QStringLiteral("--name"), QStringLiteral("Update Available"), QStringLiteral("windowactivate"),
+        QStringLiteral("--sync") }));
+    // Typed into the focused window, both halves through the keyboard: a key aimed at a window
+    // sends its release as an event to that window once the focus has moved, and the desktop
+    // then counts the key as still held.
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
 
     ASSERT_TRUE(waitFor([&] { return m_program.state() == QProcess::NotRunning; }, 30000))
         << "the program did not quit to restart";

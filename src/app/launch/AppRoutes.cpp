@@ -142,6 +142,7 @@ void AppRoutes::connectUpdates(UpdateController& updates)
     QObject::connect(&updates, &UpdateController::stateChanged, menuBar, [menuBar] { menuBar->updatesChanged(); });
     QObject::connect(
         &updates, &UpdateController::canCheckForUpdatesChanged, menuBar, [menuBar] { menuBar->updatesChanged(); });
+    menuBar->setUpdateController(&updates);
 }
 
 } // namespace plim

@@ -48,8 +48,8 @@ public:
     // None before the first opening.
     SettingsWindow* settingsWindow() const { return m_menuBar->settingsWindow(); }
 
-    // Shows the update controller's state in the popover and sends it the popover's requests; the
-    // controller must outlive this object.
+    // Shows the update controller's state in the popover and the settings window and sends it
+    // their requests; the controller must outlive this object.
     void connectUpdates(UpdateController& updates);
 
 private:

@@ -421,6 +421,7 @@ void MenuBarCoordinator::openSettings(SettingsTab tab)
         AppEnvironment* env = &m_env;
         m_settingsWindow->model().openPermissionGuide = [env](Permission permission) { env->openPermissionGuide(permission); };
         m_settingsWindow->model().openAccessibilityGuide = [env] { env->openPermissionGuide(Permission::accessibility); };
+        m_settingsWindow->model().setUpdates(m_updateController);
     }
     m_settingsWindow->open(tab);
 }
@@ -508,6 +509,14 @@ void MenuBarCoordinator::setUpdates(MenuBarUpdates updates)
 void MenuBarCoordinator::updatesChanged()
 {
     m_popoverView->setUpdates(m_updates);
+}
+
+void MenuBarCoordinator::setUpdateController(UpdateController* controller)
+{
+    m_updateController = controller;
+    if (m_settingsWindow) {
+        m_settingsWindow->model().setUpdates(controller);
+    }
 }
 
 void MenuBarCoordinator::restore(std::int64_t id)

@@ -34,6 +34,7 @@ class FolderEvents;
 class MenuBarPopover;
 class MenuBarPopoverView;
 class SettingsWindow;
+class UpdateController;
 
 // The program's presence in the desktop's status area and the owner of the windows reached from
 // it. It puts an icon into the status area (a status notifier item where the desktop has a host,
@@ -122,6 +123,9 @@ public:
     // The update controller's state and requests; call updatesChanged when its state changes.
     void setUpdates(MenuBarUpdates updates);
     void updatesChanged();
+    // The update controller the settings window's About and Privacy pages show and drive; it
+    // must outlive the coordinator. Handed to the window now or when it is made.
+    void setUpdateController(UpdateController* controller);
 
     MenuBarModel& model() { return m_model; }
     IconLook currentIconLook() const;
@@ -150,6 +154,7 @@ private:
     Hooks m_hooks;
     MenuBarModel m_model;
     MenuBarUpdates m_updates;
+    UpdateController* m_updateController = nullptr;
     std::unique_ptr<ApplicationDirectory> m_applications;
     std::unique_ptr<AppIconProvider> m_icons;
     std::unique_ptr<CaptureControllers> m_capture;

@@ -40,9 +40,15 @@ UpdateReadyDialog::UpdateReadyDialog(const QString& version, std::optional<QUrl>
             }
         },
         [this](const QUrl& url) { m_workspace.openURL(url); }, m_panel.get());
+    m_panel->onDefault = [self] {
+        if (self) {
+            self->finish(true);
+        }
+    };
     auto* layout = new QVBoxLayout(m_panel.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    m_panel->watchDefaultKey();
     m_panel->adjustSize();
     m_panel->setFixedSize(m_panel->sizeHint());
 }

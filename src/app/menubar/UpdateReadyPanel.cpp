@@ -1,6 +1,7 @@
 #include "app/menubar/UpdateReadyPanel.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 namespace plim {
 
@@ -11,6 +12,39 @@ UpdateReadyPanel::UpdateReadyPanel(QWidget* parent)
     setAccessibleName(QStringLiteral("Update Available"));
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowModality(Qt::ApplicationModal);
+}
+
+void UpdateReadyPanel::watchDefaultKey()
+{
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+}
+
+bool UpdateReadyPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+        return QDialog::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) {
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress) {
+        // A second press before the release is the key repeating: held, not a stroke.
+        m_stroke = key->isAutoRepeat() || m_stroke != Stroke::none ? Stroke::repeated : Stroke::pressed;
+        return true;
+    }
+    if (key->isAutoRepeat()) {
+        return true;
+    }
+    const bool chosen = m_stroke == Stroke::pressed;
+    m_stroke = Stroke::none;
+    if (chosen && onDefault) {
+        onDefault();
+    }
+    return true;
 }
 
 void UpdateReadyPanel::reject()

@@ -4,6 +4,7 @@
 #include "app/foundation/AppSettings.h"
 #include "app/foundation/DesktopWords.h"
 #include "app/foundation/Theme.h"
+#include "app/kit/CardDivider.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/KitSwitch.h"
 #include "app/kit/PaperButton.h"
@@ -62,6 +63,30 @@ QString AboutPane::buildIdentifier()
     return QStringLiteral(PLIM_BUILD_ID);
 }
 
+std::optional<QString> AboutPane::updateButtonTitle(const UpdateController::State& state)
+{
+    switch (state.kind) {
+    case UpdateController::State::Kind::notConfigured:
+        return std::nullopt;
+    case UpdateController::State::Kind::idle:
+        return QStringLiteral("Check for Updates\u2026");
+    case UpdateController::State::Kind::readyToInstall:
+        return QStringLiteral("Restart to Update to ") + state.version;
+    }
+    return std::nullopt;
+}
+
+QString AboutPane::automaticUpdatesDetail(bool installsAutomatically, const QString& feedHost)
+{
+    if (installsAutomatically) {
+        return QStringLiteral("Plim checks ") + feedHost
+            + QStringLiteral(" at launch and every 6 hours, downloads new versions in the background and installs them "
+                             "when Plim quits.");
+    }
+    return QStringLiteral("Plim still checks ") + feedHost
+        + QStringLiteral(" at launch and every 6 hours, then asks before downloading and installing anything.");
+}
+
 AboutPane::AboutPane(SettingsModel& model, const KitMotion& motion, const QString& version, QWidget* parent)
     : SettingsPane(SettingsTab::about, motion, parent)
     , m_model(model)
@@ -71,16 +96,39 @@ AboutPane::AboutPane(SettingsModel& model, const KitMotion& motion, const QStrin
 
     m_header = new AboutHeaderCard(versionLabel(version, buildIdentifier()), motion);
     connect(m_header->gettingStartedButton(), &QPushButton::clicked, this, [this] { m_model.showGettingStarted(); });
+    m_checkForUpdates = new PaperButton(*updateButtonTitle(UpdateController::State::idle()),
+        PaperButtonStyle::Prominence::ordinary);
+    connect(m_checkForUpdates, &QPushButton::clicked, this, &AboutPane::checkForUpdates);
+    m_restartToUpdate = new PaperButton(QString(), PaperButtonStyle::Prominence::prominent);
+    connect(m_restartToUpdate, &QPushButton::clicked, this, [this] {
+        // Installs only the version the button names; a newer one that arrived meanwhile has
+        // renamed the button already.
+        if (UpdateController* updates = m_model.updates()) {
+            updates->installNow();
+        }
+    });
+    m_header->updateButtonArea()->layout()->addWidget(m_checkForUpdates);
+    m_header->updateButtonArea()->layout()->addWidget(m_restartToUpdate);
     addContent(m_header);
 
     m_loginRow = new SettingsToggleRow(QStringLiteral("Open at login"), QString(), QStringLiteral("system-shutdown"),
         Binding<bool> { [&settings] { return settings.launchAtLoginStatus() == LoginItemStatus::enabled; },
             [&settings](bool on) { settings.setLaunchAtLogin(on); } });
-    // The update controller's row ("Install updates automatically", after a divider) goes here.
+    // The update controller's row, after a divider; both go while updates are not configured.
     m_updateRowArea = new QWidget();
     auto* updateColumn = new QVBoxLayout(m_updateRowArea);
     updateColumn->setContentsMargins(0, 0, 0, 0);
     updateColumn->setSpacing(0);
+    updateColumn->addWidget(new CardDivider());
+    m_automaticUpdates = new SettingsToggleRow(QStringLiteral("Install updates automatically"), QString(),
+        QStringLiteral("software-update-available"),
+        Binding<bool> { [this] { return m_model.updates() != nullptr && m_model.updates()->installsAutomatically(); },
+            [this](bool on) {
+                if (UpdateController* updates = m_model.updates()) {
+                    updates->setInstallsAutomatically(on);
+                }
+            } });
+    updateColumn->addWidget(m_automaticUpdates);
     m_updateRowArea->hide();
     auto* thisComputer = new SettingsCard();
     thisComputer->addRow(m_loginRow);
@@ -114,7 +162,9 @@ AboutPane::AboutPane(SettingsModel& model, const KitMotion& motion, const QStrin
     connect(&settings, &AppSettings::launchAtLoginErrorChanged, this, &AboutPane::refresh);
     connect(&settings, &AppSettings::shortcutsChanged, this, &AboutPane::refresh);
     connect(&m_model, &SettingsModel::changed, this, &AboutPane::refresh);
+    connect(&m_model, &SettingsModel::updatesChanged, this, &AboutPane::bindUpdates);
     refresh();
+    bindUpdates();
 }
 
 AcknowledgementsSheet* AboutPane::acknowledgementsSheet() const
@@ -141,6 +191,54 @@ void AboutPane::refresh()
     const std::optional<QString> footnote = schemaFootnote(m_model.schemaVersion());
     m_schema->setText(footnote.value_or(QString()));
     m_schema->setVisible(footnote.has_value());
+}
+
+void AboutPane::bindUpdates()
+{
+    if (m_boundUpdates) {
+        disconnect(m_boundUpdates, nullptr, this, nullptr);
+    }
+    m_boundUpdates = m_model.updates();
+    if (m_boundUpdates) {
+        connect(m_boundUpdates, &UpdateController::stateChanged, this, &AboutPane::refreshUpdates);
+        connect(m_boundUpdates, &UpdateController::canCheckForUpdatesChanged, this, &AboutPane::refreshUpdates);
+        connect(m_boundUpdates, &UpdateController::installsAutomaticallyChanged, this, &AboutPane::refreshUpdates);
+    }
+    refreshUpdates();
+}
+
+void AboutPane::refreshUpdates()
+{
+    const UpdateController* updates = m_model.updates();
+    const UpdateController::State state = updates ? updates->state() : UpdateController::State::notConfigured();
+    const bool configured = state.kind != UpdateController::State::Kind::notConfigured;
+    m_checkForUpdates->setVisible(state.kind == UpdateController::State::Kind::idle);
+    m_checkForUpdates->setEnabled(updates != nullptr && updates->canCheckForUpdates());
+    m_restartToUpdate->setVisible(state.kind == UpdateController::State::Kind::readyToInstall);
+    if (state.kind == UpdateController::State::Kind::readyToInstall) {
+        m_restartToUpdate->setText(*updateButtonTitle(state));
+        m_restartToUpdate->updateGeometry();
+    }
+    updateButtonArea()->setVisible(configured);
+    m_updateRowArea->setVisible(configured);
+    if (configured) {
+        m_automaticUpdates->detailLabel()->setText(
+            automaticUpdatesDetail(updates->installsAutomatically(), updates->feedHost()));
+    }
+    m_automaticUpdates->sync();
+}
+
+void AboutPane::checkForUpdates()
+{
+    // The state is read again at the press: a check starts only while updates are configured.
+    UpdateController* updates = m_model.updates();
+    if (updates == nullptr || updates->state().kind == UpdateController::State::Kind::notConfigured) {
+        return;
+    }
+    // The updater answers in a window of its own, which comes up in front of the program's.
+    Workspace& workspace = m_model.env().platform().workspace;
+    workspace.activate(workspace.currentProcessIdentifier());
+    updates->checkForUpdates();
 }
 
 void AboutPane::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/control/UpdateController.h"
 #include "app/foundation/HotkeyAction.h"
 #include "app/foundation/KeyCombo.h"
 #include "app/foundation/LoginItem.h"
@@ -29,9 +30,11 @@ class SettingsToggleRow;
 // becomes active, so a change made in the desktop's own settings shows at once. The schema
 // version is the model's, read at its last refresh: drawing never asks the database.
 //
-// The update button and the "Install updates automatically" row have their places here (see
-// updateButtonArea and updateRowArea) and stay empty until an update controller fills them.
-// Main thread; the model must outlive the page.
+// The update controller's part follows its state: while updates are not configured (or no
+// controller was handed in) there is neither an update button nor the "Install updates
+// automatically" row; otherwise the row shows and the header offers "Check for Updates…" (idle)
+// or "Restart to Update to <version>" (an update waits). Main thread; the model must outlive the
+// page.
 class AboutPane final : public SettingsPane {
     Q_OBJECT
 public:
@@ -46,6 +49,10 @@ public:
     static std::optional<QString> schemaFootnote(std::optional<std::int64_t> version);
     // The build this program was made from, as the build recorded it; empty when unknown.
     static QString buildIdentifier();
+    // The header's update button for a state: none while not configured.
+    static std::optional<QString> updateButtonTitle(const UpdateController::State& state);
+    // What the "Install updates automatically" row says under its title, naming the feed's host.
+    static QString automaticUpdatesDetail(bool installsAutomatically, const QString& feedHost);
 
     AboutPane(SettingsModel& model, const KitMotion& motion, const QString& version, QWidget* parent = nullptr);
 
@@ -62,6 +69,11 @@ public:
     // hidden while no update controller is handed in.
     QWidget* updateButtonArea() const;
     QWidget* updateRowArea() const { return m_updateRowArea; }
+    // "Check for Updates…" (shown while idle) and "Restart to Update to …" (shown while an update
+    // waits), in the update button's place.
+    PaperButton* checkForUpdatesButton() const { return m_checkForUpdates; }
+    PaperButton* restartToUpdateButton() const { return m_restartToUpdate; }
+    SettingsToggleRow* automaticUpdatesRow() const { return m_automaticUpdates; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,12 +81,20 @@ protected:
 
 private:
     void refresh();
+    void refreshUpdates();
+    // Follows the model's update controller, whichever it is now.
+    void bindUpdates();
+    void checkForUpdates();
     void showAcknowledgements();
 
     SettingsModel& m_model;
     AboutHeaderCard* m_header = nullptr;
     SettingsToggleRow* m_loginRow = nullptr;
     QWidget* m_updateRowArea = nullptr;
+    PaperButton* m_checkForUpdates = nullptr;
+    PaperButton* m_restartToUpdate = nullptr;
+    SettingsToggleRow* m_automaticUpdates = nullptr;
+    QPointer<UpdateController> m_boundUpdates;
     PaperButton* m_privacy = nullptr;
     PaperButton* m_showAcknowledgements = nullptr;
     KitLabel* m_schema = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/Workspace.h"
 
 #include <QDir>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -38,6 +39,26 @@ QString PrivacyPane::accessibilityExplanation(bool asksAppsToCopy)
     // True of this desktop: every key press reaches the program, which only looks for its own keys.
     text += QStringLiteral(". Plim sees the keys you press only to notice its own, and never logs or stores them.");
     return words(text);
+}
+
+namespace {
+
+const QString notePrefix = QStringLiteral("Plim connects to one server, ");
+const QString noteSuffix = QStringLiteral(", to check for updates at launch and every 6 hours.");
+
+QString automaticSentence(bool installsAutomatically)
+{
+    return installsAutomatically
+        ? QStringLiteral("Updates download automatically and install when Plim quits; you can turn that off in About.")
+        : QStringLiteral("Automatic installs are off: Plim tells you about an update and installs it only when you "
+                         "choose.");
+}
+
+} // namespace
+
+QString PrivacyPane::updateNote(bool installsAutomatically, const QString& feedHost)
+{
+    return notePrefix + feedHost + noteSuffix + u' ' + automaticSentence(installsAutomatically);
 }
 
 QString PrivacyPane::cardLabel(Permission permission, bool granted)
@@ -133,13 +154,55 @@ PrivacyPane::PrivacyPane(SettingsModel& model, const KitMotion& motion, QWidget*
     });
     folderRow->addWidget(m_reveal);
     dataColumn->addLayout(folderRow);
+    m_updateNote = new KitLabel(QString(), Theme::rowDetailFont(), Theme::inkSecondary());
+    m_updateNote->setWordWrap(true);
+    // Rich text only to set the host in bold; every piece of it is escaped.
+    m_updateNote->setTextFormat(Qt::RichText);
+    m_updateNote->hide();
+    dataColumn->addWidget(m_updateNote);
+    m_privacyPolicy = new PaperButton(QStringLiteral("Privacy Policy"), PaperButtonStyle::Prominence::ordinary);
+    m_privacyPolicy->setToolTip(SettingsModel::privacyPolicyURL);
+    m_privacyPolicy->setAccessibleDescription(SettingsModel::privacyPolicyURL);
+    connect(m_privacyPolicy, &QPushButton::clicked, this,
+        [this] { m_model.env().platform().workspace.openURL(QUrl(SettingsModel::privacyPolicyURL)); });
+    dataColumn->addWidget(m_privacyPolicy, 0, Qt::AlignLeft);
     data->column()->addWidget(dataBox);
     addContent(new SettingsGroup(QStringLiteral("Where your data lives"), std::nullopt, data));
 
     connect(&m_model, &SettingsModel::changed, this, &PrivacyPane::refresh);
     connect(&env.permissions(), &PermissionManager::screenRecordingChanged, this, &PrivacyPane::refresh);
     connect(&env.settings(), &AppSettings::askAppToCopyChanged, this, &PrivacyPane::refresh);
+    connect(&m_model, &SettingsModel::updatesChanged, this, &PrivacyPane::bindUpdates);
     refresh();
+    bindUpdates();
+}
+
+void PrivacyPane::bindUpdates()
+{
+    if (m_boundUpdates) {
+        disconnect(m_boundUpdates, nullptr, this, nullptr);
+    }
+    m_boundUpdates = m_model.updates();
+    if (m_boundUpdates) {
+        connect(m_boundUpdates, &UpdateController::stateChanged, this, &PrivacyPane::refreshUpdateNote);
+        connect(m_boundUpdates, &UpdateController::installsAutomaticallyChanged, this, &PrivacyPane::refreshUpdateNote);
+    }
+    refreshUpdateNote();
+}
+
+void PrivacyPane::refreshUpdateNote()
+{
+    const UpdateController* updates = m_model.updates();
+    const bool configured
+        = updates != nullptr && updates->state().kind != UpdateController::State::Kind::notConfigured;
+    m_updateNote->setVisible(configured);
+    if (!configured) {
+        m_updateNote->clear();
+        return;
+    }
+    m_updateNote->setText(notePrefix.toHtmlEscaped() + QStringLiteral("<b>") + updates->feedHost().toHtmlEscaped()
+        + QStringLiteral("</b>") + noteSuffix.toHtmlEscaped() + u' '
+        + automaticSentence(updates->installsAutomatically()).toHtmlEscaped());
 }
 
 void PrivacyPane::showEvent(QShowEvent* event)

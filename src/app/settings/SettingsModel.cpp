@@ -1,6 +1,7 @@
 #include "app/settings/SettingsModel.h"
 
 #include "app/control/AppEnvironment.h"
+#include "app/control/UpdateController.h"
 #include "platform/Clock.h"
 #include "platform/Permissions.h"
 #include "platform/Workspace.h"
@@ -185,6 +186,15 @@ void SettingsModel::refresh()
     }
     m_env.permissions().refresh();
     emit changed();
+}
+
+void SettingsModel::setUpdates(UpdateController* updates)
+{
+    if (m_updates == updates) {
+        return;
+    }
+    m_updates = updates;
+    emit updatesChanged();
 }
 
 void SettingsModel::showGettingStarted() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/control/UpdateController.h"
 #include "app/kit/SettingsTab.h"
 #include "app/settings/ExcludedAppChoices.h"
 #include "app/settings/ShortcutsModel.h"
@@ -10,6 +11,7 @@
 #include "mouse/ScrollPreferences.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <cstdint>
@@ -103,6 +105,11 @@ public:
     static inline const QString privacyPolicyURL = QStringLiteral("https://plim.app/privacy");
 
     void showGettingStarted() const;
+
+    // The update controller the About and Privacy pages show and drive; none until the program
+    // hands it in, which the pages show as updates not configured.
+    UpdateController* updates() const { return m_updates; }
+    void setUpdates(UpdateController* updates);
     // Opens the permission guide on Accessibility; set by whoever has the guide.
     std::function<void()> openAccessibilityGuide;
     // Opens the permission guide on a permission (the Privacy page's "Set Up…"); set by whoever
@@ -112,11 +119,13 @@ public:
 signals:
     void changed();
     void tabChanged(plim::SettingsTab tab);
+    void updatesChanged();
 
 private:
     AppEnvironment& m_env;
     ShortcutsModel m_shortcuts;
     std::function<void()> m_showGettingStarted;
+    QPointer<UpdateController> m_updates;
     SettingsTab m_tab = SettingsTab::plimming;
     RetentionPolicy m_retentionPolicy;
     QStringList m_excludedBundleIDs;

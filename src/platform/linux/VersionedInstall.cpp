@@ -18,6 +18,7 @@ namespace {
 const QString programName = QStringLiteral("plim");
 const QString libraryFolder = QStringLiteral("/lib/plim");
 const QString stagingPrefix = QStringLiteral(".staging-");
+const QString asidePrefix = QStringLiteral(".removing-");
 
 QByteArray encoded(const QString& path)
 {
@@ -70,9 +71,15 @@ QString linkText(const QString& path)
 
 } // namespace
 
-VersionedInstall::VersionedInstall(QString prefix)
+VersionedInstall::VersionedInstall(QString prefix, const QString& runningProgram)
     : m_prefix(std::move(prefix))
 {
+    // Compared as the system resolves them: the program may have been started through the links.
+    const QString program = runningProgram.isEmpty() ? QString() : QFileInfo(runningProgram).canonicalFilePath();
+    const QString versions = QFileInfo(m_prefix + libraryFolder + QStringLiteral("/versions")).canonicalFilePath();
+    if (!program.isEmpty() && !versions.isEmpty() && program.startsWith(versions + u'/')) {
+        m_runningFolder = versions + u'/' + program.mid(versions.size() + 1).section(u'/', 0, 0);
+    }
 }
 
 std::optional<VersionedInstall> VersionedInstall::forProgram(const QString& programPath, const QString& home)
@@ -96,7 +103,7 @@ std::optional<VersionedInstall> VersionedInstall::forProgram(const QString& prog
     if (!isOwnPrivateFolder(prefix) || !isOwnPrivateFolder(prefix + QStringLiteral("/bin"))) {
         return std::nullopt;
     }
-    return VersionedInstall(prefix);
+    return VersionedInstall(prefix, programPath);
 }
 
 QString VersionedInstall::launcher() const
@@ -126,8 +133,36 @@ std::optional<QString> VersionedInstall::makeStagingFolder() const
 void VersionedInstall::removeLeftovers() const
 {
     QDir versions(m_prefix + libraryFolder + QStringLiteral("/versions"));
-    for (const QString& name : versions.entryList({ stagingPrefix + u'*' }, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+    for (const QString& name : versions.entryList(
+             { stagingPrefix + u'*', asidePrefix + u'*' }, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
         QDir(versions.filePath(name)).removeRecursively();
+    }
+}
+
+void VersionedInstall::removeOldVersions(const std::function<void(Step)>& afterStep) const
+{
+    const QString current = currentFolder();
+    if (current.isEmpty()) {
+        return; // without a current version there is nothing known to be safe to keep
+    }
+    QDir versions(m_prefix + libraryFolder + QStringLiteral("/versions"));
+    // Hidden names (staging folders, folders already set aside) are not versions.
+    for (const QString& name : versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QString folder = versions.filePath(name);
+        const QString resolved = QFileInfo(folder).canonicalFilePath();
+        if (resolved.isEmpty() || resolved == current || resolved == m_runningFolder) {
+            continue;
+        }
+        // Renamed aside first: a deletion cut short never leaves a half version under a
+        // version's name.
+        const QString aside = versions.filePath(asidePrefix + name);
+        if (::rename(encoded(folder).constData(), encoded(aside).constData()) != 0) {
+            continue;
+        }
+        if (afterStep) {
+            afterStep(Step::setAside);
+        }
+        QDir(aside).removeRecursively();
     }
 }
 
@@ -175,6 +210,7 @@ std::optional<QString> VersionedInstall::install(
     if (afterStep) {
         afterStep(Step::linked);
     }
+    removeOldVersions(afterStep);
     return std::nullopt;
 }
 

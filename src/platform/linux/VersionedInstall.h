@@ -20,15 +20,24 @@ namespace plim {
 // also when the process is killed between two steps, P/bin/plim starts a complete version: the
 // old one until the last rename, the new one after. Nothing outside P is touched, and a prefix
 // that is not the user's own (outside the home folder, or writable by others) is never used.
+//
+// Once a new version is current, the folders of older ones go, but never the one the running
+// program was started from (it may still read its files, and a relaunch may not have happened
+// yet). A folder is first renamed aside to a hidden name and only then deleted, so a removal cut
+// short leaves either a whole version or a hidden leftover, which `removeLeftovers` clears.
 class VersionedInstall {
 public:
-    // The steps of an install, in order; a test hook can stop after any of them.
-    enum class Step { placed, switched, linked };
+    // The steps of an install, in order; a test hook can stop after any of them. `setAside`
+    // comes once for each older version, after its folder was renamed aside and before it is
+    // deleted.
+    enum class Step { placed, switched, linked, setAside };
 
     // The install the running program belongs to, from its real path (…/bin/plim, or
     // P/lib/plim/versions/<v>/bin/plim), when its prefix is inside `home` and the user's own.
     static std::optional<VersionedInstall> forProgram(const QString& programPath, const QString& home);
-    explicit VersionedInstall(QString prefix);
+    // `runningProgram` is the path of the program this process runs; the version folder it lies
+    // in is never removed.
+    explicit VersionedInstall(QString prefix, const QString& runningProgram = {});
 
     const QString& prefix() const { return m_prefix; }
     // The program's path a relaunch starts: the link that follows the current version.
@@ -39,17 +48,27 @@ public:
     // A fresh, empty folder beside the versions (so that placing it is a rename), 0700 until
     // placed; none when it cannot be made.
     std::optional<QString> makeStagingFolder() const;
-    // Removes staging folders that an interrupted run left behind.
+    // The version folder the running program lies in; empty when it lies in none (a plain
+    // install, a build folder).
+    const QString& runningFolder() const { return m_runningFolder; }
+
+    // Removes staging folders and folders set aside for removal that an interrupted run left
+    // behind.
     void removeLeftovers() const;
 
     // Makes the unpacked tree in `staging` (from makeStagingFolder) the current version, in a
-    // folder named after `version` (digits and dots only). Why it could not, in words for
-    // the user; none when done. `afterStep` (tests only) runs after each step.
+    // folder named after `version` (digits and dots only), then removes the older versions but
+    // the running one. Why it could not, in words for the user; none when done (a version that
+    // could not be removed is left for the next update). `afterStep` (tests only) runs after
+    // each step.
     std::optional<QString> install(const QString& staging, const QString& version,
         const std::function<void(Step)>& afterStep = {}) const;
 
 private:
+    void removeOldVersions(const std::function<void(Step)>& afterStep) const;
+
     QString m_prefix;
+    QString m_runningFolder;
 };
 
 } // namespace plim

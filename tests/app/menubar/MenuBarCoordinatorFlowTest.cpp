@@ -1,8 +1,11 @@
 #include "MenuBarFixture.h"
 
 #include "app/foundation/DesktopApplicationDirectory.h"
+#include "app/control/UpdateController.h"
 #include "app/menubar/MenuBarCoordinator.h"
 #include "app/menubar/MenuBarPopover.h"
+#include "app/settings/SettingsWindow.h"
+#include "platform/sim/SimUpdater.h"
 #include "platform/sim/SimFolderEvents.h"
 
 #include <QApplication>
@@ -239,6 +242,24 @@ TEST_F(MenuBarCoordinatorFlowTest, AReopenedPopoverIgnoresTheLastOpeningsLateDea
     ASSERT_TRUE(popover.isActiveWindow());
     QApplication::setActiveWindow(&elsewhere);
     EXPECT_FALSE(coordinator->isPopoverOpen()) << "going elsewhere left it open";
+}
+
+// The settings window's pages drive the same update controller as the popover, whether the
+// controller arrived before the window was made or after.
+TEST_F(MenuBarCoordinatorFlowTest, TheSettingsWindowGetsTheUpdateController)
+{
+    sim::SimUpdater updater(fixture.sim->scheduler());
+    UpdateController first(fixture.sim->scheduler(), { QStringLiteral("https://updates.example.org/feed.json"), &updater, {}, nullptr });
+    UpdateController second(fixture.sim->scheduler(), { QStringLiteral("https://updates.example.org/feed.json"), &updater, {}, nullptr });
+    make();
+    coordinator->setUpdateController(&first);
+    coordinator->openSettings(SettingsTab::about);
+    ASSERT_NE(coordinator->settingsWindow(), nullptr);
+    EXPECT_EQ(coordinator->settingsWindow()->model().updates(), &first);
+
+    coordinator->setUpdateController(&second);
+    EXPECT_EQ(coordinator->settingsWindow()->model().updates(), &second);
+    coordinator.reset();
 }
 
 } // namespace plim::test

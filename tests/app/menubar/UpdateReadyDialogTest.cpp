@@ -30,10 +30,23 @@ struct Fixture {
     sim::SimWorkspace workspace;
 };
 
-void press(QWidget& widget, int key)
+void press(QWidget& widget, int key, bool autoRepeat = false)
 {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
     QCoreApplication::sendEvent(&widget, &down);
+}
+
+void release(QWidget& widget, int key)
+{
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &up);
+}
+
+// A whole key stroke, as a user types it.
+void stroke(QWidget& widget, int key)
+{
+    press(widget, key);
+    release(widget, key);
 }
 
 // Each way out of the dialog, taken by the user once the dialog runs; a second way taken after
@@ -46,7 +59,9 @@ TEST(UpdateReadyDialogTest, AnswersWhetherTheUserChoseToRestartAndOnlyTheFirstCh
         bool restart;
     };
     const Case cases[] = {
-        { "Return", [](UpdateReadyDialog& d) { press(*d.view().restartButton(), Qt::Key_Return); }, true },
+        { "Return", [](UpdateReadyDialog& d) { stroke(*d.view().restartButton(), Qt::Key_Return); }, true },
+        { "Enter on the close button", [](UpdateReadyDialog& d) { stroke(*d.view().closeButton(), Qt::Key_Enter); },
+            true },
         { "Update & restart", [](UpdateReadyDialog& d) { d.view().restartButton()->click(); }, true },
         { "Escape", [](UpdateReadyDialog& d) { press(d.panel(), Qt::Key_Escape); }, false },
         { "close button", [](UpdateReadyDialog& d) { d.view().closeButton()->click(); }, false },
@@ -69,6 +84,48 @@ TEST(UpdateReadyDialogTest, AnswersWhetherTheUserChoseToRestartAndOnlyTheFirstCh
         ASSERT_FALSE(activations.empty()) << c.name;
         EXPECT_EQ(activations.front(), plimPid) << c.name;
         EXPECT_EQ(activations.back(), c.restart ? plimPid : editorPid) << c.name;
+    }
+}
+
+// The dialog comes up by itself and takes the focus: a Return that did not begin on it, or that
+// is held and repeats, chooses nothing. Only the close button ends these runs.
+TEST(UpdateReadyDialogTest, OnlyAWholeReturnStrokeMadeOnTheDialogRestarts)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QWidget&)> keys;
+    };
+    const Case cases[] = {
+        { "pressed, not yet released", [](QWidget& w) { press(w, Qt::Key_Return); } },
+        { "released, pressed before the dialog came", [](QWidget& w) { release(w, Qt::Key_Return); } },
+        { "held down and repeating, then released",
+            [](QWidget& w) {
+                press(w, Qt::Key_Return);
+                press(w, Qt::Key_Return, true);
+                press(w, Qt::Key_Return, true);
+                release(w, Qt::Key_Return);
+            } },
+        { "repeats of a key held since before", [](QWidget& w) {
+             press(w, Qt::Key_Return, true);
+             release(w, Qt::Key_Return);
+         } },
+        { "a second press without a release between", [](QWidget& w) {
+             press(w, Qt::Key_Return);
+             press(w, Qt::Key_Return);
+             release(w, Qt::Key_Return);
+         } },
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        UpdateReadyDialog dialog(QStringLiteral("0.2.0"), std::nullopt, f.workspace);
+        bool stillRunning = false;
+        dialog.onShown = [&] {
+            c.keys(*dialog.view().restartButton());
+            stillRunning = dialog.panel().isVisible();
+            dialog.view().closeButton()->click();
+        };
+        EXPECT_FALSE(dialog.runModal()) << c.name;
+        EXPECT_TRUE(stillRunning) << c.name;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "app/settings/AcknowledgementsSheet.h"
 #include "app/settings/SettingsView.h"
 #include "app/settings/SettingsWindow.h"
+#include "platform/sim/SimUpdater.h"
 #include "storage/Schema.h"
 
 #include <QAccessible>
@@ -216,7 +217,7 @@ TEST_F(AboutPaneTest, ButtonsReachTheirRoutesAndTheFootnoteNamesTheSchema)
     // No update controller handed in: neither an update button nor an update row.
     EXPECT_FALSE(pane()->updateButtonArea()->isVisibleTo(pane()));
     EXPECT_FALSE(pane()->updateRowArea()->isVisibleTo(pane()));
-    EXPECT_EQ(control<PaperButton>(pane(), u"Check for Updates\u2026"_s, QAccessible::Button), nullptr);
+    EXPECT_FALSE(pane()->checkForUpdatesButton()->isVisibleTo(pane()));
 }
 
 TEST_F(AboutPaneTest, TheAcknowledgementsSheetShowsTheShippedTextAndReturnClosesIt)
@@ -254,6 +255,206 @@ TEST_F(AboutPaneTest, TheLogoRisesIntoPlaceOnceOrStandsStillWithLessMotion)
     window->show();
     EXPECT_DOUBLE_EQ(pane()->header()->logoDrop(), 0);
     EXPECT_FALSE(pane()->header()->plimmed());
+}
+
+// --- the update controller's part ----------------------------------------------------------
+
+TEST(AboutUpdateWordsTest, TheButtonAndTheRowSayWhatTheStateAllows)
+{
+    using State = UpdateController::State;
+    EXPECT_EQ(AboutPane::updateButtonTitle(State::notConfigured()), std::nullopt);
+    EXPECT_EQ(AboutPane::updateButtonTitle(State::idle()), u"Check for Updates\u2026"_s);
+    EXPECT_EQ(AboutPane::updateButtonTitle(State::readyToInstall(u"2.1"_s)), u"Restart to Update to 2.1"_s);
+    EXPECT_EQ(AboutPane::automaticUpdatesDetail(true, u"updates.example.org"_s),
+        u"Plim checks updates.example.org at launch and every 6 hours, downloads new versions in the background "
+        "and installs them when Plim quits."_s);
+    EXPECT_EQ(AboutPane::automaticUpdatesDetail(false, u"updates.example.org"_s),
+        u"Plim still checks updates.example.org at launch and every 6 hours, then asks before downloading and "
+        "installing anything."_s);
+}
+
+// The page over an update controller on the simulated updater, handed to the window as the menu
+// bar hands it. The ready dialog is answered "Close", so a ready update only waits.
+class AboutPaneUpdatesTest : public AboutPaneTest {
+protected:
+    explicit AboutPaneUpdatesTest(QString feed = u"https://updates.example.org/plim/feed.json"_s)
+        : updates(fixture.sim->scheduler(),
+            { std::move(feed), &updater,
+                [this](const QString& version, const std::optional<QUrl>&) {
+                    presented << version;
+                    return false;
+                },
+                nullptr })
+    {
+        // The program itself, which a check brings to the front.
+        sim::SimWorkspace& workspace = fixture.sim->workspace();
+        workspace.launch({ workspace.currentProcessIdentifier(), u"app.plim.mac"_s, u"Plim"_s });
+        window->model().setUpdates(&updates);
+    }
+    ~AboutPaneUpdatesTest() override
+    {
+        // The window goes first: it holds the controller.
+        window.reset();
+    }
+
+    void start()
+    {
+        updates.start();
+        fixture.advance(0.01);
+    }
+    // The shown control of this name, as the bus lists it; none while it is hidden.
+    template <typename Widget> Widget* shown(const QString& name, QAccessible::Role role)
+    {
+        Widget* widget = control<Widget>(pane(), name, role);
+        return widget != nullptr && widget->isVisibleTo(pane()) ? widget : nullptr;
+    }
+    PaperButton* button(const QString& name) { return shown<PaperButton>(name, QAccessible::Button); }
+    KitSwitch* automaticSwitch() { return shown<KitSwitch>(u"Install updates automatically"_s, QAccessible::CheckBox); }
+    // What the bus reads of a control: its state flags.
+    static QAccessible::State accessibleState(QWidget* widget)
+    {
+        return QAccessible::queryAccessibleInterface(widget)->state();
+    }
+
+    sim::SimUpdater updater { fixture.sim->scheduler() };
+    QStringList presented;
+    UpdateController updates;
+};
+
+TEST_F(AboutPaneUpdatesTest, TheUpdateButtonFollowsEachStateAndDoesWhatItSays)
+{
+    window->open(SettingsTab::about);
+    ASSERT_NE(pane(), nullptr);
+    // Before the start the controller is not configured: no button, no row.
+    EXPECT_FALSE(pane()->updateButtonArea()->isVisibleTo(pane()));
+    EXPECT_FALSE(pane()->updateRowArea()->isVisibleTo(pane()));
+
+    // Idle while no check can start: shown, but disabled, and the bus says so.
+    start();
+    PaperButton* check = button(u"Check for Updates\u2026"_s);
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->isVisibleTo(pane()));
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_TRUE(accessibleState(check).disabled);
+    EXPECT_EQ(check->paperStyle().prominence, PaperButtonStyle::Prominence::ordinary);
+    EXPECT_FALSE(pane()->restartToUpdateButton()->isVisibleTo(pane()));
+    EXPECT_TRUE(pane()->updateRowArea()->isVisibleTo(pane()));
+
+    updater.setCanCheckForUpdates(true);
+    fixture.advance(0.01);
+    EXPECT_TRUE(check->isEnabled());
+    EXPECT_FALSE(accessibleState(check).disabled);
+    const std::size_t activationsBefore = fixture.sim->workspace().activations().size();
+    check->click();
+    EXPECT_EQ(updater.userChecks(), 1);
+    ASSERT_EQ(fixture.sim->workspace().activations().size(), activationsBefore + 1) << "the program comes in front";
+    EXPECT_EQ(fixture.sim->workspace().activations().back(), fixture.sim->workspace().currentProcessIdentifier());
+
+    // An update waits: the prominent restart button names it and installs exactly it.
+    updater.reportReady({ u"210"_s, u"2.1"_s, std::nullopt });
+    fixture.advance(0.01);
+    EXPECT_EQ(presented, QStringList { u"2.1"_s });
+    EXPECT_FALSE(check->isVisibleTo(pane()));
+    PaperButton* restart = button(u"Restart to Update to 2.1"_s);
+    ASSERT_NE(restart, nullptr);
+    EXPECT_TRUE(restart->isVisibleTo(pane()));
+    EXPECT_EQ(restart->paperStyle().prominence, PaperButtonStyle::Prominence::prominent);
+    EXPECT_TRUE(updater.installs().isEmpty());
+    restart->click();
+    EXPECT_EQ(updater.installs(), QStringList { u"2.1"_s });
+    EXPECT_EQ(updater.userChecks(), 1);
+
+    // A newer update replaces it: the button follows.
+    updater.reportReady({ u"220"_s, u"2.2"_s, std::nullopt });
+    fixture.advance(0.01);
+    EXPECT_EQ(pane()->restartToUpdateButton()->text(), u"Restart to Update to 2.2"_s);
+}
+
+TEST_F(AboutPaneUpdatesTest, TheKeyboardReachesAndPressesTheUpdateButton)
+{
+    window->open(SettingsTab::about);
+    start();
+    updater.setCanCheckForUpdates(true);
+    fixture.advance(0.01);
+    PaperButton* check = pane()->checkForUpdatesButton();
+    EXPECT_TRUE(check->focusPolicy() & Qt::TabFocus);
+    // Tab goes from "Getting Started" to the update button next.
+    QWidget* next = pane()->header()->gettingStartedButton()->nextInFocusChain();
+    while (next != check && !(next->isVisibleTo(pane()) && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))) {
+        next = next->nextInFocusChain();
+    }
+    EXPECT_EQ(next, check);
+
+    for (const Qt::Key key : { Qt::Key_Space, Qt::Key_Return }) {
+        const int before = updater.userChecks();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? u" "_s : u"\r"_s);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? u" "_s : u"\r"_s);
+        QApplication::sendEvent(check, &press);
+        QApplication::sendEvent(check, &release);
+        EXPECT_EQ(updater.userChecks(), before + 1) << "key " << key;
+    }
+}
+
+TEST_F(AboutPaneUpdatesTest, TheAutomaticInstallRowWritesTheUpdatersSettingAndNamesTheFeedsHost)
+{
+    window->open(SettingsTab::about);
+    start();
+    ASSERT_NE(automaticSwitch(), nullptr);
+    EXPECT_TRUE(automaticSwitch()->isOn());
+    EXPECT_EQ(pane()->automaticUpdatesRow()->detailLabel()->text(),
+        AboutPane::automaticUpdatesDetail(true, u"updates.example.org"_s));
+
+    automaticSwitch()->click();
+    EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
+    EXPECT_FALSE(automaticSwitch()->isOn());
+    EXPECT_EQ(pane()->automaticUpdatesRow()->detailLabel()->text(),
+        AboutPane::automaticUpdatesDetail(false, u"updates.example.org"_s));
+
+    // A store that keeps its value: the switch shows what it kept.
+    updater.setAutomaticDownloadsRefuseChanges(true);
+    automaticSwitch()->click();
+    EXPECT_FALSE(automaticSwitch()->isOn());
+    EXPECT_FALSE(updates.installsAutomatically());
+}
+
+TEST_F(AboutPaneUpdatesTest, AControllerHandedInLaterOrTakenAwayIsFollowed)
+{
+    window->model().setUpdates(nullptr);
+    window->open(SettingsTab::about);
+    start();
+    EXPECT_FALSE(pane()->updateButtonArea()->isVisibleTo(pane()));
+
+    window->model().setUpdates(&updates);
+    EXPECT_TRUE(pane()->checkForUpdatesButton()->isVisibleTo(pane()));
+    EXPECT_TRUE(pane()->updateRowArea()->isVisibleTo(pane()));
+
+    window->model().setUpdates(nullptr);
+    EXPECT_FALSE(pane()->updateButtonArea()->isVisibleTo(pane()));
+    updater.reportReady({ u"210"_s, u"2.1"_s, std::nullopt });
+    fixture.advance(0.01);
+    EXPECT_FALSE(pane()->updateButtonArea()->isVisibleTo(pane())) << "an unbound controller changes nothing";
+}
+
+// A build without an acceptable feed: started, the controller stays not configured and the page
+// offers nothing that would not work.
+class AboutPaneWithoutFeedTest : public AboutPaneUpdatesTest {
+protected:
+    AboutPaneWithoutFeedTest()
+        : AboutPaneUpdatesTest(u"http://updates.example.org/feed.json"_s)
+    {
+    }
+};
+
+TEST_F(AboutPaneWithoutFeedTest, ShowsNeitherButtonNorRow)
+{
+    window->open(SettingsTab::about);
+    start();
+    EXPECT_EQ(updates.state(), UpdateController::State::notConfigured());
+    EXPECT_FALSE(pane()->updateButtonArea()->isVisibleTo(pane()));
+    EXPECT_FALSE(pane()->updateRowArea()->isVisibleTo(pane()));
+    EXPECT_EQ(button(u"Check for Updates\u2026"_s), nullptr);
+    EXPECT_EQ(automaticSwitch(), nullptr);
+    EXPECT_EQ(updater.starts(), 0);
 }
 
 // A build whose program cannot be found: turning it on fails and says why.

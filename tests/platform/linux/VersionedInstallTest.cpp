@@ -130,6 +130,132 @@ TEST(VersionedInstallTest, AnInstallKilledBetweenStepsLeavesAWorkingProgram)
     }
 }
 
+// The version folders under the prefix, by the version each one holds ("1", "2"); hidden
+// entries (staging folders, folders set aside) listed apart.
+struct Folders {
+    QStringList versions;
+    QStringList hidden;
+};
+
+Folders foldersOf(const VersionedInstall& install)
+{
+    const QDir versions(install.prefix() + QStringLiteral("/lib/plim/versions"));
+    Folders folders;
+    for (const QString& name : versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        folders.versions << name.section(u'-', 0, 0);
+    }
+    for (const QString& name : versions.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (name.startsWith(u'.')) {
+            folders.hidden << name;
+        }
+    }
+    return folders;
+}
+
+// The program inside the version folder that holds `version`.
+QString programOfVersion(const VersionedInstall& install, const QString& version)
+{
+    const QDir versions(install.prefix() + QStringLiteral("/lib/plim/versions"));
+    for (const QString& name : versions.entryList({ version + QStringLiteral("-*") }, QDir::Dirs)) {
+        return versions.filePath(name) + QStringLiteral("/bin/plim");
+    }
+    return {};
+}
+
+// Version 3 installs while a program of the prefix runs: only the new version and the one the
+// running program came from stay.
+TEST(VersionedInstallTest, RemovesOlderVersionsButTheRunningOne)
+{
+    struct Case {
+        std::string name;
+        Prefix::Layout layout;
+        // Which program runs while 3 installs: a version's own, the launcher link (which
+        // resolves to version 2), or none in a version folder (the plain install's file).
+        QString running;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        { "running_version_one", Prefix::Layout::versioned, QStringLiteral("1"), { QStringLiteral("1"), QStringLiteral("3") } },
+        { "running_version_two", Prefix::Layout::versioned, QStringLiteral("2"), { QStringLiteral("2"), QStringLiteral("3") } },
+        { "started_through_the_launcher", Prefix::Layout::versioned, QStringLiteral("launcher"),
+            { QStringLiteral("2"), QStringLiteral("3") } },
+        { "plain_install", Prefix::Layout::plain, QString(), { QStringLiteral("3") } },
+    };
+    for (const Case& c : cases) {
+        Prefix prefix(c.layout);
+        // Version 2 installed while version 1 ran: both stay.
+        const VersionedInstall whileOneRan(prefix.install.prefix(), programOfVersion(prefix.install, QStringLiteral("1")));
+        ASSERT_EQ(whileOneRan.install(prefix.stageVersionTwo(), QStringLiteral("2")), std::nullopt) << c.name;
+        if (c.layout == Prefix::Layout::versioned) {
+            ASSERT_EQ(foldersOf(prefix.install).versions, (QStringList { QStringLiteral("1"), QStringLiteral("2") }))
+                << c.name;
+        }
+        QString runningProgram = prefix.install.launcher();
+        if (c.running != QStringLiteral("launcher") && !c.running.isEmpty()) {
+            runningProgram = programOfVersion(prefix.install, c.running);
+            ASSERT_FALSE(runningProgram.isEmpty()) << c.name;
+        }
+        // The plain layout's running program is the file `cmake --install` put at bin/plim,
+        // which the first update replaced by the link: it lies in no version folder.
+        const VersionedInstall running(prefix.install.prefix(),
+            c.layout == Prefix::Layout::plain ? prefix.folder.path() + QStringLiteral("/gone/bin/plim") : runningProgram);
+
+        const auto staging = running.makeStagingFolder();
+        ASSERT_TRUE(staging) << c.name;
+        writeProgram(*staging + QStringLiteral("/bin/plim"), "three");
+        EXPECT_EQ(running.install(*staging, QStringLiteral("3")), std::nullopt) << c.name;
+
+        EXPECT_EQ(runInstalled(running), "three") << c.name;
+        EXPECT_EQ(foldersOf(running).versions, c.kept) << c.name;
+        EXPECT_TRUE(foldersOf(running).hidden.isEmpty()) << c.name;
+        if (c.running == QStringLiteral("1") || c.running == QStringLiteral("2")) {
+            EXPECT_TRUE(QFileInfo(runningProgram).isExecutable()) << c.name << ": the running program lost its file";
+        }
+    }
+}
+
+// The removal of an older version is killed after the folder was set aside: the new version
+// starts, the running one's folder is whole, and the next start clears what was left.
+TEST(VersionedInstallTest, ARemovalKilledHalfwayLeavesOnlyAHiddenLeftover)
+{
+    Prefix prefix(Prefix::Layout::versioned);
+    ASSERT_EQ(prefix.install.install(prefix.stageVersionTwo(), QStringLiteral("2")), std::nullopt);
+    const QString runningProgram = programOfVersion(prefix.install, QStringLiteral("2"));
+    const VersionedInstall running(prefix.install.prefix(), runningProgram);
+    const auto staging = running.makeStagingFolder();
+    ASSERT_TRUE(staging);
+    writeProgram(*staging + QStringLiteral("/bin/plim"), "three");
+    // Version 1 is already gone by the time version 2 installed; put an older one back.
+    const auto older = running.makeStagingFolder();
+    ASSERT_TRUE(older);
+    writeProgram(*older + QStringLiteral("/bin/plim"), "zero");
+    ASSERT_TRUE(QDir().rename(*older, QFileInfo(*older).path() + QStringLiteral("/0-old")));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        running.install(*staging, QStringLiteral("3"), [](VersionedInstall::Step step) {
+            if (step == VersionedInstall::Step::setAside) {
+                ::kill(::getpid(), SIGKILL);
+            }
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the removal was not reached";
+
+    EXPECT_EQ(runInstalled(running), "three");
+    EXPECT_EQ(foldersOf(running).versions, (QStringList { QStringLiteral("2"), QStringLiteral("3") }));
+    EXPECT_EQ(foldersOf(running).hidden.size(), 1);
+    EXPECT_TRUE(QFileInfo(runningProgram).isExecutable());
+
+    running.removeLeftovers();
+    EXPECT_TRUE(foldersOf(running).hidden.isEmpty());
+    EXPECT_EQ(foldersOf(running).versions, (QStringList { QStringLiteral("2"), QStringLiteral("3") }));
+    EXPECT_EQ(runInstalled(running), "three");
+}
+
 TEST(VersionedInstallTest, RefusesAStagedTreeWithoutAProgram)
 {
     Prefix prefix(Prefix::Layout::plain);
