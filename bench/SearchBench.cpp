@@ -3,7 +3,8 @@
 // two letters "ht" alone, which every link matches and where thousands of clips tie in rank),
 // three words, and one character. Each through the search service beside its floor on the same
 // file in the same run: the bare ranked full-text query for a page (any full-text search pays it),
-// and for one character the bare LIKE statement over the same window.
+// and for one character the bare LIKE statement over the same window; and the rare word once more
+// beside that floor with the page's summaries read after it.
 #include "platform/Log.h"
 #include "search/FTSQueryBuilder.h"
 #include "search/SearchService.h"
@@ -86,7 +87,9 @@ std::vector<QString> queries(const std::string& kind)
     return typed;
 }
 
-void searchLatency(benchmark::State& state, int clipCount, const std::string& kind)
+// `withPageRows`: the floor also builds the summaries of the clips it ranked first, as any road
+// that shows the page must, which tells how much of the search is the page's own rows.
+void searchLatency(benchmark::State& state, int clipCount, const std::string& kind, bool withPageRows = false)
 {
     OpenedHistory& history = openedHistory(clipCount);
     const std::vector<QString> typed = queries(kind);
@@ -113,8 +116,10 @@ void searchLatency(benchmark::State& state, int clipCount, const std::string& ki
             },
             [&] {
                 return history.database.writer()
-                    ->read([&](DatabaseConnection& db) { return db.fetchInt64s(floor, arguments); })
-                    .size();
+                    ->read([&](DatabaseConnection& db) {
+                        const std::vector<std::int64_t> ids = db.fetchInt64s(floor, arguments);
+                        return withPageRows ? ClipRepository::summariesInOrder(db, ids).size() : ids.size();
+                    });
             });
     }
     latency.report(state);
@@ -131,6 +136,10 @@ void registerAll(const std::vector<int>& sizes)
                 ->Iterations(size >= 1'000'000 ? 60 : 200)
                 ->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark(("Search/" + sizeName + "/rareWord/withPageRows").c_str(),
+            [size = size](benchmark::State& state) { searchLatency(state, size, "rareWord", true); })
+            ->Iterations(size >= 1'000'000 ? 60 : 200)
+            ->Unit(benchmark::kMillisecond);
     }
 }
 

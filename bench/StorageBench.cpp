@@ -215,7 +215,7 @@ void registerPages(const std::vector<int>& sizes)
                     ("HistoryPage/" + sizeName + "/" + filterName + "/" + pageName).c_str(),
                     [size = size, kind = kind, offset = offset](
                         benchmark::State& state) { historyPage(state, size, kind, offset); })
-                    ->Iterations(size >= 1'000'000 ? 20 : offset > pageSize ? 40 : 200)
+                    ->Iterations(size >= 1'000'000 ? 60 : offset > pageSize ? 40 : 200)
                     ->Unit(benchmark::kMillisecond);
             }
         }

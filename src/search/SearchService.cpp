@@ -98,15 +98,7 @@ std::vector<ClipSummary> SearchService::ftsSearch(
             u"SELECT c.id AS id FROM clip_fts\nCROSS JOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs
                 + filters + u" ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs,
             joined(arguments, { query.limit, offset }));
-        QHash<std::int64_t, qsizetype> position;
-        for (qsizetype i = 0; i < qsizetype(page.size()); ++i) {
-            position.insert(page[std::size_t(i)], i);
-        }
-        std::vector<ClipSummary> summaries = summariesOfClips(db, page);
-        std::sort(summaries.begin(), summaries.end(), [&](const ClipSummary& a, const ClipSummary& b) {
-            return position.value(a.id) < position.value(b.id);
-        });
-        return summaries;
+        return ClipRepository::summariesInOrder(db, page);
     }
 
     const std::vector<RelevancePage::Entry> page = RelevancePage::find(db,

@@ -119,6 +119,9 @@ public:
     static std::vector<ClipSummary> fetchSummaries(DatabaseConnection& db, const QString& sql,
         const StatementArguments& arguments, std::size_t expectedRows = 0);
     static ClipAsset assetFromRow(const Row& row);
+    // The summaries of the clips `ids`, in their order, inside the caller's read; clips that do
+    // not exist are left out. Throws DatabaseError.
+    static std::vector<ClipSummary> summariesInOrder(DatabaseConnection& db, const std::vector<std::int64_t>& ids);
 
 private:
     std::shared_ptr<DatabaseWriter> m_writer;

@@ -1,6 +1,10 @@
 // The reading operations and the pruning of ClipRepository.
 #include "storage/ClipRepository.h"
 
+#include "storage/JsonIdList.h"
+
+#include <QHash>
+
 #include <algorithm>
 #include <set>
 
@@ -8,8 +12,10 @@ namespace plim {
 
 std::vector<ClipSummary> ClipRepository::summaries(std::optional<ClipKind> kind, int limit, int offset) const
 {
-    // The page is chosen first and only its rows are built: sorting finished summary rows would
-    // compute the preview and the asset look-ups of every clip in the history for one page.
+    // The page is chosen first, from the index alone, and only its rows are built: sorting
+    // finished summary rows would compute the preview and the asset look-ups of every clip
+    // before the cut, and even sorting the page's own summary rows again costs more than
+    // reading them (SQLite's sorter copies each whole row into fresh memory).
     QString page = QStringLiteral("SELECT id FROM clips");
     StatementArguments arguments;
     if (kind) {
@@ -19,12 +25,38 @@ std::vector<ClipSummary> ClipRepository::summaries(std::optional<ClipKind> kind,
     page += QStringLiteral(" ORDER BY is_pinned DESC, last_copied_at_ms DESC LIMIT ? OFFSET ?");
     arguments.emplace_back(limit);
     arguments.emplace_back(offset);
-    const QString sql = QStringLiteral("SELECT ") + indexedSummaryColumns()
-        + QStringLiteral(" FROM clips c WHERE c.id IN (") + page
-        + QStringLiteral(") ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC");
-    return m_writer->read([&](DatabaseConnection& db) {
-        return fetchSummaries(db, sql, arguments, std::size_t(std::clamp(limit, 0, 1000)));
+    return m_writer->read([&](DatabaseConnection& db) { return summariesInOrder(db, db.fetchInt64s(page, arguments)); });
+}
+
+std::vector<ClipSummary> ClipRepository::summariesInOrder(DatabaseConnection& db, const std::vector<std::int64_t>& ids)
+{
+    if (ids.empty()) {
+        return {};
+    }
+    std::vector<ClipSummary> summaries = fetchSummaries(db,
+        QStringLiteral("SELECT ") + indexedSummaryColumns()
+            + QStringLiteral("\nFROM json_each(?) page\nCROSS JOIN clips c ON c.id = page.value"),
+        { jsonIdList(ids) }, ids.size());
+    // json_each walks the list in order and CROSS JOIN keeps it the outer loop, so the rows come
+    // in the order asked; should a planner ever answer otherwise, the order is made again.
+    std::size_t next = 0;
+    const bool inOrder = std::all_of(summaries.begin(), summaries.end(), [&](const ClipSummary& summary) {
+        while (next < ids.size() && ids[next] != summary.id) {
+            ++next;
+        }
+        return next++ < ids.size();
     });
+    if (!inOrder) {
+        QHash<std::int64_t, std::size_t> position;
+        position.reserve(qsizetype(ids.size()));
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            position.insert(ids[i], i);
+        }
+        std::sort(summaries.begin(), summaries.end(), [&](const ClipSummary& a, const ClipSummary& b) {
+            return position.value(a.id) < position.value(b.id);
+        });
+    }
+    return summaries;
 }
 
 std::optional<Clip> ClipRepository::clip(std::int64_t id) const

@@ -68,6 +68,34 @@ TEST_F(ClipRepositoryQueryTest, SummariesListPinnedClipsFirstThenTheNewestCopies
     EXPECT_EQ(ClipRepository::summaryColumns().size(), 972);
 }
 
+TEST_F(ClipRepositoryQueryTest, SummariesOfChosenClipsComeInTheOrderAskedWithoutMissingOnes)
+{
+    const std::int64_t first = add(u"first"_qs, 50);
+    const std::int64_t picture = add(u"picture"_qs, 40, { 1200 }, ClipKind::image);
+    const std::int64_t last = add(u"last"_qs, 10);
+    const std::int64_t missing = last + 100;
+    m_repository.setPinned(first, true);
+    const std::vector<ClipSummary> page = m_repository.summaries(std::nullopt, 10, 0);
+    ASSERT_EQ(page.size(), 3u);
+
+    const std::vector<ClipSummary> chosen = m_database.writer()->read([&](DatabaseConnection& db) {
+        return ClipRepository::summariesInOrder(db, { picture, missing, first, last });
+    });
+    std::vector<std::int64_t> ids;
+    for (const ClipSummary& summary : chosen) {
+        ids.push_back(summary.id);
+        // The same summary the history's pages give.
+        const auto same = std::find_if(
+            page.begin(), page.end(), [&](const ClipSummary& listed) { return listed.id == summary.id; });
+        ASSERT_NE(same, page.end());
+        EXPECT_EQ(summary, *same);
+    }
+    EXPECT_EQ(ids, (std::vector<std::int64_t> { picture, first, last }));
+    EXPECT_TRUE(m_database.writer()
+                    ->read([](DatabaseConnection& db) { return ClipRepository::summariesInOrder(db, {}); })
+                    .empty());
+}
+
 TEST_F(ClipRepositoryQueryTest, ThePreviewFollowsTheKindsRules)
 {
     struct Case {

@@ -131,20 +131,101 @@ std::optional<double> ScrolledBlocks::registerShift(const std::vector<Entry>& en
     return shiftOfDifferences(differences, hint);
 }
 
-const std::vector<std::size_t>& ScrolledBlocks::positionsOf(const QString& text) const
+namespace {
+
+// How far from the hint, in shift, the registration looks at each block first; a read's shift
+// seldom strays further from its hint.
+constexpr double nearReach = 1200;
+// Ranges looked up by top are widened by this much, and what they give is then tested with the
+// comparison the matching itself makes, so rounding never leaves out a block that matches.
+constexpr double rangeSlack = 1;
+
+} // namespace
+
+const ScrolledBlocks::TextIndex* ScrolledBlocks::indexOf(const QString& text) const
 {
-    static const std::vector<std::size_t> nothing;
-    const auto found = m_positions.constFind(text);
-    return found == m_positions.constEnd() ? nothing : *found;
+    const auto found = m_index.constFind(text);
+    return found == m_index.constEnd() ? nullptr : &*found;
 }
+
+namespace {
+
+// The first of `list` (by top) whose top is at least `top`, and the first whose top is above it.
+template <typename List> auto firstAtOrAbove(List& list, double top)
+{
+    return std::lower_bound(
+        list.begin(), list.end(), top, [](const auto& placed, double value) { return placed.top < value; });
+}
+
+template <typename List> auto firstAbove(List& list, double top)
+{
+    return std::upper_bound(
+        list.begin(), list.end(), top, [](double value, const auto& placed) { return value < placed.top; });
+}
+
+template <typename List> std::size_t countWithin(const List& list, double low, double high)
+{
+    return low > high ? 0 : std::size_t(firstAbove(list, high) - firstAtOrAbove(list, low));
+}
+
+// The width of the shift search's window (two halves of 3 × rowTolerance).
+constexpr double windowWidth = 6 * ScrolledBlocks::rowTolerance;
+
+} // namespace
 
 void ScrolledBlocks::makeIndex()
 {
-    m_positions.clear();
+    m_index.clear();
     for (std::size_t b = 0; b < blocks.size(); ++b) {
-        m_positions[blocks[b].text].push_back(b);
+        TextIndex& entry = m_index[blocks[b].text];
+        (blocks[b].fixed ? entry.fixed : entry.moving).push_back(PlacedTop { blocks[b].frame.minY(), b });
+    }
+    const auto byTop = [](const PlacedTop& a, const PlacedTop& b) {
+        return a.top != b.top ? a.top < b.top : a.position < b.position;
+    };
+    for (auto it = m_index.begin(); it != m_index.end(); ++it) {
+        TextIndex& entry = it.value();
+        std::sort(entry.moving.begin(), entry.moving.end(), byTop);
+        std::sort(entry.fixed.begin(), entry.fixed.end(), byTop);
+        std::size_t low = 0;
+        entry.density = 0;
+        for (std::size_t high = 0; high < entry.moving.size(); ++high) {
+            while (entry.moving[low].top < entry.moving[high].top - windowWidth - rangeSlack) {
+                ++low;
+            }
+            entry.density = std::max(entry.density, high - low + 1);
+        }
     }
     m_indexedCount = blocks.size();
+}
+
+void ScrolledBlocks::unindex(std::size_t position)
+{
+    TextIndex& entry = m_index[blocks[position].text];
+    std::vector<PlacedTop>& list = blocks[position].fixed ? entry.fixed : entry.moving;
+    const auto found = std::find_if(firstAtOrAbove(list, blocks[position].frame.minY()), list.end(),
+        [&](const PlacedTop& placed) { return placed.position == position; });
+    if (found != list.end()) {
+        list.erase(found);
+    }
+}
+
+void ScrolledBlocks::index(std::size_t position)
+{
+    TextIndex& entry = m_index[blocks[position].text];
+    const double top = blocks[position].frame.minY();
+    std::vector<PlacedTop>& list = blocks[position].fixed ? entry.fixed : entry.moving;
+    auto at = firstAtOrAbove(list, top);
+    while (at != list.end() && at->top == top && at->position < position) {
+        ++at;
+    }
+    list.insert(at, PlacedTop { top, position });
+    if (!blocks[position].fixed) {
+        // Any window holding this block and others placed before it lies within one window's
+        // width on either side of it: counting there now keeps the density a bound however the
+        // blocks move later.
+        entry.density = std::max(entry.density, countWithin(list, top - windowWidth - rangeSlack, top + windowWidth + rangeSlack));
+    }
 }
 
 void ScrolledBlocks::indexInsertions(const std::vector<std::size_t>& insertedAt, std::size_t oldCount)
@@ -158,18 +239,89 @@ void ScrolledBlocks::indexInsertions(const std::vector<std::size_t>& insertedAt,
         oldBefore.push_back(insertedAt[j] - j);
     }
     if (!oldBefore.empty() && oldBefore.front() < oldCount) {
-        for (auto it = m_positions.begin(); it != m_positions.end(); ++it) {
-            for (std::size_t& position : it.value()) {
-                position += std::size_t(
-                    std::upper_bound(oldBefore.begin(), oldBefore.end(), position) - oldBefore.begin());
+        for (auto it = m_index.begin(); it != m_index.end(); ++it) {
+            for (std::vector<PlacedTop>* list : { &it.value().moving, &it.value().fixed }) {
+                for (PlacedTop& placed : *list) {
+                    placed.position += std::size_t(
+                        std::upper_bound(oldBefore.begin(), oldBefore.end(), placed.position) - oldBefore.begin());
+                }
             }
         }
     }
     for (const std::size_t position : insertedAt) {
-        std::vector<std::size_t>& list = m_positions[blocks[position].text];
-        list.insert(std::upper_bound(list.begin(), list.end(), position), position);
+        index(position);
     }
     m_indexedCount = blocks.size();
+}
+
+std::optional<double> ScrolledBlocks::shiftOver(
+    const std::vector<Entry>& entries, const std::vector<bool>& flags, bool exactOnly, double hint) const
+{
+    const auto takesPart = [&](const PlacedTop& placed) { return !exactOnly || blocks[placed.position].exact; };
+    // First the blocks whose shift lies near the hint. Every window of the search centred within
+    // nearReach - halfWindow of the hint holds only differences gathered here, so its count is
+    // the one the whole search would find. A window further out can hold no more than, for each
+    // piece, the fewer of its text's density and of its copies beyond the near ones; when the
+    // best near window has more than all of that, it is the search's answer.
+    const double halfWindow = windowWidth / 2;
+    std::vector<double> near;
+    std::size_t farBound = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TextIndex* entry = indexOf(entries[i].text);
+        if (!entry) {
+            continue;
+        }
+        const double top = entries[i].frame.minY();
+        const auto end = firstAbove(entry->moving, top + hint + nearReach + rangeSlack);
+        for (auto it = firstAtOrAbove(entry->moving, top + hint - nearReach - rangeSlack); it != end; ++it) {
+            if (takesPart(*it)) {
+                addDifferences(near, top, flags[i], it->top);
+            }
+        }
+        const double reach = nearReach - 2 * halfWindow - rangeSlack;
+        const std::size_t far
+            = entry->moving.size() - countWithin(entry->moving, top + hint - reach, top + hint + reach);
+        farBound += std::min(far, entry->density);
+    }
+    if (!near.empty()) {
+        std::sort(near.begin(), near.end());
+        std::size_t low = 0;
+        std::size_t high = 0;
+        std::size_t bestCount = 0;
+        double bestMedian = 0;
+        for (double m : near) {
+            while (near[low] < m - halfWindow) {
+                ++low;
+            }
+            while (high < near.size() && near[high] <= m + halfWindow) {
+                ++high;
+            }
+            if (std::abs(m - hint) > nearReach - halfWindow) {
+                continue;
+            }
+            const std::size_t count = high - low;
+            const double median = near[low + (count - 1) / 2];
+            if (count > bestCount || (count == bestCount && std::abs(median - hint) < std::abs(bestMedian - hint))) {
+                bestCount = count;
+                bestMedian = median;
+            }
+        }
+        if (bestCount > farBound) {
+            return bestMedian;
+        }
+    }
+    // Far copies might win: every block of the pieces' texts takes part.
+    std::vector<double> differences;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (const TextIndex* entry = indexOf(entries[i].text)) {
+            for (const PlacedTop& placed : entry->moving) {
+                if (takesPart(placed)) {
+                    addDifferences(differences, entries[i].frame.minY(), flags[i], placed.top);
+                }
+            }
+        }
+    }
+    return shiftOfDifferences(differences, hint);
 }
 
 double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, double offset)
@@ -178,28 +330,16 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
     if (entries.empty()) {
         return offset;
     }
-    if (m_indexedCount != blocks.size() || (m_positions.isEmpty() && !blocks.empty())) {
+    if (m_indexedCount != blocks.size() || (m_index.isEmpty() && !blocks.empty())) {
         makeIndex();
     }
     const std::vector<bool> flags = fixedFlags(entries);
 
     // Registration over the blocks that are exact and not fixed, else over all that are not
     // fixed; only blocks with a piece's text can take part.
-    const auto shiftOver = [&](bool exactOnly) {
-        std::vector<double> differences;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            for (const std::size_t b : positionsOf(entries[i].text)) {
-                const ScrolledBlock& block = blocks[b];
-                if (!block.fixed && (block.exact || !exactOnly)) {
-                    addDifferences(differences, entries[i].frame.minY(), flags[i], block.frame.minY());
-                }
-            }
-        }
-        return shiftOfDifferences(differences, offset);
-    };
-    std::optional<double> registered = shiftOver(true);
+    std::optional<double> registered = shiftOver(entries, flags, true, offset);
     if (!registered) {
-        registered = shiftOver(false);
+        registered = shiftOver(entries, flags, false, offset);
     }
     if (!registered) {
         const bool allFlagged = std::all_of(flags.begin(), flags.end(), [](bool flag) { return flag; });
@@ -214,28 +354,40 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
     double running = shift;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Rect& frame = entries[i].frame;
-        const std::vector<std::size_t>& sameText = positionsOf(entries[i].text);
-        for (const std::size_t b : sameText) {
-            const ScrolledBlock& block = blocks[b];
-            if (block.fixed && withinLeft(block.frame, frame)
-                && std::abs(block.frame.minY() - frame.minY()) <= rowTolerance && !isTaken(b)) {
-                matches[i] = PieceMatch { qsizetype(b), 0, true };
-                taken.push_back(b);
-                break;
-            }
-        }
-        if (matches[i].block != none) {
+        const TextIndex* sameText = indexOf(entries[i].text);
+        if (!sameText) {
             continue;
         }
+        // The first fixed block, in reading order, still at the piece's place on screen.
+        std::size_t found = blocks.size();
+        for (const PlacedTop& placed : sameText->fixed) {
+            const ScrolledBlock& block = blocks[placed.position];
+            if (placed.position < found && withinLeft(block.frame, frame)
+                && std::abs(block.frame.minY() - frame.minY()) <= rowTolerance && !isTaken(placed.position)) {
+                found = placed.position;
+            }
+        }
+        if (found < blocks.size()) {
+            matches[i] = PieceMatch { qsizetype(found), 0, true };
+            taken.push_back(found);
+            continue;
+        }
+        // Else the moving block nearest the running shift, the first in reading order among
+        // equally near ones.
         double bestDeviation = std::numeric_limits<double>::infinity();
-        for (const std::size_t b : sameText) {
+        const double expected = frame.minY() + running;
+        const auto end = firstAbove(sameText->moving, expected + matchDistance + rangeSlack);
+        for (auto it = firstAtOrAbove(sameText->moving, expected - matchDistance - rangeSlack); it != end; ++it) {
+            const std::size_t b = it->position;
             const ScrolledBlock& block = blocks[b];
-            if (block.fixed || !withinLeft(block.frame, frame) || isTaken(b)) {
+            if (!withinLeft(block.frame, frame) || isTaken(b)) {
                 continue;
             }
             const double implied = block.frame.minY() - frame.minY();
             const double deviation = std::abs(implied - running);
-            if (deviation <= matchDistance && deviation < bestDeviation) {
+            if (deviation <= matchDistance
+                && (deviation < bestDeviation
+                    || (deviation == bestDeviation && qsizetype(b) < matches[i].block))) {
                 bestDeviation = deviation;
                 matches[i] = PieceMatch { qsizetype(b), implied, false };
             }
@@ -255,14 +407,24 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
             }
             const Rect& frame = entries[i].frame;
             const double expectedTop = frame.minY() + lastRead->shift;
-            for (const std::size_t b : positionsOf(entries[i].text)) {
-                const ScrolledBlock& block = blocks[b];
-                if (!block.fixed && withinLeft(block.frame, frame)
-                    && std::abs(block.frame.minY() - expectedTop) <= duplicateRange && !isTaken(b)) {
-                    matches[i] = PieceMatch { qsizetype(b), 0, true };
-                    taken.push_back(b);
-                    break;
+            const TextIndex* sameText = indexOf(entries[i].text);
+            if (!sameText) {
+                continue;
+            }
+            // The first moving block, in reading order, within reach of where it was.
+            std::size_t found = blocks.size();
+            const auto end = firstAbove(sameText->moving, expectedTop + duplicateRange + rangeSlack);
+            for (auto it = firstAtOrAbove(sameText->moving, expectedTop - duplicateRange - rangeSlack); it != end;
+                 ++it) {
+                const ScrolledBlock& block = blocks[it->position];
+                if (it->position < found && withinLeft(block.frame, frame)
+                    && std::abs(block.frame.minY() - expectedTop) <= duplicateRange && !isTaken(it->position)) {
+                    found = it->position;
                 }
+            }
+            if (found < blocks.size()) {
+                matches[i] = PieceMatch { qsizetype(found), 0, true };
+                taken.push_back(found);
             }
         }
     }
@@ -271,13 +433,18 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
         if (matches[i].block == none) {
             continue;
         }
-        ScrolledBlock& block = blocks[std::size_t(matches[i].block)];
+        const std::size_t b = std::size_t(matches[i].block);
+        ScrolledBlock& block = blocks[b];
         if (block.fixed || matches[i].placed) {
+            unindex(b);
             block.frame = entries[i].frame;
             block.fixed = true;
+            index(b);
         } else if (settled) {
+            unindex(b);
             block.frame = entries[i].frame.offsetBy(0, shift);
             block.exact = true;
+            index(b);
         }
     }
 

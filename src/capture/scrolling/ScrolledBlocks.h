@@ -21,10 +21,11 @@ namespace plim {
 // Content coordinates are the screen coordinates at offset 0: a piece seen at y while the
 // content is scrolled by shift s lies at content y + s.
 //
-// A merge looks only at the blocks that carry the texts of the read's pieces, through an index of
-// the blocks by text that it keeps up to date, so a long scroll costs each read about the same; a
-// text that repeats all down the page (a "Reply" under every post) still meets each of its
-// copies, as the registration asks.
+// A merge looks only at the blocks that carry the texts of the read's pieces, near where the hint
+// puts them, through an index of the blocks by text and top that it keeps up to date, so a long
+// scroll costs each read about the same, also when a text repeats all down the page (a "Reply"
+// under every post). The copies further away are counted, not visited: only when they could
+// outnumber the agreement found near the hint is each of them met, as the registration asks.
 // Change `blocks` through merge(), or as a whole (assigning or appending to it): the index is made
 // again whenever their number is not the one it knows.
 //
@@ -99,16 +100,36 @@ struct ScrolledBlocks {
         const std::vector<bool>& flags, const std::vector<ScrolledBlock>& candidates, double hint);
 
 private:
-    // The positions in `blocks` of the blocks of each text, ascending, for blocks.size() ==
-    // m_indexedCount.
-    QHash<QString, std::vector<std::size_t>> m_positions;
+    // A block of the index: its top and its place in `blocks`.
+    struct PlacedTop {
+        double top = 0;
+        std::size_t position = 0;
+    };
+    // The blocks of one text, for blocks.size() == m_indexedCount.
+    struct TextIndex {
+        // The blocks that move with the content, by top (then place), and the fixed ones.
+        std::vector<PlacedTop> moving;
+        std::vector<PlacedTop> fixed;
+        // At least the most moving blocks whose tops lie within one window of the shift search
+        // (a text repeated down the page has a low one): what one piece of a read can add to the
+        // agreement on any shift.
+        std::size_t density = 0;
+    };
+    QHash<QString, TextIndex> m_index;
     std::size_t m_indexedCount = 0;
 
-    const std::vector<std::size_t>& positionsOf(const QString& text) const;
+    const TextIndex* indexOf(const QString& text) const;
     void makeIndex();
+    // Takes block `position` out of its text's lists, as it stands in `blocks`.
+    void unindex(std::size_t position);
+    // Puts block `position` into its text's lists, as it stands in `blocks`.
+    void index(std::size_t position);
     // Brings the index to the blocks after new ones went in at `insertedAt` (their positions
     // now, ascending) among `oldCount` blocks that were there.
     void indexInsertions(const std::vector<std::size_t>& insertedAt, std::size_t oldCount);
+    // The registered shift over the moving blocks (the exact ones only, when asked).
+    std::optional<double> shiftOver(
+        const std::vector<Entry>& entries, const std::vector<bool>& flags, bool exactOnly, double hint) const;
 };
 
 } // namespace plim

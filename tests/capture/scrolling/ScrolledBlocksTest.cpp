@@ -151,7 +151,29 @@ TEST(ScrolledBlocksTest, TheShiftMostMatchesAgreeOnWins)
         }
         return list;
     };
+    // A text repeated down the page: "Reply" every 200 points from the top, and ten lines far
+    // below them; and a run of five replies 20 points apart far from three lines.
+    std::vector<std::pair<QString, double>> repliesAbove, repliesAboveRead = tenRead;
+    for (int i = 0; i < 20; ++i) {
+        repliesAbove.emplace_back(QStringLiteral("Reply"), 100 + 200 * i);
+    }
+    for (int i = 0; i < 10; ++i) {
+        repliesAbove.emplace_back(QStringLiteral("T%1").arg(i), 6400 + 20 * i);
+    }
+    repliesAboveRead.emplace_back(QStringLiteral("Reply"), 310);
+    std::vector<std::pair<QString, double>> threeAndRun, threeAndRunRead;
+    for (int i = 0; i < 3; ++i) {
+        threeAndRun.emplace_back(QStringLiteral("T%1").arg(i), 400 + 20 * i);
+        threeAndRunRead.emplace_back(QStringLiteral("T%1").arg(i), 100 + 20 * i);
+    }
+    for (int i = 0; i < 5; ++i) {
+        threeAndRun.emplace_back(QStringLiteral("Reply"), 5000 + 20 * i);
+        threeAndRunRead.emplace_back(QStringLiteral("Reply"), 200 + 20 * i);
+    }
     const Case cases[] = {
+        { "ten matches far from the hint beat a repeated text near it", repliesAbove, repliesAboveRead, 0, 6300 },
+        { "five aligned copies of a repeated text far from the hint beat three matches near it", threeAndRun,
+            threeAndRunRead, 300, 4800 },
         { "ten matches beat a nearer hint and three coincidences", withCoincidences(tenKnown, 150),
             withCoincidences(tenRead, 0), 280, 300 },
         { "ten matches beat the coincidences' own shift as hint", withCoincidences(tenKnown, 150),
