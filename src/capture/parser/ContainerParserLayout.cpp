@@ -228,6 +228,47 @@ std::optional<QString> lineText(const std::vector<TextBox>& boxes)
     return trimmedOrNil(renderedLines(lines(boxes)));
 }
 
+namespace {
+
+// A line joins the paragraph above when the gap between them is smaller than the smaller of
+// the two line heights.
+bool joinsParagraph(const Rect& line, const Rect& paragraph, double previousHeight)
+{
+    return std::min(line.height(), previousHeight) > line.minY() - paragraph.maxY();
+}
+
+Rect lineFrame(const Line& line)
+{
+    Rect frame = Rect::null();
+    for (const TextBox& box : line) {
+        if (box.frame) {
+            frame = frame.unionWith(*box.frame);
+        }
+    }
+    return frame;
+}
+
+} // namespace
+
+std::vector<ParagraphLine> paragraphLines(const std::vector<TextBox>& boxes)
+{
+    std::vector<ParagraphLine> result;
+    std::optional<Rect> paragraph;
+    std::optional<double> previousHeight;
+    for (const Line& line : lines(boxes)) {
+        const Rect frame = lineFrame(line);
+        if (frame.isNull()) {
+            continue;
+        }
+        const bool joins = paragraph && previousHeight && joinsParagraph(frame, *paragraph, *previousHeight);
+        paragraph = joins ? paragraph->unionWith(frame) : frame;
+        previousHeight = frame.height();
+        const std::optional<QString> text = trimmedOrNil(renderedLines({ line }));
+        result.push_back(ParagraphLine { frame, text.value_or(QString()), joins });
+    }
+    return result;
+}
+
 std::vector<Paragraph> paragraphs(const std::vector<TextBox>& boxes)
 {
     struct Block {
@@ -237,17 +278,12 @@ std::vector<Paragraph> paragraphs(const std::vector<TextBox>& boxes)
     std::vector<Block> blocks;
     std::optional<double> previousHeight;
     for (const Line& line : lines(boxes)) {
-        Rect frame = Rect::null();
-        for (const TextBox& box : line) {
-            if (box.frame) {
-                frame = frame.unionWith(*box.frame);
-            }
-        }
+        const Rect frame = lineFrame(line);
         if (frame.isNull()) {
             continue;
         }
-        const bool joins = !blocks.empty() && previousHeight
-            && std::min(frame.height(), *previousHeight) > frame.minY() - blocks.back().frame.maxY();
+        const bool joins
+            = !blocks.empty() && previousHeight && joinsParagraph(frame, blocks.back().frame, *previousHeight);
         if (joins) {
             blocks.back().frame = blocks.back().frame.unionWith(frame);
             blocks.back().boxes.insert(blocks.back().boxes.end(), line.begin(), line.end());

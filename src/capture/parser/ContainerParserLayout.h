@@ -38,6 +38,18 @@ std::optional<QString> lineText(const std::vector<TextBox>& boxes);
 // paragraph whose text is empty is still listed.
 std::vector<Paragraph> paragraphs(const std::vector<TextBox>& boxes);
 
+// One visual line of the paragraphs above: its frame, its text, and whether it joins the
+// paragraph of the line before it (by the same rule). A read of a page that scrolls is merged
+// line by line: a paragraph cut by the edge of a read would give another text in every read.
+struct ParagraphLine {
+    Rect frame;
+    QString text;
+    bool continues = false;
+
+    bool operator==(const ParagraphLine&) const = default;
+};
+std::vector<ParagraphLine> paragraphLines(const std::vector<TextBox>& boxes);
+
 // The box as written in a line: its text, in square brackets when it is a badge.
 QString boxText(const TextBox& box, bool badge);
 

@@ -15,6 +15,8 @@ struct ScrolledBlock {
     bool exact = false;
     // The piece stays in place on screen while the content scrolls (a toolbar, a sticky header).
     bool fixed = false;
+    // A line that continues the paragraph of the piece just above it.
+    bool continues = false;
 
     bool operator==(const ScrolledBlock&) const = default;
 };

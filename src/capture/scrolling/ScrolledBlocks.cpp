@@ -435,6 +435,8 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
         }
         const std::size_t b = std::size_t(matches[i].block);
         ScrolledBlock& block = blocks[b];
+        // A read that began inside the paragraph shows its first line as a paragraph's start.
+        block.continues = block.continues || entries[i].continues;
         if (block.fixed || matches[i].placed) {
             unindex(b);
             block.frame = entries[i].frame;
@@ -485,7 +487,7 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
             ++position;
         }
         blocks.insert(blocks.begin() + position,
-            ScrolledBlock { newFrame, entries[i].text, settled, false });
+            ScrolledBlock { newFrame, entries[i].text, settled, false, entries[i].continues });
         for (PieceMatch& match : matches) {
             if (match.block >= position) {
                 ++match.block;
@@ -535,7 +537,7 @@ std::vector<ScrolledBlocks::Entry> ScrolledBlocks::orderedBlocks(
         }
         const Rect frame = block.fixed ? block.frame : block.frame.offsetBy(0, -offset);
         if (!clip || frame.intersects(*clip)) {
-            result.push_back(Entry { block.text, frame });
+            result.push_back(Entry { block.text, frame, block.continues });
         }
     }
     return result;
@@ -543,16 +545,27 @@ std::vector<ScrolledBlocks::Entry> ScrolledBlocks::orderedBlocks(
 
 std::optional<QString> ScrolledBlocks::text(const std::optional<Rect>& clip, double offset) const
 {
-    QStringList texts;
+    QString text;
+    std::optional<Rect> above;
     for (const Entry& entry : orderedBlocks(clip, offset)) {
-        if (!entry.text.isEmpty()) {
-            texts.append(entry.text);
+        if (entry.text.isEmpty()) {
+            continue;
         }
+        if (above) {
+            // A line joins the one above it only where it still sits right below it: a piece
+            // between them, or a gap, ends the paragraph.
+            const bool joins = entry.continues
+                && std::min(entry.frame.height(), above->height()) > entry.frame.minY() - above->maxY()
+                && entry.frame.minY() >= above->minY();
+            text += joins ? QStringLiteral("\n") : QStringLiteral("\n\n");
+        }
+        text += entry.text;
+        above = entry.frame;
     }
-    if (texts.isEmpty()) {
+    if (text.isEmpty()) {
         return std::nullopt;
     }
-    return texts.join(QStringLiteral("\n\n"));
+    return text;
 }
 
 } // namespace plim

@@ -37,6 +37,8 @@ struct ScrolledBlocks {
         struct Entry {
             QString text;
             Rect frame;
+            // A line that continues the paragraph of the piece just above it.
+            bool continues = false;
 
             bool operator==(const Entry&) const = default;
         };
@@ -85,7 +87,8 @@ struct ScrolledBlocks {
     // when one is given.
     std::vector<Entry> orderedBlocks(const std::optional<Rect>& clip, double offset) const;
 
-    // The non-empty texts of orderedBlocks joined by a blank line; none when nothing is left.
+    // The non-empty texts of orderedBlocks joined by a blank line, or by a line break where a line
+    // continues the paragraph just above it; none when nothing is left.
     std::optional<QString> text(const std::optional<Rect>& clip, double offset) const;
 
     // Whether piece `a` comes before piece `b`: by top, or by left edge on one row.

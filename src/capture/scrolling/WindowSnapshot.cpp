@@ -47,6 +47,24 @@ std::vector<Segment> segmentsOf(const AXTreeNode& node, const std::optional<Rect
     return std::move(state.segments);
 }
 
+// Blocks give their parts as they are, flows the lines of their paragraphs; in segment order.
+std::vector<ScrolledBlocks::Entry> segmentLines(const std::vector<Segment>& segments)
+{
+    std::vector<ScrolledBlocks::Entry> entries;
+    for (const Segment& segment : segments) {
+        if (const Segment::Flow* flow = segment.asFlow()) {
+            for (ContainerParser::ParagraphLine& line : ContainerParser::paragraphLines(flow->boxes)) {
+                entries.push_back(ScrolledBlocks::Entry { std::move(line.text), line.frame, line.continues });
+            }
+        } else {
+            for (const Paragraph& part : segment.asBlock()->parts) {
+                entries.push_back(ScrolledBlocks::Entry { part.text, part.frame });
+            }
+        }
+    }
+    return entries;
+}
+
 // Blocks give their parts as they are, flows the paragraphs of their boxes; in segment order.
 std::vector<Paragraph> segmentEntries(const std::vector<Segment>& segments)
 {
@@ -86,6 +104,13 @@ bool hiddenBy(const AXTreeNode& child, const std::optional<Rect>& clip)
     return clip && measured(child.frame) && !child.frame->intersects(*clip);
 }
 
+// A row that a box shows only in part still gives its whole frame, which reaches over the text
+// beside or below the box and makes the two one line.
+bool cutBy(const AXTreeNode& child, const std::optional<Rect>& clip)
+{
+    return clip && measured(child.frame) && child.frame->intersection(*clip) != *child.frame;
+}
+
 // Walks `root` depth first, without recursion (captured trees can be deep), with the clip the
 // children of each node show through; `visit` gets a node and that clip and answers whether to
 // go on. The root cuts nothing.
@@ -111,7 +136,7 @@ std::optional<AXTreeNode> WindowSnapshot::withoutHiddenParts(const AXTreeNode& n
     bool hides = false;
     walkClipped(node, open, [&](const AXTreeNode& each, const std::optional<Rect>& clip) {
         hides = std::any_of(each.children.begin(), each.children.end(),
-            [&](const AXTreeNode& child) { return hiddenBy(child, clip); });
+            [&](const AXTreeNode& child) { return cutBy(child, clip); });
         return !hides;
     });
     if (!hides) {
@@ -120,6 +145,11 @@ std::optional<AXTreeNode> WindowSnapshot::withoutHiddenParts(const AXTreeNode& n
     AXTreeNode copy = node;
     walkClipped(copy, open, [&](AXTreeNode& each, const std::optional<Rect>& clip) {
         std::erase_if(each.children, [&](const AXTreeNode& child) { return hiddenBy(child, clip); });
+        for (AXTreeNode& child : each.children) {
+            if (cutBy(child, clip)) {
+                child.frame = child.frame->intersection(*clip);
+            }
+        }
         return true;
     });
     return copy;
@@ -153,10 +183,10 @@ std::vector<ScrolledBlocks::Entry> WindowSnapshot::scrollAreaEntries(const Point
     const std::optional<AXTreeNode> shown = withoutHiddenParts(area != nullptr ? *area : root, point);
     const AXTreeNode& node = shown ? *shown : area != nullptr ? *area : root;
     std::vector<ScrolledBlocks::Entry> entries;
-    for (Paragraph& entry : segmentEntries(segmentsOf(node, bounds))) {
+    for (ScrolledBlocks::Entry& entry : segmentLines(segmentsOf(node, bounds))) {
         const Rect visible = entry.frame.intersection(bounds);
         if (!entry.text.isEmpty() && !visible.isNull() && visible.width() >= 1 && visible.height() >= 1) {
-            entries.push_back(ScrolledBlocks::Entry { std::move(entry.text), entry.frame });
+            entries.push_back(std::move(entry));
         }
     }
     return entries;

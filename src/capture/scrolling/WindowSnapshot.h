@@ -54,7 +54,8 @@ struct WindowSnapshot {
 
     // The text pieces of the scroll or web area under `point` (the whole tree when there is
     // none), with their own frames, those meeting limit() by at least 1 x 1 point; of the areas
-    // inside it, only what they show.
+    // inside it, only what they show. A paragraph gives each of its lines, marked as continuing
+    // it, so that reads which cut it at different places still agree on its pieces.
     std::vector<ScrolledBlocks::Entry> scrollAreaEntries(const Point& point) const;
 
     // How far the content of the area under `point` reaches beyond the area's top and the
@@ -79,11 +80,12 @@ struct WindowSnapshot {
 
     // `node` without what the scroll and web areas below it keep out of view: a descendant of
     // such an area whose frame (of some width and height) does not meet the area's frame, nor
-    // the frames of the areas around it, is left out with its children. A browser gives every
-    // row of a box that scrolls on its own at the place it would take unclipped, over the text
-    // below the box. Areas whose frame holds `open` (the one being scrolled and its same-sized
-    // twins) keep all they hold, and `node` itself never cuts. None when nothing is out of view,
-    // so that the common case copies nothing.
+    // the frames of the areas around it, is left out with its children; one that shows in part
+    // keeps only that part of its frame. A browser gives every row of a box that scrolls on its
+    // own at the place it would take unclipped, over the text below the box. Areas whose frame
+    // holds `open` (the one being scrolled and its same-sized twins) keep all they hold, and
+    // `node` itself never cuts. None when nothing is out of view, so that the common case copies
+    // nothing.
     static std::optional<AXTreeNode> withoutHiddenParts(const AXTreeNode& node, std::optional<Point> open);
 
     // Left edges, tops, widths and heights each within 1 point.

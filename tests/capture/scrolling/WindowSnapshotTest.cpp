@@ -366,6 +366,124 @@ TEST(WindowSnapshotTest, ReadsOfAPageMergeAroundABoxThatScrollsOnItsOwn)
     EXPECT_EQ(linesOf({ *text }), names("Row", 1, 4) + "\n" + names("Line", 1, 20));
 }
 
+// Reads of one long paragraph, each limited to the window, so each cuts it at other lines: merged,
+// every line comes once, in order, still one paragraph.
+TEST(WindowSnapshotTest, ReadsThatCutAParagraphAtOtherLinesMergeEachLineOnce)
+{
+    const auto paragraphAt = [](double scrolled) {
+        Ax web = node("AXWebArea").at(0, 0, 400, 300);
+        for (int line = 1; line <= 30; ++line) {
+            const QByteArray name = QStringLiteral("Line %1").arg(line).toUtf8();
+            web.add(text(name.constData()).at(20, 10 - scrolled + 22 * (line - 1), 200, 20));
+        }
+        return AXTreeNode(node("AXWindow", { web }).at(0, 0, 400, 300));
+    };
+    ScrolledBlocks blocks;
+    for (const double scrolled : { 0.0, 44.0, 88.0, 132.0 }) {
+        WindowSnapshot read = snapshot(Rect(0, 0, 400, 300));
+        read.root = paragraphAt(scrolled);
+        blocks.merge(read.scrollAreaEntries({ 100, 100 }), true, scrolled);
+    }
+    // The last read shows lines 7 to 19 whole (the window ends at 300).
+    EXPECT_EQ(blocks.text(std::nullopt, 132).value_or(QString()).toStdString(), names("Line", 1, 19));
+}
+
+// The lines of `text` that start with `prefix`, one a line.
+std::string linesStartingWith(const QString& text, const char* prefix)
+{
+    QStringList kept;
+    for (const QString& line : QString::fromStdString(linesOf({ text })).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String(prefix))) {
+            kept.append(line);
+        }
+    }
+    return kept.join(QLatin1Char('\n')).toStdString();
+}
+
+// A read as a browser and a text editor gave it while the region scrolled them: how far the
+// content had really moved, the offset the reader believed, and how much of the content the read
+// held (the browser gives a varying stretch of a long page; the editor only the lines in view).
+struct RecordedRead {
+    double scrolled;
+    double believed;
+    int lastLine;
+    bool settled = true;
+};
+
+// A page as a browser gives it while it scrolls as a whole: a box of rows 25 high that scrolls on
+// its own, whose last shown row reaches 15 points below the box, over the first of 40 lines 30
+// high that follow the box closely, in one flow. The box hides the rest of its rows.
+AXTreeNode browserPage(double scrolled, int lastLine)
+{
+    const double boxTop = 242 - scrolled;
+    Ax box = node("AXScrollArea").at(21, boxTop, 300, 186);
+    Ax rows = list();
+    for (int row = 1; row <= 40; ++row) {
+        const QByteArray name = QStringLiteral("Row %1").arg(row).toUtf8();
+        rows.add(text(name.constData()).at(62, boxTop + 1 + 25 * (row - 1), 260, 25));
+    }
+    box.add(rows.at(62, boxTop + 1, 260, 1000));
+    Ax lines = group();
+    for (int line = 1; line <= lastLine; ++line) {
+        const QByteArray name = QStringLiteral("Line %1").arg(line).toUtf8();
+        lines.add(text(name.constData()).at(21, boxTop + 186 + 30 * (line - 1), 860, 30));
+    }
+    lines.at(21, boxTop + 186, 860, 30 * lastLine);
+    Ax web = node("AXWebArea", { box, lines }).at(1, 110, 900, 670);
+    return node("AXWindow", { web }).at(1, 20, 900, 760);
+}
+
+// A text editor's view of 40 lines 18 high, each ending in a line break, of which it gives only
+// those in view, as line nodes.
+AXTreeNode editorView(double scrolled, int)
+{
+    Ax area = node("AXTextArea").at(65, 111, 575, 236);
+    for (int line = 1; line <= 40; ++line) {
+        const double top = 111 + 18 * (line - 1) - scrolled;
+        if (top + 18 > 91 && top < 347) {
+            const QByteArray value = QStringLiteral("Line %1\n").arg(line).toUtf8();
+            area.add(lineNode(value.constData()).at(91, top, 216, 18));
+        }
+    }
+    return node("AXWindow", { node("AXScrollArea", { area }).at(65, 111, 590, 236) }).at(60, 60, 600, 320);
+}
+
+// Reads recorded while a region scrolled a browser's page and an editor's document to their ends,
+// merged: every line comes once, in order.
+TEST(WindowSnapshotTest, RecordedReadsOfAPageAndADocumentMergeEveryLineOnce)
+{
+    struct Case {
+        const char* name;
+        AXTreeNode (*content)(double, int);
+        Point point;
+        std::vector<RecordedRead> reads;
+    };
+    const Case cases[] = {
+        { "a browser's page below a box", &browserPage, { 200, 500 },
+            { { 0, 0, 12 }, { 114, 114, 24 }, { 202, 114, 40, false }, { 202, 202, 40 }, { 342, 312, 21, false },
+                { 456, 342, 40, false }, { 456, 456, 16 }, { 544, 574, 11, false }, { 684, 574, 27, false },
+                { 684, 654, 17 }, { 798, 684, 12, false }, { 798, 798, 8 }, { 842, 848, 40 }, { 868, 848, 8 } } },
+        { "an editor's document", &editorView, { 300, 200 },
+            { { 0, 0, 0 }, { 38, 38, 0, false }, { 76, 38, 0, false }, { 76, 76, 0 }, { 114, 114, 0 },
+                { 152, 152, 0 }, { 190, 190, 0 }, { 267, 267, 0 }, { 305, 305, 0 }, { 343, 343, 0 },
+                { 381, 381, 0 }, { 420, 420, 0 }, { 458, 458, 0 }, { 502, 502, 0 } } },
+    };
+    for (const Case& c : cases) {
+        ScrolledBlocks blocks;
+        double shift = 0;
+        for (const RecordedRead& recorded : c.reads) {
+            WindowSnapshot read = snapshot(Rect(0, 0, 1, 1), 0, recorded.scrolled > 0);
+            read.root = c.content(recorded.scrolled, recorded.lastLine);
+            read.windowFrame = *read.root.frame;
+            read.clip = read.windowFrame;
+            shift = blocks.merge(read.scrollAreaEntries(c.point), recorded.settled, recorded.believed);
+        }
+        EXPECT_EQ(linesStartingWith(blocks.text(std::nullopt, shift).value_or(QString()), "Line"),
+            names("Line", 1, 40))
+            << c.name;
+    }
+}
+
 TEST(ScrollSelectionTest, NoteMoveAndSettling)
 {
     ScrollSelection selection(WindowSnapshotCache::Key { window(1) }, { 10, 10 });
