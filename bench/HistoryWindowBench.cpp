@@ -14,7 +14,9 @@
 //   select/picture4mp — choosing the next of 20 clips whose originals are real 4-megapixel PNG
 //             files (with 512-pixel thumbnails) to its pane complete with the original decoded
 //             and shown (each picture chosen once, so read from its file), beside the bare
-//             decode of that PNG and its scaling to the pane;
+//             decode of that PNG and its scaling to the pane; and (thumb_…) the same choice to
+//             its pane complete with the stored thumbnail shown and painted, beside the bare
+//             decode of that thumbnail's PNG;
 //   memory  — resident memory with the window open above its size with the history open and the
 //             window never built, beside the growth that the bare page query alone causes.
 // The program's services run on the simulated platform (its scheduler runs the background
@@ -402,6 +404,7 @@ void selectLargePictures(benchmark::State& state, int clipCount)
     history.env->thumbnails().setAssetStore(&store);
     std::vector<std::int64_t> items;
     std::map<std::int64_t, QByteArray> originals;
+    std::map<std::int64_t, QByteArray> thumbnails;
     // One picture per selection, so every one is decoded from its file, never from the loader's
     // memory of decoded pictures.
     for (quint32 seed = 1; seed <= quint32(largePictureSelections); ++seed) {
@@ -432,6 +435,7 @@ void selectLargePictures(benchmark::State& state, int clipCount)
         const std::int64_t id = history.env->repository().insert(clip).id;
         items.push_back(id);
         originals.emplace(id, png);
+        thumbnails.emplace(id, thumbnailPng);
     }
     ClipboardViewModel& model = history.window().viewModel();
     history.window().show();
@@ -441,10 +445,23 @@ void selectLargePictures(benchmark::State& state, int clipCount)
     const QSize pane = preview.size().isEmpty() ? QSize(400, 300) : preview.size();
     std::size_t next = 0;
     bench::PairedLatency latency;
+    // The thumbnail's moment: shown and painted, while the original is still to come.
+    std::optional<std::chrono::steady_clock::time_point> thumbnailShown;
+    const QMetaObject::Connection watch = QObject::connect(&preview, &ImagePreview::pictureShown, [&](bool original) {
+        if (!original && !thumbnailShown) {
+            history.paint();
+            thumbnailShown = std::chrono::steady_clock::now();
+        }
+    });
+    std::vector<double> thumbnailMs;
+    std::vector<double> thumbnailFloorMs;
     for (auto _ : state) {
         const std::int64_t id = items[next++ % items.size()];
+        std::chrono::steady_clock::time_point chosen;
+        thumbnailShown.reset();
         latency.time(
             [&] {
+                chosen = std::chrono::steady_clock::now();
                 model.setSelectedID(id);
                 history.settle();
                 history.paint();
@@ -458,8 +475,28 @@ void selectLargePictures(benchmark::State& state, int clipCount)
                 const QImage shown = decoded.scaled(pane, Qt::KeepAspectRatio, Qt::SmoothTransformation);
                 return shown.isNull() ? std::size_t(0) : std::size_t(1);
             });
+        if (thumbnailShown) {
+            thumbnailMs.push_back(std::chrono::duration<double, std::milli>(*thumbnailShown - chosen).count());
+        }
+        const auto began = std::chrono::steady_clock::now();
+        QImage small;
+        small.loadFromData(thumbnails[id], "PNG");
+        benchmark::DoNotOptimize(small.constBits());
+        thumbnailFloorMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
     }
+    QObject::disconnect(watch);
     latency.report(state);
+    if (!thumbnailMs.empty()) {
+        std::sort(thumbnailMs.begin(), thumbnailMs.end());
+        std::sort(thumbnailFloorMs.begin(), thumbnailFloorMs.end());
+        const double median = thumbnailMs[thumbnailMs.size() / 2];
+        const double floor = thumbnailFloorMs[thumbnailFloorMs.size() / 2];
+        state.counters["thumb_median_ms"] = median;
+        state.counters["thumb_floor_median_ms"] = floor;
+        state.counters["thumb_ratio_median"] = floor > 0 ? median / floor : 0;
+        state.counters["thumb_shown"] = double(thumbnailMs.size());
+    }
     state.counters["limit_ms"] = 60;
     history.window().hide();
 }

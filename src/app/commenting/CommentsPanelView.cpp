@@ -279,6 +279,14 @@ void CommentsPanelView::rebuild()
         row->toggleDone = [set = actions.setStatus, id, done] {
             call(set, id, done ? CommentStatus::open : CommentStatus::done);
         };
+        if (appIcon && comment.target.bundleID && !comment.target.bundleID->isEmpty()) {
+            const QString& bundle = *comment.target.bundleID;
+            auto known = m_appIcons.find(bundle);
+            if (known == m_appIcons.end()) {
+                known = m_appIcons.emplace(bundle, appIcon(bundle)).first;
+            }
+            row->setAppIcon(known->second);
+        }
         row->focus = [focus = actions.focus, id] { call(focus, id); };
         row->edit = [edit = actions.edit, id] { call(edit, id); };
         row->remove = [remove = actions.remove, id] { call(remove, id); };

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QIcon>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
 
 #include <vector>
 
@@ -36,6 +42,10 @@ public:
 
     void rebuild();
 
+    // The icon of an application by its identifier, for the comments' source lines; unset, or
+    // none for an application, draws the application's dot. Asked once per identifier.
+    std::function<std::optional<QIcon>(const QString& bundleIdentifier)> appIcon;
+
     ElidedLabel& title() { return *m_title; }
     CountBadge& badge() { return *m_badge; }
     QWidget& emptyState() { return *m_empty; }
@@ -65,6 +75,7 @@ private:
     CommentsPanelModel& m_model;
     CommentThumbnailCache& m_thumbnails;
     const KitMotion& m_motion;
+    std::map<QString, std::optional<QIcon>> m_appIcons;
     ElidedLabel* m_title = nullptr;
     CountBadge* m_badge = nullptr;
     HeaderButton* m_copy = nullptr;

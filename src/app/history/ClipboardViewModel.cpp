@@ -303,6 +303,7 @@ void ClipboardViewModel::rebuildSections()
 void ClipboardViewModel::prepare(const std::optional<RunningApplication>& target)
 {
     m_targetAppName = target ? target->localizedName : std::nullopt;
+    m_targetAppBundle = target ? target->bundleIdentifier : std::nullopt;
     m_canAutoPaste = target.has_value() && m_env.settings().autoPaste() && m_accessibilityTrusted;
     emit targetChanged();
 
