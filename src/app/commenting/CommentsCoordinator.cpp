@@ -141,9 +141,9 @@ CommentsPanel& CommentsCoordinator::panel()
         auto* layout = new QVBoxLayout(m_panel.get());
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new CommentsPanelView(m_model, m_thumbnails, m_motion, m_panel.get());
-        m_view->appIcon = [&workspace = m_env.platform().workspace](const QString& bundle) {
+        m_view->setAppIconLookup([&workspace = m_env.platform().workspace](const QString& bundle) {
             return applicationIcon(workspace, bundle);
-        };
+        });
         layout->addWidget(m_view);
         CommentsPanel* window = m_panel.get();
         m_panel->composites = [this] { return m_env.platform().workspace.compositesWindows(); };

@@ -222,6 +222,13 @@ void CommentsPanelView::changeEvent(QEvent* event)
     }
 }
 
+void CommentsPanelView::setAppIconLookup(AppIconLookup lookup)
+{
+    m_appIconLookup = std::move(lookup);
+    m_appIcons.clear();
+    rebuild();
+}
+
 void CommentsPanelView::rebuild()
 {
     const bool hasSession = m_model.title().has_value();
@@ -279,11 +286,11 @@ void CommentsPanelView::rebuild()
         row->toggleDone = [set = actions.setStatus, id, done] {
             call(set, id, done ? CommentStatus::open : CommentStatus::done);
         };
-        if (appIcon && comment.target.bundleID && !comment.target.bundleID->isEmpty()) {
+        if (m_appIconLookup && comment.target.bundleID && !comment.target.bundleID->isEmpty()) {
             const QString& bundle = *comment.target.bundleID;
             auto known = m_appIcons.find(bundle);
             if (known == m_appIcons.end()) {
-                known = m_appIcons.emplace(bundle, appIcon(bundle)).first;
+                known = m_appIcons.emplace(bundle, m_appIconLookup(bundle)).first;
             }
             row->setAppIcon(known->second);
         }

@@ -42,9 +42,11 @@ public:
 
     void rebuild();
 
-    // The icon of an application by its identifier, for the comments' source lines; unset, or
-    // none for an application, draws the application's dot. Asked once per identifier.
-    std::function<std::optional<QIcon>(const QString& bundleIdentifier)> appIcon;
+    // Where the comments' source lines find the icon of an application by its identifier, asked
+    // once per identifier; the rows are built again with it. Unset, or none for an application,
+    // draws the application's dot.
+    using AppIconLookup = std::function<std::optional<QIcon>(const QString& bundleIdentifier)>;
+    void setAppIconLookup(AppIconLookup lookup);
 
     ElidedLabel& title() { return *m_title; }
     CountBadge& badge() { return *m_badge; }
@@ -75,6 +77,7 @@ private:
     CommentsPanelModel& m_model;
     CommentThumbnailCache& m_thumbnails;
     const KitMotion& m_motion;
+    AppIconLookup m_appIconLookup;
     std::map<QString, std::optional<QIcon>> m_appIcons;
     ElidedLabel* m_title = nullptr;
     CountBadge* m_badge = nullptr;

@@ -308,11 +308,10 @@ namespace {
         KitWindow window;
         auto* view = new CommentsPanelView(panel, thumbnails, motion);
         std::map<QString, int> lookups;
-        view->appIcon = [this, &lookups](const QString& bundle) {
+        view->setAppIconLookup([this, &lookups](const QString& bundle) {
             ++lookups[bundle];
             return applicationIcon(platform.workspace(), bundle);
-        };
-        view->rebuild();
+        });
         window.add(view);
         window.showAt(380);
         ASSERT_EQ(view->rows().size(), 3u);

@@ -504,7 +504,9 @@ namespace {
 // a field left out reads faint and struck through; the row the keys rest on is tinted and
 // outlined; a click on the row (not on its end margins) flips the field; the list shows five
 // rows and scrolls to the focused one beyond that.
-TEST_F(HistoryDetailViewTest, FieldRowsShowWhatPasteKeepsAndWhereTheKeysRest)
+// A text copied from a web page with its context: application, window, document, a long
+// address, the element and the visible text.
+std::int64_t addWebQuote(AppEnvironment& env, Date copiedAt)
 {
     NewClip clip;
     clip.uuid = QUuid::createUuid();
@@ -512,7 +514,7 @@ TEST_F(HistoryDetailViewTest, FieldRowsShowWhatPasteKeepsAndWhereTheKeysRest)
     clip.textContent = QStringLiteral("quoted words");
     clip.selectedText = QStringLiteral("quoted words");
     clip.contentHash = QStringLiteral("fields");
-    clip.copiedAt = now.addingSeconds(-50);
+    clip.copiedAt = copiedAt;
     ClipStructuredPayload payload;
     SourceContext context;
     context.kind = SourceContext::Kind::webElement;
@@ -525,7 +527,12 @@ TEST_F(HistoryDetailViewTest, FieldRowsShowWhatPasteKeepsAndWhereTheKeysRest)
     context.visibleText = QStringLiteral("quoted words");
     payload.context = context;
     clip.structured = payload;
-    env->repository().insert(clip);
+    return env.repository().insert(clip).id;
+}
+
+TEST_F(HistoryDetailViewTest, FieldRowsShowWhatPasteKeepsAndWhereTheKeysRest)
+{
+    addWebQuote(*env, now.addingSeconds(-50));
     open();
     model->setShowsExactText(true);
     settle();
@@ -582,6 +589,49 @@ TEST_F(HistoryDetailViewTest, FieldRowsShowWhatPasteKeepsAndWhereTheKeysRest)
     saveForReview(view->grab().toImage(), QStringLiteral("history-field-rows"));
     model->setFocusedStop(std::nullopt);
     EXPECT_FALSE(pane().fieldRow(SourceField::url)->isFocused());
+}
+
+// From the keyboard: the stops run from the exact-text switch over the field switches to the
+// send row; Return on the exact-text stop shows the exact text, Return on a field stop flips it,
+// and the footer says what the field does now.
+TEST_F(HistoryDetailViewTest, TheKeysReachTheExactTextAndEveryFieldSwitch)
+{
+    addWebQuote(*env, now.addingSeconds(-50));
+    open();
+    settle();
+    ASSERT_TRUE(model->currentDetail());
+    EXPECT_EQ(model->focusStops().front(), ActionStop::exactText());
+    EXPECT_FALSE(model->focusStops().contains(ActionStop::forField(SourceField::source)))
+        << "field switches are stops only while the exact text shows";
+
+    model->toggleActionFocus(); // the paste button
+    model->moveFocus(-1);
+    ASSERT_EQ(model->focusedStop(), ActionStop::exactText());
+    EXPECT_EQ(model->stopLabel(ActionStop::exactText()), QStringLiteral("Show the exact text"));
+    model->activatePrimary();
+    EXPECT_TRUE(model->showsExactText());
+    EXPECT_EQ(pane().preview(), Preview::exactText);
+
+    const QList<ActionStop> stops = model->focusStops();
+    const QList<SourceField> fields = pane().fieldSwitches();
+    ASSERT_FALSE(fields.isEmpty());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(stops[i + 1], ActionStop::forField(fields[i])) << "fields follow the exact-text stop in row order";
+    }
+    model->moveFocus(+1);
+    const SourceField first = fields.front();
+    ASSERT_EQ(model->focusedStop(), ActionStop::forField(first));
+    EXPECT_TRUE(pane().fieldRow(first)->isFocused());
+    EXPECT_EQ(model->stopLabel(*model->focusedStop()), label(first) + QStringLiteral(" — included"));
+    model->activatePrimary();
+    EXPECT_FALSE(pane().fieldRow(first)->isOn());
+    EXPECT_EQ(model->stopLabel(*model->focusedStop()), label(first) + QStringLiteral(" — left out"));
+    model->activatePrimary();
+    EXPECT_TRUE(pane().fieldRow(first)->isOn());
+
+    // Leaving the exact text takes the focus off the field switches it hides.
+    model->setShowsExactText(false);
+    EXPECT_EQ(model->focusedStop(), ActionStop::exactText());
 }
 
 TEST(SmallSwitchStyleTest, KnobSitsTwoPointsInsideTheEndItIsOn)
