@@ -26,8 +26,10 @@ public:
         std::optional<QString> original;
         bool operator==(const LoadKey&) const = default;
     };
-    static constexpr int thumbnailPixels = 640;
-    static constexpr int originalPixels = 1600;
+    // The longer side of each picture as decoded: enough for the pane on a display of two pixels
+    // a point, and no more, so the original's scaling stays cheap.
+    static constexpr int thumbnailPixels = 720;
+    static constexpr int originalPixels = 1000;
 
     ImagePreview(ThumbnailLoader& loader, QWidget* parent = nullptr);
 
