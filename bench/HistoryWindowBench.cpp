@@ -14,7 +14,10 @@
 //   select/picture4mp — choosing the next of 20 clips whose originals are real 4-megapixel PNG
 //             files (with 512-pixel thumbnails) to its pane complete with the original decoded
 //             and shown (each picture chosen once, so read from its file), beside the bare
-//             decode of that PNG and its scaling to the pane;
+//             decode of that PNG and its scaling to the pane; (thumb_…) the choice of each of 20
+//             other such clips to its pane complete with the stored thumbnail shown and painted
+//             (the original still to come), beside the bare decode of that thumbnail's PNG; and
+//             (again_…) the first 20 chosen once more, served from the loader's memory;
 //   memory  — resident memory with the window open above its size with the history open and the
 //             window never built, beside the growth that the bare page query alone causes.
 // The program's services run on the simulated platform (its scheduler runs the background
@@ -394,18 +397,21 @@ QByteArray fourMegapixelPng(quint32 seed)
     return png;
 }
 
-void selectLargePictures(benchmark::State& state, int clipCount)
-{
-    Window& history = windowFor(clipCount);
-    const AssetStore& store = history.env->assetStore();
-    // The program hands the loader its files as it starts; the window here is built without that.
-    history.env->thumbnails().setAssetStore(&store);
+// Twenty picture clips of their own (new files on every call, so none is in the loader's memory),
+// with the bytes of each original and thumbnail for the floors.
+struct LargePictures {
     std::vector<std::int64_t> items;
     std::map<std::int64_t, QByteArray> originals;
-    // One picture per selection, so every one is decoded from its file, never from the loader's
-    // memory of decoded pictures.
-    for (quint32 seed = 1; seed <= quint32(largePictureSelections); ++seed) {
-        const QByteArray png = fourMegapixelPng(seed);
+    std::map<std::int64_t, QByteArray> thumbnails;
+};
+
+LargePictures storeLargePictures(Window& history)
+{
+    static quint32 stored = 0;
+    const AssetStore& store = history.env->assetStore();
+    LargePictures pictures;
+    for (int i = 0; i < largePictureSelections; ++i) {
+        const QByteArray png = fourMegapixelPng(++stored);
         QImage small;
         small.loadFromData(png, "PNG");
         QByteArray thumbnailPng;
@@ -430,9 +436,31 @@ void selectLargePictures(benchmark::State& state, int clipCount)
         thumbnailAsset.relativePath = thumbnail.relativePath;
         clip.assets = { originalAsset, thumbnailAsset };
         const std::int64_t id = history.env->repository().insert(clip).id;
-        items.push_back(id);
-        originals.emplace(id, png);
+        pictures.items.push_back(id);
+        pictures.originals.emplace(id, png);
+        pictures.thumbnails.emplace(id, thumbnailPng);
     }
+    return pictures;
+}
+
+double medianOf(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0 : samples[samples.size() / 2];
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point began)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+}
+
+void selectLargePictures(benchmark::State& state, int clipCount)
+{
+    Window& history = windowFor(clipCount);
+    // The program hands the loader its files as it starts; the window here is built without that.
+    history.env->thumbnails().setAssetStore(&history.env->assetStore());
+    const LargePictures pictures = storeLargePictures(history);
+    const LargePictures thumbnailFirst = storeLargePictures(history);
     ClipboardViewModel& model = history.window().viewModel();
     history.window().show();
     history.settle();
@@ -442,7 +470,7 @@ void selectLargePictures(benchmark::State& state, int clipCount)
     std::size_t next = 0;
     bench::PairedLatency latency;
     for (auto _ : state) {
-        const std::int64_t id = items[next++ % items.size()];
+        const std::int64_t id = pictures.items[next++ % pictures.items.size()];
         latency.time(
             [&] {
                 model.setSelectedID(id);
@@ -451,9 +479,10 @@ void selectLargePictures(benchmark::State& state, int clipCount)
                 return preview.image() && preview.showsOriginal() ? std::size_t(1) : std::size_t(0);
             },
             [&] {
-                QBuffer bytes(&originals[id]);
-                bytes.open(QIODevice::ReadOnly);
-                QImageReader reader(&bytes, "PNG");
+                QByteArray bytes = pictures.originals.at(id);
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::ReadOnly);
+                QImageReader reader(&buffer, "PNG");
                 const QImage decoded = reader.read();
                 const QImage shown = decoded.scaled(pane, Qt::KeepAspectRatio, Qt::SmoothTransformation);
                 return shown.isNull() ? std::size_t(0) : std::size_t(1);
@@ -461,6 +490,53 @@ void selectLargePictures(benchmark::State& state, int clipCount)
     }
     latency.report(state);
     state.counters["limit_ms"] = 60;
+
+    // The pane complete with the stored thumbnail (shown and painted) while the original is still
+    // to come, on pictures of their own, beside the bare decode of the thumbnail's PNG.
+    std::optional<double> thumbnailShown;
+    std::chrono::steady_clock::time_point chosen;
+    const QMetaObject::Connection watch = QObject::connect(&preview, &ImagePreview::pictureShown, [&](bool original) {
+        if (!original && !thumbnailShown) {
+            history.paint();
+            thumbnailShown = millisecondsSince(chosen);
+        }
+    });
+    std::vector<double> thumbnailMs;
+    std::vector<double> thumbnailFloorMs;
+    for (const std::int64_t id : thumbnailFirst.items) {
+        thumbnailShown.reset();
+        chosen = std::chrono::steady_clock::now();
+        model.setSelectedID(id);
+        history.settle();
+        if (thumbnailShown) {
+            thumbnailMs.push_back(*thumbnailShown);
+        }
+        const auto began = std::chrono::steady_clock::now();
+        QImage small;
+        small.loadFromData(thumbnailFirst.thumbnails.at(id), "PNG");
+        benchmark::DoNotOptimize(small.constBits());
+        thumbnailFloorMs.push_back(millisecondsSince(began));
+    }
+    QObject::disconnect(watch);
+    const double thumbnail = medianOf(thumbnailMs);
+    const double thumbnailFloor = medianOf(thumbnailFloorMs);
+    state.counters["thumb_median_ms"] = thumbnail;
+    state.counters["thumb_floor_median_ms"] = thumbnailFloor;
+    state.counters["thumb_ratio_median"] = thumbnailFloor > 0 ? thumbnail / thumbnailFloor : 0;
+    state.counters["thumb_shown"] = double(thumbnailMs.size());
+
+    // The first pictures chosen again: their previews come from the loader's memory.
+    std::vector<double> againMs;
+    for (const std::int64_t id : pictures.items) {
+        const auto began = std::chrono::steady_clock::now();
+        model.setSelectedID(id);
+        history.settle();
+        history.paint();
+        if (preview.showsOriginal()) {
+            againMs.push_back(millisecondsSince(began));
+        }
+    }
+    state.counters["again_median_ms"] = medianOf(againMs);
     history.window().hide();
 }
 

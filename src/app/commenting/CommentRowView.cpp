@@ -131,6 +131,8 @@ CommentRowView::CommentRowView(const Comment& comment, const std::optional<QStri
 
 CommentRowView::~CommentRowView() = default;
 
+void CommentRowView::setAppIcon(const std::optional<QIcon>& icon) { m_source->setIcon(icon); }
+
 void CommentRowView::applyInk()
 {
     QPalette ink = m_text->palette();
@@ -197,7 +199,7 @@ void CommentRowView::resizeEvent(QResizeEvent* event)
 void CommentRowView::setHovering(bool hovering)
 {
     m_hovering = hovering;
-    setElevation(hovering ? Elevation::plimmed : Elevation::resting);
+    animateElevation(hovering ? Elevation::plimmed : Elevation::resting, m_motion);
     // Leaving drops a pending question: coming back shows the three buttons again.
     if (!hovering) {
         m_confirming = false;

@@ -25,7 +25,7 @@ class RowIcon;
 // screenshot. While the pointer is over it the card rises and a small toolbar fades in at its
 // top right corner: Show pin, Edit, Delete…; Delete asks "Delete" or "Keep" in the same place,
 // and the pointer leaving drops the question. A click anywhere else on the card shows the pin.
-// The toolbar's fades take 0.18 s on the kit's clock, none with reduced motion. It reports
+// The rise and the toolbar's fades take 0.18 s on the kit's clock, none with reduced motion. It reports
 // presses and changes nothing itself. The bus reads the row as "Comment 3: text" with the status
 // toggle a check box. Main thread; the cache and the motion must outlive it.
 class CommentRowView final : public PaperCard {
@@ -36,6 +36,9 @@ public:
     CommentRowView(const Comment& comment, const std::optional<QString>& imagePath, CommentThumbnailCache& thumbnails,
         const KitMotion& motion, QWidget* parent = nullptr);
     ~CommentRowView() override;
+
+    // The icon of the application the comment was made in, for the source line.
+    void setAppIcon(const std::optional<QIcon>& icon);
 
     std::function<void()> toggleDone;
     std::function<void()> focus;

@@ -4,6 +4,7 @@
 #include "app/commenting/WindowCorners.h"
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/AimModifier.h"
+#include "app/foundation/ApplicationIcon.h"
 #include "app/foundation/AppSettings.h"
 #include "app/foundation/DesktopWords.h"
 #include "app/foundation/KeyCombo.h"
@@ -140,6 +141,9 @@ CommentsPanel& CommentsCoordinator::panel()
         auto* layout = new QVBoxLayout(m_panel.get());
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new CommentsPanelView(m_model, m_thumbnails, m_motion, m_panel.get());
+        m_view->setAppIconLookup([&workspace = m_env.platform().workspace](const QString& bundle) {
+            return applicationIcon(workspace, bundle);
+        });
         layout->addWidget(m_view);
         CommentsPanel* window = m_panel.get();
         m_panel->composites = [this] { return m_env.platform().workspace.compositesWindows(); };

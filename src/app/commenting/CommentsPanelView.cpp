@@ -222,6 +222,13 @@ void CommentsPanelView::changeEvent(QEvent* event)
     }
 }
 
+void CommentsPanelView::setAppIconLookup(AppIconLookup lookup)
+{
+    m_appIconLookup = std::move(lookup);
+    m_appIcons.clear();
+    rebuild();
+}
+
 void CommentsPanelView::rebuild()
 {
     const bool hasSession = m_model.title().has_value();
@@ -279,6 +286,14 @@ void CommentsPanelView::rebuild()
         row->toggleDone = [set = actions.setStatus, id, done] {
             call(set, id, done ? CommentStatus::open : CommentStatus::done);
         };
+        if (m_appIconLookup && comment.target.bundleID && !comment.target.bundleID->isEmpty()) {
+            const QString& bundle = *comment.target.bundleID;
+            auto known = m_appIcons.find(bundle);
+            if (known == m_appIcons.end()) {
+                known = m_appIcons.emplace(bundle, m_appIconLookup(bundle)).first;
+            }
+            row->setAppIcon(known->second);
+        }
         row->focus = [focus = actions.focus, id] { call(focus, id); };
         row->edit = [edit = actions.edit, id] { call(edit, id); };
         row->remove = [remove = actions.remove, id] { call(remove, id); };

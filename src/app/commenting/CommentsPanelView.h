@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QIcon>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
 
 #include <vector>
 
@@ -36,6 +42,12 @@ public:
 
     void rebuild();
 
+    // Where the comments' source lines find the icon of an application by its identifier, asked
+    // once per identifier; the rows are built again with it. Unset, or none for an application,
+    // draws the application's dot.
+    using AppIconLookup = std::function<std::optional<QIcon>(const QString& bundleIdentifier)>;
+    void setAppIconLookup(AppIconLookup lookup);
+
     ElidedLabel& title() { return *m_title; }
     CountBadge& badge() { return *m_badge; }
     QWidget& emptyState() { return *m_empty; }
@@ -65,6 +77,8 @@ private:
     CommentsPanelModel& m_model;
     CommentThumbnailCache& m_thumbnails;
     const KitMotion& m_motion;
+    AppIconLookup m_appIconLookup;
+    std::map<QString, std::optional<QIcon>> m_appIcons;
     ElidedLabel* m_title = nullptr;
     CountBadge* m_badge = nullptr;
     HeaderButton* m_copy = nullptr;

@@ -7,10 +7,13 @@
 #include "app/history/ClipboardView.h"
 #include "model/Error.h"
 #include "platform/Clock.h"
+#include "platform/Permissions.h"
+#include "storage/AssetStore.h"
 #include "platform/Workspace.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -272,9 +275,70 @@ void ClipboardPanelController::markUsed(std::int64_t id)
     }
 }
 
+std::optional<ClipboardPanelController::TwoStepPayload> ClipboardPanelController::twoStepPayload(
+    const Clip& clip, const QList<ClipAsset>& assets, const PasteboardWriter::ImageText& imageText,
+    const AssetStore& store)
+{
+    if (clip.kind != ClipKind::image && clip.kind != ClipKind::mixed) {
+        return std::nullopt;
+    }
+    QString text;
+    switch (imageText.kind) {
+    case PasteboardWriter::ImageText::Kind::replaced:
+        text = imageText.text;
+        break;
+    case PasteboardWriter::ImageText::Kind::stored:
+        if (!clip.textContent) {
+            return std::nullopt;
+        }
+        text = *clip.textContent;
+        break;
+    case PasteboardWriter::ImageText::Kind::none:
+        return std::nullopt;
+    }
+    if (text.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    const auto original = std::find_if(
+        assets.begin(), assets.end(), [](const ClipAsset& asset) { return asset.role == ClipAsset::Role::original; });
+    if (original == assets.end()) {
+        return std::nullopt;
+    }
+    std::optional<QString> type;
+    if (const auto payload = clip.structured()) {
+        type = payload->originalTypeIdentifier;
+    }
+    // Only a PNG goes in the second step; other pictures are written whole with their text.
+    if (type.value_or(PasteboardWriter::typeIdentifier(original->mimeType)) != TwoStepPaster::pictureType) {
+        return std::nullopt;
+    }
+    QString path;
+    try {
+        path = store.url(original->relativePath);
+    } catch (const AssetStore::AssetError&) {
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray png = file.readAll();
+    if (png.isEmpty()) {
+        return std::nullopt;
+    }
+    return TwoStepPayload { text, std::move(png) };
+}
+
 void ClipboardPanelController::paste(const Clip& clip, const QList<ClipAsset>& assets,
     const PasteboardWriter::ImageText& imageText, Delivery delivery)
 {
+    if (auto payload = twoStepPayload(clip, assets, imageText, m_env.assetStore())) {
+        // With the two-step setting off (or no key tap to be had) the paster writes both at once.
+        m_env.twoStepPaster().arm(payload->text, payload->png);
+        markUsed(clip.id);
+        deliver(delivery, true);
+        return;
+    }
     try {
         m_env.writer().write(clip, assets, imageText);
     } catch (const Error&) {
@@ -283,22 +347,29 @@ void ClipboardPanelController::paste(const Clip& clip, const QList<ClipAsset>& a
         return;
     }
     markUsed(clip.id);
-    deliver(delivery);
+    deliver(delivery, false);
 }
 
 void ClipboardPanelController::pasteText(const QString& text, const Clip& clip, Delivery delivery)
 {
     m_env.writer().writeText(text);
     markUsed(clip.id);
-    deliver(delivery);
+    deliver(delivery, false);
 }
 
-void ClipboardPanelController::deliver(Delivery delivery)
+void ClipboardPanelController::deliver(Delivery delivery, bool twoStep)
 {
     close(false);
     if (delivery == Delivery::copy) {
-        m_env.toast().show(
-            QStringLiteral("Copied to the clipboard"), ToastOverlay::Style::success, m_env.pointerScreenLocation());
+        m_env.toast().show(twoStep ? DesktopWords::text(QStringLiteral("Copied — paste with ⌘V"))
+                                   : QStringLiteral("Copied to the clipboard"),
+            ToastOverlay::Style::success, m_env.pointerScreenLocation());
+        return;
+    }
+    if (twoStep && m_env.settings().autoPaste() && m_targetApp
+        && m_env.platform().permissions.isProcessTrusted(Permissions::TrustPrompt::none)) {
+        // The paster pastes the text itself and carries the picture on after it.
+        m_env.twoStepPaster().pasteIntoApp(m_targetApp);
         return;
     }
     const auto paste = m_env.settings().autoPaste() ? ActivateAndPaste::Paste::yes : ActivateAndPaste::Paste::no;

@@ -18,6 +18,7 @@ class QKeyEvent;
 namespace plim {
 
 class AppEnvironment;
+class AssetStore;
 class ClipboardPanel;
 class ClipboardView;
 
@@ -57,6 +58,16 @@ public:
 
     const std::optional<RunningApplication>& targetApp() const { return m_targetApp; }
 
+    // A picture clip that goes out as its text first and its PNG original after the user's paste:
+    // the text the clip is written with and the original's bytes. None for other kinds, a blank
+    // text, no PNG original, or an original the store cannot give; such clips are written whole.
+    struct TwoStepPayload {
+        QString text;
+        QByteArray png;
+    };
+    static std::optional<TwoStepPayload> twoStepPayload(const Clip& clip, const QList<ClipAsset>& assets,
+        const PasteboardWriter::ImageText& imageText, const AssetStore& store);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -67,7 +78,7 @@ private:
     void handleCancel();
     void handleResignKey();
     void close(bool giveFocusBack);
-    void deliver(Delivery delivery);
+    void deliver(Delivery delivery, bool twoStep);
     void markUsed(std::int64_t id);
 
     AppEnvironment& m_env;

@@ -303,6 +303,7 @@ void ClipboardViewModel::rebuildSections()
 void ClipboardViewModel::prepare(const std::optional<RunningApplication>& target)
 {
     m_targetAppName = target ? target->localizedName : std::nullopt;
+    m_targetAppBundle = target ? target->bundleIdentifier : std::nullopt;
     m_canAutoPaste = target.has_value() && m_env.settings().autoPaste() && m_accessibilityTrusted;
     emit targetChanged();
 
@@ -480,11 +481,19 @@ bool ClipboardViewModel::escape()
 QList<ActionStop> ClipboardViewModel::focusStops() const
 {
     QList<ActionStop> stops;
-    if (!selectedSummary()) {
+    const auto summary = selectedSummary();
+    if (!summary) {
         return stops;
     }
-    // The exact-text switch and the field switches come with the detail pane; until it is there
-    // the stops are the send row's buttons.
+    // The exact-text switch, and while the exact text shows the switch of each field it may keep.
+    if (summary->hasContext && composedContextText()) {
+        stops.push_back(ActionStop::exactText());
+        if (m_showsExactText) {
+            for (const auto& row : fieldRows()) {
+                stops.push_back(ActionStop::forField(row.first));
+            }
+        }
+    }
     for (const HistoryAction action : detailActions()) {
         stops.push_back(ActionStop::forAction(action));
     }
@@ -493,16 +502,35 @@ QList<ActionStop> ClipboardViewModel::focusStops() const
 
 void ClipboardViewModel::activateStop(const ActionStop& stop)
 {
-    if (stop.kind == ActionStop::Kind::action && stop.action) {
-        perform(*stop.action);
+    switch (stop.kind) {
+    case ActionStop::Kind::action:
+        if (stop.action) {
+            perform(*stop.action);
+        }
+        return;
+    case ActionStop::Kind::field:
+        if (const auto current = currentDetail(); current && stop.field) {
+            toggleField(*stop.field, !current->includedFields.contains(*stop.field));
+        }
+        return;
+    case ActionStop::Kind::exactText:
+        if (const auto summary = selectedSummary(); summary && summary->hasContext && composedContextText()) {
+            setShowsExactText(!m_showsExactText);
+            repairFocus();
+        }
+        return;
     }
 }
 
 QString ClipboardViewModel::stopLabel(const ActionStop& stop) const
 {
     switch (stop.kind) {
-    case ActionStop::Kind::field:
-        return label(stop.field.value_or(SourceField {})) + QStringLiteral(" — left out");
+    case ActionStop::Kind::field: {
+        const auto current = currentDetail();
+        const bool included = current && stop.field && current->includedFields.contains(*stop.field);
+        return label(stop.field.value_or(SourceField {})) + (included ? QStringLiteral(" — included")
+                                                                      : QStringLiteral(" — left out"));
+    }
     case ActionStop::Kind::exactText:
         return m_showsExactText ? QStringLiteral("Show the preview") : QStringLiteral("Show the exact text");
     case ActionStop::Kind::action:

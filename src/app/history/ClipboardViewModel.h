@@ -136,6 +136,8 @@ public:
 
     // The application that receives a paste.
     const std::optional<QString>& targetAppName() const { return m_targetAppName; }
+    // The desktop identifier of the application a paste goes to, when it has one.
+    const std::optional<QString>& targetAppBundle() const { return m_targetAppBundle; }
     bool canAutoPaste() const { return m_canAutoPaste; }
 
     // Clock and calendar of the day sections; tests pin them.
@@ -224,6 +226,7 @@ private:
     int m_confirmIndex = 0;
     bool m_isTruncated = false;
     std::optional<QString> m_targetAppName;
+    std::optional<QString> m_targetAppBundle;
     bool m_canAutoPaste = false;
     bool m_isSearching = false;
     bool m_searchFailed = false;

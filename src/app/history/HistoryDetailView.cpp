@@ -1,18 +1,19 @@
 #include "app/history/HistoryDetailView.h"
 
 #include "app/control/AppEnvironment.h"
+#include "app/foundation/ApplicationIcon.h"
 #include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
 #include "app/history/ClipTrail.h"
 #include "app/history/ClipboardViewModel.h"
 #include "app/history/DashedRule.h"
+#include "app/history/FieldSwitchRow.h"
 #include "app/history/FileIcon.h"
 #include "app/history/ImagePreview.h"
 #include "app/history/SendButton.h"
 #include "app/history/LooksLikeCode.h"
 #include "app/kit/Binding.h"
 #include "app/kit/KitLabel.h"
-#include "app/kit/KitSwitch.h"
 #include "app/kit/SegmentedChips.h"
 #include "app/kit/StatusPill.h"
 #include "effects/EffectsEnvironment.h"
@@ -66,7 +67,8 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_filesIcon(new QLabel(m_filesPage))
     , m_fileNames(new KitLabel(QString(), Theme::linkTitleFont(), Theme::ink(), m_filesPage))
     , m_trail(new ClipTrail(m_content))
-    , m_fields(new QWidget(m_content))
+    , m_fieldScroll(new QScrollArea(m_content))
+    , m_fields(new QWidget)
     , m_actions(new QWidget(m_content))
     , m_actionColumn(new QVBoxLayout(m_actions))
 {
@@ -125,8 +127,15 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     column->addLayout(header);
     auto* fieldColumn = new QVBoxLayout(m_fields);
     fieldColumn->setContentsMargins(0, 0, 0, 0);
-    fieldColumn->setSpacing(4);
-    column->addWidget(m_fields);
+    fieldColumn->setSpacing(0);
+    m_fields->setAccessibleName(QStringLiteral("Fields Paste includes"));
+    m_fieldScroll->setWidget(m_fields);
+    m_fieldScroll->setWidgetResizable(true);
+    m_fieldScroll->setFrameShape(QFrame::NoFrame);
+    m_fieldScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_fieldScroll->viewport()->setAutoFillBackground(false);
+    m_fields->setAutoFillBackground(false);
+    column->addWidget(m_fieldScroll);
     column->addWidget(m_previews, 1);
     column->addWidget(m_trail);
     column->addWidget(new DashedRule(m_content));
@@ -178,16 +187,7 @@ void HistoryDetailView::refresh()
     const auto source = rowValue(rows, QStringLiteral("Source"));
     const auto document = rowValue(rows, QStringLiteral("Document"));
     m_title->setText(source.value_or(title(item->kind)));
-    Workspace& workspace = m_env.platform().workspace;
-    m_headerIcon = QIcon();
-    if (item->sourceBundle) {
-        if (const auto installed = workspace.urlForApplication(*item->sourceBundle)) {
-            m_headerIcon = workspace.iconForFile(*installed);
-        }
-    }
-    if (m_headerIcon.isNull()) {
-        m_headerIcon = SymbolImage::icon(symbol(item->kind));
-    }
+    m_headerIcon = applicationIcon(m_env.platform().workspace, item->sourceBundle).value_or(SymbolImage::icon(symbol(item->kind)));
     m_sourceIcon->setPixmap(m_headerIcon.pixmap(QSize(16, 16), devicePixelRatioF()));
     m_headerLine->setAccessibleName(headerAccessibleName(source, document));
     m_document->setText(document.value_or(QString()));
@@ -252,7 +252,7 @@ void HistoryDetailView::refresh()
     }
 
     rebuildFields();
-    m_fields->setVisible(m_preview == Preview::exactText && !m_fieldSwitches.isEmpty());
+    m_fieldScroll->setVisible(m_preview == Preview::exactText && !m_fieldSwitches.isEmpty());
 
     m_trail->present(item->kind, rows);
     rebuildActions();
@@ -267,8 +267,13 @@ void HistoryDetailView::rebuildActions()
     for (const HistoryAction action : actions) {
         titles << title(action, pinned, m_model.targetAppName(), m_model.canAutoPaste());
     }
-    if (titles != m_actionSignature) {
+    // The paste button carries the icon of the application the paste goes to, when it has one.
+    const std::optional<QIcon> targetIcon
+        = m_model.canAutoPaste() ? applicationIcon(m_env.platform().workspace, m_model.targetAppBundle()) : std::nullopt;
+    const QString targetSignature = targetIcon ? m_model.targetAppBundle().value_or(QString()) : QString();
+    if (titles != m_actionSignature || targetSignature != m_targetIconSignature) {
         m_actionSignature = titles;
+        m_targetIconSignature = targetSignature;
         while (QLayoutItem* old = m_actionColumn->takeAt(0)) {
             if (QLayout* line = old->layout()) {
                 while (QLayoutItem* inner = line->takeAt(0)) {
@@ -294,7 +299,9 @@ void HistoryDetailView::rebuildActions()
             if (action == HistoryAction::paste) {
                 symbolName = m_model.canAutoPaste() ? QStringLiteral("arrow.down.to.line") : QStringLiteral("doc.on.doc");
             }
-            auto* button = new SendButton(action, titles[i], SymbolImage::icon(symbolName), m_actions);
+            const bool appIcon = action == HistoryAction::paste && targetIcon.has_value();
+            auto* button = new SendButton(action, titles[i], appIcon ? *targetIcon : SymbolImage::icon(symbolName),
+                m_actions, appIcon ? SendButton::IconKind::application : SendButton::IconKind::symbol);
             connect(button, &QAbstractButton::clicked, this, [this, action] { m_model.perform(action); });
             m_actionButtons << button;
             const SendButton::Role role = button->role();
@@ -321,72 +328,74 @@ void HistoryDetailView::rebuildActions()
 void HistoryDetailView::rebuildFields()
 {
     const auto rows = m_model.fieldRows();
-    QStringList signature;
-    for (const auto& [field, value] : rows) {
-        signature << label(field) + u'\t' + value;
+    QList<SourceField> fields;
+    for (const auto& row : rows) {
+        fields << row.first;
     }
-    if (signature != m_fieldSignature) {
-        m_fieldSignature = signature;
+    if (fields != fieldSwitches()) {
         auto* column = static_cast<QVBoxLayout*>(m_fields->layout());
         while (QLayoutItem* old = column->takeAt(0)) {
             if (QWidget* widget = old->widget()) {
                 widget->hide();
-                widget->deleteLater();
+                widget->deleteLater(); // may be the row being clicked
             }
             delete old;
         }
         m_fieldSwitches.clear();
-        for (const auto& [field, value] : rows) {
-            auto* row = new QWidget(m_fields);
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->setSpacing(8);
-            const SourceField which = field;
-            auto* toggle = new KitSwitch(label(field),
-                Binding<bool> { [this, which] {
-                                   const auto current = m_model.currentDetail();
-                                   return current && current->includedFields.contains(which);
-                               },
-                    [this, which](bool on) { m_model.toggleField(which, on); } },
-                row);
-            line->addWidget(toggle);
-            auto* text = new KitLabel(label(field) + QStringLiteral("  ") + value, Theme::detailMetaFont(),
-                Theme::inkSecondary(), row);
-            text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            line->addWidget(text, 1);
+        for (const SourceField field : fields) {
+            auto* row = new FieldSwitchRow(
+                field, [this, field](bool on) { m_model.toggleField(field, on); }, m_fields);
             column->addWidget(row);
-            m_fieldSwitches.push_back({ field, toggle });
+            m_fieldSwitches.push_back(row);
+        }
+        column->addStretch(1);
+    }
+    // Five rows show at once; the list scrolls beyond that.
+    const int shown = int(std::min<qsizetype>(rows.size(), visibleFieldRows));
+    m_fieldScroll->setFixedHeight(shown * int(FieldSwitchRow::rowHeight));
+    const auto detail = m_model.currentDetail();
+    const auto stop = m_model.focusedStop();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        FieldSwitchRow* row = m_fieldSwitches[i];
+        const bool focused = stop == ActionStop::forField(row->field());
+        row->present(rows[i].second, detail && detail->includedFields.contains(row->field()), focused);
+        if (focused && stop != m_fieldScrolledFor) {
+            m_fieldScroll->ensureWidgetVisible(row, 0, 0);
         }
     }
-    for (const auto& entry : m_fieldSwitches) {
-        entry.second->sync();
-    }
+    m_fieldScrolledFor = stop;
 }
 
 QList<SourceField> HistoryDetailView::fieldSwitches() const
 {
     QList<SourceField> fields;
-    for (const auto& entry : m_fieldSwitches) {
-        fields << entry.first;
+    for (const FieldSwitchRow* row : m_fieldSwitches) {
+        fields << row->field();
     }
     return fields;
 }
 
-bool HistoryDetailView::isFieldOn(SourceField field) const
+const FieldSwitchRow* HistoryDetailView::fieldRow(SourceField field) const
 {
-    for (const auto& entry : m_fieldSwitches) {
-        if (entry.first == field) {
-            return entry.second->isOn();
+    for (const FieldSwitchRow* row : m_fieldSwitches) {
+        if (row->field() == field) {
+            return row;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool HistoryDetailView::isFieldOn(SourceField field) const
+{
+    const FieldSwitchRow* row = fieldRow(field);
+    return row && row->isOn();
 }
 
 void HistoryDetailView::clickField(SourceField field)
 {
-    for (const auto& entry : m_fieldSwitches) {
-        if (entry.first == field) {
-            entry.second->click();
+    for (FieldSwitchRow* row : m_fieldSwitches) {
+        if (row->field() == field) {
+            row->click();
             return;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/history/ActionStop.h"
 #include "app/kit/KitMotion.h"
 #include "model/ClipSummary.h"
 #include "model/SourceField.h"
@@ -22,7 +23,7 @@ class ClipTrail;
 class SendButton;
 class ImagePreview;
 class KitLabel;
-class KitSwitch;
+class FieldSwitchRow;
 class SegmentedChips;
 class StatusPill;
 
@@ -59,6 +60,9 @@ public:
     ImagePreview* imagePreview() const { return m_image; }
     // The switches of the context fields the exact text may keep, shown with the exact text.
     QList<SourceField> fieldSwitches() const;
+    const FieldSwitchRow* fieldRow(SourceField field) const;
+    // How many field rows show before the list scrolls.
+    static constexpr int visibleFieldRows = 5;
     bool isFieldOn(SourceField field) const;
     void clickField(SourceField field);
     // The send row's buttons, by title, and the buttons themselves in the same order.
@@ -95,13 +99,15 @@ private:
     KitLabel* m_fileNames;
     QIcon m_filesIconShown;
     ClipTrail* m_trail;
+    QScrollArea* m_fieldScroll;
     QWidget* m_fields;
-    QList<std::pair<SourceField, KitSwitch*>> m_fieldSwitches;
-    QStringList m_fieldSignature;
+    QList<FieldSwitchRow*> m_fieldSwitches;
+    std::optional<ActionStop> m_fieldScrolledFor;
     QWidget* m_actions;
     QVBoxLayout* m_actionColumn;
     QList<SendButton*> m_actionButtons;
     QStringList m_actionSignature;
+    QString m_targetIconSignature;
     Preview m_preview = Preview::text;
 };
 

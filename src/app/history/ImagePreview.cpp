@@ -21,35 +21,92 @@ void ImagePreview::present(const LoadKey& key, const std::optional<QString>& cap
 {
     m_caption = caption;
     setAccessibleDescription(caption.value_or(QString()));
-    if (key == m_key && m_generation != 0) {
+    if (key == m_key && m_presented) {
         update();
         return;
     }
+    // The same picture may stay: the item's detail arriving adds its original to the key, and two
+    // items with the same content share their files.
+    const bool keepsThumbnail = m_image && !m_showsOriginal && key.thumbnail && key.thumbnail == m_key.thumbnail;
+    const bool keepsOriginal = m_image && m_showsOriginal && key.original && key.original == m_key.original;
     m_key = key;
-    ++m_generation;
-    m_image.reset();
-    m_showsOriginal = false;
-    update();
-    if (key.thumbnail) {
-        load(*key.thumbnail, thumbnailPixels, false);
+    m_presented = true;
+    if (!keepsThumbnail && !keepsOriginal) {
+        m_image.reset();
+        m_showsOriginal = false;
     }
-    if (key.original) {
-        load(*key.original, originalPixels, true);
+    if (!m_showsOriginal && key.original) {
+        if (std::optional<QImage> cached = m_loader.cachedImage(*key.original, originalPixels)) {
+            show(std::move(*cached), true);
+            return;
+        }
+    }
+    if (!m_image && key.thumbnail) {
+        if (std::optional<QImage> cached = m_loader.cachedImage(*key.thumbnail, thumbnailPixels)) {
+            show(std::move(*cached), false);
+        }
+    }
+    update();
+    if (m_image || !key.thumbnail) {
+        requestOriginal();
+    } else {
+        requestThumbnail();
     }
 }
 
-void ImagePreview::load(const QString& path, int pixels, bool original)
+void ImagePreview::show(QImage image, bool original)
 {
-    const quint64 generation = m_generation;
+    m_image = std::move(image);
+    m_showsOriginal = original;
+    update();
+    emit pictureShown(original);
+}
+
+void ImagePreview::requestThumbnail()
+{
+    const QString path = *m_key.thumbnail;
+    if (m_thumbnailInFlight == path) {
+        return; // its answer shows it, then asks for the original
+    }
+    m_thumbnailInFlight = path;
     QPointer<ImagePreview> self = this;
-    m_loader.image(path, pixels, [self, generation, original](std::optional<QImage> image) {
-        // A load for an item no longer shown, or a thumbnail after the original: dropped.
-        if (!self || self->m_generation != generation || !image || (!original && self->m_showsOriginal)) {
+    m_loader.image(path, thumbnailPixels, [self, path](std::optional<QImage> image) {
+        if (!self) {
             return;
         }
-        self->m_image = std::move(image);
-        self->m_showsOriginal = original;
-        self->update();
+        if (self->m_thumbnailInFlight == path) {
+            self->m_thumbnailInFlight.reset();
+        }
+        // An answer for an item no longer shown is dropped, and so is a thumbnail after the original.
+        if (self->m_key.thumbnail != path || self->m_showsOriginal) {
+            return;
+        }
+        if (image) {
+            self->show(std::move(*image), false);
+        }
+        self->requestOriginal();
+    });
+}
+
+void ImagePreview::requestOriginal()
+{
+    if (!m_key.original || m_showsOriginal || m_originalInFlight == m_key.original) {
+        return;
+    }
+    const QString path = *m_key.original;
+    m_originalInFlight = path;
+    QPointer<ImagePreview> self = this;
+    m_loader.image(path, originalPixels, [self, path](std::optional<QImage> image) {
+        if (!self) {
+            return;
+        }
+        if (self->m_originalInFlight == path) {
+            self->m_originalInFlight.reset();
+        }
+        if (self->m_key.original != path || !image) {
+            return; // another item's, or none: what is shown stays
+        }
+        self->show(std::move(*image), true);
     });
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 constexpr double faceHeight = 28;
 constexpr double radius = Theme::controlRadius;
-constexpr double iconSide = 14;
+constexpr double symbolSide = 14;
+constexpr double applicationIconSide = 16;
 const QString returnKey = QStringLiteral("↵");
 
 QPainterPath rounded(const QRectF& rect, double corner)
@@ -25,11 +26,12 @@ QPainterPath rounded(const QRectF& rect, double corner)
 
 } // namespace
 
-SendButton::SendButton(HistoryAction action, const QString& title, const QIcon& icon, QWidget* parent)
+SendButton::SendButton(HistoryAction action, const QString& title, const QIcon& icon, QWidget* parent, IconKind iconKind)
     : QAbstractButton(parent)
     , m_action(action)
     , m_role(roleOf(action))
     , m_icon(icon)
+    , m_iconKind(iconKind)
 {
     setText(title);
     setAccessibleName(title);
@@ -68,13 +70,15 @@ QFont SendButton::labelFont() const
     return m_role == Role::primary ? ThemeFont { 12, ThemeFont::Weight::semibold }.font() : Theme::buttonFont().font();
 }
 
+double SendButton::iconSide() const { return m_iconKind == IconKind::application ? applicationIconSide : symbolSide; }
+
 QSize SendButton::sizeHint() const
 {
     double width = faceHeight;
     if (m_role == Role::primary || m_role == Role::labeled) {
         const QFontMetrics metrics(labelFont());
         // Inner margins of 10, the icon, the title and, on the paste button, its key cap.
-        width = 10 + iconSide + (m_role == Role::primary ? 6 : 5) + metrics.horizontalAdvance(text()) + 10;
+        width = 10 + iconSide() + (m_role == Role::primary ? 6 : 5) + metrics.horizontalAdvance(text()) + 10;
         if (m_role == Role::primary) {
             width += 6 + metrics.horizontalAdvance(returnKey) + 8;
         }
@@ -139,12 +143,14 @@ void SendButton::paintEvent(QPaintEvent*)
     painter.setFont(labelFont());
     const double middle = area.center().y();
     if (m_role == Role::tool || m_role == Role::destructive) {
-        const QRectF square(area.center().x() - iconSide / 2, middle - iconSide / 2, iconSide, iconSide);
+        const double side = iconSide();
+        const QRectF square(area.center().x() - side / 2, middle - side / 2, side, side);
         m_icon.paint(&painter, square.toRect());
     } else {
         double x = area.left() + 10;
-        m_icon.paint(&painter, QRectF(x, middle - iconSide / 2, iconSide, iconSide).toRect());
-        x += iconSide + (m_role == Role::primary ? 6 : 5);
+        const double side = iconSide();
+        m_icon.paint(&painter, QRectF(x, middle - side / 2, side, side).toRect());
+        x += side + (m_role == Role::primary ? 6 : 5);
         const QFontMetrics metrics(painter.font());
         double titleRight = area.right() - 10;
         if (m_role == Role::primary) {

@@ -17,12 +17,17 @@ class SendButton final : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Role { primary, labeled, tool, destructive };
+    // A symbol drawn in the label's colour, or an application's own icon, drawn a little larger.
+    enum class IconKind { symbol, application };
 
-    SendButton(HistoryAction action, const QString& title, const QIcon& icon, QWidget* parent = nullptr);
+    SendButton(HistoryAction action, const QString& title, const QIcon& icon, QWidget* parent = nullptr,
+        IconKind iconKind = IconKind::symbol);
 
     static Role roleOf(HistoryAction action);
 
     HistoryAction action() const { return m_action; }
+    const QIcon& icon() const { return m_icon; }
+    IconKind iconKind() const { return m_iconKind; }
     Role role() const { return m_role; }
     bool isHovered() const { return m_hovered; }
     bool isFocusStop() const { return m_focusStop; }
@@ -44,10 +49,12 @@ protected:
 private:
     QRectF face() const;
     QFont labelFont() const;
+    double iconSide() const;
 
     HistoryAction m_action;
     Role m_role;
     QIcon m_icon;
+    IconKind m_iconKind;
     bool m_hovered = false;
     bool m_focusStop = false;
 };

@@ -2,10 +2,15 @@
 
 #include "app/foundation/Theme.h"
 #include "app/kit/FrontLayer.h"
+#include "app/kit/KitMotion.h"
+#include "app/kit/KitTransition.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace plim {
 
@@ -32,6 +37,7 @@ PaperCard::PaperCard(double radius, const ThemeColor& fill, Elevation elevation,
 
 PaperCard::~PaperCard()
 {
+    m_rise.reset(); // no frame may reach the shadow layer once it is gone
     delete m_outer;
 }
 
@@ -53,8 +59,51 @@ OuterLayer::Shadow PaperCard::shadowFor(Elevation elevation)
 
 void PaperCard::setElevation(Elevation elevation)
 {
+    m_rise.reset();
     m_elevation = elevation;
     m_outer->setShadow(shadowFor(elevation));
+}
+
+void PaperCard::animateElevation(Elevation elevation, const KitMotion& motion)
+{
+    if (motion.reduceMotion()) {
+        setElevation(elevation);
+        return;
+    }
+    if (elevation == m_elevation && !isMoving()) {
+        return;
+    }
+    const OuterLayer::Shadow from = currentShadow();
+    const OuterLayer::Shadow to = shadowFor(elevation);
+    m_elevation = elevation;
+    if (!m_rise || m_riseMotion != &motion) {
+        m_rise = std::make_unique<KitTransition>(motion);
+        m_riseMotion = &motion;
+    }
+    m_rise->start(KitMotion::standardDuration, TimingFunction::easeOut, [this, from, to](double progress) {
+        m_outer->setShadow(blend(from, to, progress));
+    });
+}
+
+bool PaperCard::isMoving() const { return m_rise && m_rise->isRunning(); }
+
+OuterLayer::Shadow PaperCard::currentShadow() const
+{
+    return m_outer && m_outer->shadow() ? *m_outer->shadow() : shadowFor(m_elevation);
+}
+
+OuterLayer::Shadow PaperCard::blend(const OuterLayer::Shadow& from, const OuterLayer::Shadow& to, double progress)
+{
+    const double t = std::clamp(progress, 0.0, 1.0);
+    const auto mix = [t](const Rgba& a, const Rgba& b) {
+        const auto channel = [t](std::uint8_t x, std::uint8_t y) {
+            return std::uint8_t(std::lround(x + (double(y) - double(x)) * t));
+        };
+        return Rgba { channel(a.red, b.red), channel(a.green, b.green), channel(a.blue, b.blue),
+            a.alpha + (b.alpha - a.alpha) * t };
+    };
+    return OuterLayer::Shadow { ThemeColor { mix(from.color.light, to.color.light), mix(from.color.dark, to.color.dark) },
+        from.blur + (to.blur - from.blur) * t, from.offset + (to.offset - from.offset) * t };
 }
 
 void PaperCard::paintEvent(QPaintEvent*)

@@ -23,6 +23,7 @@
 #include "app/commenting/SessionBarModel.h"
 #include "app/commenting/SessionBarView.h"
 #include "app/commenting/WindowCorners.h"
+#include "app/foundation/ApplicationIcon.h"
 #include "app/foundation/Theme.h"
 #include "app/kit/KitTestSupport.h"
 #include "comments/CommentStore.h"
@@ -32,10 +33,13 @@
 #include <QBuffer>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace plim::test {
 namespace {
@@ -289,6 +293,45 @@ namespace {
         EXPECT_EQ(known.dotColor(), Theme::appTint(QStringLiteral("firefox")).color(Appearance::light));
     }
 
+    // A row's source line shows the icon of the application the comment was made in, found by
+    // its desktop entry, and the application's dot when there is none; each application is
+    // looked up once however often the panel is rebuilt.
+    TEST_F(CommentsViewsTest, ASourceLineShowsItsApplicationsIconOrItsDot)
+    {
+        const QString desktopFile = QStringLiteral("/usr/share/applications/org.gnome.TextEditor.desktop");
+        QPixmap pixmap(12, 12);
+        pixmap.fill(Qt::darkMagenta);
+        const QIcon editor(pixmap);
+        platform.workspace().install(QStringLiteral("org.gnome.TextEditor"), desktopFile);
+        platform.workspace().setIconForFile(desktopFile, editor);
+        fill();
+        KitWindow window;
+        auto* view = new CommentsPanelView(panel, thumbnails, motion);
+        std::map<QString, int> lookups;
+        view->setAppIconLookup([this, &lookups](const QString& bundle) {
+            ++lookups[bundle];
+            return applicationIcon(platform.workspace(), bundle);
+        });
+        window.add(view);
+        window.showAt(380);
+        ASSERT_EQ(view->rows().size(), 3u);
+        CommentSourceLine& installed = view->rows()[0]->sourceLine();
+        ASSERT_TRUE(installed.icon());
+        EXPECT_EQ(installed.icon()->cacheKey(), editor.cacheKey());
+        EXPECT_FALSE(view->rows()[1]->sourceLine().icon()) << "no application: the dot";
+        EXPECT_FALSE(view->rows()[2]->sourceLine().icon()) << "not installed: the dot";
+        // The icon stands where the dot would: the text starts at the same place on every row.
+        const QImage picture = installed.grab().toImage();
+        EXPECT_GT(test::pixelsNear(picture, QColor(Qt::darkMagenta), 8), 50);
+        test::saveForReview(window.grab().toImage(), QStringLiteral("comments-source-icons"));
+
+        view->rebuild();
+        view->rebuild();
+        EXPECT_EQ(lookups[QStringLiteral("org.gnome.TextEditor")], 1);
+        EXPECT_EQ(lookups[QStringLiteral("firefox")], 1);
+        EXPECT_EQ(lookups.count(QString()), 0u) << "a comment without an application is never looked up";
+    }
+
     TEST_F(CommentsViewsTest, TheToolbarFadesInOverTheHoveredRowAndTheQuestionGoesWithThePointer)
     {
         for (const bool reduce : { false, true }) {
@@ -305,15 +348,22 @@ namespace {
 
             hover(*row, true);
             EXPECT_EQ(row->elevation(), PaperCard::Elevation::plimmed);
+            const OuterLayer::Shadow raised = PaperCard::shadowFor(PaperCard::Elevation::plimmed);
+            const OuterLayer::Shadow resting = PaperCard::shadowFor(PaperCard::Elevation::resting);
             if (reduce) {
                 EXPECT_EQ(row->toolbarOpacity(), 1) << "no fade with reduced motion";
+                EXPECT_EQ(row->currentShadow(), raised) << "the card rises at once with reduced motion";
             } else {
                 EXPECT_EQ(row->toolbarOpacity(), 0);
+                EXPECT_EQ(row->currentShadow(), resting);
                 platform.scheduler().advance(0.09);
                 EXPECT_GT(row->toolbarOpacity(), 0.3);
                 EXPECT_LT(row->toolbarOpacity(), 1);
+                EXPECT_GT(row->currentShadow().blur, resting.blur) << "the card rises with the toolbar";
+                EXPECT_LT(row->currentShadow().blur, raised.blur);
                 platform.scheduler().advance(0.1);
                 EXPECT_EQ(row->toolbarOpacity(), 1);
+                EXPECT_EQ(row->currentShadow(), raised);
             }
             EXPECT_TRUE(row->showPinButton().isVisibleTo(row));
             EXPECT_EQ(row->toolbar().geometry().right(), row->width() - 6) << "5 points in from the trailing edge";
@@ -333,6 +383,7 @@ namespace {
             EXPECT_EQ(row->elevation(), PaperCard::Elevation::resting);
             platform.scheduler().advance(0.2);
             EXPECT_EQ(row->toolbarOpacity(), 0);
+            EXPECT_EQ(row->currentShadow(), resting) << "the card settles when the pointer leaves";
             EXPECT_FALSE(row->toolbar().isVisible());
 
             // Back again: the three buttons, not the question.

@@ -3,10 +3,16 @@
 #include "app/history/ClipboardPanel.h"
 #include "app/history/ClipboardPanelController.h"
 #include "app/history/ClipboardView.h"
+#include "app/foundation/AppSettings.h"
+#include "app/control/AppEnvironment.h"
+#include "app/foundation/DesktopWords.h"
+#include "storage/AssetStore.h"
 #include "app/history/HistoryListView.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -162,6 +168,155 @@ TEST_F(ClipboardPanelControllerTest, CopyDeliveryOnlyWritesTheClipboardAndSaysSo
     EXPECT_FALSE(controller->isVisible());
     EXPECT_EQ(boardText(), QStringLiteral("copied only"));
     EXPECT_EQ(fixture.announcer.messages().back(), QStringLiteral("Copied to the clipboard"));
+}
+
+// How a picture clip leaves the window: a PNG original with text goes out in two steps (the text
+// now, the picture after the paste) when the setting asks for it, else both at once; a picture
+// that is not a PNG, or one without text, is written whole.
+struct PictureDeliveryCase {
+    const char* name;
+    const char* text; // the clip's stored text; null for none
+    const char* extension; // of the original
+    bool twoStepSetting;
+    Delivery delivery;
+    const char* boardAfterChoice; // "text", "text+picture", "picture"
+    bool armed;
+    const char* toast; // the last words said, or null when nothing is expected
+};
+
+class PictureDeliveryTest : public ::testing::TestWithParam<PictureDeliveryCase>,
+                            public HistoryWindowFixture {
+protected:
+    PictureDeliveryTest() { controller = std::make_unique<ClipboardPanelController>(*env); }
+    ~PictureDeliveryTest() override
+    {
+        advance(10);
+        controller.reset();
+    }
+
+    std::int64_t addPicture(const char* text, const QString& extension)
+    {
+        QImage image(24, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer(&m_picture);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, extension == u"png" ? "PNG" : "JPEG");
+        const AssetStore& store = env->assetStore();
+        const auto original = store.storeOriginal(m_picture, extension);
+        NewClip clip;
+        clip.uuid = QUuid::createUuid();
+        clip.kind = ClipKind::image;
+        clip.sourceBundle = StartupFixture::editorBundle;
+        if (text) {
+            clip.textContent = QString::fromUtf8(text);
+        }
+        clip.contentHash = original.contentHash;
+        clip.copiedAt = now.addingSeconds(-5);
+        NewClipAsset asset;
+        asset.role = ClipAsset::Role::original;
+        asset.mimeType = extension == u"png" ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
+        asset.relativePath = original.relativePath;
+        asset.contentHash = original.contentHash;
+        asset.byteSize = original.byteSize;
+        clip.assets = { asset };
+        return env->repository().insert(clip).id;
+    }
+
+    // "text" (the text alone), "picture" (a picture without text), "text+picture" (the text with
+    // the picture beside it), or what else the board holds.
+    std::string board() const
+    {
+        const auto items = fixture.sim->pasteboard().contents();
+        bool text = false;
+        bool picture = false;
+        for (const auto& item : items) {
+            text = text || item.types.contains(QStringLiteral("public.utf8-plain-text"));
+            picture = picture || item.types.contains(QStringLiteral("public.png"))
+                || item.types.contains(QStringLiteral("public.jpeg"));
+        }
+        return text && picture ? "text+picture" : text ? "text" : picture ? "picture" : "nothing";
+    }
+
+    QByteArray m_picture;
+    std::unique_ptr<ClipboardPanelController> controller;
+};
+
+TEST_P(PictureDeliveryTest, SendsThePictureTheWayTheClipAndTheSettingAsk)
+{
+    const PictureDeliveryCase& test = GetParam();
+    env->settings().setTwoStepPaste(test.twoStepSetting);
+    // The user pastes by hand, so the sequence stays where the choice leaves it.
+    env->settings().setAutoPaste(false);
+    const auto id = addPicture(test.text, QString::fromLatin1(test.extension));
+    controller->show();
+    settle();
+    ASSERT_EQ(controller->viewModel().selectedID(), id);
+    const Date chosen = fixture.sim->clock().now();
+    controller->viewModel().perform(test.delivery == Delivery::copy ? HistoryAction::copy : HistoryAction::paste);
+    settle();
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_EQ(board(), test.boardAfterChoice);
+    EXPECT_EQ(env->twoStepPaster().plan().isArmed(), test.armed);
+    EXPECT_EQ(env->twoStepPaster().hasPayload(), test.armed);
+    if (test.toast) {
+        ASSERT_FALSE(fixture.announcer.messages().empty());
+        EXPECT_EQ(fixture.announcer.messages().back(), DesktopWords::text(QString::fromUtf8(test.toast)));
+    }
+    const auto used = env->repository().clip(id);
+    ASSERT_TRUE(used);
+    EXPECT_GE(used->lastCopiedAt, chosen) << "the clip was not marked used";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureDeliveryTest,
+    ::testing::Values(
+        PictureDeliveryCase { "PngWithTextInTwoSteps", "a chart", "png", true, Delivery::paste, "text", true,
+            "Copied — paste with ⌘V" },
+        PictureDeliveryCase { "CopiedInTwoStepsSaysToPaste", "a chart", "png", true, Delivery::copy, "text", true,
+            "Copied — paste with ⌘V" },
+        PictureDeliveryCase { "SettingOffWritesBothAtOnce", "a chart", "png", false, Delivery::paste,
+            "text+picture", false, nullptr },
+        PictureDeliveryCase { "JpegIsWrittenWhole", "a chart", "jpg", true, Delivery::paste, "picture", false,
+            nullptr },
+        PictureDeliveryCase { "BlankTextIsWrittenWhole", " \n", "png", true, Delivery::paste, "picture", false,
+            nullptr },
+        PictureDeliveryCase { "NoTextIsWrittenWhole", nullptr, "png", true, Delivery::copy, "picture", false,
+            "Copied to the clipboard" }),
+    [](const ::testing::TestParamInfo<PictureDeliveryCase>& info) { return std::string(info.param.name); });
+
+// With automatic paste on, the window pastes the text into the application that was in front, and
+// the picture follows into the same field on its own.
+class PictureAutoPasteTest : public PictureDeliveryTest { };
+
+TEST_F(PictureAutoPasteTest, PastesTheTextIntoTheAppInFrontAndThePictureAfterIt)
+{
+    fixture.sim->accessibility().load(QStringLiteral(R"(
+app pid=501 name="Text Editor" bundle="org.gnome.TextEditor" AXFocusedUIElement=@body #editor
+  AXWindow title="Notes" frame=0,0,800,600 #win
+    AXTextArea frame=10,10,400,300 #body
+)"));
+    env->settings().setAutoPaste(true);
+    const auto id = addPicture("a chart", QStringLiteral("png"));
+    controller->show();
+    settle();
+    ASSERT_EQ(controller->viewModel().selectedID(), id);
+    const auto pastes = [this] {
+        int count = 0;
+        for (const auto& posted : fixture.sim->eventSystem().postedEvents()) {
+            count += posted.event.type == InputEventType::keyDown && posted.event.keyCode == 9 ? 1 : 0;
+        }
+        return count;
+    };
+    controller->viewModel().perform(HistoryAction::paste);
+    settle();
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_EQ(board(), "text");
+    advance(0.15);
+    EXPECT_EQ(pastes(), 1) << "the text was not pasted into the editor";
+    EXPECT_TRUE(env->twoStepPaster().hasCountdown());
+    advance(0.4);
+    EXPECT_EQ(pastes(), 2) << "the picture did not follow the text";
+    advance(0.6);
+    EXPECT_EQ(board(), "text+picture");
 }
 
 TEST_F(ClipboardPanelControllerTest, TheFooterNamesTheKeysInTheDesktopsWords)

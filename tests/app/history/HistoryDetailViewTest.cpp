@@ -1,6 +1,10 @@
 #include "HistoryWindowFixture.h"
 
 #include "app/history/ClipboardView.h"
+#include "app/history/FieldSwitchRow.h"
+#include "app/history/SmallSwitchStyle.h"
+#include "app/foundation/Theme.h"
+#include "app/kit/KitTestSupport.h"
 #include "app/history/HistoryDetailView.h"
 #include "app/history/FileIcon.h"
 #include "app/history/ImagePreview.h"
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -430,6 +435,269 @@ TEST_F(HistoryDetailViewTest, TheSendRowSetsItsButtonsByRoleAndRingsTheFocusStop
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(pin, &leave);
     EXPECT_EQ(pin->faceFill(), resting);
+}
+
+} // namespace
+} // namespace plim::test
+
+namespace plim::test {
+namespace {
+
+// The paste button shows the icon of the application the paste goes to: the one in front when
+// the window opened, its icon found by its desktop entry. Without an installed entry it falls
+// back to the paste symbol; without automatic paste it is a copy button with the copy symbol.
+struct PasteIconCase {
+    const char* name;
+    bool installed;
+    bool autoPaste;
+    bool showsAppIcon;
+    const char* title;
+};
+
+class PasteIconTest : public HistoryDetailViewTest, public ::testing::WithParamInterface<PasteIconCase> { };
+
+TEST_P(PasteIconTest, ShowsTheTargetApplicationsIconWhenItHasOne)
+{
+    const PasteIconCase& test = GetParam();
+    auto& workspace = fixture.sim->workspace();
+    const QString desktopFile = QStringLiteral("/usr/share/applications/org.gnome.Calculator.desktop");
+    const QIcon calculator = colouredIcon(Qt::magenta);
+    const RunningApplication target { 777, QStringLiteral("org.gnome.Calculator"), QStringLiteral("Calculator") };
+    workspace.launch(target);
+    if (test.installed) {
+        workspace.install(*target.bundleIdentifier, desktopFile);
+        workspace.setIconForFile(desktopFile, calculator);
+    }
+    env->settings().setAutoPaste(test.autoPaste);
+    add(QStringLiteral("to paste"), now.addingSeconds(-5));
+    model->prepare(target);
+    settle();
+    const QList<SendButton*>& buttons = pane().actionButtons();
+    ASSERT_FALSE(buttons.isEmpty());
+    const SendButton& paste = *buttons.front();
+    ASSERT_EQ(paste.action(), HistoryAction::paste);
+    EXPECT_EQ(paste.text(), QString::fromUtf8(test.title));
+    EXPECT_EQ(paste.iconKind() == SendButton::IconKind::application, test.showsAppIcon);
+    EXPECT_EQ(paste.icon().cacheKey() == calculator.cacheKey(), test.showsAppIcon);
+    // The icon is drawn, not announced: the button is named by its title alone.
+    EXPECT_EQ(paste.accessibleName(), paste.text());
+
+    // Opened again for another application without an icon, the button drops the old one.
+    model->prepare(RunningApplication { 778, QStringLiteral("no.such.app"), QStringLiteral("Other") });
+    settle();
+    EXPECT_EQ(pane().actionButtons().front()->iconKind(), SendButton::IconKind::symbol);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PasteIconTest,
+    ::testing::Values(PasteIconCase { "Installed", true, true, true, "Paste to Calculator" },
+        PasteIconCase { "NotInstalled", false, true, false, "Paste to Calculator" },
+        PasteIconCase { "NoAutoPaste", true, false, false, "Copy" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace plim::test
+
+namespace plim::test {
+namespace {
+
+// The field switches of the exact text: each row shows its label, its value and a small switch;
+// a field left out reads faint and struck through; the row the keys rest on is tinted and
+// outlined; a click on the row (not on its end margins) flips the field; the list shows five
+// rows and scrolls to the focused one beyond that.
+// A text copied from a web page with its context: application, window, document, a long
+// address, the element and the visible text.
+std::int64_t addWebQuote(AppEnvironment& env, Date copiedAt)
+{
+    NewClip clip;
+    clip.uuid = QUuid::createUuid();
+    clip.kind = ClipKind::text;
+    clip.textContent = QStringLiteral("quoted words");
+    clip.selectedText = QStringLiteral("quoted words");
+    clip.contentHash = QStringLiteral("fields");
+    clip.copiedAt = copiedAt;
+    ClipStructuredPayload payload;
+    SourceContext context;
+    context.kind = SourceContext::Kind::webElement;
+    context.appName = QStringLiteral("Firefox");
+    context.windowTitle = QStringLiteral("Release notes");
+    context.documentTitle = QStringLiteral("Release notes for the spring version, with every change listed");
+    context.url = QUrl(QStringLiteral("https://example.org/a/very/long/path/that/cannot/fit/in/the/row/at/all/")
+        + QString(u'x').repeated(200) + QStringLiteral("/end"));
+    context.elementSelector = QStringLiteral("main > article > p:nth-child(3)");
+    context.visibleText = QStringLiteral("quoted words");
+    payload.context = context;
+    clip.structured = payload;
+    return env.repository().insert(clip).id;
+}
+
+TEST_F(HistoryDetailViewTest, FieldRowsShowWhatPasteKeepsAndWhereTheKeysRest)
+{
+    addWebQuote(*env, now.addingSeconds(-50));
+    open();
+    model->setShowsExactText(true);
+    settle();
+    view->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pane().preview(), Preview::exactText);
+    const QList<SourceField> fields = pane().fieldSwitches();
+    ASSERT_GE(fields.size(), 3);
+
+    const FieldSwitchRow& source = *pane().fieldRow(SourceField::source);
+    EXPECT_EQ(source.height(), int(FieldSwitchRow::rowHeight));
+    EXPECT_TRUE(source.isOn());
+    EXPECT_EQ(source.valueColour(), Theme::ink().color(source));
+    EXPECT_FALSE(source.valueStruckThrough());
+    EXPECT_EQ(source.background(), QColor(Qt::transparent));
+    EXPECT_EQ(source.toolTip(), source.value());
+    EXPECT_EQ(source.accessibleDescription().name, label(SourceField::source) + QStringLiteral(": ") + source.value());
+    EXPECT_EQ(source.accessibleDescription().value, QStringLiteral("Included"));
+    EXPECT_EQ(source.accessibleDescription().role, QAccessible::CheckBox);
+    // The switch sits at the right end, 8 points in.
+    EXPECT_EQ(source.switchTrack().right(), source.width() - FieldSwitchRow::margin);
+    EXPECT_EQ(source.switchTrack().size(), SmallSwitchStyle::trackSize);
+    EXPECT_GT(SmallSwitchStyle::knobRect(source.switchTrack(), true).left(),
+        SmallSwitchStyle::knobRect(source.switchTrack(), false).left());
+
+    // A click in the end margin changes nothing; one on the label flips the field off.
+    FieldSwitchRow& row = const_cast<FieldSwitchRow&>(source);
+    clickAt(row, QPoint(3, row.height() / 2));
+    EXPECT_TRUE(model->currentDetail()->includedFields.contains(SourceField::source));
+    clickAt(row, QPoint(int(FieldSwitchRow::margin) + 10, row.height() / 2));
+    EXPECT_FALSE(model->currentDetail()->includedFields.contains(SourceField::source));
+    const FieldSwitchRow& off = *pane().fieldRow(SourceField::source);
+    EXPECT_FALSE(off.isOn());
+    EXPECT_EQ(off.valueColour(), Theme::inkTertiary().color(off));
+    EXPECT_TRUE(off.valueStruckThrough());
+    EXPECT_EQ(off.accessibleDescription().value, QStringLiteral("Left out"));
+    EXPECT_FALSE(off.accessibleDescription().checked);
+
+    // A value too long for the row loses its middle; the tooltip keeps it whole.
+    const FieldSwitchRow& address = *pane().fieldRow(SourceField::url);
+    EXPECT_NE(address.shownValue(), address.value());
+    EXPECT_TRUE(address.shownValue().contains(QChar(0x2026)));
+    EXPECT_TRUE(address.shownValue().startsWith(QStringLiteral("https://")));
+    EXPECT_TRUE(address.shownValue().endsWith(QStringLiteral("/end")));
+
+    // The keys resting on a field ring exactly that row.
+    model->setFocusedStop(ActionStop::forField(SourceField::url));
+    for (const SourceField field : pane().fieldSwitches()) {
+        const FieldSwitchRow& each = *pane().fieldRow(field);
+        EXPECT_EQ(each.isFocused(), field == SourceField::url) << toRaw(field).toStdString();
+        EXPECT_EQ(each.background(),
+            field == SourceField::url ? Theme::accentSoft().color(each) : QColor(Qt::transparent));
+    }
+    saveForReview(view->grab().toImage(), QStringLiteral("history-field-rows"));
+    model->setFocusedStop(std::nullopt);
+    EXPECT_FALSE(pane().fieldRow(SourceField::url)->isFocused());
+}
+
+// From the keyboard: the stops run from the exact-text switch over the field switches to the
+// send row; Return on the exact-text stop shows the exact text, Return on a field stop flips it,
+// and the footer says what the field does now.
+TEST_F(HistoryDetailViewTest, TheKeysReachTheExactTextAndEveryFieldSwitch)
+{
+    addWebQuote(*env, now.addingSeconds(-50));
+    open();
+    settle();
+    ASSERT_TRUE(model->currentDetail());
+    EXPECT_EQ(model->focusStops().front(), ActionStop::exactText());
+    EXPECT_FALSE(model->focusStops().contains(ActionStop::forField(SourceField::source)))
+        << "field switches are stops only while the exact text shows";
+
+    model->toggleActionFocus(); // the paste button
+    model->moveFocus(-1);
+    ASSERT_EQ(model->focusedStop(), ActionStop::exactText());
+    EXPECT_EQ(model->stopLabel(ActionStop::exactText()), QStringLiteral("Show the exact text"));
+    model->activatePrimary();
+    EXPECT_TRUE(model->showsExactText());
+    EXPECT_EQ(pane().preview(), Preview::exactText);
+
+    const QList<ActionStop> stops = model->focusStops();
+    const QList<SourceField> fields = pane().fieldSwitches();
+    ASSERT_FALSE(fields.isEmpty());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(stops[i + 1], ActionStop::forField(fields[i])) << "fields follow the exact-text stop in row order";
+    }
+    model->moveFocus(+1);
+    const SourceField first = fields.front();
+    ASSERT_EQ(model->focusedStop(), ActionStop::forField(first));
+    EXPECT_TRUE(pane().fieldRow(first)->isFocused());
+    EXPECT_EQ(model->stopLabel(*model->focusedStop()), label(first) + QStringLiteral(" — included"));
+    model->activatePrimary();
+    EXPECT_FALSE(pane().fieldRow(first)->isOn());
+    EXPECT_EQ(model->stopLabel(*model->focusedStop()), label(first) + QStringLiteral(" — left out"));
+    model->activatePrimary();
+    EXPECT_TRUE(pane().fieldRow(first)->isOn());
+
+    // Leaving the exact text takes the focus off the field switches it hides.
+    model->setShowsExactText(false);
+    EXPECT_EQ(model->focusedStop(), ActionStop::exactText());
+}
+
+TEST(SmallSwitchStyleTest, KnobSitsTwoPointsInsideTheEndItIsOn)
+{
+    const QRectF track(QPointF(100, 5), SmallSwitchStyle::trackSize);
+    const QRectF on = SmallSwitchStyle::knobRect(track, true);
+    const QRectF off = SmallSwitchStyle::knobRect(track, false);
+    EXPECT_EQ(on.size(), QSizeF(10, 10));
+    EXPECT_DOUBLE_EQ(track.right() - on.right(), 2);
+    EXPECT_DOUBLE_EQ(off.left() - track.left(), 2);
+    EXPECT_DOUBLE_EQ(on.top() - track.top(), 2);
+    EXPECT_DOUBLE_EQ(off.top(), on.top());
+}
+
+} // namespace
+} // namespace plim::test
+
+namespace plim::test {
+namespace {
+
+// Items passed over quickly never have their large originals decoded: the original is asked for
+// only once the item's thumbnail is shown. A picture decoded before shows again at once.
+TEST_F(HistoryDetailViewTest, PassedOverPicturesNeverDecodeTheirOriginals)
+{
+    ThumbnailLoader& loader = env->thumbnails();
+    loader.setAssetStore(&env->assetStore());
+    const auto red = addPicture(Qt::red, 1);
+    const auto green = addPicture(Qt::green, 2);
+    const auto blue = addPicture(Qt::blue, 3);
+    open(); // blue, the newest
+    settle();
+    ImagePreview& preview = *pane().imagePreview();
+    ASSERT_TRUE(preview.showsOriginal());
+    const auto originalOf = [this](std::int64_t id) {
+        const auto assets = env->repository().assets(id);
+        for (const ClipAsset& asset : assets) {
+            if (asset.role == ClipAsset::Role::original) {
+                return asset.relativePath;
+            }
+        }
+        return QString();
+    };
+
+    // Down, down: green is passed over before anything of it arrives.
+    model->setSelectedID(green);
+    model->setSelectedID(red);
+    settle();
+    EXPECT_EQ(colourOf(preview), QRgb(0xFF0000));
+    EXPECT_TRUE(preview.showsOriginal());
+    EXPECT_FALSE(loader.cachedImage(originalOf(green), ImagePreview::originalPixels))
+        << "the original of an item passed over was decoded";
+
+    // Back to green: its thumbnail, decoded as it was passed, shows at once; the original follows.
+    model->setSelectedID(green);
+    EXPECT_EQ(colourOf(preview), QRgb(0x00FF00));
+    EXPECT_FALSE(preview.showsOriginal());
+    settle();
+    EXPECT_EQ(colourOf(preview), QRgb(0x00FF00));
+    EXPECT_TRUE(preview.showsOriginal());
+
+    // Back to blue, shown before: its picture is there at once, before any turn of the loop.
+    model->setSelectedID(blue);
+    EXPECT_EQ(colourOf(preview), QRgb(0x0000FF));
+    settle();
+    EXPECT_TRUE(preview.showsOriginal());
+    EXPECT_EQ(colourOf(preview), QRgb(0x0000FF));
 }
 
 } // namespace

@@ -228,6 +228,73 @@ TEST(PaperCardTest, PlimmedDiffersOnlyInTheShadow)
     }
 }
 
+// A card rises and settles over the kit's standard time on the kit's clock, eased out (more than
+// half way at the half time), from wherever its shadow is when the pointer turns back; with
+// reduced motion it changes at once.
+TEST(PaperCardTest, RisesAndSettlesOnTheKitsClock)
+{
+    const OuterLayer::Shadow resting = PaperCard::shadowFor(PaperCard::Elevation::resting);
+    const OuterLayer::Shadow plimmed = PaperCard::shadowFor(PaperCard::Elevation::plimmed);
+    test::KitClock time;
+    KitWindow window;
+    auto* card = PaperCard::wrap(
+        new QLabel(QStringLiteral("content")), Theme::cardRadius, Theme::card(), PaperCard::Elevation::resting);
+    window.add(card);
+    window.showAt(300);
+
+    card->animateElevation(PaperCard::Elevation::plimmed, time.motion);
+    EXPECT_EQ(card->elevation(), PaperCard::Elevation::plimmed);
+    EXPECT_EQ(card->currentShadow(), resting) << "the rise starts where the card rests";
+    EXPECT_TRUE(card->isMoving());
+    time.advance(KitMotion::standardDuration / 2);
+    const OuterLayer::Shadow halfway = card->currentShadow();
+    EXPECT_GT(halfway.blur, (resting.blur + plimmed.blur) / 2) << "an ease-out covers most of the way early";
+    EXPECT_LT(halfway.blur, plimmed.blur);
+    EXPECT_GT(halfway.offset.y(), resting.offset.y());
+    const QImage rising = window.grab().toImage();
+
+    // Turned back midway: it settles from the shadow it shows, not from the raised one.
+    card->animateElevation(PaperCard::Elevation::resting, time.motion);
+    EXPECT_EQ(card->currentShadow(), halfway);
+    time.advance(KitMotion::standardDuration + 0.05);
+    EXPECT_FALSE(card->isMoving());
+    EXPECT_EQ(card->currentShadow(), resting);
+    EXPECT_EQ(card->outerLayer()->shadow(), resting);
+
+    card->animateElevation(PaperCard::Elevation::plimmed, time.motion);
+    time.advance(KitMotion::standardDuration + 0.05);
+    EXPECT_EQ(card->currentShadow(), plimmed);
+    const QImage raised = window.grab().toImage();
+    // The shadow below the card darkens as it rises.
+    const QRect frame = card->geometry();
+    const QPoint below(frame.center().x(), frame.bottom() + 6);
+    EXPECT_LE(raised.pixelColor(below).lightness(), rising.pixelColor(below).lightness());
+    test::saveForReview(raised, QStringLiteral("paper-card-raised"));
+
+    time.preferences.reduceMotion = true;
+    card->animateElevation(PaperCard::Elevation::resting, time.motion);
+    EXPECT_FALSE(card->isMoving());
+    EXPECT_EQ(card->currentShadow(), resting) << "reduced motion changes at once";
+}
+
+TEST(PaperCardTest, BlendMixesColourBlurAndOffset)
+{
+    const OuterLayer::Shadow from { ThemeColor { Rgba { 0, 100, 200, 0.2 }, Rgba { 10, 10, 10, 0.4 } }, 2, QPointF(0, 1) };
+    const OuterLayer::Shadow to { ThemeColor { Rgba { 100, 0, 200, 0.6 }, Rgba { 30, 50, 10, 0.8 } }, 10, QPointF(4, 5) };
+    EXPECT_EQ(PaperCard::blend(from, to, 0), from);
+    EXPECT_EQ(PaperCard::blend(from, to, 1), to);
+    const OuterLayer::Shadow half = PaperCard::blend(from, to, 0.5);
+    EXPECT_EQ(half.color.light.red, 50);
+    EXPECT_EQ(half.color.light.green, 50);
+    EXPECT_EQ(half.color.light.blue, 200);
+    EXPECT_NEAR(half.color.light.alpha, 0.4, 1e-9);
+    EXPECT_EQ(half.color.dark.green, 30);
+    EXPECT_NEAR(half.color.dark.alpha, 0.6, 1e-9);
+    EXPECT_DOUBLE_EQ(half.blur, 6);
+    EXPECT_EQ(half.offset, QPointF(2, 3));
+    EXPECT_EQ(PaperCard::blend(from, to, 1.5), to) << "progress past the end stays at the end";
+}
+
 TEST(PaperCardTest, ShadowReachesPastContainersThatDrawNothing)
 {
     // A card in a row of a group of a page: its shadow lives in the page (the first ancestor that
