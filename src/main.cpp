@@ -98,7 +98,9 @@ std::unique_ptr<QSocketNotifier> quitOnTerminationSignals(QApplication& applicat
     QObject::connect(notifier.get(), &QSocketNotifier::activated, &application, [&application] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(signalSockets[1], &byte, 1);
-        application.quit();
+        // Not quit(): Qt first asks every window to close, and one that keeps itself for its next
+        // opening (the tour) turns the request down, so a signal would leave the program running.
+        application.exit(0);
     });
     struct sigaction action { };
     action.sa_handler = onTerminationSignal;

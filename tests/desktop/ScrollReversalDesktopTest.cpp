@@ -4,6 +4,7 @@
 // (libinput, evdev), and makes a second device with `xinput create-master`. Runs inside the
 // virtual desktop (scripts/vdesk).
 #include "PlimProgramFixture.h"
+#include "ScrollDevicesFixture.h"
 #include "X11DesktopFixture.h"
 #include "XinputTool.h"
 #include "mouse/ScrollDriver.h"
@@ -27,56 +28,11 @@ using x11test::onVirtualDesktop;
 using x11test::setProperty;
 using x11test::waitFor;
 using x11test::xinput;
-
-const QString mouseName = QStringLiteral("Xvfb mouse");
-const QString touchpadName = QStringLiteral("Virtual core XTEST pointer");
-const QString secondMaster = QStringLiteral("Plim Scroll Test");
-const QString secondName = secondMaster + QStringLiteral(" XTEST pointer");
-
-// Gives the virtual desktop's devices the properties of real drivers for one test, and takes
-// them (and the second device) away afterwards: every desktop test of a run shares the X server.
-class ScrollDevicesFixture {
-public:
-    // Why the test cannot run here; empty when it can.
-    static QString missing()
-    {
-        if (!onVirtualDesktop()) {
-            return QStringLiteral("needs the virtual desktop (run under scripts/vdesk)");
-        }
-        if (QStandardPaths::findExecutable(QStringLiteral("xinput")).isEmpty()) {
-            return QStringLiteral("xinput is missing (scripts/setup installs it)");
-        }
-        if (!hasDevice(mouseName) || !hasDevice(touchpadName)) {
-            return QStringLiteral("the X server has no device named \"%1\"").arg(mouseName);
-        }
-        return {};
-    }
-
-    // A mouse of the evdev driver and a libinput touchpad with natural scrolling on.
-    bool prepare()
-    {
-        return setProperty(mouseName, evdevScrollingDistanceProperty(), 32, { "1", "1", "1" })
-            && setProperty(touchpadName, libinputNaturalScrollingProperty(), 8, { "1" })
-            && setProperty(touchpadName, libinputTappingProperty(), 8, { "1" });
-    }
-
-    // A second pointer appears, then its libinput driver's property.
-    bool plugSecondMouse()
-    {
-        return xinput({ QStringLiteral("create-master"), secondMaster }).has_value()
-            && setProperty(secondName, libinputNaturalScrollingProperty(), 8, { "0" });
-    }
-
-    ~ScrollDevicesFixture()
-    {
-        if (hasDevice(secondName)) {
-            xinput({ QStringLiteral("remove-master"), secondMaster + QStringLiteral(" pointer") });
-        }
-        xinput({ QStringLiteral("delete-prop"), mouseName, evdevScrollingDistanceProperty() });
-        xinput({ QStringLiteral("delete-prop"), touchpadName, libinputNaturalScrollingProperty() });
-        xinput({ QStringLiteral("delete-prop"), touchpadName, libinputTappingProperty() });
-    }
-};
+using x11test::ScrollDevicesFixture;
+using x11test::mouseName;
+using x11test::touchpadName;
+using x11test::secondMaster;
+using x11test::secondName;
 
 class ScrollReversalDesktopTest : public testing::Test {
 protected:

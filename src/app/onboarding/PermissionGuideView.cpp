@@ -514,11 +514,31 @@ void PermissionGuideView::refresh()
             m_continue->updateGeometry();
         }
     }
+    fitHeight();
+}
+
+void PermissionGuideView::fitHeight()
+{
     const int height = layout()->totalHeightForWidth(panelWidth);
     if (height > 0 && height != this->height()) {
         setFixedHeight(height);
     }
     emit contentSizeChanged();
+}
+
+bool PermissionGuideView::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A part shown or hidden in refresh() reaches the layouts only through a posted request, so
+    // the height measured there can still be the one before; a guide that opens straight on its
+    // finish page would keep the question squeezed to nothing. Measure again once they know.
+    if (event->type() == QEvent::LayoutRequest) {
+        const int height = layout()->totalHeightForWidth(panelWidth);
+        if (height > 0 && height != this->height()) {
+            fitHeight();
+        }
+    }
+    return handled;
 }
 
 void PermissionGuideView::paintEvent(QPaintEvent*)

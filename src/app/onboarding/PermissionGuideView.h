@@ -82,9 +82,12 @@ signals:
     void contentSizeChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Takes the height the content asks for at the panel's width.
+    void fitHeight();
     QWidget* makeHeader();
     QWidget* makeStepPage(const QString& entryPath);
     QWidget* makeFinishPage();

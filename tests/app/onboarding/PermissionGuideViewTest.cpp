@@ -5,6 +5,7 @@
 #include "app/onboarding/StepChip.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,28 @@ TEST_F(PermissionGuideViewTest, TheFinishPageAsksFirstThenOffersRestartOrDone)
     EXPECT_FALSE(view().showsFirstRunCard());
     EXPECT_TRUE(view().showsRestartCard());
     EXPECT_FALSE(completed);
+}
+
+// A guide that opens straight on its finish page (everything already granted) is tall enough for
+// the question it asks: the buttons of the first-run card lie inside the panel, at their full
+// height, once it is on screen.
+TEST_F(PermissionGuideViewTest, AGuideOpenedOnItsFinishPageHasRoomForTheQuestion)
+{
+    m_guide.sim.permissions().setTrusted(true);
+    m_guide.controller->open(std::nullopt);
+    ASSERT_FALSE(view().showsStepPage());
+    ASSERT_TRUE(view().showsFirstRunCard());
+    QWidget& window = *view().window();
+    window.show();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    for (const QString& title : { QStringLiteral("Keep history"), QStringLiteral("Not now") }) {
+        const QPushButton* button = view().button(title);
+        ASSERT_NE(button, nullptr) << title.toStdString();
+        const QRect inView(button->mapTo(&view(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(view().rect().contains(inView)) << title.toStdString() << " lies outside the panel";
+        EXPECT_GE(button->height(), button->sizeHint().height()) << title.toStdString() << " is squeezed";
+    }
 }
 
 TEST_F(PermissionGuideViewTest, ThePlainFinishNamesAnOffScreenRecordingAndItsButton)
