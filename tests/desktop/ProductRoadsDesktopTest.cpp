@@ -640,10 +640,7 @@ TEST_F(ProductRoadsDesktopTest, DISABLED_Road4_AChangedAimModifierAndHistoryShor
 }
 
 // An update from a signed feed on a loopback server installs and starts the new version.
-// Held back with the update test's own restart road: the update-ready dialog can be gone before
-// the key that answers it ("windowactivate" finds no window). Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(ProductRoadsDesktopTest, DISABLED_Road5_ASignedUpdateInstallsAndRelaunches)
+TEST_F(ProductRoadsDesktopTest, Road5_ASignedUpdateInstallsAndRelaunches)
 {
     ASSERT_NO_FATAL_FAILURE(prepareUpdate());
     if (IsSkipped()) {
@@ -654,8 +651,9 @@ TEST_F(ProductRoadsDesktopTest, DISABLED_Road5_ASignedUpdateInstallsAndRelaunche
     ASSERT_TRUE(waitFor([&] { return shownWindowWith(QStringLiteral("Update & restart")).has_value(); }, 120000))
         << "no update was offered";
     ASSERT_TRUE(xdotool({ QStringLiteral("search"), QStringLiteral("--limit"), QStringLiteral("1"), QStringLiteral("--name"),
-        QStringLiteral("Update Available"), QStringLiteral("windowactivate"), QStringLiteral("--sync"), QStringLiteral("key"),
-        QStringLiteral("Return") }));
+        QStringLiteral("Update Available"), QStringLiteral("windowactivate"), QStringLiteral("--sync") }));
+    // Into the focused window, both halves through the keyboard, as the update test types it.
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
     ASSERT_TRUE(waitFor([&] { return m_program.state() == QProcess::NotRunning; }, 30000))
         << "the program did not quit to restart";
     EXPECT_EQ(m_program.exitCode(), 0);
