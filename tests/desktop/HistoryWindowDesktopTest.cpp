@@ -231,9 +231,7 @@ TEST_F(HistoryWindowDesktopTest, TheShortcutOpensTheHistoryAndReturnPastesTheCho
 // of the first are still on the bus, so the keys may come before the new list has been read; they
 // are typed once the window has the focus, as a user sees it take it, since until then the
 // X server gives them to the editor.
-// Held back: on a quiet machine the second opening takes the focus and lists the rows, yet Down,
-// Down and Return paste nothing; the log shows Control and Shift taken for held since the start.
-TEST_F(HistoryWindowDesktopTest, DISABLED_TheChosenClipGoesIntoATextEditorAndEscapeGivesItTheFocusBack)
+TEST_F(HistoryWindowDesktopTest, TheChosenClipGoesIntoATextEditorAndEscapeGivesItTheFocusBack)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("l3afpad")).isEmpty()) {
         GTEST_SKIP() << "l3afpad is not installed (scripts/setup installs it)";

@@ -156,12 +156,20 @@ void ClipboardPanelController::handleResignKey()
 
 bool ClipboardPanelController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !m_panel || !m_panel->isActiveWindow()) {
+    if (event->type() != QEvent::KeyPress || !m_panel) {
         return false;
     }
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != m_panel.get()) {
         return false;
+    }
+    if (!m_panel->isActiveWindow()) {
+        // The desktop sends the window its keys, so it has the focus, but Qt missed the focus
+        // coming in (seen on a second opening): without this, the keys would go unanswered.
+        QApplication::setActiveWindow(m_panel.get());
+        if (!m_panel->isActiveWindow()) {
+            return false;
+        }
     }
     // A key press is offered to the focused widget and then to its parents; take it once.
     if (widget != QApplication::focusWidget() && QApplication::focusWidget() != nullptr) {

@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -98,6 +99,30 @@ TEST_F(ClipboardPanelControllerTest, ASecondOpeningPastesWhatTheArrowsChoose)
         // The paste made the oldest the newest: put it back for the next round.
         env->repository().touch(oldest, now.addingSeconds(-300));
     }
+}
+
+// The desktop can give the window its keys while Qt still takes no window of the program for the
+// active one (its focus-in came late or not at all, as on a second opening): the keys that
+// reach the window are answered all the same, each once.
+TEST_F(ClipboardPanelControllerTest, KeysThatReachTheWindowAreAnsweredThoughQtMissedItsFocus)
+{
+    add(QStringLiteral("oldest text"), now.addingSeconds(-200));
+    const auto older = add(QStringLiteral("older text"), now.addingSeconds(-100));
+    const auto newer = add(QStringLiteral("newer text"), now.addingSeconds(-10));
+    controller->show();
+    settle();
+    ASSERT_TRUE(controller->isVisible());
+    ASSERT_EQ(controller->viewModel().selectedID(), newer);
+    QApplication::setActiveWindow(nullptr);
+    settle();
+    ASSERT_TRUE(controller->isVisible()) << "the window closed before the keys came";
+    ASSERT_FALSE(controller->panel().isActiveWindow());
+
+    QWidget* target = controller->panel().focusWidget() ? controller->panel().focusWidget() : &controller->panel();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    settle();
+    EXPECT_EQ(controller->viewModel().selectedID(), older) << "the key was not answered, or answered twice";
 }
 
 // A clip copied while the window was hidden is the newest when it opens again. Arrows and
