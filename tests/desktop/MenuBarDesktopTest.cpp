@@ -5,11 +5,10 @@
 // virtual desktop (scripts/vdesk) with openbox.
 #include "GtkEntryDemo.h"
 #include "PlimProgramFixture.h"
+#include "StatusTray.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace plim {
 namespace {
@@ -87,62 +86,26 @@ protected:
         if (!test::GtkEntryDemo::installed()) {
             GTEST_SKIP() << "gtk3-demo is not installed (package gtk-3-examples)";
         }
-        if (GetParam() == Tray::xembed && QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
+        if (GetParam() == Tray::xembed && !test::StatusTray::installed()) {
             GTEST_SKIP() << "trayer is not installed (package trayer)";
         }
-    }
-
-    void TearDown() override
-    {
-        if (m_trayer.state() != QProcess::NotRunning) {
-            m_trayer.kill();
-            m_trayer.waitForFinished(5000);
-        }
-        PlimProgramFixture::TearDown();
     }
 
     // Puts a status area on the desktop before the program starts.
     void startTray()
     {
         if (GetParam() == Tray::xembed) {
-            m_trayer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            m_trayer.start(QStringLiteral("trayer"),
-                { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                    QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
-                    QStringLiteral("32"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
-                    QStringLiteral("--transparent"), QStringLiteral("false") });
-            ASSERT_TRUE(m_trayer.waitForStarted(5000));
-            ASSERT_TRUE(waitFor([] { return xdotool({ QStringLiteral("search"), QStringLiteral("--classname"),
-                                          QStringLiteral("^panel$") }); }))
-                << "trayer's panel never showed";
+            ASSERT_TRUE(m_tray.start()) << "trayer's panel never showed";
         } else {
             ASSERT_TRUE(m_watcher.serve()) << "the session bus refused the watcher's name";
         }
-    }
-
-    // Where the embedded icon sits on the screen: the small window named Plim inside trayer's
-    // panel, as the X server lists it.
-    std::optional<QRect> embeddedIcon()
-    {
-        const QString tree = QString::fromUtf8(
-            runToEnd(QStringLiteral("xwininfo"), { QStringLiteral("-root"), QStringLiteral("-tree") }).value_or(QByteArray()));
-        static const QRegularExpression line(
-            QStringLiteral(R"("Plim": \("plim" "Plim"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))"));
-        for (const QString& row : tree.split(u'\n')) {
-            const QRegularExpressionMatch match = line.match(row);
-            if (match.hasMatch() && match.captured(1).toInt() <= 64 && match.captured(2).toInt() <= 64) {
-                return QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
-                    match.captured(2).toInt());
-            }
-        }
-        return std::nullopt;
     }
 
     // The icon is there: embedded in the panel, or registered with the watcher.
     bool iconShows()
     {
         if (GetParam() == Tray::xembed) {
-            return embeddedIcon().has_value();
+            return test::StatusTray::icon().has_value();
         }
         return !m_watcher.items().isEmpty();
     }
@@ -151,10 +114,7 @@ protected:
     bool clickIcon()
     {
         if (GetParam() == Tray::xembed) {
-            const std::optional<QRect> icon = embeddedIcon();
-            return icon
-                && xdotool({ QStringLiteral("mousemove"), QString::number(icon->center().x()),
-                    QString::number(icon->center().y()), QStringLiteral("click"), QStringLiteral("1") });
+            return test::StatusTray::clickIcon();
         }
         QDBusMessage activate = QDBusMessage::createMethodCall(m_watcher.items().front(),
             QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
@@ -214,7 +174,7 @@ protected:
         });
     }
 
-    QProcess m_trayer;
+    test::StatusTray m_tray;
     TestStatusNotifierWatcher m_watcher;
     test::GtkEntryDemo m_demo;
 };

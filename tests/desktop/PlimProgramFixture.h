@@ -29,6 +29,8 @@
 #include <optional>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace plim::test {
 
 using atspitest::waitFor;
@@ -104,6 +106,30 @@ inline bool setClipboardText(const QByteArray& text)
     xclip.write(text);
     xclip.closeWriteChannel();
     return waitFor([&] { return xclip.state() == QProcess::NotRunning; }) && xclip.exitCode() == 0;
+}
+
+// What an installed program says it is ("Plim 1.2.3"); empty when it would not run.
+inline QString versionOf(const QString& program)
+{
+    return QString::fromUtf8(runToEnd(program, { QStringLiteral("--version") }).value_or(QByteArray())).trimmed();
+}
+
+// A running process whose program lies in the per-user install under `home` (its version
+// folders): a relaunch after an update. 0 when there is none.
+inline pid_t processInstalledUnder(const QString& home)
+{
+    const QString versions = QFileInfo(home + QStringLiteral("/.local/lib/plim/versions")).canonicalFilePath();
+    if (versions.isEmpty()) {
+        return 0;
+    }
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const int pid = entry.toInt(&isNumber);
+        if (isNumber && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().startsWith(versions)) {
+            return pid;
+        }
+    }
+    return 0;
 }
 
 // The title of the active window (the window manager's choice); empty without one.

@@ -230,27 +230,7 @@ protected:
 
     QString updateLauncher() const { return m_updateHome + QStringLiteral("/.local/bin/plim"); }
 
-    static QString versionOf(const QString& program)
-    {
-        return QString::fromUtf8(runToEnd(program, { QStringLiteral("--version") }).value_or(QByteArray())).trimmed();
-    }
-
-    // A running process whose program lies in the update install's version folders.
-    pid_t relaunchedProcess() const
-    {
-        const QString versions = QFileInfo(m_updateHome + QStringLiteral("/.local/lib/plim/versions")).canonicalFilePath();
-        if (versions.isEmpty()) {
-            return 0;
-        }
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            bool isNumber = false;
-            const int pid = entry.toInt(&isNumber);
-            if (isNumber && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().startsWith(versions)) {
-                return pid;
-            }
-        }
-        return 0;
-    }
+    pid_t relaunchedProcess() const { return test::processInstalledUnder(m_updateHome); }
 
     QString settingsPath() const { return m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"); }
 

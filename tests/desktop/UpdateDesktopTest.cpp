@@ -130,27 +130,7 @@ protected:
         ASSERT_EQ(m_program.state(), QProcess::Running) << "the installed program ended at start";
     }
 
-    static QString versionOf(const QString& program)
-    {
-        return QString::fromUtf8(runToEnd(program, { QStringLiteral("--version") }).value_or(QByteArray())).trimmed();
-    }
-
-    // A running process whose program lies in the install's version folders: the relaunch.
-    pid_t relaunchedProcess() const
-    {
-        const QString versions = QFileInfo(m_home + QStringLiteral("/.local/lib/plim/versions")).canonicalFilePath();
-        if (versions.isEmpty()) {
-            return 0;
-        }
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            bool isNumber = false;
-            const int pid = entry.toInt(&isNumber);
-            if (isNumber && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().startsWith(versions)) {
-                return pid;
-            }
-        }
-        return 0;
-    }
+    pid_t relaunchedProcess() const { return test::processInstalledUnder(m_home); }
 
     QString m_home;
     QString m_served;
