@@ -232,6 +232,45 @@ protected:
 
     pid_t relaunchedProcess() const { return test::processInstalledUnder(m_updateHome); }
 
+    // On the Aim & Keys page the user chooses Control to aim with, instead of left Alt, then
+    // records Super+Shift+H for the history; each is checked in the stored settings.
+    void chooseControlAndRecordTheHistoryShortcut()
+    {
+        // Control instead of left Alt.
+        ASSERT_TRUE(waitFor([&] {
+            const std::optional<Rect> tile = shownControlWhere(
+                [](const QString& name) { return name.startsWith(QStringLiteral("Control,")); }, QStringLiteral("AXRadioButton"));
+            return tile && click(*tile);
+        })) << "no Control choice on the Aim & Keys page";
+        EXPECT_TRUE(waitFor([&] { return stored(QStringLiteral("shortcut.aim.modifier")).has_value()
+                                      && stored(QStringLiteral("shortcut.aim.modifier")) != QJsonValue(QStringLiteral("leftOption")); }))
+            << "the choice was not stored";
+
+        // Then Super+Shift+H for the history.
+        // The first recorder of the page is the history's ("Clipboard history"), below the aim's
+        // card: the user scrolls down to it. The keys it shows are drawn, not read out, so the stored
+        // setting tells what it took.
+        const std::optional<Rect> page = shownControl(QStringLiteral("Hold to aim"));
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(page->midX())), QString::number(int(page->midY())),
+            QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"), QStringLiteral("--delay"), QStringLiteral("50"),
+            QStringLiteral("5") }));
+        // The page is wider than the window and cuts the recorder off at its right edge: the user
+        // clicks the part of it that shows.
+        ASSERT_TRUE(waitFor([&] {
+            const std::optional<Rect> recorder = shownControl(QStringLiteral("Shortcut"), QStringLiteral("AXButton"));
+            return recorder
+                && xdotool({ QStringLiteral("mousemove"), QString::number(int(recorder->minX()) + 10),
+                    QString::number(int(recorder->midY())), QStringLiteral("click"), QStringLiteral("1") });
+        })) << "no shortcut recorder on the page";
+        const std::optional<QJsonValue> before = stored(QStringLiteral("shortcut.global.showHistory"));
+        ASSERT_TRUE(xdotool({ QStringLiteral("sleep"), QStringLiteral("0.5"), QStringLiteral("key"), QStringLiteral("super+shift+h") }));
+        ASSERT_TRUE(waitFor([&] {
+            const std::optional<QJsonValue> now = stored(QStringLiteral("shortcut.global.showHistory"));
+            return now.has_value() && now != before;
+        })) << "the recorder did not store a new history shortcut";
+    }
+
     QString settingsPath() const { return m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"); }
 
     // A setting as the program stored it; none while it is not stored.
@@ -508,39 +547,7 @@ TEST_F(ProductRoadsDesktopTest, Road4_SettingsTakeEffectAtOnce)
     ASSERT_TRUE(startInstalledAgain({ QStringLiteral("--settings=keys") }));
     ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Settings"); }));
 
-    // Control instead of left Alt.
-    ASSERT_TRUE(waitFor([&] {
-        const std::optional<Rect> tile = shownControlWhere(
-            [](const QString& name) { return name.startsWith(QStringLiteral("Control,")); }, QStringLiteral("AXRadioButton"));
-        return tile && click(*tile);
-    })) << "no Control choice on the Aim & Keys page";
-    EXPECT_TRUE(waitFor([&] { return stored(QStringLiteral("shortcut.aim.modifier")).has_value()
-                                  && stored(QStringLiteral("shortcut.aim.modifier")) != QJsonValue(QStringLiteral("leftOption")); }))
-        << "the choice was not stored";
-
-    // Super+Shift+H for the history.
-    // The first recorder of the page is the history's ("Clipboard history"), below the aim's
-    // card: the user scrolls down to it. The keys it shows are drawn, not read out, so the stored
-    // setting tells what it took.
-    const std::optional<Rect> page = shownControl(QStringLiteral("Hold to aim"));
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(page->midX())), QString::number(int(page->midY())),
-        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"), QStringLiteral("--delay"), QStringLiteral("50"),
-        QStringLiteral("5") }));
-    // The page is wider than the window and cuts the recorder off at its right edge: the user
-    // clicks the part of it that shows.
-    ASSERT_TRUE(waitFor([&] {
-        const std::optional<Rect> recorder = shownControl(QStringLiteral("Shortcut"), QStringLiteral("AXButton"));
-        return recorder
-            && xdotool({ QStringLiteral("mousemove"), QString::number(int(recorder->minX()) + 10),
-                QString::number(int(recorder->midY())), QStringLiteral("click"), QStringLiteral("1") });
-    })) << "no shortcut recorder on the page";
-    const std::optional<QJsonValue> before = stored(QStringLiteral("shortcut.global.showHistory"));
-    ASSERT_TRUE(xdotool({ QStringLiteral("sleep"), QStringLiteral("0.5"), QStringLiteral("key"), QStringLiteral("super+shift+h") }));
-    ASSERT_TRUE(waitFor([&] {
-        const std::optional<QJsonValue> now = stored(QStringLiteral("shortcut.global.showHistory"));
-        return now.has_value() && now != before;
-    })) << "the recorder did not store a new history shortcut";
+    ASSERT_NO_FATAL_FAILURE(chooseControlAndRecordTheHistoryShortcut());
 
     // Scroll reversal on and off: the mouse's property turns and comes back.
     ASSERT_TRUE(startInstalledAgain({ QStringLiteral("--settings=scrolling") }));
@@ -565,38 +572,7 @@ TEST_F(ProductRoadsDesktopTest, DISABLED_Road4_AChangedAimModifierAndHistoryShor
     ASSERT_NO_FATAL_FAILURE(launchFromEntry());
     ASSERT_TRUE(startInstalledAgain({ QStringLiteral("--settings=keys") }));
     ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Settings"); }));
-    // Control instead of left Alt.
-    ASSERT_TRUE(waitFor([&] {
-        const std::optional<Rect> tile = shownControlWhere(
-            [](const QString& name) { return name.startsWith(QStringLiteral("Control,")); }, QStringLiteral("AXRadioButton"));
-        return tile && click(*tile);
-    })) << "no Control choice on the Aim & Keys page";
-    EXPECT_TRUE(waitFor([&] { return stored(QStringLiteral("shortcut.aim.modifier")).has_value()
-                                  && stored(QStringLiteral("shortcut.aim.modifier")) != QJsonValue(QStringLiteral("leftOption")); }))
-        << "the choice was not stored";
-
-    // The first recorder of the page is the history's ("Clipboard history"), below the aim's
-    // card: the user scrolls down to it. The keys it shows are drawn, not read out, so the stored
-    // setting tells what it took.
-    const std::optional<Rect> page = shownControl(QStringLiteral("Hold to aim"));
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(page->midX())), QString::number(int(page->midY())),
-        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"), QStringLiteral("--delay"), QStringLiteral("50"),
-        QStringLiteral("5") }));
-    // The page is wider than the window and cuts the recorder off at its right edge: the user
-    // clicks the part of it that shows.
-    ASSERT_TRUE(waitFor([&] {
-        const std::optional<Rect> recorder = shownControl(QStringLiteral("Shortcut"), QStringLiteral("AXButton"));
-        return recorder
-            && xdotool({ QStringLiteral("mousemove"), QString::number(int(recorder->minX()) + 10),
-                QString::number(int(recorder->midY())), QStringLiteral("click"), QStringLiteral("1") });
-    })) << "no shortcut recorder on the page";
-    const std::optional<QJsonValue> before = stored(QStringLiteral("shortcut.global.showHistory"));
-    ASSERT_TRUE(xdotool({ QStringLiteral("sleep"), QStringLiteral("0.5"), QStringLiteral("key"), QStringLiteral("super+shift+h") }));
-    ASSERT_TRUE(waitFor([&] {
-        const std::optional<QJsonValue> now = stored(QStringLiteral("shortcut.global.showHistory"));
-        return now.has_value() && now != before;
-    })) << "the recorder did not store a new history shortcut";
+    ASSERT_NO_FATAL_FAILURE(chooseControlAndRecordTheHistoryShortcut());
 
     // The new modifier aims at once: Control held over the sample's label, C copies it.
     ASSERT_TRUE(sampleToFront());
