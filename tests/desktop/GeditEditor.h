@@ -87,9 +87,16 @@ public:
             return std::nullopt;
         }
         if (!m_editor) {
-            const std::optional<QByteArray> owner
-                = runToEnd(QStringLiteral("xdotool"), window + QStringList { QStringLiteral("getwindowpid") });
-            const int pid = owner ? owner->trimmed().toInt() : 0;
+            // The window can be found by its title a moment before it says whose it is.
+            int pid = 0;
+            atspitest::waitFor(
+                [&] {
+                    const std::optional<QByteArray> owner = runToEnd(
+                        QStringLiteral("xdotool"), window + QStringList { QStringLiteral("getwindowpid") });
+                    pid = owner ? owner->trimmed().toInt() : 0;
+                    return pid > 0;
+                },
+                10000);
             if (pid <= 0) {
                 ADD_FAILURE() << "the window of " << name.toStdString() << " names no process";
                 return std::nullopt;
