@@ -100,6 +100,23 @@ std::optional<Probe> probe(Accessibility& accessibility, const AXUIElement& elem
     return result;
 }
 
+std::optional<Probe> probeStart(Accessibility& accessibility, const AXUIElement& element)
+{
+    static const QStringList structure { roleAttribute, QStringLiteral("AXChildren") };
+    const AXResult<std::vector<AXValue>> batch = accessibility.copyMultipleAttributeValues(element, structure);
+    if (!batch.ok() || batch->size() != std::size_t(structure.size())) {
+        return std::nullopt;
+    }
+    const std::optional<QString> role = batch->front().asString();
+    if (!role || !containerRoles().contains(*role)) {
+        return probe(accessibility, element);
+    }
+    Probe result;
+    result.role = role;
+    result.children = children(accessibility, batch->back(), element);
+    return result;
+}
+
 bool searchBelow(Accessibility& accessibility, const AXUIElement& element, int limit,
     const std::function<bool(const Probe&)>& accepted)
 {

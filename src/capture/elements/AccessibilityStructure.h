@@ -35,6 +35,12 @@ std::vector<AXUIElement> children(
 // not answer all 7 attributes.
 std::optional<Probe> probe(Accessibility& accessibility, const AXUIElement& element);
 
+// A probe of an element a search starts from: its role and children first, and the rest of the
+// probe only when the role is not a container's. A container (a window, a scroll area) is never
+// chosen itself, so its title, description and frame are not asked. Without a memo below, an
+// element that is not a container costs a second request.
+std::optional<Probe> probeStart(Accessibility& accessibility, const AXUIElement& element);
+
 // Breadth-first below the element: probes at most `limit` descendants, in order, and answers
 // whether one of them is `accepted`. A limit below 1 gives false at once.
 bool searchBelow(Accessibility& accessibility, const AXUIElement& element, int limit,

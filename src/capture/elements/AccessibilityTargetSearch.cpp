@@ -28,7 +28,8 @@ void collectTargets(Accessibility& accessibility, const AXUIElement& element, in
             return;
         }
     }
-    const std::optional<Probe> probed = probe(accessibility, element);
+    // The search's start is often the window: of a container only the children are needed.
+    const std::optional<Probe> probed = depth == 0 ? probeStart(accessibility, element) : probe(accessibility, element);
     if (!probed) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "capture/support/CaptureFixture.h"
 
+#include "capture/elements/AccessibilityRoles.h"
 #include "capture/elements/AccessibilityStructure.h"
 
 namespace plim::AccessibilityTarget {
@@ -131,6 +132,39 @@ TEST_F(Structure, ProbeNeedsExactlySevenAnswers)
     EXPECT_EQ(probe(ax(), element(QStringLiteral("link"))), std::nullopt);
     sim().invalidate(QStringLiteral("plainText"));
     EXPECT_EQ(probe(ax(), element(QStringLiteral("plainText"))), std::nullopt);
+}
+
+TEST_F(Structure, AStartingProbeAsksAContainerOnlyForItsRoleAndChildren)
+{
+    struct Case {
+        const char* element;
+        QStringList asked;
+    };
+    const QStringList structure { QStringLiteral("AXRole"), QStringLiteral("AXChildren") };
+    const Case cases[] = {
+        { "win", structure },
+        { "web", structure },
+        // Anything else gets the whole probe, whatever the first request told.
+        { "titled", structure + probeAttributes() },
+        { "plainText", structure + probeAttributes() + QStringList { QStringLiteral("AXValue") } },
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.element);
+        sim().callLog().clear();
+        const std::optional<Probe> started = probeStart(ax(), element(name));
+        ASSERT_TRUE(started.has_value()) << c.element;
+        QStringList expected = c.asked;
+        expected.removeDuplicates();
+        EXPECT_EQ(asked(name), expected) << c.element;
+        const std::optional<Probe> whole = probe(ax(), element(name));
+        EXPECT_EQ(started->role, whole->role) << c.element;
+        EXPECT_EQ(started->children, whole->children) << c.element;
+        if (c.asked != structure) {
+            EXPECT_EQ(started, whole) << c.element;
+        }
+    }
+    sim().invalidate(QStringLiteral("win"));
+    EXPECT_EQ(probeStart(ax(), element(QStringLiteral("win"))), std::nullopt);
 }
 
 TEST_F(Structure, TextBelowIsABoundedBreadthFirstSearch)
