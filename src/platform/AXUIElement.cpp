@@ -1,5 +1,7 @@
 #include "platform/AXUIElement.h"
 
+#include "platform/AXReadMemo.h"
+
 #include <cmath>
 
 namespace plim {
@@ -19,7 +21,20 @@ AXUIElement AXUIElement::make(std::shared_ptr<const AXElementRef> ref, double me
 
 AXUIElement AXUIElement::derived(std::shared_ptr<const AXElementRef> ref) const
 {
-    return make(std::move(ref), messagingTimeout());
+    AXUIElement element = make(std::move(ref), messagingTimeout());
+    if (!element.isNull() && m_state) {
+        element.m_state->memo = m_state->memo;
+    }
+    return element;
+}
+
+AXUIElement AXUIElement::remembering(std::shared_ptr<AXReadMemo> memo) const
+{
+    AXUIElement element = make(sharedRef(), messagingTimeout());
+    if (!element.isNull()) {
+        element.m_state->memo = std::move(memo);
+    }
+    return element;
 }
 
 AXError AXUIElement::setMessagingTimeout(double seconds)

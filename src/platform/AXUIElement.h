@@ -10,6 +10,8 @@
 
 namespace plim {
 
+class AXReadMemo;
+
 // A handle on an element of another application, as the Accessibility facility hands it out.
 //
 // Copies of a handle share one messaging time-out: the longest each call on the element waits
@@ -32,7 +34,8 @@ public:
     // A new handle on `ref` with its own time-out (0: the backend's default).
     static AXUIElement make(std::shared_ptr<const AXElementRef> ref, double messagingTimeout = 0);
 
-    // A handle on `ref` reached through this element: it starts with this element's time-out.
+    // A handle on `ref` reached through this element: it starts with this element's time-out and
+    // shares its read memo.
     // Backends use it for every element they return from a call.
     AXUIElement derived(std::shared_ptr<const AXElementRef> ref) const;
 
@@ -41,6 +44,12 @@ public:
     std::shared_ptr<const AXElementRef> sharedRef() const { return m_state ? m_state->ref : nullptr; }
     // The reference as the backend's own type; null when it is another backend's.
     template <typename T> const T* refAs() const { return dynamic_cast<const T*>(ref()); }
+
+    // A handle on the same element, with the same time-out, whose calls and those of every element
+    // reached through it are remembered for the read `memo` stands for (see AXReadMemo).
+    AXUIElement remembering(std::shared_ptr<AXReadMemo> memo) const;
+    // The read this handle's answers are remembered for; null for most handles.
+    std::shared_ptr<AXReadMemo> readMemo() const { return m_state ? m_state->memo : nullptr; }
 
     // Seconds; 0 means the backend's default.
     double messagingTimeout() const { return m_state ? m_state->timeout.load() : 0; }
@@ -55,6 +64,8 @@ private:
     struct State {
         std::shared_ptr<const AXElementRef> ref;
         std::atomic<double> timeout { 0 };
+        // Set when the handle is made, never changed after.
+        std::shared_ptr<AXReadMemo> memo;
     };
     std::shared_ptr<State> m_state;
 };

@@ -6,6 +6,7 @@
 
 #include "capture/elements/AccessibilityTreeCapture.h"
 #include "capture/elements/SecureField.h"
+#include "platform/AXReadMemo.h"
 #include "platform/linux/AtspiElementRef.h"
 #include "platform/linux/AtspiToolkitSwitch.h"
 #include "platform/linux/QtClock.h"
@@ -197,6 +198,77 @@ TEST_F(AtspiQtSampleTest, ElementAtPointFromTheDesktopIsTheWidgetUnderIt)
         EXPECT_TRUE(inside) << role.toStdString();
     }
     EXPECT_EQ(backend->copyElementAtPosition(desktop, -500, -500).error(), AXError::noValue);
+}
+
+TEST_F(AtspiQtSampleTest, AHitTestAsksNothingTheWindowsAnswersAlreadyTold)
+{
+    const AXUIElement desktop = backend->createSystemWide();
+    const std::optional<Rect> frame = frameOf(*backend, find(QStringLiteral("AXStaticText")));
+    ASSERT_TRUE(frame);
+    const auto hitLabel = [&] {
+        return backend->copyElementAtPosition(desktop, float(frame->midX()), float(frame->midY()));
+    };
+    // The first hit learns the objects' interfaces; the second is what every later move costs.
+    const AXResult<AXUIElement> first = hitLabel();
+    ASSERT_TRUE(first.ok());
+    using Kind = AtspiCallCounter::Kind;
+    const AtspiCallCounter::Counts before = backend->callCounter().counts();
+    const AXResult<AXUIElement> again = hitLabel();
+    const AtspiCallCounter::Counts made = backend->callCounter().counts().since(before);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value(), first.value());
+    // The window answered for its frame and states, so it is there: no role is asked to make sure.
+    EXPECT_EQ(made.of(Kind::role), 0u);
+    EXPECT_EQ(made.of(Kind::interfaces), 0u);
+    // The window is asked for its child at the point, and the label for its own.
+    EXPECT_EQ(made.of(Kind::hitTest), 2u);
+}
+
+TEST_F(AtspiQtSampleTest, ARememberedReadAsksEachObjectOnceUntilItEnds)
+{
+    const std::optional<Rect> frame = frameOf(*backend, find(QStringLiteral("AXStaticText")));
+    ASSERT_TRUE(frame);
+    const auto read = std::make_shared<AXReadMemo>();
+    const AXUIElement desktop = backend->createSystemWide().remembering(read);
+    const AXResult<AXUIElement> hit
+        = backend->copyElementAtPosition(desktop, float(frame->midX()), float(frame->midY()));
+    ASSERT_TRUE(hit.ok());
+    // What the steps of an aim ask of the element under the pointer and of its window.
+    const auto look = [&] {
+        std::vector<AXValue> seen;
+        const AXResult<std::vector<AXValue>> batch = backend->copyMultipleAttributeValues(hit.value(),
+            { QStringLiteral("AXRole"), QStringLiteral("AXTitle"), QStringLiteral("AXDescription"),
+                QStringLiteral("AXPosition"), QStringLiteral("AXSize"), QStringLiteral("AXChildren"),
+                QStringLiteral("AXFocused") });
+        EXPECT_TRUE(batch.ok());
+        if (batch.ok()) {
+            seen = batch.value();
+        }
+        for (const char* attribute : { "AXValue", "AXFrame", "AXWindow" }) {
+            const AXResult<AXValue> value = backend->copyAttributeValue(hit.value(), QString::fromLatin1(attribute));
+            EXPECT_TRUE(value.ok()) << attribute;
+            seen.push_back(value.ok() ? value.value() : AXValue::fromError(value.error()));
+        }
+        const std::optional<AXUIElement> window = seen.back().asElement();
+        EXPECT_TRUE(window);
+        if (window) {
+            const AXResult<AXValue> windowFrame = backend->copyAttributeValue(*window, QStringLiteral("AXFrame"));
+            seen.push_back(windowFrame.ok() ? windowFrame.value() : AXValue::fromError(windowFrame.error()));
+        }
+        return seen;
+    };
+    const std::vector<AXValue> first = look();
+    EXPECT_EQ(first[7].asString(), QStringLiteral("Sample label"));
+    const AtspiCallCounter::Counts before = backend->callCounter().counts();
+    EXPECT_EQ(look(), first);
+    EXPECT_EQ(backend->callCounter().counts().since(before).total(), 0u)
+        << "a read asks nothing twice";
+
+    // Once the read is over its elements ask again, and are told the same.
+    read->close();
+    const AtspiCallCounter::Counts closed = backend->callCounter().counts();
+    EXPECT_EQ(look(), first);
+    EXPECT_GT(backend->callCounter().counts().since(closed).total(), 0u);
 }
 
 TEST_F(AtspiQtSampleTest, PasswordFieldIsSecureAndACaptureNeverAsksForItsText)

@@ -1,3 +1,5 @@
+#include "platform/AXReadMemo.h"
+#include "platform/AXReadMemoScope.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimDescriptionError.h"
@@ -189,6 +191,49 @@ TEST_F(SimAccessibilityTest, ElementsReturnedByACallCarryItsTimeOut)
     EXPECT_EQ(m_ax.element(QStringLiteral("scroll")).messagingTimeout(), 0);
     EXPECT_EQ(parent, m_ax.element(QStringLiteral("scroll")));
     EXPECT_EQ(m_ax.callLog().calls(Operation::copyAttributeValue).back().timeout, 0.08);
+}
+
+TEST_F(SimAccessibilityTest, ElementsReachedThroughARememberedRootShareItsReadAndKeepTheirTimeOut)
+{
+    const auto read = std::make_shared<AXReadMemo>();
+    AXUIElement plain = m_ax.createSystemWide();
+    plain.setMessagingTimeout(0.08);
+    const AXUIElement systemWide = plain.remembering(read);
+    EXPECT_EQ(systemWide, plain);
+    EXPECT_EQ(systemWide.messagingTimeout(), 0.08);
+    EXPECT_EQ(systemWide.readMemo(), read);
+    EXPECT_EQ(plain.readMemo(), nullptr);
+    const AXUIElement hit = m_ax.copyElementAtPosition(systemWide, 12, 40).value();
+    const AXUIElement parent = *m_ax.copyAttributeValue(hit, QStringLiteral("AXParent")).value().asElement();
+    for (const AXUIElement& reached : { hit, parent }) {
+        EXPECT_EQ(reached.readMemo(), read);
+        EXPECT_EQ(reached.messagingTimeout(), 0.08);
+    }
+    EXPECT_EQ(m_ax.copyElementAtPosition(plain, 12, 40).value().readMemo(), nullptr);
+}
+
+TEST(AXReadMemoRecord, IsMadeOnceAndGoesWithTheRead)
+{
+    AXReadMemo read;
+    int made = 0;
+    const auto make = [&made] {
+        ++made;
+        return std::make_shared<int>(7);
+    };
+    std::shared_ptr<void> first = read.record(make);
+    EXPECT_EQ(read.record(make), first);
+    EXPECT_EQ(made, 1);
+    std::weak_ptr<void> kept = first;
+    {
+        const AXReadMemoScope scope(std::shared_ptr<AXReadMemo>(&read, [](AXReadMemo*) {}));
+        EXPECT_FALSE(read.isClosed());
+    }
+    EXPECT_TRUE(read.isClosed());
+    EXPECT_EQ(read.record(make), nullptr);
+    EXPECT_EQ(made, 1);
+    // The memo no longer holds the record: it lives only as long as a request still uses it.
+    first.reset();
+    EXPECT_TRUE(kept.expired());
 }
 
 TEST_F(SimAccessibilityTest, ElementsThatGoAwayAnswerInvalid)

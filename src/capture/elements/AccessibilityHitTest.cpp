@@ -49,7 +49,8 @@ HitResult hitTest(Accessibility& accessibility, const Workspace& workspace, cons
     if (candidate && candidatePid == target) {
         return HitResult::found(*candidate);
     }
-    AXUIElement application = accessibility.createApplication(*target);
+    // The application's windows belong to the same read as the hit test.
+    AXUIElement application = accessibility.createApplication(*target).remembering(root.readMemo());
     application.setMessagingTimeout(root.messagingTimeout());
     const std::vector<AXUIElement> windows
         = elementsAttribute(accessibility, application, QStringLiteral("AXWindows"))

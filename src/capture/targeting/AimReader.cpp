@@ -14,6 +14,8 @@
 #include "capture/targeting/AimFollowUp.h"
 #include "capture/media/SliderMemory.h"
 #include "capture/elements/TextRangeTarget.h"
+#include "platform/AXReadMemo.h"
+#include "platform/AXReadMemoScope.h"
 #include "platform/Accessibility.h"
 
 namespace plim {
@@ -37,7 +39,12 @@ AimRead AimReader::aimRead(
     // The steps below look at the same role, frame and parents again and again; each is asked once.
     MemoizedAccessibility memo(m_facilities.accessibility);
     Accessibility& ax = memo;
-    AXUIElement systemWide = ax.createSystemWide();
+    // Below the attributes, the backend keeps what each call told for the length of this read (an
+    // element's states, name, frame, children and text are asked once however many attributes
+    // are made of them); the handles the aim keeps for later ask afresh once it is over.
+    const auto read = std::make_shared<AXReadMemo>();
+    const AXReadMemoScope readScope(read);
+    AXUIElement systemWide = ax.createSystemWide().remembering(read);
     systemWide.setMessagingTimeout(messagingTimeout);
     const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
     const HitResult hit

@@ -1,5 +1,8 @@
 #include "platform/linux/AtspiAccessibility.h"
 
+#include "platform/AXReadMemo.h"
+#include "platform/linux/AtspiReadRecord.h"
+
 #include "platform/linux/AtspiApplications.h"
 #include "platform/linux/AtspiAttributeReader.h"
 #include "platform/linux/AtspiElementRef.h"
@@ -142,10 +145,22 @@ AXResult<T> AtspiAccessibility::request(
     return std::move(*result);
 }
 
-AtspiObject AtspiAccessibility::objectFor(const AtspiElementRef& ref, Deadline deadline)
+AtspiObject AtspiAccessibility::objectFor(
+    const AtspiElementRef& ref, Deadline deadline, const std::shared_ptr<AtspiReadRecord>& record)
 {
-    return AtspiObject(
-        *m_bus, ref.busName(), ref.path(), deadline, m_applications->textUnitOf(ref.busName(), deadline));
+    return AtspiObject::remembered(record, *m_bus, ref.busName(), ref.path(), deadline,
+        m_applications->textUnitOf(ref.busName(), deadline));
+}
+
+std::shared_ptr<AtspiReadRecord> AtspiAccessibility::recordOf(const AXUIElement& element)
+{
+    const std::shared_ptr<AXReadMemo> memo = element.readMemo();
+    if (!memo) {
+        return nullptr;
+    }
+    // Only this backend fills the memos of its own elements.
+    return std::static_pointer_cast<AtspiReadRecord>(
+        memo->record([] { return std::static_pointer_cast<void>(std::make_shared<AtspiReadRecord>()); }));
 }
 
 AXResult<AXValue> AtspiAccessibility::readSystemWide(const QString& attribute, const AXUIElement& from) const
@@ -179,11 +194,12 @@ AXResult<ProcessId> AtspiAccessibility::pid(const AXUIElement& element)
 AXResult<AXValue> AtspiAccessibility::copyAttributeValue(const AXUIElement& element, const QString& attribute)
 {
     return request<AXValue>(element,
-        [this, attribute, element](const AtspiElementRef& ref, Deadline deadline) -> AXResult<AXValue> {
+        [this, attribute, element, record = recordOf(element)](
+            const AtspiElementRef& ref, Deadline deadline) -> AXResult<AXValue> {
             if (ref.kind() == AtspiElementRef::Kind::systemWide) {
                 return readSystemWide(attribute, element);
             }
-            AtspiObject object = objectFor(ref, deadline);
+            AtspiObject object = objectFor(ref, deadline, record);
             object.fetch(AtspiAttributeReader::needsOf({ attribute }));
             return m_reader->read(object, attribute, element);
         });
@@ -194,7 +210,8 @@ AXResult<std::vector<AXValue>> AtspiAccessibility::copyMultipleAttributeValues(
 {
     using Answers = std::vector<AXValue>;
     return request<Answers>(element,
-        [this, attributes, element](const AtspiElementRef& ref, Deadline deadline) -> AXResult<Answers> {
+        [this, attributes, element, record = recordOf(element)](
+            const AtspiElementRef& ref, Deadline deadline) -> AXResult<Answers> {
             Answers answers;
             answers.reserve(std::size_t(attributes.size()));
             if (ref.kind() == AtspiElementRef::Kind::systemWide) {
@@ -204,7 +221,7 @@ AXResult<std::vector<AXValue>> AtspiAccessibility::copyMultipleAttributeValues(
                 }
                 return answers;
             }
-            AtspiObject object = objectFor(ref, deadline);
+            AtspiObject object = objectFor(ref, deadline, record);
             object.fetch(AtspiAttributeReader::needsOf(attributes));
             if (const AXError alive = object.check(); alive != AXError::success) {
                 return alive;
@@ -255,11 +272,12 @@ AXResult<AXValue> AtspiAccessibility::copyParameterizedAttributeValue(
     const AXUIElement& element, const QString& attribute, const AXValue& parameter)
 {
     return request<AXValue>(element,
-        [this, attribute, parameter](const AtspiElementRef& ref, Deadline deadline) -> AXResult<AXValue> {
+        [this, attribute, parameter, record = recordOf(element)](
+            const AtspiElementRef& ref, Deadline deadline) -> AXResult<AXValue> {
             if (ref.kind() == AtspiElementRef::Kind::systemWide) {
                 return AXError::parameterizedAttributeUnsupported;
             }
-            AtspiObject object = objectFor(ref, deadline);
+            AtspiObject object = objectFor(ref, deadline, record);
             return AtspiTextReader::read(object, attribute, parameter, m_lines);
         });
 }
@@ -268,11 +286,18 @@ AXError AtspiAccessibility::setAttributeValue(
     const AXUIElement& element, const QString& attribute, const AXValue& value)
 {
     const AXResult<bool> result = request<bool>(
-        element, [this, attribute, value](const AtspiElementRef& ref, Deadline deadline) -> AXResult<bool> {
+        element,
+        [this, attribute, value, record = recordOf(element)](
+            const AtspiElementRef& ref, Deadline deadline) -> AXResult<bool> {
             if (ref.kind() == AtspiElementRef::Kind::systemWide) {
                 return AXError::attributeUnsupported;
             }
-            AtspiObject object = objectFor(ref, deadline);
+            // What the read knew of the object is not true after the write: it is asked afresh,
+            // now and by the read's later requests.
+            if (record) {
+                record->forget(AtspiWire::ObjectPath { ref.busName(), ref.path() });
+            }
+            AtspiObject object = objectFor(ref, deadline, nullptr);
             const AXError error = write(object, attribute, value);
             return error == AXError::success ? AXResult<bool>(true) : AXResult<bool>(error);
         });
@@ -360,12 +385,14 @@ AXResult<AXUIElement> AtspiAccessibility::copyElementAtPosition(const AXUIElemen
     }
     const Point point { x, y };
     return request<AXUIElement>(
-        root, [this, point, root](const AtspiElementRef& ref, Deadline deadline) -> AXResult<AXUIElement> {
+        root,
+        [this, point, root, record = recordOf(root)](
+            const AtspiElementRef& ref, Deadline deadline) -> AXResult<AXUIElement> {
             AXResult<AtspiWire::ObjectPath> found = AXError::noValue;
             if (ref.kind() == AtspiElementRef::Kind::systemWide) {
-                found = m_hitTest->fromDesktop(point, deadline);
+                found = m_hitTest->fromDesktop(point, deadline, record);
             } else {
-                AtspiObject object = objectFor(ref, deadline);
+                AtspiObject object = objectFor(ref, deadline, record);
                 found = ref.isApplication() ? m_hitTest->fromApplication(object, point)
                                             : m_hitTest->down(object, point);
             }

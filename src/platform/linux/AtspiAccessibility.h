@@ -88,7 +88,11 @@ private:
     template <typename T>
     AXResult<T> request(
         const AXUIElement& element, std::function<AXResult<T>(const AtspiElementRef&, Deadline)> task);
-    AtspiObject objectFor(const AtspiElementRef& ref, Deadline deadline);
+    // The object under the request's deadline, as the read's record left it when there is one.
+    AtspiObject objectFor(
+        const AtspiElementRef& ref, Deadline deadline, const std::shared_ptr<AtspiReadRecord>& record);
+    // The record of the read the element belongs to; null outside a remembered read.
+    static std::shared_ptr<AtspiReadRecord> recordOf(const AXUIElement& element);
     AXResult<AXValue> readSystemWide(const QString& attribute, const AXUIElement& from) const;
     AXResult<AXValue> readList(const AXUIElement& element, const QString& attribute);
     AXError write(AtspiObject& object, const QString& attribute, const AXValue& value);

@@ -33,7 +33,8 @@ AtspiHitTest::AtspiHitTest(AtspiBus& bus, AtspiApplications& applications, Atspi
 {
 }
 
-AXResult<AtspiWire::ObjectPath> AtspiHitTest::fromDesktop(Point point, AtspiBus::Deadline deadline)
+AXResult<AtspiWire::ObjectPath> AtspiHitTest::fromDesktop(
+    Point point, AtspiBus::Deadline deadline, const std::shared_ptr<AtspiReadRecord>& record)
 {
     for (const AtspiStackedWindow& window : m_windows.frontToBack()) {
         if (!window.frame.contains(point)) {
@@ -46,8 +47,8 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::fromDesktop(Point point, AtspiBus:
         if (!busName) {
             return AXError::noValue;
         }
-        AtspiObject application(m_bus, *busName, QLatin1String(AtspiElementRef::applicationPath), deadline,
-            m_applications.textUnitOf(*busName, deadline));
+        AtspiObject application = AtspiObject::remembered(record, m_bus, *busName,
+            QLatin1String(AtspiElementRef::applicationPath), deadline, m_applications.textUnitOf(*busName, deadline));
         const AXResult<AtspiWire::ObjectPath> top = windowAt(application, point, window.frame);
         if (!top.ok()) {
             return top.error();
@@ -144,12 +145,23 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::down(AtspiObject& start, Point poi
 {
     AtspiWire::ObjectPath current { start.busName(), start.path() };
     std::set<QString> seen { current.second };
-    const AXError alive = start.check();
-    if (alive != AXError::success) {
-        return alive;
-    }
+    // Whether the start is still there is told by the first question put to it (its child at the
+    // point); it is asked on its own only when the hit ends on the start itself.
+    const auto ended = [&start, &current]() -> AXResult<AtspiWire::ObjectPath> {
+        if (current.second == start.path()) {
+            const AXError alive = start.check();
+            if (alive != AXError::success) {
+                return alive;
+            }
+        }
+        return current;
+    };
     for (int level = 0; level < deepestLevel; ++level) {
-        AtspiObject object = start.other(current);
+        std::optional<AtspiObject> deeper;
+        if (level > 0) {
+            deeper.emplace(start.other(current));
+        }
+        AtspiObject& object = deeper ? *deeper : start;
         std::optional<AtspiWire::ObjectPath> next;
         if (object.implements(AtspiObject::componentInterface)) {
             const AtspiBus::Reply reply
@@ -166,12 +178,12 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::down(AtspiObject& start, Point poi
             next = childByExtents(object, point, mostPlacelessLevels);
         }
         if (!next || seen.contains(next->second)) {
-            return current;
+            return ended();
         }
         seen.insert(next->second);
         current = *next;
     }
-    return current;
+    return ended();
 }
 
 } // namespace plim

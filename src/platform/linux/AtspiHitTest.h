@@ -24,7 +24,9 @@ class AtspiHitTest {
 public:
     AtspiHitTest(AtspiBus& bus, AtspiApplications& applications, AtspiWindowStack& windows);
 
-    AXResult<AtspiWire::ObjectPath> fromDesktop(Point point, AtspiBus::Deadline deadline);
+    // `record`: the record of the read the hit test belongs to, or null.
+    AXResult<AtspiWire::ObjectPath> fromDesktop(
+        Point point, AtspiBus::Deadline deadline, const std::shared_ptr<AtspiReadRecord>& record = nullptr);
     AXResult<AtspiWire::ObjectPath> fromApplication(AtspiObject& application, Point point);
     AXResult<AtspiWire::ObjectPath> down(AtspiObject& start, Point point);
 

@@ -1,6 +1,7 @@
 #include "platform/linux/AtspiObject.h"
 
 #include "platform/linux/AtspiElementRef.h"
+#include "platform/linux/AtspiReadRecord.h"
 #include "platform/linux/AtspiRoles.h"
 
 #include <atspi/atspi-constants.h>
@@ -19,9 +20,31 @@ AtspiObject::AtspiObject(
 {
 }
 
+AtspiObject AtspiObject::remembered(const std::shared_ptr<AtspiReadRecord>& record, AtspiBus& bus,
+    QString busName, QString path, AtspiBus::Deadline deadline, AtspiTextOffsets::Unit unit)
+{
+    if (record) {
+        if (std::optional<AtspiObject> known = record->object(AtspiWire::ObjectPath { busName, path })) {
+            known->m_deadline = deadline;
+            known->m_record = record;
+            return std::move(*known);
+        }
+    }
+    AtspiObject object(bus, std::move(busName), std::move(path), deadline, unit);
+    object.m_record = record;
+    return object;
+}
+
+AtspiObject::~AtspiObject()
+{
+    if (m_record) {
+        m_record->keep(*this);
+    }
+}
+
 AtspiObject AtspiObject::other(const AtspiWire::ObjectPath& path) const
 {
-    return AtspiObject(*m_bus, path.first, path.second, m_deadline, m_unit);
+    return remembered(m_record, *m_bus, path.first, path.second, m_deadline, m_unit);
 }
 
 AXError AtspiObject::settle(AXError error)

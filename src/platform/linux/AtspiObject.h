@@ -13,10 +13,13 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace plim {
+
+class AtspiReadRecord;
 
 // One object of an application as one request sees it: the calls the request needs, each made at
 // most once (a batch of attributes asks the role, the frame or the text a single time), all
@@ -54,6 +57,16 @@ public:
 
     AtspiObject(AtspiBus& bus, QString busName, QString path, AtspiBus::Deadline deadline,
         AtspiTextOffsets::Unit unit);
+    // The object as a read that keeps a record (AtspiReadRecord) last left it, under this request's
+    // deadline; a fresh object when `record` is null or has not met it. Objects reached from it
+    // (other()) are taken from the record too, and every one goes back to it when it is dropped.
+    static AtspiObject remembered(const std::shared_ptr<AtspiReadRecord>& record, AtspiBus& bus,
+        QString busName, QString path, AtspiBus::Deadline deadline, AtspiTextOffsets::Unit unit);
+    ~AtspiObject();
+    AtspiObject(const AtspiObject&) = default;
+    AtspiObject(AtspiObject&&) = default;
+    AtspiObject& operator=(const AtspiObject&) = default;
+    AtspiObject& operator=(AtspiObject&&) = default;
 
     const QString& busName() const { return m_busName; }
     const QString& path() const { return m_path; }
@@ -94,6 +107,12 @@ public:
     // text: a password field's text must not even be asked for, and its role may not be known yet.
     void fetch(Needs needs);
 
+    // Whether a call of this request ran out of time: what it holds is not worth keeping.
+    bool ranOutOfTime() const { return m_life == AXError::cannotComplete; }
+    // Stops going back to the read's record when dropped (a copy the record keeps, an object
+    // written to).
+    void leaveRecord() { m_record.reset(); }
+
 private:
     AXError settle(AXError error);
     AtspiWire::ObjectPath key() const { return AtspiWire::ObjectPath { m_busName, m_path }; }
@@ -127,6 +146,7 @@ private:
     std::optional<AXError> m_life;
     std::optional<AXResult<QString>> m_name;
     std::optional<AXResult<QString>> m_description;
+    std::shared_ptr<AtspiReadRecord> m_record;
 };
 
 } // namespace plim
