@@ -67,8 +67,11 @@ AimRead AimReader::aimRead(
         return AimRead { reused, std::nullopt };
     }
 
-    if (const std::optional<ProcessId> pid = ax.pid(element).toOptional()) {
-        m_facilities.switches.switchOnAccessibility(*pid);
+    if (const std::optional<ProcessId> pid = ax.pid(element).toOptional();
+        pid && m_facilities.switches.switchOnAccessibility(*pid)) {
+        // An application switched on just now builds its tree while it is read: what the hit
+        // test saw of it is not worth keeping for the rest of the read.
+        read->close();
     }
     const AccessibilityTarget::Described described
         = AccessibilityTarget::describedElement(ax, m_facilities.roleRules, element, axPoint);

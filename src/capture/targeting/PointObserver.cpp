@@ -12,8 +12,6 @@
 #include "capture/targeting/AccessibilityTextAim.h"
 #include "capture/elements/AccessibilityTreeCapture.h"
 #include "capture/elements/MemoizedAccessibility.h"
-#include "platform/AXReadMemo.h"
-#include "platform/AXReadMemoScope.h"
 #include "capture/targeting/AimCache.h"
 #include "capture/parser/ContainerParser.h"
 #include "capture/media/MediaSliders.h"
@@ -149,10 +147,7 @@ AXObservation PointObserver::readObservation(
     }
     MemoizedAccessibility memo(m_facilities.accessibility);
     Accessibility& ax = memo;
-    // The backend keeps what each call of this read told (see AimReader): asked once per element.
-    auto read = std::make_shared<AXReadMemo>();
-    std::optional<AXReadMemoScope> readScope(std::in_place, read);
-    AXUIElement systemWide = ax.createSystemWide().remembering(read);
+    AXUIElement systemWide = ax.createSystemWide();
     systemWide.setMessagingTimeout(double(messagingTimeout));
     const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
     const auto hitTest = [&]() -> std::optional<AXUIElement> {
@@ -187,10 +182,6 @@ AXObservation PointObserver::readObservation(
         for (int wait = 0; wait < switchOnWaits; ++wait) {
             m_facilities.sleeper.sleep(switchOnWait);
             memo.forget();
-            // The application has changed meanwhile: what the backend kept goes too.
-            read = std::make_shared<AXReadMemo>();
-            readScope.emplace(read);
-            systemWide = systemWide.remembering(read);
             if (std::optional<AXUIElement> again = hitTest()) {
                 found.hit = again;
             }
