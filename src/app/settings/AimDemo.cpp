@@ -148,19 +148,21 @@ QString AimDemo::caption(const AppSettings& settings, const HotKeys& layout)
 
 QString AimDemo::spokenName(AimModifier modifier)
 {
+    // Glyphs only: the desktop's words name them as the keys pressed here, where the other
+    // platform's key words ("Control") would name another key.
     switch (modifier) {
     case AimModifier::leftOption:
-        return QStringLiteral("Left \u2325 Option");
+        return QStringLiteral("Left \u2325");
     case AimModifier::rightOption:
-        return QStringLiteral("Right \u2325 Option");
+        return QStringLiteral("Right \u2325");
     case AimModifier::option:
-        return QStringLiteral("\u2325 Option (either side)");
+        return QStringLiteral("\u2325 (either side)");
     case AimModifier::control:
-        return QStringLiteral("\u2303 Control");
+        return QStringLiteral("\u2303");
     case AimModifier::optionCommand:
-        return QStringLiteral("\u2325\u2318 Option-Command");
+        return QStringLiteral("\u2325\u2318");
     case AimModifier::controlOption:
-        return QStringLiteral("\u2303\u2325 Control-Option");
+        return QStringLiteral("\u2303\u2325");
     }
     return {};
 }

@@ -39,17 +39,20 @@ struct ModifierChoice {
     std::vector<std::pair<const char16_t*, const char16_t*>> keycaps;
 };
 
+// The titles name the keys by their glyphs, like the key caps above them: the desktop's words
+// then name the keys the user really presses. A title in the other platform's key words
+// ("Control") sent users to a key that does not aim here (Ctrl, where the choice means Super).
 const std::vector<ModifierChoice>& modifierChoices()
 {
     static const std::vector<ModifierChoice> choices {
-        { AimModifier::leftOption, u"Left Option", u"Default. Right \u2325 stays free for other tools.",
+        { AimModifier::leftOption, u"Left \u2325", u"Default. Right \u2325 stays free for other tools.",
             { { u"\u2325", u"option" } } },
-        { AimModifier::rightOption, u"Right Option", u"Left \u2325 stays free.", { { u"\u2325", u"option" } } },
-        { AimModifier::option, u"Either Option", u"Either side.", { { u"\u2325", u"option" } } },
-        { AimModifier::control, u"Control", u"\u2325 stays free everywhere.", { { u"\u2303", u"control" } } },
-        { AimModifier::optionCommand, u"Option-Command", u"Two keys, hard to hit by accident.",
+        { AimModifier::rightOption, u"Right \u2325", u"Left \u2325 stays free.", { { u"\u2325", u"option" } } },
+        { AimModifier::option, u"Either \u2325", u"Either side.", { { u"\u2325", u"option" } } },
+        { AimModifier::control, u"\u2303", u"\u2325 stays free everywhere.", { { u"\u2303", u"control" } } },
+        { AimModifier::optionCommand, u"\u2325-\u2318", u"Two keys, hard to hit by accident.",
             { { u"\u2325", u"option" }, { u"\u2318", u"command" } } },
-        { AimModifier::controlOption, u"Control-Option", u"Two keys, hard to hit by accident.",
+        { AimModifier::controlOption, u"\u2303-\u2325", u"Two keys, hard to hit by accident.",
             { { u"\u2303", u"control" }, { u"\u2325", u"option" } } },
     };
     return choices;

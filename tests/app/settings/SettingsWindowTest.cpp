@@ -238,6 +238,43 @@ TEST_F(SettingsWindowTest, KeysBadgeFollowsTheShortcuts)
         std::optional<SidebarRow::Badge>(SidebarRow::Attention { u"A shortcut needs a look"_s }));
 }
 
+// Each choice of aim modifier is titled with the keys that aim on this desktop, the keys its
+// key caps show, and the aim preview says the same: a title in the other platform's words sent
+// the user who chose "Control" to Ctrl, while the choice aims with Super.
+TEST_F(SettingsWindowTest, AimModifierTilesNameTheKeysThatAimHere)
+{
+    struct Case {
+        AimModifier modifier;
+        QString title;
+        QString spoken;
+    };
+    const std::vector<Case> cases {
+        { AimModifier::leftOption, u"Left Alt"_s, u"Hold Left Alt over something"_s },
+        { AimModifier::rightOption, u"Right Alt"_s, u"Hold Right Alt over something"_s },
+        { AimModifier::option, u"Either Alt"_s, u"Hold Alt (either side) over something"_s },
+        { AimModifier::control, u"Super"_s, u"Hold Super over something"_s },
+        { AimModifier::optionCommand, u"Alt-Ctrl"_s, u"Hold Alt+Ctrl over something"_s },
+        { AimModifier::controlOption, u"Super-Alt"_s, u"Hold Super+Alt over something"_s },
+    };
+    window->open(SettingsTab::keys);
+    AimKeysPane* pane = keysPane();
+    ASSERT_EQ(pane->modifierTiles().size(), cases.size());
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const Case& expected = cases[index];
+        ChoiceTile* tile = pane->modifierTiles()[index];
+        SCOPED_TRACE(expected.title.toStdString());
+        tile->click();
+        EXPECT_EQ(environment->settings().aimModifier(), expected.modifier);
+        EXPECT_EQ(tile->titleLabel()->text().toStdString(), expected.title.toStdString());
+        EXPECT_TRUE(tile->accessibleDescription().name.startsWith(expected.title + u", "_s));
+        for (const BigKeycap* cap : tile->art()->findChildren<BigKeycap*>()) {
+            EXPECT_TRUE(expected.title.contains(cap->text())) << cap->text().toStdString();
+        }
+        EXPECT_TRUE(pane->demo()->accessibleDescription().startsWith(expected.spoken))
+            << pane->demo()->accessibleDescription().toStdString();
+    }
+}
+
 TEST_F(SettingsWindowTest, AimModifierTileChangesTheAimAtOnce)
 {
     window->open(SettingsTab::keys);
@@ -271,7 +308,7 @@ TEST_F(SettingsWindowTest, KeyTileRecordsAKeyTypedIntoTheWindow)
     EXPECT_EQ(environment->settings().keyCode(AimKey::copy), 40u);
     EXPECT_EQ(copyTile->button()->accessibleDescription().value, u"K"_s);
     EXPECT_EQ(AimDemo::summary(environment->settings(), fixture.sim->hotKeys()),
-        u"Hold Left \u2325 Option over something, then press K to copy it."_s);
+        u"Hold Left \u2325 over something, then press K to copy it."_s);
     EXPECT_EQ(AimKeysPane::selectionSummary(model().shortcuts()),
         u"With a selection held: K copy, S + screenshot, V paste, N comment, Escape cancels"_s);
 
