@@ -230,11 +230,18 @@ void AimKeysPane::refresh()
         old->hide();
         old->deleteLater();
     }
-    auto* row = new QHBoxLayout(m_selectionRow);
-    row->setContentsMargins(12, 9, 12, 9);
+    // The lead wraps on a line of its own above the keys: in one line with them the row was
+    // wider than the page and pushed the whole page past the window's edge.
+    auto* column = new QVBoxLayout(m_selectionRow);
+    column->setContentsMargins(12, 9, 12, 9);
+    column->setSpacing(6);
+    auto* lead = new KitLabel(QStringLiteral("With a selection held, no aim key needed:"), Theme::rowDetailFont(),
+        Theme::inkSecondary(), m_selectionRow);
+    lead->setWordWrap(true);
+    column->addWidget(lead);
+    auto* row = new QHBoxLayout();
     row->setSpacing(10);
-    row->addWidget(new KitLabel(QStringLiteral("With a selection held, no aim key needed:"), Theme::rowDetailFont(),
-        Theme::inkSecondary(), m_selectionRow));
+    column->addLayout(row);
     const std::array<std::pair<AimKey, const char*>, 4> pairs { { { AimKey::copy, "copy" },
         { AimKey::copyWithScreenshot, "+ screenshot" }, { AimKey::paste, "paste" }, { AimKey::comment, "comment" } } };
     for (const auto& [key, word] : pairs) {

@@ -4,6 +4,7 @@
 #include "app/kit/BigKeycap.h"
 #include "app/kit/ChoiceTile.h"
 #include "app/kit/PaperButton.h"
+#include "app/kit/SettingsPane.h"
 #include "app/settings/AimDemo.h"
 #include "app/settings/AimKeyTile.h"
 #include "app/settings/AimKeysPane.h"
@@ -236,6 +237,31 @@ TEST_F(SettingsWindowTest, KeysBadgeFollowsTheShortcuts)
     environment->settings().setShortcut({ 9, 0x800 }, HotkeyAction::showHistory); // Alt+V = aim paste
     EXPECT_EQ(SettingsSidebar::badge(SettingsTab::keys, model()),
         std::optional<SidebarRow::Badge>(SidebarRow::Attention { u"A shortcut needs a look"_s }));
+}
+
+// Every page fits the window's width: the pane never scrolls sideways, so whatever stands past
+// the page's right edge is cut off and out of reach (the Keys page's row of selection keys once
+// pushed the global shortcut recorders there).
+TEST_F(SettingsWindowTest, EveryPageFitsTheWindowsWidth)
+{
+    for (const SettingsTab tab : allSettingsTabs) {
+        SCOPED_TRACE(settingsTabRawValue(tab).toStdString());
+        window->open(tab);
+        QCoreApplication::processEvents();
+        SettingsPane* pane = window->view()->pane();
+        ASSERT_NE(pane, nullptr);
+        const int room = pane->viewport()->width();
+        EXPECT_LE(pane->widget()->minimumSizeHint().width(), room);
+        EXPECT_LE(pane->widget()->width(), room);
+        for (const QWidget* widget : pane->widget()->findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(pane)) {
+                continue;
+            }
+            const QRect placed(widget->mapTo(pane->viewport(), QPoint()), widget->size());
+            EXPECT_LE(placed.x() + placed.width(), room) << widget->metaObject()->className() << " "
+                                            << widget->accessibleName().toStdString();
+        }
+    }
 }
 
 // Each choice of aim modifier is titled with the keys that aim on this desktop, the keys its
