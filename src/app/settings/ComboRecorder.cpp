@@ -80,7 +80,7 @@ void ComboRecorder::refresh()
     }
     m_button->setToolTip(recording ? QStringLiteral("Press the new shortcut. Esc cancels; Backspace restores the default.")
                                    : QStringLiteral("Click to change"));
-    m_button->setAccessibleText(QStringLiteral("Shortcut"),
+    m_button->setAccessibleText(ShortcutsModel::title(m_slot) + QStringLiteral(" shortcut"),
         recording ? QStringLiteral("Recording") : KeyCombo::text(combo, m_model.layout()));
     m_button->setAccessibleDescription(QStringLiteral("Click, then press the new shortcut"));
 

@@ -47,7 +47,9 @@ KitAccessibleControl::Description RecorderButton::accessibleDescription() const
 {
     Description description;
     description.role = QAccessible::Button;
-    description.name = m_name;
+    // Qt's AT-SPI bridge carries a button's name and description but not its value text, so the
+    // keys go into the name as well: a screen reader says which keys are set, or that it records.
+    description.name = m_value.isEmpty() ? m_name : m_name + QStringLiteral(": ") + m_value;
     description.value = m_value;
     description.leaf = true;
     return description;

@@ -7,9 +7,9 @@
 namespace plim {
 
 // The clickable face of a shortcut recorder: whatever content it is given (the key caps, or the
-// waiting text), the whole of it clickable, with no chrome of its own. Read as a button with the
-// recorder's name and value ("Recording" while it waits for a key). A click does not take the
-// focus, so the window keeps the keys the recorder is waiting for. Main thread.
+// waiting text), the whole of it clickable, with no chrome of its own. Read as a button named
+// "<name>: <value>" whose value is the keys ("Recording" while it waits for a key). A click does
+// not take the focus, so the window keeps the keys the recorder is waiting for. Main thread.
 class RecorderButton final : public QAbstractButton, public KitAccessibleControl {
     Q_OBJECT
 public:

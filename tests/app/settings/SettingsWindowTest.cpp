@@ -19,6 +19,8 @@
 
 #include "mouse/ScrollDriver.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -343,6 +345,73 @@ TEST_F(SettingsWindowTest, KeyTileRecordsAKeyTypedIntoTheWindow)
     type(122, 0);
     ASSERT_NE(copyTile->note(), nullptr);
     EXPECT_EQ(copyTile->note()->label()->text(), u"Use a letter or a digit."_s);
+}
+
+// What a screen reader hears of each recorder: Qt's AT-SPI bridge carries a button's name, not
+// its value text, so the name says which keys are set, in the desktop's words, and follows a
+// recording and its result.
+TEST_F(SettingsWindowTest, RecordersSayTheirKeysInTheNameTheBusCarries)
+{
+    window->open(SettingsTab::keys);
+    const auto spoken = [](QWidget* button) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string("(none)");
+    };
+    const std::vector<std::pair<QWidget*, std::string>> cases {
+        { keysPane()->recorder(0)->button(), "Clipboard history shortcut: Super+Shift+V" },
+        { keysPane()->recorder(1)->button(), "Plim what you point at (no aiming) shortcut: Alt+Ctrl+C" },
+        { keysPane()->keyTiles()[0]->button(), "Copy key: C" },
+        { keysPane()->keyTiles()[1]->button(), "Copy + screenshot key: S" },
+        { keysPane()->keyTiles()[2]->button(), "Select key: R" },
+        { keysPane()->keyTiles()[3]->button(), "Paste key: V" },
+        { keysPane()->keyTiles()[4]->button(), "Comment key: N" },
+    };
+    for (const auto& [button, name] : cases) {
+        EXPECT_EQ(spoken(button), name);
+    }
+
+    ComboRecorder* history = keysPane()->recorder(0);
+    history->button()->click();
+    EXPECT_EQ(spoken(history->button()), "Clipboard history shortcut: Recording");
+    type(4, EventFlag::shift | EventFlag::control);
+    EXPECT_EQ(spoken(history->button()), "Clipboard history shortcut: Super+Shift+H");
+}
+
+// A keyboard user reaches every control of the Keys page with Tab alone: the modifier choices,
+// the five key recorders, the two shortcut recorders and Restore Defaults.
+TEST_F(SettingsWindowTest, TabReachesEveryControlOfTheKeysPage)
+{
+    window->open(SettingsTab::keys);
+    QApplication::setActiveWindow(window.get());
+    QCoreApplication::processEvents();
+    AimKeysPane* pane = keysPane();
+    std::set<const QWidget*> wanted(pane->modifierTiles().begin(), pane->modifierTiles().end());
+    for (const AimKeyTile* tile : pane->keyTiles()) {
+        wanted.insert(tile->button());
+    }
+    wanted.insert(pane->recorder(0)->button());
+    wanted.insert(pane->recorder(1)->button());
+    wanted.insert(pane->restoreButton());
+    ASSERT_EQ(wanted.size(), 14u);
+
+    // Round the window's whole focus chain once, as Tab after Tab moves the focus.
+    std::vector<const QWidget*> reached;
+    for (int presses = 0; presses < 100; ++presses) {
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(from, &tab);
+        const QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr) << "Tab left nothing focused";
+        if (std::find(reached.begin(), reached.end(), now) != reached.end()) {
+            break;
+        }
+        reached.push_back(now);
+    }
+    for (const QWidget* control : wanted) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(control));
+        EXPECT_NE(std::find(reached.begin(), reached.end(), control), reached.end())
+            << "Tab never reaches " << (accessible ? accessible->text(QAccessible::Name).toStdString() : std::string());
+    }
 }
 
 TEST_F(SettingsWindowTest, GlobalRecorderAndRestoreDefaults)
