@@ -245,29 +245,31 @@ protected:
         EXPECT_TRUE(waitFor([&] { return stored(QStringLiteral("shortcut.aim.modifier")) == QJsonValue(QStringLiteral("control")); }))
             << "the choice was not stored";
 
-        // Then Super+Shift+H for the history.
-        // The first recorder of the page is the history's ("Clipboard history"), below the aim's
-        // card: the user scrolls down to it. The keys it shows are drawn, not read out, so the stored
-        // setting tells what it took.
+        // Then Super+Shift+H for the history. Its recorder ("Clipboard history") stands below the
+        // aim's card: the user scrolls down to it, and finds it whole inside the window.
         const std::optional<Rect> page = shownControl(QStringLiteral("Hold to aim"));
         ASSERT_TRUE(page);
         ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(page->midX())), QString::number(int(page->midY())),
             QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"), QStringLiteral("--delay"), QStringLiteral("50"),
             QStringLiteral("5") }));
-        // The page is wider than the window and cuts the recorder off at its right edge: the user
-        // clicks the part of it that shows.
-        ASSERT_TRUE(waitFor([&] {
-            const std::optional<Rect> recorder = shownControl(QStringLiteral("Shortcut"), QStringLiteral("AXButton"));
-            return recorder
-                && xdotool({ QStringLiteral("mousemove"), QString::number(int(recorder->minX()) + 10),
-                    QString::number(int(recorder->midY())), QStringLiteral("click"), QStringLiteral("1") });
-        })) << "no shortcut recorder on the page";
+        const QString recorderName = QStringLiteral("Clipboard history shortcut: Super+Shift+V");
+        std::optional<Rect> recorder;
+        ASSERT_TRUE(waitFor([&] { return (recorder = shownControl(recorderName, QStringLiteral("AXButton"))).has_value(); }))
+            << "no history shortcut recorder on the page";
+        const std::optional<Rect> window = shownControl(QStringLiteral("Plim Settings"));
+        ASSERT_TRUE(window);
+        EXPECT_LE(recorder->maxX(), window->maxX()) << "the recorder stands past the window's right edge";
+        ASSERT_TRUE(click(*recorder));
         const std::optional<QJsonValue> before = stored(QStringLiteral("shortcut.global.showHistory"));
         ASSERT_TRUE(xdotool({ QStringLiteral("sleep"), QStringLiteral("0.5"), QStringLiteral("key"), QStringLiteral("super+shift+h") }));
         ASSERT_TRUE(waitFor([&] {
             const std::optional<QJsonValue> now = stored(QStringLiteral("shortcut.global.showHistory"));
             return now.has_value() && now != before;
         })) << "the recorder did not store a new history shortcut";
+        // A screen reader hears the new keys.
+        EXPECT_TRUE(waitFor([&] {
+            return shownControl(QStringLiteral("Clipboard history shortcut: Super+Shift+H"), QStringLiteral("AXButton")).has_value();
+        })) << "the recorder does not say its new keys on the bus";
     }
 
     QString settingsPath() const { return m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"); }

@@ -36,6 +36,24 @@ protected:
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
+    // The name of the control of the program's windows that has the keyboard focus, as a screen
+    // reader reads it; empty while none has.
+    QString focusedName()
+    {
+        Accessibility& accessibility = this->accessibility();
+        const AXUIElement application = accessibility.createApplication(ProcessId(m_program.processId()));
+        for (const AXUIElement& window : atspitest::childrenOf(accessibility, application)) {
+            const auto focused = [&](const AXUIElement& element) {
+                const AXResult<AXValue> value = accessibility.copyAttributeValue(element, QStringLiteral("AXFocused"));
+                return value.ok() && value->asBool().value_or(false);
+            };
+            if (const std::optional<AXUIElement> control = atspitest::findElement(accessibility, window, focused, 400)) {
+                return atspitest::stringOf(accessibility, *control, QStringLiteral("AXTitle")).value_or(QString());
+            }
+        }
+        return {};
+    }
+
     // The running program shows its settings window on `page`.
     void openSettings(const QString& page)
     {
@@ -121,6 +139,38 @@ TEST_F(SettingsPanesDesktopTest, ACopyInAnApplicationExcludedOnTheHistoryPageIsN
         << "the copy made after it was never recorded";
     EXPECT_FALSE(recorded(QStringLiteral("Never recorded")));
     EXPECT_TRUE(recorded(QStringLiteral("Recorded before")));
+}
+
+
+// A keyboard user on the Keys page: Tab after Tab reaches the key recorders and then the history
+// shortcut's, each saying its keys on the accessibility bus; Space starts recording, and the
+// keys pressed next are what it says after.
+TEST_F(SettingsPanesDesktopTest, AKeyboardUserTabsToTheHistoryShortcutHearsItsKeysAndRecordsNewOnes)
+{
+    launch();
+    openSettings(QStringLiteral("keys"));
+    const QString history = QStringLiteral("Clipboard history shortcut: Super+Shift+V");
+    QStringList heard;
+    for (int presses = 0; presses < 40 && !heard.contains(history); ++presses) {
+        const QString before = focusedName();
+        ASSERT_TRUE(test::xdotool({ QStringLiteral("key"), QStringLiteral("Tab") }));
+        QString now;
+        waitFor([&] { return (now = focusedName()) != before; }, 3000);
+        heard.append(now);
+    }
+    ASSERT_TRUE(heard.contains(history)) << "Tab never reached the history shortcut: "
+                                         << heard.join(QStringLiteral(" | ")).toStdString();
+    for (const QString& key : { QStringLiteral("Copy key: C"), QStringLiteral("Copy + screenshot key: S"),
+             QStringLiteral("Select key: R"), QStringLiteral("Paste key: V"), QStringLiteral("Comment key: N") }) {
+        EXPECT_TRUE(heard.contains(key)) << key.toStdString() << " was never heard";
+    }
+
+    ASSERT_TRUE(test::xdotool({ QStringLiteral("key"), QStringLiteral("space") }));
+    ASSERT_TRUE(waitFor([&] { return focusedName() == QStringLiteral("Clipboard history shortcut: Recording"); }))
+        << "Space did not start recording: " << focusedName().toStdString();
+    ASSERT_TRUE(test::xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+h") }));
+    EXPECT_TRUE(waitFor([&] { return focusedName() == QStringLiteral("Clipboard history shortcut: Super+Shift+H"); }))
+        << "the recorder says " << focusedName().toStdString();
 }
 
 } // namespace
