@@ -125,19 +125,21 @@ QString MenuBarPopoverView::statusSummary(PermissionStatus accessibility, Histor
 
 QString MenuBarPopoverView::modifierName(AimModifier modifier)
 {
+    // The keys by their glyphs alone, named as pressed on this desktop: the other platform's
+    // words beside them ("Super Control") named a second key that plays no part.
     switch (modifier) {
     case AimModifier::leftOption:
-        return DesktopWords::text(u"Left \u2325 Option");
+        return DesktopWords::text(u"Left \u2325");
     case AimModifier::rightOption:
-        return DesktopWords::text(u"Right \u2325 Option");
+        return DesktopWords::text(u"Right \u2325");
     case AimModifier::option:
-        return DesktopWords::text(u"\u2325 Option (either side)");
+        return DesktopWords::text(u"\u2325 (either side)");
     case AimModifier::control:
-        return DesktopWords::text(u"\u2303 Control");
+        return DesktopWords::text(u"\u2303");
     case AimModifier::optionCommand:
-        return DesktopWords::text(u"\u2325\u2318 Option-Command");
+        return DesktopWords::text(u"\u2325\u2318");
     case AimModifier::controlOption:
-        return DesktopWords::text(u"\u2303\u2325 Control-Option");
+        return DesktopWords::text(u"\u2303\u2325");
     }
     return {};
 }

@@ -104,11 +104,21 @@ TEST_F(MenuBarPopoverViewTest, StatusLevelAndSummaryFollowAccessibilityAndHistor
         QStringLiteral("History paused \u00B7 Needs Accessibility to aim and plim"));
 }
 
-TEST_F(MenuBarPopoverViewTest, ModifierNamesTellLeftFromRight)
+// Each aim modifier is named by the keys that aim on this desktop, left told from right, and no
+// other key's name beside them (the one that aims with Super was "Super Control").
+TEST_F(MenuBarPopoverViewTest, ModifierNamesAreTheKeysThatAimHere)
 {
-    EXPECT_EQ(MenuBarPopoverView::modifierName(AimModifier::leftOption), QStringLiteral("Left Alt Option"));
-    EXPECT_NE(MenuBarPopoverView::modifierName(AimModifier::leftOption),
-        MenuBarPopoverView::modifierName(AimModifier::rightOption));
+    const std::vector<std::pair<AimModifier, QString>> cases {
+        { AimModifier::leftOption, QStringLiteral("Left Alt") },
+        { AimModifier::rightOption, QStringLiteral("Right Alt") },
+        { AimModifier::option, QStringLiteral("Alt (either side)") },
+        { AimModifier::control, QStringLiteral("Super") },
+        { AimModifier::optionCommand, QStringLiteral("Alt+Ctrl") },
+        { AimModifier::controlOption, QStringLiteral("Super+Alt") },
+    };
+    for (const auto& [modifier, name] : cases) {
+        EXPECT_EQ(MenuBarPopoverView::modifierName(modifier).toStdString(), name.toStdString());
+    }
 }
 
 TEST_F(MenuBarPopoverViewTest, AccessibilityNoticeWinsOverScreenshotsAndTurnsTheDotRed)
