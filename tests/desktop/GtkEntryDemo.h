@@ -37,9 +37,11 @@ public:
         }
         const QStringList window { QStringLiteral("search"), QStringLiteral("--sync"),
             QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$') };
-        if (!xdotool(window
-                + QStringList {
-                    QStringLiteral("windowmove"), QStringLiteral("700"), QStringLiteral("100") })) {
+        // Asked again: a window caught while the window manager takes it in can refuse the move.
+        if (!waitFor([&] {
+                return xdotool(window
+                    + QStringList { QStringLiteral("windowmove"), QStringLiteral("700"), QStringLiteral("100") });
+            })) {
             return QStringLiteral("the entry demo showed no window");
         }
         // The window manager does not always give a new window the focus at once: ask again
