@@ -331,7 +331,9 @@ std::vector<int> RealisticHistory::sizes(int argc, char** argv)
 
 QString RealisticHistory::dataRoot(int clipCount)
 {
-    const QString base = u"/tmp/plim-bench-history"_qs;
+    // PLIM_BENCH_HISTORY_DIR keeps a run's histories apart from those other checkouts share, so
+    // a build whose store migrates them does not change the files the others measure.
+    const QString base = qEnvironmentVariable("PLIM_BENCH_HISTORY_DIR", u"/tmp/plim-bench-history"_qs);
     const QString name = QStringLiteral("v%1-%2").arg(generatorVersion).arg(clipCount);
     const QString root = base + u'/' + name;
     if (QFileInfo::exists(root + u"/plim.sqlite"_qs)) {

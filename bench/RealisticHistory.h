@@ -11,8 +11,9 @@ namespace plim::bench {
 // A history database as a long-time user has one: mixed prose, code, links, pictures with
 // recognised text, file copies and captures with context, 20 bytes to 4 KB each, copied over
 // months with some clips copied again later and a few pinned. Made once per size and kept under
-// /tmp (keyed by size and by the version of this generator), so later runs start at once; the
-// file is opened through AppDatabase, which brings it to the current schema.
+// /tmp (or $PLIM_BENCH_HISTORY_DIR; keyed by size and by the version of this generator), so later
+// runs start at once; the file is opened through AppDatabase, which brings it to the current
+// schema.
 class RealisticHistory {
 public:
     // Raise when what is generated changes: older files are then left alone and made anew.
