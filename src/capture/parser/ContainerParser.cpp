@@ -30,6 +30,14 @@ const QSet<QString>& tableRoles()
     return roles;
 }
 
+bool isTableRole(const QString& role)
+{
+    static const QString table = QStringLiteral("AXTable");
+    static const QString outline = QStringLiteral("AXOutline");
+    static const QString grid = QStringLiteral("AXGrid");
+    return role == table || role == outline || role == grid;
+}
+
 std::optional<QString> parse(const AXCapture& capture)
 {
     const Renderer renderer = Renderer::forParse(capture.clip);

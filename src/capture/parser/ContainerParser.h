@@ -26,6 +26,8 @@ inline constexpr qsizetype characterLimit = 20'000;
 const QSet<QString>& textRoles();
 // "AXTable", "AXOutline", "AXGrid": rendered row by row.
 const QSet<QString>& tableRoles();
+// Whether `role` is one of tableRoles(), told without hashing it: asked of every node of a tree.
+bool isTableRole(const QString& role);
 
 // Whether a rectangle is cut to the capture's clip.
 enum class FrameCut { keep, toClip };

@@ -60,7 +60,7 @@ std::vector<std::pair<QString, const AXTreeNode*>> Renderer::collectTextPaths(
         auto [current, currentKey] = std::move(pending.back());
         pending.pop_back();
         if (!currentKey.isEmpty()) {
-            const bool isTable = tableRoles().contains(current->role.value_or(QString()));
+            const bool isTable = current->role && isTableRole(*current->role);
             if (isTable || !listItems(*current, &textual).empty()) {
                 continue;
             }

@@ -164,11 +164,6 @@ std::optional<Segment> Renderer::tableSegment(const AXTreeNode& node) const
             }
         }
     }
-    QStringList titles;
-    for (const AXTreeNode* column : columns) {
-        titles.append(columnTitle(*column, header));
-    }
-
     std::vector<std::vector<const AXTreeNode*>> cellRows;
     std::vector<std::optional<Rect>> rowFrames;
     std::vector<Rect> frames;
@@ -204,6 +199,15 @@ std::optional<Segment> Renderer::tableSegment(const AXTreeNode& node) const
             rowFrames.push_back(frame);
             frames.push_back(frame);
         }
+    }
+    if (clip && cellRows.empty()) {
+        // Nothing of the table shows: it gives no segment, whatever its titles. Most tables of a
+        // long page are outside a one-screen read, and their titles are the costly part.
+        return std::nullopt;
+    }
+    QStringList titles;
+    for (const AXTreeNode* column : columns) {
+        titles.append(columnTitle(*column, header));
     }
     const std::vector<std::vector<QString>> texts = cellTexts(cellRows, rowFrames);
     std::vector<QStringList> textLists;

@@ -166,7 +166,7 @@ std::optional<VisitResult> Renderer::enterNode(const AXTreeNode& node, const AXT
         }
     }
 
-    if (tableRoles().contains(node.role.value_or(QString()))) {
+    if (node.role && isTableRole(*node.role)) {
         if (std::optional<Segment> table = tableSegment(node)) {
             closeFlow(state, rendered);
             state.segments.push_back(std::move(*table));

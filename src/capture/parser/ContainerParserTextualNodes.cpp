@@ -75,7 +75,7 @@ bool TextualNodes::hasVisibleText(const AXTreeNode& node, const std::optional<Re
 TextualNodes::Extent TextualNodes::ownExtent(const AXTreeNode& node)
 {
     Extent made { std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-        !(node.role && tableRoles().contains(*node.role)) };
+        !(node.role && isTableRole(*node.role)) };
     // Whether the node may show a text of its own is enough here and cheap to tell; what the text
     // is, is worked out only for nodes that a read comes near.
     if (node.frame && mayHaveOwnText(node)) {

@@ -191,6 +191,11 @@ TEST(ContainerParserTables, ClipDecidesWhatShows)
     const AXTreeNode hidden
         = node("AXTable", { row(500, { cell("far", 0, 500) }), text("tiny").at(0, 0, 2, 2) });
     EXPECT_FALSE(plain.withClip(Rect(0, 0, 400, 50)).tableSegment(hidden));
+    // Its column titles alone do not make a table show under a clip.
+    const AXTreeNode titledHidden = node("AXTable",
+        { node("AXColumn").title("When").at(0, 500, 100, 40), row(520, { cell("far", 0, 520) }) });
+    EXPECT_FALSE(plain.withClip(Rect(0, 0, 400, 50)).tableSegment(titledHidden));
+    EXPECT_EQ(tableOf(titledHidden), "When\nfar");
     // Cells without rows under a clip: only those that show.
     const AXTreeNode grid
         = node("AXGrid", { text("in").at(0, 0, 40, 16), text("out").at(0, 200, 40, 16), text("nowhere") });
