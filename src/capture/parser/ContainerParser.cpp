@@ -32,10 +32,13 @@ const QSet<QString>& tableRoles()
 
 bool isTableRole(const QString& role)
 {
-    static const QString table = QStringLiteral("AXTable");
-    static const QString outline = QStringLiteral("AXOutline");
-    static const QString grid = QStringLiteral("AXGrid");
-    return role == table || role == outline || role == grid;
+    // Compared as views of constants whose lengths are known when compiling: a role of another
+    // length is told apart at once, one of the same length by a plain comparison of its units.
+    static constexpr QStringView table = u"AXTable";
+    static constexpr QStringView outline = u"AXOutline";
+    static constexpr QStringView grid = u"AXGrid";
+    const QStringView view(role);
+    return view == table || view == outline || view == grid;
 }
 
 std::optional<QString> parse(const AXCapture& capture)

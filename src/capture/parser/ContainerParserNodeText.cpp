@@ -96,13 +96,15 @@ const QString& staticTextRole()
     return role;
 }
 
-// Compared as QStrings: a role of another length is told apart without looking at a character,
-// and these tests run for every node a parse meets.
-bool isTextFieldRole(const QString& role)
+// Compared as string views: a role of another length is told apart without looking at a
+// character, and one of the same length by a plain comparison of its units, not the ordering
+// comparison QString's own == makes; these tests run for every node a parse meets.
+bool isTextFieldRole(QStringView role)
 {
-    static const QString field = QStringLiteral("AXTextField");
-    static const QString area = QStringLiteral("AXTextArea");
-    static const QString comboBox = QStringLiteral("AXComboBox");
+    // constexpr, so that their lengths are known when compiling.
+    static constexpr QStringView field = u"AXTextField";
+    static constexpr QStringView area = u"AXTextArea";
+    static constexpr QStringView comboBox = u"AXComboBox";
     return role == field || role == area || role == comboBox;
 }
 
@@ -190,7 +192,7 @@ bool mayHaveOwnText(const AXTreeNode& node)
         return false;
     }
     const QString& role = *node.role;
-    if (role == staticTextRole() || isTextFieldRole(role) || role == imageRole()) {
+    if (QStringView(role) == staticTextRole() || isTextFieldRole(role) || QStringView(role) == imageRole()) {
         return true;
     }
     // As roleText: an interactive element speaks for itself only when it has no children.

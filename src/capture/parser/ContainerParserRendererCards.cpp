@@ -36,9 +36,20 @@ std::vector<const AXTreeNode*> nodesInOrder(const AXTreeNode& root)
     return nodes;
 }
 
+// Asked of every node under each node tested as a card, the whole page among them: a view of a
+// constant is compared by length first and then unit by unit.
+bool hasRole(const AXTreeNode& node, QStringView role)
+{
+    return node.role && QStringView(*node.role) == role;
+}
+
+constexpr QStringView linkRole = u"AXLink";
+constexpr QStringView imageRole = u"AXImage";
+constexpr QStringView headingRole = u"AXHeading";
+
 bool isLinkWithAddress(const AXTreeNode& node)
 {
-    return node.role == QStringLiteral("AXLink") && node.url.has_value();
+    return node.url.has_value() && hasRole(node, linkRole);
 }
 
 QString oneLine(QString text)
@@ -73,14 +84,14 @@ std::optional<Renderer::CardParts> Renderer::cardParts(const AXTreeNode& node) c
     std::vector<const AXTreeNode*> links;
     const AXTreeNode* heading = nullptr;
     for (const AXTreeNode* candidate : nodes) {
-        if (candidate->role == QStringLiteral("AXImage") && candidate->frame
+        if (hasRole(*candidate, imageRole) && candidate->frame
             && area(*candidate->frame) >= pictureShare * nodeArea) {
             images.push_back(candidate);
         }
         if (isLinkWithAddress(*candidate)) {
             links.push_back(candidate);
         }
-        if (heading == nullptr && candidate->role == QStringLiteral("AXHeading")) {
+        if (heading == nullptr && hasRole(*candidate, headingRole)) {
             heading = candidate;
         }
     }

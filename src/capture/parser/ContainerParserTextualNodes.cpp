@@ -97,12 +97,15 @@ TextualNodes::Extent TextualNodes::extent(const AXTreeNode& node)
     }
     // Post-order with an explicit stack, so that any depth is safe. Each open node gathers its
     // children's extents as they are settled, and whether every child is a text line (as
-    // Renderer::allChildrenAreLines) on the same pass; only nodes with children are remembered.
+    // Renderer::allChildrenAreLines) on the same pass. Only nodes with grandchildren are
+    // remembered: a node whose children are all leaves is told again from them at less than the
+    // cost of remembering it, and most nodes with children on a page are such nodes.
     struct Open {
         const AXTreeNode* node;
         std::size_t next;
         Extent made;
         bool allLines = true;
+        bool remembered = false;
     };
     const auto merge = [](Extent& into, const Extent& below) {
         into.top = std::min(into.top, below.top);
@@ -117,7 +120,10 @@ TextualNodes::Extent TextualNodes::extent(const AXTreeNode& node)
             top.allLines = top.allLines && child.subrole == TextRangeTarget::lineNodeSubrole();
             if (child.children.empty()) {
                 merge(top.made, ownExtent(child));
-            } else if (const auto found = m_extents.constFind(&child); found != m_extents.cend()) {
+                continue;
+            }
+            top.remembered = true;
+            if (const auto found = m_extents.constFind(&child); found != m_extents.cend()) {
                 merge(top.made, found.value());
             } else {
                 open.push_back({ &child, 0, ownExtent(child) });
@@ -127,7 +133,9 @@ TextualNodes::Extent TextualNodes::extent(const AXTreeNode& node)
         Open settled = top;
         open.pop_back();
         settled.made.inert = settled.made.inert && !settled.allLines;
-        m_extents.insert(settled.node, settled.made);
+        if (settled.remembered) {
+            m_extents.insert(settled.node, settled.made);
+        }
         if (open.empty()) {
             return settled.made;
         }
