@@ -488,6 +488,38 @@ TEST_F(X11PasteboardTest, EveryOneOfTwoHundredQuickCopiesIsRecorded)
         << "not recorded once: " << missing.join(u", ").toStdString();
 }
 
+// A program that copies again while it is asked for its last copy answers with the new copy.
+// The item of the last copy then reads nothing, even before Qt has counted the new copy (the
+// monitor's reading queue reads while the event loop may not have turned), and the new copy is
+// read as its own: no copy's content is ever credited to the copy before it.
+TEST_F(X11PasteboardTest, AnItemIsNeverAnsweredWithTheContentOfANewerCopy)
+{
+    ASSERT_TRUE(m_pasteboard->announcesChanges());
+    m_monitor->stop();
+    const std::int64_t before = m_pasteboard->changeCount();
+    QProcess copier;
+    copier.start(QStringLiteral(PLIM_CLIPBOARD_COPIER),
+        { QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("retaken copy "), QStringLiteral("5000"),
+            QStringLiteral("retake") });
+    ASSERT_TRUE(copier.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return m_pasteboard->changeCount() == before + 1; }));
+    const auto first = m_pasteboard->items();
+    ASSERT_EQ(first.size(), 1U);
+    const PasteboardData stale = first[0]->read(u"public.utf8-plain-text"_qs, 1024);
+    EXPECT_EQ(stale.status, PasteboardData::Status::absent) << stale.bytes.toStdString();
+
+    ASSERT_TRUE(waitFor([&] { return m_pasteboard->changeCount() == before + 2; }));
+    const auto second = m_pasteboard->items();
+    ASSERT_EQ(second.size(), 1U);
+    const PasteboardData fresh = second[0]->read(u"public.utf8-plain-text"_qs, 1024);
+    EXPECT_EQ(fresh.status, PasteboardData::Status::read);
+    EXPECT_EQ(fresh.bytes, QByteArray("retaken copy 2"));
+
+    m_pasteboard->clearContents();
+    EXPECT_TRUE(waitFor([&] { return copier.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(copier.exitCode(), 0) << copier.readAllStandardError().toStdString();
+}
+
 // A program that takes the clipboard on a window of its own, as toolkits do: the window names
 // the program's process itself, or names a client leader that does, or names nothing at all.
 struct OwnerCase {

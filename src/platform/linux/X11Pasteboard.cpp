@@ -4,6 +4,7 @@
 #include "platform/linux/X11PasteboardTypes.h"
 #include "platform/linux/X11SelectionReader.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -50,11 +51,12 @@ class ForeignItem final : public PasteboardReadItem {
 public:
     ForeignItem(X11PasteboardTypes::ItemLayout layout,
         std::shared_ptr<const std::atomic<std::int64_t>> changeCount,
-        std::shared_ptr<X11SelectionReader> reader)
+        std::shared_ptr<X11SelectionReader> reader, std::optional<std::uint32_t> ownedSince)
         : m_layout(std::move(layout))
         , m_changeCount(std::move(changeCount))
         , m_seenCount(m_changeCount->load())
         , m_reader(std::move(reader))
+        , m_ownedSince(ownedSince)
     {
     }
 
@@ -73,7 +75,7 @@ public:
             return PasteboardData::missing();
         }
         const X11SelectionReader::Reply reply
-            = m_reader->read(X11PasteboardTypes::selectionTargets(type, *format), maxBytes);
+            = m_reader->read(X11PasteboardTypes::selectionTargets(type, *format), maxBytes, m_ownedSince);
         if (reply.data.status != PasteboardData::Status::read) {
             return reply.data;
         }
@@ -87,6 +89,7 @@ private:
     std::shared_ptr<const std::atomic<std::int64_t>> m_changeCount;
     std::int64_t m_seenCount;
     std::shared_ptr<X11SelectionReader> m_reader;
+    std::optional<std::uint32_t> m_ownedSince;
 };
 
 QList<X11PasteboardTypes::ItemLayout> foreignLayout(X11SelectionReader& reader)
@@ -109,11 +112,16 @@ QList<X11PasteboardTypes::ItemLayout> foreignLayout(X11SelectionReader& reader)
     return X11PasteboardTypes::layout(formats, uriList);
 }
 
+xcb_connection_t* qtConnection()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
 // Qt follows the owners of the selections through XFixes only where the server has it.
 bool serverHasXFixes()
 {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtConnection();
     if (connection == nullptr) {
         return false;
     }
@@ -123,14 +131,59 @@ bool serverHasXFixes()
 
 } // namespace
 
+// Sees each XFixes report of a new CLIPBOARD owner just before Qt handles it (and counts the
+// change), and keeps the server's time of that ownership: what names the content a change count
+// stands for when it is read.
+class X11Pasteboard::OwnerTimes final : public QAbstractNativeEventFilter {
+public:
+    OwnerTimes()
+    {
+        xcb_connection_t* connection = qtConnection();
+        const xcb_query_extension_reply_t* xfixes
+            = connection ? xcb_get_extension_data(connection, &xcb_xfixes_id) : nullptr;
+        if (xfixes == nullptr || xfixes->present == 0) {
+            return;
+        }
+        m_eventType = std::uint8_t(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, 9, "CLIPBOARD"), nullptr), &std::free);
+        m_clipboard = atom ? atom->atom : XCB_NONE;
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (m_eventType == 0 || m_clipboard == XCB_NONE || eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) == m_eventType) {
+            const auto* change = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+            if (change->selection == m_clipboard) {
+                m_latest = change->selection_timestamp;
+            }
+        }
+        return false;
+    }
+
+    std::optional<std::uint32_t> latest() const { return m_latest; }
+
+private:
+    std::uint8_t m_eventType = 0;
+    xcb_atom_t m_clipboard = XCB_NONE;
+    std::optional<std::uint32_t> m_latest;
+};
+
 X11Pasteboard::X11Pasteboard()
     : m_clipboard(QGuiApplication::clipboard())
     , m_reader(std::make_shared<X11SelectionReader>())
     , m_announces(serverHasXFixes())
+    , m_ownerTimes(std::make_unique<OwnerTimes>())
 {
+    QGuiApplication::instance()->installNativeEventFilter(m_ownerTimes.get());
     m_connection = QObject::connect(m_clipboard, &QClipboard::changed, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard && !m_writing) {
             ++*m_changeCount;
+            m_ownedSince = m_ownerTimes->latest();
             announceChange();
         }
     });
@@ -178,6 +231,9 @@ void X11Pasteboard::announceChange()
 X11Pasteboard::~X11Pasteboard()
 {
     QObject::disconnect(m_connection);
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeNativeEventFilter(m_ownerTimes.get());
+    }
 }
 
 bool X11Pasteboard::ownsContent() const
@@ -209,7 +265,7 @@ std::vector<std::unique_ptr<PasteboardReadItem>> X11Pasteboard::items() const
         return out;
     }
     for (X11PasteboardTypes::ItemLayout& layout : foreignLayout(*m_reader)) {
-        out.push_back(std::make_unique<ForeignItem>(std::move(layout), m_changeCount, m_reader));
+        out.push_back(std::make_unique<ForeignItem>(std::move(layout), m_changeCount, m_reader, m_ownedSince));
     }
     return out;
 }

@@ -38,7 +38,9 @@ class X11SelectionReader;
 // many items there are, up to maxURIListBytes; the data of an item is read when asked for, on
 // any thread, and data over the asker's limit is refused by the size the owner announces,
 // before its transfer. Each request waits for that program at most the reader's time-out, and
-// an item read before a change answers nothing after it. Needs a QGuiApplication on the xcb
+// an item answers nothing once its content has a newer owner: after the change is counted, and
+// also before, where XFixes tells the reader of it first (a program copying again and again
+// would otherwise answer an item of its last copy with its next one). Needs a QGuiApplication on the xcb
 // platform; the pasteboard itself is used on the main thread only.
 class X11Pasteboard final : public Pasteboard {
 public:
@@ -82,6 +84,11 @@ private:
     QList<PasteboardItem> m_ownItems;
     bool m_announces = false;
     std::shared_ptr<Observers> m_observers = std::make_shared<Observers>();
+    class OwnerTimes;
+    std::unique_ptr<OwnerTimes> m_ownerTimes;
+    // The server's time at which the content now counted became the clipboard's, where XFixes
+    // tells it: an item reads nothing once a newer owner has it, even before Qt reports that one.
+    std::optional<std::uint32_t> m_ownedSince;
 };
 
 } // namespace plim

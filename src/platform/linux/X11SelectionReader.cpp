@@ -3,6 +3,7 @@
 #include "platform/linux/X11Connection.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 #include <xcb/xproto.h>
 
 #include <poll.h>
@@ -27,13 +28,24 @@ using Deadline = std::chrono::steady_clock::time_point;
 // The property on our window that the owner writes its answer to.
 constexpr const char* answerProperty = "PLIM_SELECTION";
 
-// The first event that `wanted` accepts, or none when the deadline passes or the connection
-// breaks first. Other events are dropped: the window is ours alone and lives for one read.
+// Whether server time `a` comes after `b`; the times wrap around every 49 days.
+bool isLater(std::uint32_t a, std::uint32_t b)
+{
+    return std::int32_t(a - b) > 0;
+}
+
+// The first event that `wanted` accepts, or none when the deadline passes, the connection
+// breaks or `gone` says the content asked for is no longer there. Other events are dropped: the
+// window is ours alone and lives for one read.
 Event waitFor(xcb_connection_t* connection, Deadline deadline,
-    const std::function<bool(const xcb_generic_event_t&)>& wanted)
+    const std::function<bool(const xcb_generic_event_t&)>& wanted,
+    const std::function<bool(const xcb_generic_event_t&)>& gone)
 {
     for (;;) {
         while (Event event { xcb_poll_for_event(connection) }) {
+            if (gone(*event)) {
+                return nullptr;
+            }
             if (wanted(*event)) {
                 return event;
             }
@@ -118,6 +130,10 @@ X11SelectionReader::X11SelectionReader(int timeoutMilliseconds, QByteArray displ
     : m_timeoutMilliseconds(timeoutMilliseconds)
     , m_displayName(std::move(displayName))
 {
+    // Following the owner's changes from now on, a read knows of every one since the content it
+    // asks for was counted.
+    const std::lock_guard lock(m_mutex);
+    connected();
 }
 
 X11SelectionReader::~X11SelectionReader() = default;
@@ -128,32 +144,65 @@ bool X11SelectionReader::connected()
         return true;
     }
     m_connection = std::make_unique<X11Connection>(m_displayName);
-    return m_connection->isValid();
+    m_shared = OwnerChanges {};
+    if (!m_connection->isValid()) {
+        return false;
+    }
+    m_shared = followOwnerChanges(*m_connection);
+    return true;
 }
 
-X11SelectionReader::Reply X11SelectionReader::read(const QStringList& targets, std::int64_t maxBytes)
+X11SelectionReader::OwnerChanges X11SelectionReader::followOwnerChanges(X11Connection& server)
+{
+    xcb_connection_t* connection = server.connection();
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    const xcb_atom_t clipboard = server.atom("CLIPBOARD");
+    if (xfixes == nullptr || xfixes->present == 0 || clipboard == XCB_NONE) {
+        return {};
+    }
+    // The extension answers nothing before its version is asked.
+    const Owned<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+        connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+        nullptr));
+    if (!version) {
+        return {};
+    }
+    xcb_xfixes_select_selection_input(connection, server.root(), clipboard,
+        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+            | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(connection);
+    OwnerChanges changes;
+    changes.eventType = std::uint8_t(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+    return changes;
+}
+
+X11SelectionReader::Reply X11SelectionReader::read(
+    const QStringList& targets, std::int64_t maxBytes, std::optional<std::uint32_t> ownedSince)
 {
     std::unique_lock lock(m_mutex, std::try_to_lock);
     if (lock.owns_lock()) {
         if (!connected()) {
             return {};
         }
-        return readFirst(*m_connection, targets, maxBytes);
+        return readFirst(*m_connection, m_shared, targets, maxBytes, ownedSince);
     }
     // Events of one connection are read by one waiter at a time; rather than wait for a long
-    // transfer elsewhere to end, this read talks to the server on its own.
+    // transfer elsewhere to end, this read talks to the server on its own. Changes of the owner
+    // made before it began are unknown to it; those during the read are still seen.
     X11Connection own(m_displayName);
     if (!own.isValid()) {
         return {};
     }
-    return readFirst(own, targets, maxBytes);
+    OwnerChanges changes = followOwnerChanges(own);
+    changes.knowsEarlier = false;
+    return readFirst(own, changes, targets, maxBytes, ownedSince);
 }
 
-X11SelectionReader::Reply X11SelectionReader::readFirst(
-    X11Connection& connection, const QStringList& targets, std::int64_t maxBytes) const
+X11SelectionReader::Reply X11SelectionReader::readFirst(X11Connection& connection, OwnerChanges& changes,
+    const QStringList& targets, std::int64_t maxBytes, std::optional<std::uint32_t> ownedSince) const
 {
     for (const QString& target : targets) {
-        Reply reply = readTarget(connection, target, maxBytes);
+        Reply reply = readTarget(connection, changes, target, maxBytes, ownedSince);
         if (reply.data.status != PasteboardData::Status::absent) {
             return reply;
         }
@@ -161,8 +210,8 @@ X11SelectionReader::Reply X11SelectionReader::readFirst(
     return {};
 }
 
-X11SelectionReader::Reply X11SelectionReader::readTarget(
-    X11Connection& server, const QString& target, std::int64_t maxBytes) const
+X11SelectionReader::Reply X11SelectionReader::readTarget(X11Connection& server, OwnerChanges& changes,
+    const QString& target, std::int64_t maxBytes, std::optional<std::uint32_t> ownedSince) const
 {
     xcb_connection_t* connection = server.connection();
     const xcb_atom_t clipboard = server.atom("CLIPBOARD");
@@ -174,18 +223,50 @@ X11SelectionReader::Reply X11SelectionReader::readTarget(
     }
     const auto timeout = std::chrono::milliseconds(m_timeoutMilliseconds);
 
+    // Whether the event tells of an owner newer than the one whose content is asked for. It is
+    // then gone: even the same program, taking the selection again, answers with its new content.
+    const auto newerOwner = [&](const xcb_generic_event_t& event) {
+        if (changes.eventType == 0 || eventType(event) != changes.eventType) {
+            return false;
+        }
+        const auto& change = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+        if (change.selection != clipboard) {
+            return false;
+        }
+        if (!changes.latest || isLater(change.selection_timestamp, *changes.latest)) {
+            changes.latest = change.selection_timestamp;
+        }
+        return ownedSince && isLater(change.selection_timestamp, *ownedSince);
+    };
+    const auto none = [](const xcb_generic_event_t&) { return false; };
+
     const ReadWindow window(connection, server.root());
+    if (ownedSince && changes.eventType != 0) {
+        // Every change the server made before this round trip is among the events by its reply.
+        const Owned<xcb_get_input_focus_reply_t> sync(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        while (Event event { xcb_poll_for_event(connection) }) {
+            newerOwner(*event);
+        }
+        if (!sync || (changes.knowsEarlier && changes.latest && isLater(*changes.latest, *ownedSince))) {
+            return {};
+        }
+    }
     xcb_convert_selection(connection, window.id(), clipboard, targetAtom, answer, XCB_CURRENT_TIME);
     xcb_flush(connection);
 
+    // The owner writes the answer before it says so; a newer owner announced before that
+    // answer may have made it.
     const Event notified = waitFor(
-        connection, std::chrono::steady_clock::now() + timeout, [&](const xcb_generic_event_t& event) {
+        connection, std::chrono::steady_clock::now() + timeout,
+        [&](const xcb_generic_event_t& event) {
             if (eventType(event) != XCB_SELECTION_NOTIFY) {
                 return false;
             }
             const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
             return notify.requestor == window.id() && notify.selection == clipboard;
-        });
+        },
+        newerOwner);
     if (!notified || reinterpret_cast<const xcb_selection_notify_event_t&>(*notified).property == XCB_NONE) {
         return {};
     }
@@ -235,7 +316,8 @@ X11SelectionReader::Reply X11SelectionReader::readTarget(
                 const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
                 return change.window == window.id() && change.atom == answer
                     && change.state == XCB_PROPERTY_NEW_VALUE;
-            });
+            },
+            none);
         if (!written) {
             return {};
         }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace plim {
 
@@ -25,7 +26,7 @@ class X11Connection;
 //
 // Thread-safe: reads may run from any thread, at the same time, each through a window of its own
 // that is destroyed afterwards (which also ends an abandoned transfer for the owner). The
-// connection is made at the first read and made again after it breaks; a read that finds it
+// connection is made with the reader and made again after it breaks; a read that finds it
 // busy with another read (a long transfer on another thread) makes one of its own rather than
 // wait. Every wait for the owner is bounded by the time-out. Nothing throws: what cannot be read
 // is absent.
@@ -44,18 +45,32 @@ public:
     X11SelectionReader& operator=(const X11SelectionReader&) = delete;
 
     // The clipboard's data as the first of `targets` (X target names) that the owner converts,
-    // at most `maxBytes` of it. Absent when no target is converted.
-    Reply read(const QStringList& targets, std::int64_t maxBytes);
+    // at most `maxBytes` of it. Absent when no target is converted, and, given `ownedSince` (the
+    // server's time at which the content to read became the selection's), when the selection
+    // has had a newer owner since, before the owner answered: the answer could then be the
+    // newer content, credited to the older. Where the server has XFixes, the reader follows
+    // the owner's changes from its first read on, as the X server orders them.
+    Reply read(const QStringList& targets, std::int64_t maxBytes, std::optional<std::uint32_t> ownedSince = {});
 
 private:
-    Reply readFirst(X11Connection& connection, const QStringList& targets, std::int64_t maxBytes) const;
-    Reply readTarget(X11Connection& connection, const QString& target, std::int64_t maxBytes) const;
+    // What one connection has seen of the selection's owners.
+    struct OwnerChanges {
+        std::uint8_t eventType = 0; // XFixes' selection event on that connection; 0 without XFixes
+        std::optional<std::uint32_t> latest; // the time of the newest owner seen
+        bool knowsEarlier = true; // whether it followed the changes before this read
+    };
+    static OwnerChanges followOwnerChanges(X11Connection& server);
+    Reply readFirst(X11Connection& connection, OwnerChanges& changes, const QStringList& targets,
+        std::int64_t maxBytes, std::optional<std::uint32_t> ownedSince) const;
+    Reply readTarget(X11Connection& connection, OwnerChanges& changes, const QString& target,
+        std::int64_t maxBytes, std::optional<std::uint32_t> ownedSince) const;
     bool connected();
 
     int m_timeoutMilliseconds;
     QByteArray m_displayName;
     std::mutex m_mutex; // held while the shared connection is in use
     std::unique_ptr<X11Connection> m_connection;
+    OwnerChanges m_shared; // of m_connection
 };
 
 } // namespace plim

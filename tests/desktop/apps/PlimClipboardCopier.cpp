@@ -3,7 +3,11 @@
 // "<prefix><n>" (n from 1), and serves whoever asks for it meanwhile. After the last copy it
 // serves on until another program takes the selection or `linger` milliseconds pass.
 //
-//   PlimClipboardCopier <count> <interval-ms> <prefix> [linger-ms]
+//   PlimClipboardCopier <count> <interval-ms> <prefix> [linger-ms] [retake]
+//
+// With "retake" it copies anew when asked for the text, until `count` copies are made, and only
+// then answers, with the new copy's text: the request was made of the copy before, as a program
+// copying again while a reader waits would answer it.
 //
 // One X client and one window throughout, as a program that copies again and again is; it paces
 // itself, so the reader is neither waited for nor warned.
@@ -40,6 +44,17 @@ struct Copier {
     xcb_atom_t plainUtf8 = 0;
     std::string text;
     bool owner = false;
+    std::string prefix;
+    int copies = 0;
+    int count = 0;
+    bool retake = false;
+
+    void copyNext()
+    {
+        ++copies;
+        text = prefix + std::to_string(copies);
+        take();
+    }
 
     void take()
     {
@@ -64,6 +79,9 @@ struct Copier {
                 std::uint32_t(offered.size()), offered.data());
             notify.property = property;
         } else if (request.target == utf8 || request.target == plainUtf8) {
+            if (retake && copies < count) {
+                copyNext();
+            }
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
                 std::uint32_t(text.size()), text.data());
             notify.property = property;
@@ -108,10 +126,12 @@ int main(int argc, char** argv)
     }
     const int count = std::atoi(argv[1]);
     const auto interval = std::chrono::milliseconds(std::atoi(argv[2]));
-    const std::string prefix = argv[3];
     const auto linger = std::chrono::milliseconds(argc > 4 ? std::atoi(argv[4]) : 5000);
 
     Copier copier;
+    copier.prefix = argv[3];
+    copier.count = count;
+    copier.retake = argc > 5 && std::strcmp(argv[5], "retake") == 0;
     int screenNumber = 0;
     copier.connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(copier.connection)) {
@@ -130,9 +150,8 @@ int main(int argc, char** argv)
     copier.utf8 = intern(copier.connection, "UTF8_STRING");
     copier.plainUtf8 = intern(copier.connection, "text/plain;charset=utf-8");
 
-    for (int n = 1; n <= count; ++n) {
-        copier.text = prefix + std::to_string(n);
-        copier.take();
+    for (int n = 1; n <= (copier.retake ? 1 : count); ++n) {
+        copier.copyNext();
         // Counted from the copy itself: a copier held up by a busy machine does not catch up
         // with copies in quicker succession.
         if (!copier.serve(Clock::now() + interval)) {
