@@ -146,7 +146,8 @@ public:
         }
         m_eventType = std::uint8_t(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, 9, "CLIPBOARD"), nullptr), &std::free);
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, 9, "CLIPBOARD"), nullptr),
+            &std::free);
         m_clipboard = atom ? atom->atom : XCB_NONE;
     }
 
@@ -265,7 +266,8 @@ std::vector<std::unique_ptr<PasteboardReadItem>> X11Pasteboard::items() const
         return out;
     }
     for (X11PasteboardTypes::ItemLayout& layout : foreignLayout(*m_reader)) {
-        out.push_back(std::make_unique<ForeignItem>(std::move(layout), m_changeCount, m_reader, m_ownedSince));
+        out.push_back(
+            std::make_unique<ForeignItem>(std::move(layout), m_changeCount, m_reader, m_ownedSince));
     }
     return out;
 }

@@ -161,14 +161,14 @@ X11SelectionReader::OwnerChanges X11SelectionReader::followOwnerChanges(X11Conne
         return {};
     }
     // The extension answers nothing before its version is asked.
-    const Owned<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
-        connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
-        nullptr));
+    const Owned<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(connection,
+        xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
     if (!version) {
         return {};
     }
     xcb_xfixes_select_selection_input(connection, server.root(), clipboard,
-        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+            | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
             | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     xcb_flush(connection);
     OwnerChanges changes;
@@ -194,7 +194,6 @@ X11SelectionReader::Reply X11SelectionReader::read(
         return {};
     }
     OwnerChanges changes = followOwnerChanges(own);
-    changes.knowsEarlier = false;
     return readFirst(own, changes, targets, maxBytes, ownedSince);
 }
 
@@ -230,33 +229,30 @@ X11SelectionReader::Reply X11SelectionReader::readTarget(X11Connection& server, 
             return false;
         }
         const auto& change = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
-        if (change.selection != clipboard) {
-            return false;
-        }
-        if (!changes.latest || isLater(change.selection_timestamp, *changes.latest)) {
+        if (change.selection == clipboard
+            && (!changes.latest || isLater(change.selection_timestamp, *changes.latest))) {
             changes.latest = change.selection_timestamp;
         }
-        return ownedSince && isLater(change.selection_timestamp, *ownedSince);
+        return ownedSince && changes.latest && isLater(*changes.latest, *ownedSince);
     };
     const auto none = [](const xcb_generic_event_t&) { return false; };
 
-    const ReadWindow window(connection, server.root());
-    if (ownedSince && changes.eventType != 0) {
-        // Every change the server made before this round trip is among the events by its reply.
-        const Owned<xcb_get_input_focus_reply_t> sync(
-            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        while (Event event { xcb_poll_for_event(connection) }) {
-            newerOwner(*event);
-        }
-        if (!sync || (changes.knowsEarlier && changes.latest && isLater(*changes.latest, *ownedSince))) {
-            return {};
-        }
+    // A newer owner seen already, by an earlier read or announced since, answers nothing of the
+    // content asked for, whichever target is asked.
+    while (Event event { xcb_poll_for_event(connection) }) {
+        newerOwner(*event);
     }
+    if (ownedSince && changes.latest && isLater(*changes.latest, *ownedSince)) {
+        return {};
+    }
+    const ReadWindow window(connection, server.root());
     xcb_convert_selection(connection, window.id(), clipboard, targetAtom, answer, XCB_CURRENT_TIME);
     xcb_flush(connection);
 
-    // The owner writes the answer before it says so; a newer owner announced before that
-    // answer may have made it.
+    // The owner writes the answer before it says so, and the server hands us its events in the
+    // order it made them: a newer owner announced before the answer came, whether it took the
+    // selection before the request or while it waited, may have made that answer. Announcements
+    // of owners up to the one asked for are passed by.
     const Event notified = waitFor(
         connection, std::chrono::steady_clock::now() + timeout,
         [&](const xcb_generic_event_t& event) {
@@ -309,7 +305,8 @@ X11SelectionReader::Reply X11SelectionReader::readTarget(X11Connection& server, 
     xcb_flush(connection);
     for (;;) {
         const Event written = waitFor(
-            connection, std::chrono::steady_clock::now() + timeout, [&](const xcb_generic_event_t& event) {
+            connection, std::chrono::steady_clock::now() + timeout,
+            [&](const xcb_generic_event_t& event) {
                 if (eventType(event) != XCB_PROPERTY_NOTIFY) {
                     return false;
                 }

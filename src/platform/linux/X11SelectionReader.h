@@ -49,15 +49,15 @@ public:
     // server's time at which the content to read became the selection's), when the selection
     // has had a newer owner since, before the owner answered: the answer could then be the
     // newer content, credited to the older. Where the server has XFixes, the reader follows
-    // the owner's changes from its first read on, as the X server orders them.
-    Reply read(const QStringList& targets, std::int64_t maxBytes, std::optional<std::uint32_t> ownedSince = {});
+    // the owner's changes from when it is made, as the X server orders them.
+    Reply read(
+        const QStringList& targets, std::int64_t maxBytes, std::optional<std::uint32_t> ownedSince = {});
 
 private:
-    // What one connection has seen of the selection's owners.
+    // What one connection has been told of the selection's owners.
     struct OwnerChanges {
         std::uint8_t eventType = 0; // XFixes' selection event on that connection; 0 without XFixes
-        std::optional<std::uint32_t> latest; // the time of the newest owner seen
-        bool knowsEarlier = true; // whether it followed the changes before this read
+        std::optional<std::uint32_t> latest; // the server's time of the newest owner told of
     };
     static OwnerChanges followOwnerChanges(X11Connection& server);
     Reply readFirst(X11Connection& connection, OwnerChanges& changes, const QStringList& targets,

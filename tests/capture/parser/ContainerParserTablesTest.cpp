@@ -192,8 +192,8 @@ TEST(ContainerParserTables, ClipDecidesWhatShows)
         = node("AXTable", { row(500, { cell("far", 0, 500) }), text("tiny").at(0, 0, 2, 2) });
     EXPECT_FALSE(plain.withClip(Rect(0, 0, 400, 50)).tableSegment(hidden));
     // Its column titles alone do not make a table show under a clip.
-    const AXTreeNode titledHidden = node("AXTable",
-        { node("AXColumn").title("When").at(0, 500, 100, 40), row(520, { cell("far", 0, 520) }) });
+    const AXTreeNode titledHidden = node(
+        "AXTable", { node("AXColumn").title("When").at(0, 500, 100, 40), row(520, { cell("far", 0, 520) }) });
     EXPECT_FALSE(plain.withClip(Rect(0, 0, 400, 50)).tableSegment(titledHidden));
     EXPECT_EQ(tableOf(titledHidden), "When\nfar");
     // Cells without rows under a clip: only those that show.
