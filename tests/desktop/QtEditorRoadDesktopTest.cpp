@@ -1,8 +1,8 @@
 // The main road in a Qt 5 text editor from Debian (FeatherPad), a toolkit no other test uses, on a
-// real X server and driven only from outside the program: the editor opens a file of two
-// paragraphs, the pointer rests on the first with nothing selected and the copy key plims the text
-// there with the editor as its source and the file as its document. Runs inside the virtual
-// desktop (scripts/vdesk) with a window manager (openbox).
+// real X server and driven only from outside the program: the editor opens a file of three
+// paragraphs, the pointer rests on one with nothing selected and the copy key plims that paragraph
+// with the editor as its source and the file as its document. Runs inside the virtual desktop
+// (scripts/vdesk) with a window manager (openbox).
 #include "PlimProgramFixture.h"
 
 #include <QFile>
@@ -21,6 +21,8 @@ const QString firstParagraph
     = QStringLiteral("Quartz veins run through the granite of the northern ridge like frozen rivers.");
 const QString secondParagraph
     = QStringLiteral("Below the ridge the meadow floods each spring and dries to gold by August.");
+// A text of fewer lines is taken whole, as a field is.
+const QString thirdParagraph = QStringLiteral("Shepherds drive their flocks up the old track before the first snow.");
 
 class QtEditorRoadDesktopTest : public test::PlimProgramFixture {
 protected:
@@ -54,7 +56,9 @@ protected:
     std::optional<AXUIElement> openEditor()
     {
         QFile file(m_folder.filePath(QStringLiteral("ridge.txt")));
-        const QByteArray text = (firstParagraph + QStringLiteral("\n\n") + secondParagraph + QLatin1Char('\n')).toUtf8();
+        const QString paragraphs = firstParagraph + QStringLiteral("\n\n") + secondParagraph
+            + QStringLiteral("\n\n") + thirdParagraph + QLatin1Char('\n');
+        const QByteArray text = paragraphs.toUtf8();
         if (!m_folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) != qint64(text.size())) {
             ADD_FAILURE() << "the file could not be written";
             return std::nullopt;
@@ -113,15 +117,32 @@ protected:
         return area;
     }
 
-    // The middle of the first characters of the text area's text, on screen.
-    std::optional<Point> startOfText(const AXUIElement& area)
+    // The middle of the first characters of the text area's text, on screen, `linesDown` lines
+    // below. The first line is the one the editor places right; the lines below it are counted
+    // in its height, as the editor shows them.
+    std::optional<Point> startOfText(const AXUIElement& area, int linesDown = 0)
     {
         const AXResult<AXValue> bounds = accessibility().copyParameterizedAttributeValue(
             area, QStringLiteral("AXBoundsForRange"), AXValue::fromRange(AXRange { 0, 12 }));
         if (!bounds.ok() || !bounds->asRect()) {
             return std::nullopt;
         }
-        return Point { bounds->asRect()->midX(), bounds->asRect()->midY() };
+        const Rect first = *bounds->asRect();
+        return Point { first.midX(), first.midY() + linesDown * first.height() };
+    }
+
+    void expectPlimOf(const QString& paragraph)
+    {
+        const QString text = test::waitForContextText();
+        ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + paragraph + QLatin1Char('"')))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Source: FeatherPad"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Document: ") + m_folder.filePath(QStringLiteral("ridge.txt"))))
+            << text.toStdString();
+        std::vector<QString> recorded;
+        EXPECT_TRUE(waitFor([&] { return !(recorded = recordedTexts()).empty(); }))
+            << "the plim never reached the history";
     }
 
     QTemporaryDir m_folder;
@@ -138,15 +159,23 @@ TEST_F(QtEditorRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheTextUnderTh
     launch();
 
     ASSERT_TRUE(aimAndPress(int(point->x), int(point->y), QStringLiteral("c")));
-    const QString text = test::waitForContextText();
-    ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + firstParagraph)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Source: FeatherPad"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Document: ") + m_folder.filePath(QStringLiteral("ridge.txt"))))
-        << text.toStdString();
-    std::vector<QString> recorded;
-    EXPECT_TRUE(waitFor([&] { return !(recorded = recordedTexts()).empty(); }))
-        << "the plim never reached the history";
+    expectPlimOf(firstParagraph);
+}
+
+// The editor reports every paragraph at the first one's height and finds no character at a point:
+// the paragraph under the pointer is found all the same, not the first one nor the whole text.
+TEST_F(QtEditorRoadDesktopTest, TheCopyKeyOverTheSecondParagraphPlimsThatParagraph)
+{
+    const std::optional<AXUIElement> area = openEditor();
+    ASSERT_TRUE(area);
+    // Below the first paragraph's line and the empty line after it.
+    const std::optional<Point> point = startOfText(*area, 2);
+    ASSERT_TRUE(point) << "the editor gives no bounds for its characters";
+    ASSERT_TRUE(test::setClipboardText("before the copy key"));
+    launch();
+
+    ASSERT_TRUE(aimAndPress(int(point->x), int(point->y), QStringLiteral("c")));
+    expectPlimOf(secondParagraph);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ AtspiTextLines::Walk& AtspiTextLines::walkFor(AtspiObject& object, const QString
             return m_walks.front();
         }
     }
-    m_walks.push_front(Walk { object.busName(), object.path(), text, length, {}, std::nullopt, false });
+    m_walks.push_front(Walk { object.busName(), object.path(), text, length, {}, std::nullopt, false, std::nullopt });
     if (m_walks.size() > textsKept) {
         m_walks.pop_back();
     }
@@ -127,6 +127,18 @@ AXResult<AtspiTextLines::Line> AtspiTextLines::line(
         return AXError::illegalArgument;
     }
     return walk.lines[std::size_t(number)];
+}
+
+std::optional<std::optional<AtspiStackedLines::Facts>> AtspiTextLines::stackedFacts(
+    AtspiObject& object, const QString& text, std::int64_t length)
+{
+    return walkFor(object, text, length).stacked;
+}
+
+void AtspiTextLines::setStackedFacts(AtspiObject& object, const QString& text, std::int64_t length,
+    std::optional<AtspiStackedLines::Facts> facts)
+{
+    walkFor(object, text, length).stacked = facts;
 }
 
 } // namespace plim

@@ -2,6 +2,7 @@
 
 #include "platform/AXResult.h"
 #include "platform/linux/AtspiObject.h"
+#include "platform/linux/AtspiStackedLines.h"
 
 #include <QString>
 
@@ -35,6 +36,13 @@ public:
     // The span of line `number`; illegalArgument past the last line.
     AXResult<Line> line(AtspiObject& object, const QString& text, std::int64_t length, int number);
 
+    // What was found of whether the application stacks this text's lines (AtspiStackedLines):
+    // nothing before it was looked at, then an empty inner value when it does not, or the facts.
+    std::optional<std::optional<AtspiStackedLines::Facts>> stackedFacts(
+        AtspiObject& object, const QString& text, std::int64_t length);
+    void setStackedFacts(AtspiObject& object, const QString& text, std::int64_t length,
+        std::optional<AtspiStackedLines::Facts> facts);
+
     static constexpr std::size_t textsKept = 8;
 
 private:
@@ -48,6 +56,7 @@ private:
         // the first step.
         std::optional<Line> pending;
         bool complete = false;
+        std::optional<std::optional<AtspiStackedLines::Facts>> stacked;
     };
 
     Walk& walkFor(AtspiObject& object, const QString& text, std::int64_t length);

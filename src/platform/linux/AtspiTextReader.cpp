@@ -1,5 +1,7 @@
 #include "platform/linux/AtspiTextReader.h"
 
+#include "platform/linux/AtspiStackedText.h"
+
 #include <atspi/atspi-constants.h>
 
 #include <QStringList>
@@ -7,10 +9,6 @@
 #include <algorithm>
 
 namespace plim::AtspiTextReader {
-
-namespace {
-
-} // namespace
 
 AXResult<AXValue> read(
     AtspiObject& object, const QString& attribute, const AXValue& parameter, AtspiTextLines& lines)
@@ -42,21 +40,48 @@ AXResult<AXValue> read(
         if (!span) {
             return AXError::illegalArgument;
         }
+        AtspiStackedText stacked(object, offsets, lines);
+        std::optional<Rect> bounds;
         if (span->first == span->second) {
-            const AtspiBus::Reply reply = object.call(AtspiObject::textInterface,
-                QStringLiteral("GetCharacterExtents"), { int(span->first), uint(ATSPI_COORD_TYPE_SCREEN) });
-            const std::optional<Rect> cell = reply.ok() ? AtspiWire::rect(reply.arguments) : std::nullopt;
-            if (!cell) {
-                return reply.ok() ? AXError::failure : reply.error;
+            // A caret's place. At the text's end there is no character to ask for (some toolkits
+            // warn of a position out of range): it stands after the last one.
+            const bool atEnd = span->first >= offsets.length() && offsets.length() > 0;
+            const AXResult<Rect> cell
+                = AtspiStackedText::characterExtents(object, atEnd ? offsets.length() - 1 : span->first);
+            if (!cell.ok()) {
+                return cell.error();
             }
-            return AXValue::fromRect(Rect(cell->minX(), cell->minY(), 0, cell->height()));
+            const double x = atEnd ? cell.value().maxX() : cell.value().minX();
+            bounds = Rect(x, cell.value().minY(), 0, cell.value().height());
+        } else {
+            // Some toolkits measure the character at the range's end too, which at the text's end
+            // is past it: a range to the end is asked without its last character, and that one
+            // on its own.
+            const bool toEnd = span->second >= offsets.length();
+            const std::int64_t end = toEnd ? span->second - 1 : span->second;
+            if (end > span->first) {
+                const AtspiBus::Reply reply
+                    = object.call(AtspiObject::textInterface, QStringLiteral("GetRangeExtents"),
+                        { int(span->first), int(end), uint(ATSPI_COORD_TYPE_SCREEN) });
+                bounds = reply.ok() ? AtspiWire::rect(reply.arguments) : std::nullopt;
+                if (!bounds) {
+                    return reply.ok() ? AXError::failure : reply.error;
+                }
+            }
+            if (toEnd) {
+                const AXResult<Rect> last = AtspiStackedText::characterExtents(object, end);
+                if (!last.ok()) {
+                    return last.error();
+                }
+                bounds = bounds ? bounds->unionWith(last.value()) : last.value();
+            }
         }
-        const AtspiBus::Reply reply
-            = object.call(AtspiObject::textInterface, QStringLiteral("GetRangeExtents"),
-                { int(span->first), int(span->second), uint(ATSPI_COORD_TYPE_SCREEN) });
-        const std::optional<Rect> bounds = reply.ok() ? AtspiWire::rect(reply.arguments) : std::nullopt;
-        if (!bounds) {
-            return reply.ok() ? AXError::failure : reply.error;
+        if (const std::optional<AtspiStackedLines::Facts> facts = stacked.facts()) {
+            const AXResult<Rect> rebuilt = stacked.bounds(*facts, span->first, span->second, *bounds);
+            if (!rebuilt.ok()) {
+                return rebuilt.error();
+            }
+            bounds = rebuilt.value();
         }
         return AXValue::fromRect(*bounds);
     }
@@ -68,7 +93,18 @@ AXResult<AXValue> read(
         if (!reply.ok()) {
             return reply.error;
         }
-        const std::int64_t at = reply.first().toInt();
+        std::int64_t at = reply.first().toInt();
+        if (at < 0) {
+            // A toolkit that stacks its lines finds no character anywhere; its lines' order does.
+            AtspiStackedText stacked(object, offsets, lines);
+            if (const std::optional<AtspiStackedLines::Facts> facts = stacked.facts()) {
+                const AXResult<std::int64_t> found = stacked.offsetAt(*facts, point);
+                if (!found.ok()) {
+                    return found.error();
+                }
+                at = found.value();
+            }
+        }
         if (at < 0 || at >= offsets.length()) {
             return AXError::illegalArgument;
         }
