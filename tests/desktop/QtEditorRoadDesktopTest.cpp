@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 namespace plim {
 namespace {
 
@@ -176,6 +178,49 @@ TEST_F(QtEditorRoadDesktopTest, TheCopyKeyOverTheSecondParagraphPlimsThatParagra
 
     ASSERT_TRUE(aimAndPress(int(point->x), int(point->y), QStringLiteral("c")));
     expectPlimOf(secondParagraph);
+}
+
+// Reads of the editor still run around a copy (the aim's read while the modifier is held, the
+// follow-up that looks for a media player in the window in the background, the copy's own read): a
+// termination signal at any of those moments waits for them or cuts them short, and the program
+// ends as asked, not by a crash on its way out.
+TEST_F(QtEditorRoadDesktopTest, ATerminationSignalAroundACopyEndsTheProgramCleanly)
+{
+    const std::optional<AXUIElement> area = openEditor();
+    ASSERT_TRUE(area);
+    const std::optional<Point> point = startOfText(*area, 2);
+    ASSERT_TRUE(point) << "the editor gives no bounds for its characters";
+    struct Moment {
+        const char* held; // how long the modifier is held before the signal or the copy key
+        bool copies;
+        const char* after; // how long after the copy key the signal comes
+    };
+    const std::vector<Moment> moments {
+        { "0.15", false, "0" },
+        { "0.3", false, "0" },
+        { "0.6", true, "0" },
+        { "0.6", true, "0.2" },
+    };
+    for (const Moment& moment : moments) {
+        const std::string when = std::string("held ") + moment.held + " s"
+            + (moment.copies ? std::string(", copied, ") + moment.after + " s later" : std::string());
+        launch();
+        QStringList steps { QStringLiteral("mousemove"), QString::number(int(point->x)),
+            QString::number(int(point->y)), QStringLiteral("sleep"), QStringLiteral("0.3"),
+            QStringLiteral("keydown"), QStringLiteral("Alt_L"), QStringLiteral("sleep"),
+            QString::fromLatin1(moment.held) };
+        if (moment.copies) {
+            steps << QStringLiteral("key") << QStringLiteral("c") << QStringLiteral("sleep")
+                  << QString::fromLatin1(moment.after);
+        }
+        ASSERT_TRUE(xdotool(steps));
+        ::kill(pid_t(m_program.processId()), SIGTERM);
+        ASSERT_TRUE(xdotool({ QStringLiteral("keyup"), QStringLiteral("Alt_L") }));
+        ASSERT_TRUE(waitFor([&] { return m_program.state() == QProcess::NotRunning; }, 15000))
+            << "the program did not end: " << when;
+        EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << when;
+        EXPECT_EQ(m_program.exitCode(), 0) << when;
+    }
 }
 
 } // namespace
