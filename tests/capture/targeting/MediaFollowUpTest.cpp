@@ -98,6 +98,32 @@ TEST_F(MediaFollowUpTest, ThisProgramsOwnElementsAreNotFollowedUp)
     EXPECT_EQ(m_platform.scheduler().pendingCount(), 0u);
 }
 
+// The scan walks the whole window, which over a slow application takes long: the main thread only
+// finds the window and hands the walk over, and the walk keeps to its deadline in the background.
+// Every answer of the application below takes 10 ms of virtual time.
+TEST_F(MediaFollowUpTest, TheMainThreadHandsASlowWindowsScanOverAndTheScanKeepsItsDeadline)
+{
+    QString description = QStringLiteral(
+        "app pid=300 name=\"Notes\" delay=0.01\n  AXWindow title=\"Notes\" frame=0,1000,600,900 #notesWin\n");
+    for (int row = 0; row < 100; ++row) {
+        description += QStringLiteral("    AXStaticText value=\"row %1\" frame=10,%2,300,8\n").arg(row).arg(1000 + row * 8);
+    }
+    description += QStringLiteral("    AXStaticText value=\"last\" frame=10,1850,300,8 #lastRow\n");
+    sim().load(description);
+    const double start = m_platform.clock().uptime();
+    followUp(QStringLiteral("lastRow"), false, Point { 20, 1855 });
+    const double onMain = m_platform.clock().uptime() - start;
+    EXPECT_LE(onMain, 0.05 + 1e-9) << "the main thread asks for the window and no more";
+    ASSERT_EQ(m_platform.scheduler().pendingCount(), 1u);
+
+    m_platform.scheduler().runUntilIdle();
+    const double inBackground = m_platform.clock().uptime() - start - onMain;
+    EXPECT_GE(inBackground, 0.2 - 1e-9) << "the walk runs until its deadline";
+    EXPECT_LE(inBackground, 0.2 + 3 * 0.01 + 1e-9) << "and stops within one element past it";
+    EXPECT_TRUE(m_memory.records().empty());
+    EXPECT_EQ(m_callbacks, 0);
+}
+
 TEST(EventPointerNudge, PostsAMouseMoveWhereThePointerIs)
 {
     sim::SimEventSystem events;
