@@ -40,7 +40,8 @@ CaptureControllers::CaptureControllers(AppEnvironment& env)
           [this](const AXObservation& observation) {
               // The deeper read is worth it only where the builder would find something to plim.
               return ContextBuilder::item(observation, m_env.platform().clock.now()).has_value();
-          } })
+          },
+          [this](Point screenPoint) { m_followUp.revealInBackground(screenPoint); } })
     , m_regions(RegionObserver::Facilities { env.platform().accessibility, env.platform().workspace,
           env.platform().screens, env.platform().clock, env.platform().sleeper, m_regionState, &m_lines })
     , m_observations(m_points, m_regions, env.platform().screens)

@@ -2,6 +2,7 @@
 
 #include "capture/elements/AccessibilityAttributes.h"
 #include "capture/elements/AccessibilityCoordinates.h"
+#include "capture/elements/AccessibilityHitTest.h"
 #include "capture/elements/AccessibilityStructure.h"
 #include "capture/elements/AccessibilityTreeCapture.h"
 #include "capture/targeting/AimCache.h"
@@ -27,6 +28,7 @@ constexpr int nudgedAttempts = 6;
 constexpr double attemptInterval = 0.04;
 constexpr int windowScanBudget = 600;
 constexpr double windowScanSeconds = 0.2;
+constexpr double revealTimeout = 0.1;
 
 } // namespace
 
@@ -64,6 +66,37 @@ void MediaFollowUp::followUpAim(Accessibility& reads, const AXUIElement& describ
     const AXUIElement held = *window;
     m_facilities.scheduler.postBackground([this, attempts, held, callback = std::move(callback)] {
         scanWindowForPlayer(attempts, held, callback);
+    });
+}
+
+void MediaFollowUp::revealInBackground(Point screenPoint)
+{
+    PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
+    Accessibility& ax = m_facilities.accessibility;
+    const Point asked = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
+    const std::optional<Point> pointer = m_facilities.eventSystem.pointerLocation();
+    if (!pointer || std::fabs(pointer->x - asked.x) > pointerTolerance
+        || std::fabs(pointer->y - asked.y) > pointerTolerance) {
+        return; // the user has moved on
+    }
+    // The window is found here, where the read that asked just found it; its walks go to the
+    // background.
+    AXUIElement systemWide = ax.createSystemWide();
+    systemWide.setMessagingTimeout(revealTimeout);
+    const AccessibilityTarget::HitResult hit
+        = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, std::nullopt, asked);
+    if (hit.kind != AccessibilityTarget::HitResult::Kind::element) {
+        return;
+    }
+    const std::optional<AXUIElement> window = AccessibilityTarget::window(ax, hit.element);
+    if (!window || !m_facilities.nudge.nudge()) {
+        return;
+    }
+    const AXUIElement held = *window;
+    m_facilities.scheduler.postBackground([this, held] {
+        // The player takes a moment to show its controls after the nudge.
+        m_facilities.sleeper.sleep(attemptInterval);
+        scanWindowForPlayer(nudgedAttempts, held, {});
     });
 }
 

@@ -60,6 +60,13 @@ public:
     void followUpAim(Accessibility& reads, const AXUIElement& described, bool probeDocument,
         std::function<void()> callback, Point screenPoint) override;
 
+    // The look for hidden player controls of a read that found nothing to plim, made without
+    // holding the caller: unless the pointer moved more than 2 pt away from the point, it is
+    // nudged, and the window under the point is scanned in the background up to 6 times, 40 ms
+    // apart (each 600 elements, 0.2 s). A player found is adopted as a follow-up's is, for the
+    // next read to see. Main thread; the point in the screen space.
+    void revealInBackground(Point screenPoint);
+
     // The background half: captures the window (600 elements, 0.2 s) up to `attempts` times and
     // hands the first player whose slider counts seconds to adoptSlider on the main queue.
     void scanWindowForPlayer(int attempts, const AXUIElement& window, std::function<void()> callback);

@@ -73,8 +73,16 @@ AXObservation PointObserver::observe(
     if (target) {
         return first;
     }
-    if (AccessibilityTarget::wantsDeeperRead(first, m_facilities.isMediaAddress, m_facilities.hasContextItem)
-        && m_facilities.reveal.revealPlayerControls(screenPoint)) {
+    if (!AccessibilityTarget::wantsDeeperRead(first, m_facilities.isMediaAddress, m_facilities.hasContextItem)) {
+        return first;
+    }
+    // Up to seven walks of the window and six waits: on a slow application seconds. Where only
+    // the lack of anything to plim asks for them, they are not worth holding the user's key for.
+    if (m_facilities.revealLater && !AccessibilityTarget::wantsDeeperRead(first, m_facilities.isMediaAddress, {})) {
+        m_facilities.revealLater(screenPoint);
+        return first;
+    }
+    if (m_facilities.reveal.revealPlayerControls(screenPoint)) {
         return readObservation(screenPoint, std::nullopt, reuseAim, Depth::deeper, messagingTimeout);
     }
     return first;

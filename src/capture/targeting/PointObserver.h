@@ -7,6 +7,7 @@
 #include "platform/AXUIElement.h"
 #include "platform/ProcessId.h"
 
+#include <functional>
 #include <optional>
 
 namespace plim {
@@ -37,7 +38,8 @@ class Workspace;
 //
 // Main thread only (it reads the aim cache and uses the slider memory). Synchronous: it blocks for
 // the accessibility calls (each bounded by the caller's messaging time-out), up to 4 waits of
-// 0.12 s after switching an application on, the bounded captures and the slider checks; every
+// 0.12 s after switching an application on, the bounded captures and the slider checks, and for
+// the nudge and window scans of a deeper read only where the first read speaks of a player; every
 // wait goes through the Sleeper. The only failure is AccessibilityTarget::Failure (notTrusted),
 // thrown before anything is read. Rectangles in the result are in the accessibility space.
 class PointObserver {
@@ -56,6 +58,10 @@ public:
         PlayerReveal& reveal;
         AccessibilityTarget::MediaAddressTest isMediaAddress;
         AccessibilityTarget::ContextItemTest hasContextItem;
+        // Where the look for hidden player controls goes when nothing in the first read speaks of
+        // a player (the element only gives nothing to plim): it must not hold the caller, and
+        // serves the next read. Without it, that look is made here like any other.
+        std::function<void(Point screenPoint)> revealLater;
     };
 
     enum class Depth { first, deeper };

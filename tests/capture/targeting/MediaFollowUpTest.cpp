@@ -98,6 +98,49 @@ TEST_F(MediaFollowUpTest, ThisProgramsOwnElementsAreNotFollowedUp)
     EXPECT_EQ(m_platform.scheduler().pendingCount(), 0u);
 }
 
+// A read that found nothing to plim hands its look for hidden player controls over: the pointer is
+// nudged at once and the window walked in the background, where a player that shows up is kept for
+// the next read.
+TEST_F(MediaFollowUpTest, AHandedOverRevealNudgesAtOnceAndWalksTheWindowInTheBackground)
+{
+    sim().remove(QStringLiteral("moviePlayer")); // the controls are hidden
+    m_cache.fill(AimCache::Entry { element(QStringLiteral("fileName")), std::nullopt, true,
+        element(QStringLiteral("fileName")), Point { 20, 20 } });
+    m_platform.eventSystem().setPointerLocation(Point { 20, 20 });
+    m_followUp.revealInBackground(screenPoint(20, 20));
+    EXPECT_EQ(m_platform.eventSystem().postedEvents().size(), 1u) << "nudged";
+    EXPECT_EQ(m_sleeper.count, 0) << "no wait on the main thread";
+    ASSERT_EQ(m_platform.scheduler().pendingCount(), 1u);
+
+    // The nudge made the player show its controls.
+    sim().graft(QStringLiteral("movieWin"), QStringLiteral(R"(AXGroup frame=0,100,600,300 #shownPlayer
+  AXButton title="Play" frame=10,350,30,20
+  AXButton title="Mute" frame=50,350,30,20
+  AXSlider AXValue=42 AXMaxValue=600 frame=100,355,400,10 #shownSlider
+)"));
+    // The walk's wait and answers take virtual time; what it hands back runs on the main queue after.
+    m_platform.scheduler().advance(1.0);
+    EXPECT_EQ(m_sleeper.count, 1) << "one wait for the controls, then the first walk found them";
+    ASSERT_EQ(m_memory.records().size(), 1u);
+    EXPECT_EQ(nameOf(m_memory.records().front().slider), QStringLiteral("shownSlider"));
+    EXPECT_FALSE(m_cache.lastAim().has_value()) << "the next read over the window is a full one";
+}
+
+TEST_F(MediaFollowUpTest, AHandedOverRevealGivesUpAfterSixWalksOrWhenThePointerMovedOn)
+{
+    sim().remove(QStringLiteral("moviePlayer"));
+    m_platform.eventSystem().setPointerLocation(Point { 23, 20 });
+    m_followUp.revealInBackground(screenPoint(20, 20));
+    EXPECT_TRUE(m_platform.eventSystem().postedEvents().empty()) << "the user moved on";
+    EXPECT_EQ(m_platform.scheduler().pendingCount(), 0u);
+
+    m_platform.eventSystem().setPointerLocation(Point { 20, 20 });
+    m_followUp.revealInBackground(screenPoint(20, 20));
+    m_platform.scheduler().runUntilIdle();
+    EXPECT_EQ(m_sleeper.count, 6) << "six walks, 40 ms apart";
+    EXPECT_TRUE(m_memory.records().empty());
+}
+
 // The scan walks the whole window, which over a slow application takes long: the main thread only
 // finds the window and hands the walk over, and the walk keeps to its deadline in the background.
 // Every answer of the application below takes 10 ms of virtual time.

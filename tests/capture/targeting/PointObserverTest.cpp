@@ -259,6 +259,47 @@ TEST_F(PointObserverTest, HiddenControlsAreRevealedAndTheDeeperReadKeepsWhatItRe
     EXPECT_EQ(observation.pointed->title, QStringLiteral("Play")) << "the second read sees the controls";
 }
 
+// Over a bare page nothing speaks of a player, only nothing to plim: the look for hidden controls
+// (a nudge and up to six walks of the window) is handed over and the read answers at once. Without
+// a place to hand it to, it is made before the answer.
+TEST_F(PointObserverTest, ALookForAPlayerOverABarePageIsHandedOverWhereItCanBe)
+{
+    struct Case {
+        const char* name;
+        bool handedOver;
+        int nudges;
+        int waits;
+    };
+    const std::vector<Case> cases {
+        { "handed over", true, 0, 0 },
+        { "made here", false, 1, 6 },
+    };
+    m_platform.eventSystem().setPointerLocation(Point { 600, 400 });
+    observe(Point { 600, 400 }); // the application was switched on, with its waits
+    for (const Case& item : cases) {
+        std::vector<Point> handed;
+        PointObserver::Facilities facilities { m_platform.accessibility(), m_platform.workspace(),
+            m_platform.screens(), m_platform.clock(), m_sleeper, m_switches, m_roleRules, m_cache, m_sliders,
+            m_memory, m_reveal, test::isMediaAddress,
+            [this](const AXObservation& observation) { return m_hasItem(observation); } };
+        if (item.handedOver) {
+            facilities.revealLater = [&handed](Point screenPoint) { handed.push_back(screenPoint); };
+        }
+        PointObserver observer(facilities);
+        m_nudge.count = 0;
+        m_sleeper.count = 0;
+
+        const AXObservation observation
+            = observer.observe(screenPoint(600, 400), std::nullopt, false, 0.25f);
+        ASSERT_TRUE(observation.pointed.has_value()) << item.name;
+        EXPECT_EQ(observation.pointed->role, QStringLiteral("AXWebArea")) << item.name;
+        EXPECT_EQ(m_nudge.count, item.nudges) << item.name;
+        EXPECT_EQ(m_sleeper.count, item.waits) << item.name;
+        EXPECT_EQ(handed, item.handedOver ? std::vector<Point> { screenPoint(600, 400) } : std::vector<Point> {})
+            << item.name;
+    }
+}
+
 TEST_F(PointObserverTest, ReusingTheAimTakesItsDescribedElementOrMarksTheSameSpot)
 {
     const Point axPoint { 320, 35 };
