@@ -62,33 +62,41 @@ std::optional<AtspiStackedLines::Facts> AtspiStackedText::measure(bool& settled)
 {
     const QString& text = m_offsets.text();
     const std::int64_t length = m_offsets.length();
-    std::optional<AtspiTextLines::Line> paragraph;
-    std::optional<int> wrapped;
-    for (int number = 1; number < linesLooked && !(paragraph && wrapped); ++number) {
-        const AXResult<AtspiTextLines::Line> line = m_lines.line(m_object, text, length, number);
-        if (!line.ok()) {
-            settled = line.error() == AXError::illegalArgument;
-            break;
+    // The first line of a second paragraph, and the first line wrapped from the one above it:
+    // looked for in that order, the second only for a text that turns out stacked.
+    const auto findLine = [&](bool paragraphStart) -> std::optional<int> {
+        for (int number = 1; number < linesLooked; ++number) {
+            const AXResult<AtspiTextLines::Line> line = m_lines.line(m_object, text, length, number);
+            if (!line.ok()) {
+                settled = settled && line.error() == AXError::illegalArgument;
+                return std::nullopt;
+            }
+            if (line.value().start >= length) {
+                return std::nullopt;
+            }
+            if (startsParagraph(line.value().start) == paragraphStart) {
+                return number;
+            }
         }
-        if (line.value().start >= length) {
-            break;
-        }
-        if (startsParagraph(line.value().start)) {
-            paragraph = paragraph.value_or(line.value());
-        } else if (!wrapped) {
-            wrapped = number;
-        }
-    }
-    if (!paragraph || !settled) {
+        return std::nullopt;
+    };
+    const std::optional<int> paragraph = findLine(true);
+    if (!paragraph) {
         return std::nullopt;
     }
+    const AXResult<AtspiTextLines::Line> paragraphLine = m_lines.line(m_object, text, length, *paragraph);
     const AXResult<Rect> first = characterExtents(m_object, 0);
-    const AXResult<Rect> later = characterExtents(m_object, paragraph->start);
+    const AXResult<Rect> later = paragraphLine.ok() ? characterExtents(m_object, paragraphLine.value().start)
+                                                    : AXResult<Rect>(paragraphLine.error());
     if (!first.ok() || !later.ok()) {
         settled = (first.ok() || first.error() == AXError::failure) && (later.ok() || later.error() == AXError::failure);
         return std::nullopt;
     }
     const Rect& cell = first.value();
+    // Most toolkits place a later paragraph lower: told without asking them anything more.
+    if (!AtspiStackedLines::looksStacked(-1, cell, later.value())) {
+        return std::nullopt;
+    }
     const AtspiBus::Reply hit = m_object.call(AtspiObject::textInterface, QStringLiteral("GetOffsetAtPoint"),
         { int(cell.midX()), int(cell.midY()), uint(ATSPI_COORD_TYPE_SCREEN) });
     if (!hit.ok()) {
@@ -99,7 +107,7 @@ std::optional<AtspiStackedLines::Facts> AtspiStackedText::measure(bool& settled)
         return std::nullopt;
     }
     AtspiStackedLines::Facts facts { cell.height(), cell.height() };
-    if (wrapped) {
+    if (const std::optional<int> wrapped = findLine(false)) {
         // The toolkit places a paragraph's wrapped lines right against each other.
         const AXResult<AtspiTextLines::Line> line = m_lines.line(m_object, text, length, *wrapped);
         const AXResult<AtspiTextLines::Line> before = m_lines.line(m_object, text, length, *wrapped - 1);
