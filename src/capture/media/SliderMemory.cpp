@@ -60,6 +60,9 @@ void SliderMemory::remember(RememberedSlider record)
 {
     PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
     std::erase_if(m_records, [&](const RememberedSlider& each) { return each.window == record.window; });
+    if (m_playerScan && m_playerScan->first == record.window) {
+        m_playerScan.reset();
+    }
     m_records.insert(m_records.begin(), std::move(record));
     if (m_records.size() > capacity) {
         m_records.pop_back();
@@ -83,6 +86,24 @@ bool SliderMemory::throttleFollowUp(const AXUIElement& window, double now)
     }
     m_lastMediaWindow = std::pair(window, now);
     return false;
+}
+
+std::shared_ptr<PlayerScan> SliderMemory::beginPlayerScan(const AXUIElement& window, double startedAt)
+{
+    PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
+    auto scan = std::make_shared<PlayerScan>(startedAt);
+    m_playerScan = std::pair(window, scan);
+    return scan;
+}
+
+std::shared_ptr<const PlayerScan> SliderMemory::recentPlayerScan(const AXUIElement& window, double now) const
+{
+    PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
+    if (!m_playerScan || m_playerScan->first != window) {
+        return nullptr;
+    }
+    const double age = now - m_playerScan->second->startedAt();
+    return age >= 0 && age < followUpInterval ? m_playerScan->second : nullptr;
 }
 
 } // namespace plim

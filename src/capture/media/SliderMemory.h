@@ -1,8 +1,10 @@
 #pragma once
 
+#include "capture/media/PlayerScan.h"
 #include "capture/media/RememberedSlider.h"
 #include "platform/AXUIElement.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,7 +15,9 @@ class Scheduler;
 
 // The seek-bar sliders of the last few windows with a player, most recent first, so that a later
 // read finds a player's slider directly, even while the player hides its controls, and follows
-// the window when it moves. Also the window the media follow-up handled last, which throttles it.
+// the window when it moves. Also the window the media follow-up handled last, which throttles it,
+// and its last scan of a window for a player, which spares a plim made just after the aim the same
+// scan.
 // Lives for the whole run, never saved.
 //
 // Main thread only (asserted in debug builds).
@@ -49,10 +53,18 @@ public:
     // uptime); if not, it becomes the window handled last, at `now`.
     bool throttleFollowUp(const AXUIElement& window, double now);
 
+    // The follow-up sends off a scan of the window for a player, at `startedAt` (system uptime); it
+    // replaces the scan recorded before.
+    std::shared_ptr<PlayerScan> beginPlayerScan(const AXUIElement& window, double startedAt);
+    // The last scan, when it is of this window, began less than a second before `now` (the
+    // follow-up scans a window no more often) and no slider was remembered for the window since.
+    std::shared_ptr<const PlayerScan> recentPlayerScan(const AXUIElement& window, double now) const;
+
 private:
     Scheduler& m_scheduler;
     std::vector<RememberedSlider> m_records;
     std::optional<std::pair<AXUIElement, double>> m_lastMediaWindow;
+    std::optional<std::pair<AXUIElement, std::shared_ptr<PlayerScan>>> m_playerScan;
 };
 
 } // namespace plim

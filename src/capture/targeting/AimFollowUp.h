@@ -9,8 +9,9 @@ namespace plim {
 
 class Accessibility;
 
-// What the aim read hands every described element to after a full read: the media follow-up,
-// which learns in the background the seek-bar slider of the window under the pointer.
+// What the aim read hands every described element to after a full read, and the element of a
+// reused read: the media follow-up, which learns in the background the seek-bar slider of the
+// window under the pointer.
 //
 // Main thread; returns at once. `callback` may be called later, on the main thread, when a slider
 // was learnt (the pointer aim controller then aims again).
@@ -26,6 +27,14 @@ public:
     virtual void followUpAim(Accessibility& reads, const AXUIElement& described, bool probeDocument,
         std::function<void()> callback, Point screenPoint)
         = 0;
+
+    // An aim read that kept the outline of the full read that described `described` (the pointer
+    // stayed on it): what the follow-up learnt then may be refreshed, without a call at once.
+    virtual void followUpReuse(const AXUIElement& described, std::function<void()> callback)
+    {
+        (void)described;
+        (void)callback;
+    }
 };
 
 } // namespace plim

@@ -63,7 +63,9 @@ AimRead AimReader::aimRead(
     if (const std::optional<AimCache::Entry>& last = cache.lastAim(); last && last->settled
         && last->hit == element && last->peek && last->peek->frame.contains(screenPoint)) {
         const Peek reused = *last->peek;
+        const AXUIElement described = last->described;
         cache.updatePoint(axPoint);
+        m_facilities.followUp.followUpReuse(described, std::move(followUpCallback));
         return AimRead { reused, std::nullopt };
     }
 

@@ -43,10 +43,16 @@ void MediaFollowUp::followUpAim(Accessibility& reads, const AXUIElement& describ
     PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
     Accessibility& ax = reads;
     if (ax.pid(described).toOptional() == m_facilities.workspace.currentProcessIdentifier()) {
+        m_lastScanned.reset();
         return;
     }
     const std::optional<AXUIElement> window = AccessibilityTarget::window(ax, described);
-    if (!window || m_facilities.memory.throttleFollowUp(*window, m_facilities.clock.uptime())) {
+    if (!window) {
+        m_lastScanned.reset();
+        return;
+    }
+    m_lastScanned = std::pair(described, *window);
+    if (m_facilities.memory.throttleFollowUp(*window, m_facilities.clock.uptime())) {
         return;
     }
     int attempts = 1;
@@ -63,10 +69,32 @@ void MediaFollowUp::followUpAim(Accessibility& reads, const AXUIElement& describ
             attempts = nudgedAttempts;
         }
     }
-    const AXUIElement held = *window;
-    m_facilities.scheduler.postBackground([this, attempts, held, callback = std::move(callback)] {
-        scanWindowForPlayer(attempts, held, callback);
-    });
+    sendScan(attempts, *window, std::move(callback));
+}
+
+void MediaFollowUp::followUpReuse(const AXUIElement& described, std::function<void()> callback)
+{
+    PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
+    if (!m_lastScanned || m_lastScanned->first != described) {
+        return;
+    }
+    const AXUIElement window = m_lastScanned->second;
+    if (m_facilities.memory.throttleFollowUp(window, m_facilities.clock.uptime())) {
+        return;
+    }
+    sendScan(1, window, std::move(callback));
+}
+
+void MediaFollowUp::sendScan(int attempts, const AXUIElement& window, std::function<void()> callback)
+{
+    // A plim made while a single scan goes on waits for its outcome rather than reading the window
+    // again; a nudged scan takes too long for that.
+    std::shared_ptr<PlayerScan> scan
+        = attempts == 1 ? m_facilities.memory.beginPlayerScan(window, m_facilities.clock.uptime()) : nullptr;
+    m_facilities.scheduler.postBackground(
+        [this, attempts, held = window, callback = std::move(callback), scan = std::move(scan)] {
+            scanWindowForPlayer(attempts, held, callback, scan.get());
+        });
 }
 
 void MediaFollowUp::revealInBackground(Point screenPoint)
@@ -101,16 +129,18 @@ void MediaFollowUp::revealInBackground(Point screenPoint)
 }
 
 void MediaFollowUp::scanWindowForPlayer(
-    int attempts, const AXUIElement& window, std::function<void()> callback)
+    int attempts, const AXUIElement& window, std::function<void()> callback, PlayerScan* scan)
 {
+    PlayerScan::Outcome outcome = PlayerScan::Outcome::unknown;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {
             m_facilities.sleeper.sleep(attemptInterval);
         }
+        outcome = PlayerScan::Outcome::unknown;
+        const Date deadline = m_facilities.clock.now().addingSeconds(windowScanSeconds);
         AccessibilityTarget::NodeBudget budget(windowScanBudget);
-        std::optional<AXTreeNode> tree
-            = AccessibilityTarget::captureTree(m_facilities.accessibility, m_facilities.clock, window,
-                std::nullopt, 0, budget, m_facilities.clock.now().addingSeconds(windowScanSeconds), nullptr);
+        std::optional<AXTreeNode> tree = AccessibilityTarget::captureTree(
+            m_facilities.accessibility, m_facilities.clock, window, std::nullopt, 0, budget, deadline, nullptr);
         if (!tree) {
             continue;
         }
@@ -118,11 +148,21 @@ void MediaFollowUp::scanWindowForPlayer(
         capture.root = std::move(*tree);
         const std::optional<MediaObservation> media = MediaContext::observe(capture);
         if (media && media->sliderReadsSeconds && media->seekFrame) {
+            if (scan != nullptr) {
+                scan->end(PlayerScan::Outcome::unknown);
+            }
             m_facilities.scheduler.main().post([this, window, observed = *media, callback] {
                 adoptSlider(window, observed, callback, *observed.seekFrame);
             });
             return;
         }
+        // Cut short only by the budget, the read is the one a plim's own search would make.
+        if (!media && m_facilities.clock.now() < deadline) {
+            outcome = PlayerScan::Outcome::playerless;
+        }
+    }
+    if (scan != nullptr) {
+        scan->end(outcome);
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace plim {
 
@@ -16,6 +18,7 @@ class AimCache;
 class Clock;
 class EventSystem;
 class MediaSliders;
+class PlayerScan;
 class PointerNudge;
 class Scheduler;
 class Screens;
@@ -23,9 +26,9 @@ class Sleeper;
 class SliderMemory;
 class Workspace;
 
-// After every full aim read: learns, in the background, the seek-bar slider of the window under
-// the pointer, so that a later read finds the player even while it hides its controls. At most
-// once a second per window. When the read showed nothing over a window that shows an audio or
+// After every full aim read, and again while the pointer rests on what it described: learns, in
+// the background, the seek-bar slider of the window under the pointer, so that a later read finds
+// the player even while it hides its controls. At most once a second per window. When the read showed nothing over a window that shows an audio or
 // video file, the pointer is nudged first so the player shows its controls, and the window is
 // scanned up to 6 times, 40 ms apart.
 //
@@ -59,6 +62,10 @@ public:
 
     void followUpAim(Accessibility& reads, const AXUIElement& described, bool probeDocument,
         std::function<void()> callback, Point screenPoint) override;
+    // Scans the window again (throttled as above) when the last scan was sent for this very
+    // element: a plim made while the pointer rests on it then still finds the window's outcome
+    // fresh. The window is the one found then; nothing is asked at once.
+    void followUpReuse(const AXUIElement& described, std::function<void()> callback) override;
 
     // The look for hidden player controls of a read that found nothing to plim, made without
     // holding the caller: unless the pointer moved more than 2 pt away from the point, it is
@@ -68,15 +75,22 @@ public:
     void revealInBackground(Point screenPoint);
 
     // The background half: captures the window (600 elements, 0.2 s) up to `attempts` times and
-    // hands the first player whose slider counts seconds to adoptSlider on the main queue.
-    void scanWindowForPlayer(int attempts, const AXUIElement& window, std::function<void()> callback);
+    // hands the first player whose slider counts seconds to adoptSlider on the main queue. Ends
+    // `scan`, when given, as playerless when the last capture ended in time and showed no player
+    // at all.
+    void scanWindowForPlayer(
+        int attempts, const AXUIElement& window, std::function<void()> callback, PlayerScan* scan = nullptr);
     // The main-thread half: remembers the slider at the seek bar when it lies in the window,
     // empties the aim cache when it describes an element of that window, and calls back.
     void adoptSlider(const AXUIElement& window, const MediaObservation& media,
         const std::function<void()>& callback, const Rect& seekBar);
 
 private:
+    void sendScan(int attempts, const AXUIElement& window, std::function<void()> callback);
+
     Facilities m_facilities;
+    // The element the last scan was sent for, with its window.
+    std::optional<std::pair<AXUIElement, AXUIElement>> m_lastScanned;
 };
 
 } // namespace plim

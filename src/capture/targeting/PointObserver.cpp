@@ -299,6 +299,20 @@ AXObservation PointObserver::readObservation(
     return found.observation;
 }
 
+bool PointObserver::scannedWithoutPlayer(const AXUIElement& window)
+{
+    const Clock& clock = m_facilities.clock;
+    const std::shared_ptr<const PlayerScan> scan = m_facilities.memory.recentPlayerScan(window, clock.uptime());
+    if (!scan) {
+        return false;
+    }
+    while (scan->outcome() == PlayerScan::Outcome::pending
+        && clock.uptime() < scan->startedAt() + PlayerScan::longestWait) {
+        m_facilities.sleeper.sleep(PlayerScan::pollInterval);
+    }
+    return scan->outcome() == PlayerScan::Outcome::playerless;
+}
+
 void PointObserver::attachPlayer(Accessibility& ax, Found& found, Depth depth)
 {
     const Clock& clock = m_facilities.clock;
@@ -313,8 +327,13 @@ void PointObserver::attachPlayer(Accessibility& ax, Found& found, Depth depth)
     }
     if (!observation.media && !(snapshot.isBareImage() && observation.isWebContent)) {
         const std::optional<AXUIElement> holder = isWindow ? std::optional(d) : found.window;
-        const std::optional<MediaObservation> media
-            = holder ? AccessibilityTarget::windowMedia(ax, clock, *holder, found.base) : std::nullopt;
+        // The aim's follow-up may be reading this window for a player right now, or have just read
+        // it: the first read takes its outcome instead of reading it again. The deeper read comes
+        // after a nudge that may have shown a player.
+        const bool knownPlayerless = holder && depth == Depth::first && scannedWithoutPlayer(*holder);
+        const std::optional<MediaObservation> media = holder && !knownPlayerless
+            ? AccessibilityTarget::windowMedia(ax, clock, *holder, found.base)
+            : std::nullopt;
         if (media) {
             const std::optional<Rect> holderFrame = AccessibilityTarget::elementFrame(ax, *holder);
             bool accepted = false;

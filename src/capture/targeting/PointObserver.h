@@ -38,8 +38,9 @@ class Workspace;
 //
 // Main thread only (it reads the aim cache and uses the slider memory). Synchronous: it blocks for
 // the accessibility calls (each bounded by the caller's messaging time-out), up to 4 waits of
-// 0.12 s after switching an application on, the bounded captures and the slider checks, and for
-// the nudge and window scans of a deeper read only where the first read speaks of a player; every
+// 0.12 s after switching an application on, the bounded captures, the slider checks, the wait
+// for the media follow-up's scan of the window (at most 0.3 s after that scan began), and the
+// nudge and window scans of a deeper read only where the first read speaks of a player; every
 // wait goes through the Sleeper. The only failure is AccessibilityTarget::Failure (notTrusted),
 // thrown before anything is read. Rectangles in the result are in the accessibility space.
 class PointObserver {
@@ -88,6 +89,10 @@ private:
     // first and then read one by one from that answer.
     static AXNodeSnapshot readNodeSnapshot(Accessibility& ax, const AXUIElement& element, bool readValue);
     void attachPlayer(Accessibility& ax, Found& found, Depth depth);
+    // Whether the media follow-up's scan of the window, begun less than a second ago, read it
+    // whole without a player; a scan still going is waited for, up to PlayerScan::longestWait
+    // after its start.
+    bool scannedWithoutPlayer(const AXUIElement& window);
     void readSelection(Accessibility& ax, Found& found, const AXUIElement& systemWide);
 
     Facilities m_facilities;

@@ -128,6 +128,32 @@ TEST_F(MediaSlidersTest, TheMemoryKeepsFourWindowsAndWhatWasVerified)
     EXPECT_EQ(nameOf(m_memory.records().back().window), QStringLiteral("w1")) << "the first window fell off";
 }
 
+TEST_F(MediaSlidersTest, AWindowsPlayerScanIsTrustedForASecondAndUntilASliderIsKept)
+{
+    sim().load(QStringLiteral("app pid=300\n  AXWindow frame=0,0,10,10 #w1\n"));
+    const AXUIElement window = element(QStringLiteral("win"));
+    EXPECT_EQ(m_memory.recentPlayerScan(window, 10), nullptr) << "nothing scanned yet";
+    const std::shared_ptr<PlayerScan> scan = m_memory.beginPlayerScan(window, 10);
+    struct Case {
+        const char* window;
+        double now;
+        bool trusted;
+    };
+    for (const Case& each : { Case { "win", 10, true }, Case { "win", 10.99, true }, Case { "win", 11, false },
+             Case { "win", 9.5, false }, Case { "w1", 10.5, false } }) {
+        EXPECT_EQ(m_memory.recentPlayerScan(element(QString::fromLatin1(each.window)), each.now) == scan,
+            each.trusted)
+            << each.window << " at " << each.now;
+    }
+    m_sliders.rememberSlider(seen(1), element(QStringLiteral("nativeSlider")), element(QStringLiteral("w1")), false);
+    EXPECT_EQ(m_memory.recentPlayerScan(window, 10.5), scan) << "another window's slider";
+    m_sliders.rememberSlider(seen(1), element(QStringLiteral("slider")), window, false);
+    EXPECT_EQ(m_memory.recentPlayerScan(window, 10.5), nullptr) << "a slider kept for the window";
+    m_memory.beginPlayerScan(window, 20);
+    m_memory.beginPlayerScan(element(QStringLiteral("w1")), 20);
+    EXPECT_EQ(m_memory.recentPlayerScan(window, 20.5), nullptr) << "only the window scanned last";
+}
+
 struct SamplingCase {
     const char* name;
     std::function<double(double)> value;

@@ -53,8 +53,13 @@ public:
     {
         calls.push_back(Call { described, probeDocument, bool(callback), screenPoint });
     }
+    void followUpReuse(const AXUIElement& described, std::function<void()>) override
+    {
+        reuses.push_back(described);
+    }
 
     std::vector<Call> calls;
+    std::vector<AXUIElement> reuses;
 };
 
 // The first screen is 900 pt high: a screen point (x, y) is (x, 900 - y) in the accessibility space.
@@ -151,7 +156,9 @@ TEST_F(AimReaderTest, MovingInsideASettledOutlineCostsOneHitTest)
     ASSERT_TRUE(first.peek.has_value());
     sim().callLog().clear();
     EXPECT_EQ(read(Point { 80, 25 }), first);
-    EXPECT_EQ(m_followUp.calls.size(), 1u) << "no follow-up for a reuse";
+    EXPECT_EQ(m_followUp.calls.size(), 1u) << "no full follow-up for a reuse";
+    ASSERT_EQ(m_followUp.reuses.size(), 1u);
+    EXPECT_EQ(m_followUp.reuses.front(), m_followUp.calls.front().described);
     EXPECT_EQ(m_cache.lastAim()->point, (Point { 80, 25 }));
     std::size_t elementCalls = 0;
     for (const auto& call : sim().callLog().calls()) {

@@ -3,6 +3,8 @@
 #include "capture/elements/EventPointerNudge.h"
 #include "capture/targeting/MediaFollowUp.h"
 
+#include <algorithm>
+
 namespace plim {
 namespace {
 
@@ -89,6 +91,114 @@ TEST_F(MediaFollowUpTest, NoNudgeWhenThePointerMovedOnOrTheDocumentIsNoMedia)
     EXPECT_TRUE(m_platform.eventSystem().postedEvents().empty());
     m_platform.scheduler().runUntilIdle();
     EXPECT_EQ(m_sleeper.count, 0) << "one scan each";
+}
+
+// A plim right after the aim takes the follow-up's scan of a window without a player, for as long
+// as the follow-up itself would not scan the window again; a window with a player, or a scan that
+// found one, is read as before. A scan still going is waited for, a bounded time.
+TEST_F(MediaFollowUpTest, APlimJustAfterTheAimTrustsAWindowScannedWithoutAPlayer)
+{
+    struct Case {
+        const char* name;
+        const char* described;
+        Point axPoint;
+        bool scanRuns;
+        double later;
+        bool windowRead;
+        bool media;
+    };
+    const Case cases[] = {
+        { "playerless, at once", "otherText", Point { 20, 520 }, true, 0, false, false },
+        { "playerless, just within the second", "otherText", Point { 20, 520 }, true, 0.9, false, false },
+        { "playerless, a second later", "otherText", Point { 20, 520 }, true, 1.0, true, false },
+        { "scan never ends", "otherText", Point { 20, 520 }, false, 0, true, false },
+        { "with a player", "fileName", Point { 20, 20 }, true, 0, true, true },
+    };
+    const auto capturing = [](const sim::SimAccessibilityCall& call, const QString& element) {
+        return call.element == element
+            && call.operation == sim::SimAccessibilityCall::Operation::copyMultipleAttributeValues
+            && call.attributes.contains(QStringLiteral("AXHidden"));
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QString window = QString::fromLatin1(each.media ? "movieWin" : "otherWin");
+        followUp(QString::fromLatin1(each.described), false, each.axPoint);
+        if (each.scanRuns) {
+            m_platform.scheduler().runUntilIdle();
+            m_platform.scheduler().advance(each.later);
+        }
+        sim().callLog().clear();
+        const double before = m_platform.clock().uptime();
+        const AXObservation observation = observe(each.axPoint);
+        const std::vector<sim::SimAccessibilityCall> calls = sim().callLog().calls();
+        EXPECT_EQ(std::any_of(calls.begin(), calls.end(),
+                      [&](const sim::SimAccessibilityCall& call) { return capturing(call, window); }),
+            each.windowRead);
+        EXPECT_EQ(observation.media.has_value(), each.media);
+        ASSERT_TRUE(observation.pointed.has_value());
+        EXPECT_EQ(observation.pointed->value, QString::fromLatin1(each.media ? "holiday.mp4" : "nothing to see"));
+        if (!each.scanRuns) {
+            const double waited = m_platform.clock().uptime() - before;
+            EXPECT_GE(waited, PlayerScan::longestWait) << "the scan going on is waited for";
+            EXPECT_LE(waited, PlayerScan::longestWait + 0.01) << "a bounded time";
+        }
+        m_platform.scheduler().runUntilIdle();
+        m_platform.scheduler().advance(1.0); // the next case's follow-up is not throttled
+    }
+}
+
+TEST_F(MediaFollowUpTest, AScanThatRanOutOfTimeLeavesTheWindowToBeRead)
+{
+    const auto outcome = [this] {
+        const std::shared_ptr<const PlayerScan> scan
+            = m_memory.recentPlayerScan(element(QStringLiteral("otherWin")), m_platform.clock().uptime());
+        return scan ? std::optional(scan->outcome()) : std::nullopt;
+    };
+    // Each answer takes so long that the scan's 0.2 s run out before the window is read whole.
+    sim().setCallCost(200, 0.15);
+    followUp(QStringLiteral("otherText"), false, Point { 20, 520 });
+    EXPECT_EQ(outcome(), PlayerScan::Outcome::pending);
+    m_platform.scheduler().runUntilIdle();
+    EXPECT_EQ(outcome(), PlayerScan::Outcome::unknown);
+
+    sim().setCallCost(200, 0);
+    m_platform.scheduler().advance(1.0);
+    followUp(QStringLiteral("otherText"), false, Point { 20, 520 });
+    m_platform.scheduler().runUntilIdle();
+    EXPECT_EQ(outcome(), PlayerScan::Outcome::playerless);
+}
+
+// While the pointer rests on what a full read described, its window is scanned again once a second,
+// so that a plim made then still has a fresh outcome; another element's reuse sends nothing.
+TEST_F(MediaFollowUpTest, AReusedAimScansTheWindowOfItsElementAgainOnceASecond)
+{
+    const AXUIElement window = element(QStringLiteral("otherWin"));
+    followUp(QStringLiteral("otherText"), false, Point { 20, 520 });
+    m_platform.scheduler().runUntilIdle();
+    struct Case {
+        const char* name;
+        const char* described;
+        double later;
+        bool scans;
+    };
+    for (const Case& each : { Case { "within the second", "otherText", 0.5, false },
+             Case { "a second on", "otherText", 0.5, true }, Case { "another element", "fileName", 0.2, false },
+             Case { "within the second again", "otherText", 0.5, false },
+             Case { "a second after that", "otherText", 0.5, true } }) {
+        SCOPED_TRACE(each.name);
+        m_platform.scheduler().advance(each.later);
+        sim().callLog().clear();
+        m_followUp.followUpReuse(element(QString::fromLatin1(each.described)), nullptr);
+        EXPECT_TRUE(sim().callLog().calls().empty()) << "nothing is asked at once";
+        EXPECT_EQ(m_platform.scheduler().pendingCount(), each.scans ? 1u : 0u);
+        m_platform.scheduler().runUntilIdle();
+        if (each.scans) {
+            const std::shared_ptr<const PlayerScan> scan
+                = m_memory.recentPlayerScan(window, m_platform.clock().uptime());
+            ASSERT_NE(scan, nullptr);
+            EXPECT_EQ(scan->outcome(), PlayerScan::Outcome::playerless);
+        }
+    }
 }
 
 TEST_F(MediaFollowUpTest, ThisProgramsOwnElementsAreNotFollowedUp)
