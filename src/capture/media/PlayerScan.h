@@ -12,9 +12,9 @@ class PlayerScan {
 public:
     enum class Outcome {
         pending,
-        // The whole window was read (within the scan's budget, before its deadline) and holds none.
+        // The window was read as far as the scan's budget and deadline let it, and showed none.
         playerless,
-        // A player was seen, or the scan ran out of time or failed: nothing to trust.
+        // A player was seen, or the window could not be read: nothing to trust.
         unknown,
     };
 

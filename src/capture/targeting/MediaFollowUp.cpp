@@ -156,8 +156,9 @@ void MediaFollowUp::scanWindowForPlayer(
             });
             return;
         }
-        // Cut short only by the budget, the read is the one a plim's own search would make.
-        if (!media && m_facilities.clock.now() < deadline) {
+        // Cut short by the budget or the deadline, the read is still the one a plim's own search,
+        // under the same bounds, would make.
+        if (!media) {
             outcome = PlayerScan::Outcome::playerless;
         }
     }

@@ -76,8 +76,8 @@ public:
 
     // The background half: captures the window (600 elements, 0.2 s) up to `attempts` times and
     // hands the first player whose slider counts seconds to adoptSlider on the main queue. Ends
-    // `scan`, when given, as playerless when the last capture ended in time and showed no player
-    // at all.
+    // `scan`, when given, as playerless when the last capture read the window (as far as its bounds
+    // let it) and showed no player at all.
     void scanWindowForPlayer(
         int attempts, const AXUIElement& window, std::function<void()> callback, PlayerScan* scan = nullptr);
     // The main-thread half: remembers the slider at the seek bar when it lies in the window,

@@ -147,25 +147,41 @@ TEST_F(MediaFollowUpTest, APlimJustAfterTheAimTrustsAWindowScannedWithoutAPlayer
     }
 }
 
-TEST_F(MediaFollowUpTest, AScanThatRanOutOfTimeLeavesTheWindowToBeRead)
+// A scan's outcome is what a plim's own search under the same bounds would find: a window read only
+// as far as the time allowed still counts, one that did not answer at all does not.
+TEST_F(MediaFollowUpTest, AScanEndsPlayerlessOnlyWhenItReadTheWindow)
 {
-    const auto outcome = [this] {
+    struct Case {
+        const char* name;
+        double callCost;
+        bool hung;
+        PlayerScan::Outcome outcome;
+    };
+    for (const Case& each : { Case { "answering", 0, false, PlayerScan::Outcome::playerless },
+             Case { "too slow to read whole", 0.15, false, PlayerScan::Outcome::playerless },
+             Case { "not answering", 0, true, PlayerScan::Outcome::unknown } }) {
+        SCOPED_TRACE(each.name);
+        m_platform.scheduler().advance(1.0);
+        followUp(QStringLiteral("otherText"), false, Point { 20, 520 });
         const std::shared_ptr<const PlayerScan> scan
             = m_memory.recentPlayerScan(element(QStringLiteral("otherWin")), m_platform.clock().uptime());
-        return scan ? std::optional(scan->outcome()) : std::nullopt;
-    };
-    // Each answer takes so long that the scan's 0.2 s run out before the window is read whole.
-    sim().setCallCost(200, 0.15);
-    followUp(QStringLiteral("otherText"), false, Point { 20, 520 });
-    EXPECT_EQ(outcome(), PlayerScan::Outcome::pending);
-    m_platform.scheduler().runUntilIdle();
-    EXPECT_EQ(outcome(), PlayerScan::Outcome::unknown);
-
-    sim().setCallCost(200, 0);
+        ASSERT_NE(scan, nullptr);
+        EXPECT_EQ(scan->outcome(), PlayerScan::Outcome::pending);
+        sim().setCallCost(200, each.callCost);
+        sim().setHung(200, each.hung);
+        m_platform.scheduler().runUntilIdle();
+        EXPECT_EQ(scan->outcome(), each.outcome);
+        sim().setCallCost(200, 0);
+        sim().setHung(200, false);
+    }
+    // A window with a player: the player is adopted, and the plim reads the window itself.
     m_platform.scheduler().advance(1.0);
-    followUp(QStringLiteral("otherText"), false, Point { 20, 520 });
+    followUp(QStringLiteral("fileName"), false, Point { 20, 20 });
+    const std::shared_ptr<const PlayerScan> scan
+        = m_memory.recentPlayerScan(element(QStringLiteral("movieWin")), m_platform.clock().uptime());
+    ASSERT_NE(scan, nullptr);
     m_platform.scheduler().runUntilIdle();
-    EXPECT_EQ(outcome(), PlayerScan::Outcome::playerless);
+    EXPECT_EQ(scan->outcome(), PlayerScan::Outcome::unknown);
 }
 
 // While the pointer rests on what a full read described, its window is scanned again once a second,
