@@ -402,7 +402,7 @@ AXResult<AXValue> AtspiAttributeReader::document(AtspiObject& object) const
                 return AXValue::fromString(*address);
             }
         }
-        if (depth < documentSearchDepth) {
+        if (depth < documentSearchDepth && AtspiRoles::mayHoldDocument(role.value())) {
             const AXResult<std::vector<AtspiWire::ObjectPath>> children = candidate.children();
             if (children.ok()) {
                 for (const AtspiWire::ObjectPath& child : children.value()) {

@@ -36,6 +36,11 @@ bool mayBeTextBlock(std::uint32_t role);
 // Documents that may carry a page address ("document web", "document frame").
 bool isWebDocument(std::uint32_t role);
 
+// Roles below which a window may show a page: everything but lists, tables, trees, menus and the
+// controls and words that never hold a document (a long list need not be walked to learn that a
+// window shows no page).
+bool mayHoldDocument(std::uint32_t role);
+
 // The password text role.
 bool isPasswordText(std::uint32_t role);
 

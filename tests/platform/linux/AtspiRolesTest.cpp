@@ -64,6 +64,23 @@ TEST(AtspiRolesTest, KindsOfRole)
     EXPECT_FALSE(AtspiRoles::isPasswordText(ATSPI_ROLE_ENTRY));
 }
 
+// A page may sit below the containers a browser or a mail reader wraps it in, never below a list,
+// a table, a menu or a control: a window's search for its page does not walk those.
+TEST(AtspiRolesTest, OnlyContainersMayHoldAPage)
+{
+    for (const std::uint32_t role : { ATSPI_ROLE_FRAME, ATSPI_ROLE_FILLER, ATSPI_ROLE_PANEL, ATSPI_ROLE_SCROLL_PANE,
+             ATSPI_ROLE_PAGE_TAB_LIST, ATSPI_ROLE_PAGE_TAB, ATSPI_ROLE_INTERNAL_FRAME, ATSPI_ROLE_EMBEDDED,
+             ATSPI_ROLE_SECTION, ATSPI_ROLE_DOCUMENT_WEB, ATSPI_ROLE_SPLIT_PANE, ATSPI_ROLE_VIEWPORT,
+             ATSPI_ROLE_UNKNOWN }) {
+        EXPECT_TRUE(AtspiRoles::mayHoldDocument(role)) << role;
+    }
+    for (const std::uint32_t role : { ATSPI_ROLE_TREE_TABLE, ATSPI_ROLE_TABLE_CELL, ATSPI_ROLE_LIST,
+             ATSPI_ROLE_LIST_ITEM, ATSPI_ROLE_MENU_BAR, ATSPI_ROLE_MENU_ITEM, ATSPI_ROLE_PUSH_BUTTON,
+             ATSPI_ROLE_LABEL, ATSPI_ROLE_TEXT, ATSPI_ROLE_PASSWORD_TEXT }) {
+        EXPECT_FALSE(AtspiRoles::mayHoldDocument(role)) << role;
+    }
+}
+
 // A role is named without its states unless needsStates says otherwise: any role whose name some
 // state changes must be among those, or a read would name it wrongly to save a call.
 TEST(AtspiRolesTest, OnlyTheRolesThatNeedStatesAreNamedByThem)
