@@ -28,14 +28,16 @@ class Workspace;
 
 // After every full aim read, and again while the pointer rests on what it described: learns, in
 // the background, the seek-bar slider of the window under the pointer, so that a later read finds
-// the player even while it hides its controls. At most once a second per window. When the read showed nothing over a window that shows an audio or
-// video file, the pointer is nudged first so the player shows its controls, and the window is
-// scanned up to 6 times, 40 ms apart.
+// the player even while it hides its controls. At most once a second per window. When the read
+// showed nothing over a window that shows an audio or video file, the pointer is nudged first so
+// the player shows its controls, and the window is scanned up to 6 times, 40 ms apart. A single
+// scan is recorded in the slider memory as it goes (PlayerScan), so that a plim made meanwhile
+// takes its outcome instead of reading the window again.
 //
-// followUpAim and the adoption of a slider run on the main thread; the window scan runs as
-// background work and touches no shared state (it hands its result to the main queue). The
-// facilities must outlive the object, and the object must outlive the work it posted (the program
-// keeps one for its whole run).
+// followUpAim, followUpReuse and the adoption of a slider run on the main thread; the window scan
+// runs as background work and touches no shared state but its own PlayerScan (it hands a player
+// to the main queue). The facilities must outlive the object, and the object must outlive the
+// work it posted (the program keeps one for its whole run).
 class MediaFollowUp final : public AimFollowUp {
 public:
     // Whether an address names an audio or video file (by its extension only).
