@@ -307,6 +307,30 @@ TEST_F(X11InputTest, KeyDownTapSeesCommandVAndPassesOrSwallowsIt)
     }
 }
 
+// A query that waits for its reply reads the grabbed key's press off the connection along with
+// the reply, where the socket no longer shows it: the tap must hear of it all the same, at once,
+// or the keyboard stays frozen until some other event happens to come in.
+TEST_F(X11InputTest, KeyDownTapHearsAPressThatAQueryReadAlongWithItsReply)
+{
+    std::vector<InputEvent> seen;
+    const auto tap = m_input->addKeyDownTap(keyV, EventFlag::command, [&](InputEvent& event) {
+        seen.push_back(event);
+        return TapDisposition::pass;
+    });
+    ASSERT_TRUE(tap);
+    Keyboard keyboard;
+    keyboard.press(XK_Control_L);
+    // Sent and processed before the query below: the press is on its way to us ahead of the reply.
+    keyboard.press(XK_v);
+    EXPECT_TRUE(m_input->modifierFlags().has_value());
+    EXPECT_TRUE(waitFor([&] { return !seen.empty(); }, 3000)) << "the tap never heard of the press";
+    keyboard.release(XK_v);
+    keyboard.release(XK_Control_L);
+    m_input->removeTap(*tap);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(independent(seen[0].flags), EventFlag::command);
+}
+
 TEST_F(X11InputTest, KeyDownTapIsRefusedWhileAnotherClientHoldsTheKey)
 {
     X11HotKeys other;

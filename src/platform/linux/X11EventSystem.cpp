@@ -161,6 +161,7 @@ std::optional<EventFlags> X11EventSystem::modifierFlags() const
     XcbPointer<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(m_connection, keymapCookie, nullptr));
     XcbPointer<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(m_connection, pointerCookie, nullptr));
+    drainSoon();
     if (!keymap || !pointer) {
         return std::nullopt;
     }
@@ -218,12 +219,17 @@ void X11EventSystem::removeMonitor(EventToken token)
 bool X11EventSystem::postKeyEvent(
     std::uint16_t keyCode, KeyDirection direction, EventFlags flags, EventSourceState, EventTapLocation)
 {
-    return supports(EventCapability::postEvents) && m_poster->postKeyEvent(keyCode, direction, flags);
+    // The poster asks which keys are down on our connection.
+    const bool posted = supports(EventCapability::postEvents) && m_poster->postKeyEvent(keyCode, direction, flags);
+    drainSoon();
+    return posted;
 }
 
 bool X11EventSystem::postMouseMoved(Point location, EventSourceState, EventTapLocation)
 {
-    return supports(EventCapability::postEvents) && m_poster->postMouseMoved(location);
+    const bool posted = supports(EventCapability::postEvents) && m_poster->postMouseMoved(location);
+    drainSoon();
+    return posted;
 }
 
 bool X11EventSystem::postScrollWheel(ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal,
@@ -234,6 +240,7 @@ bool X11EventSystem::postScrollWheel(ScrollUnit unit, std::int32_t vertical, std
     }
     std::vector<std::uint8_t> setAside;
     const bool posted = m_poster->postScrollWheel(unit, vertical, horizontal, location, setAside);
+    drainSoon();
     // The modifiers let go for the click come back at once: to the monitors and the tracked
     // flags the user never let go.
     const auto now = X11PostedKeyEchoes::Clock::now();
@@ -254,6 +261,7 @@ void X11EventSystem::drain()
         }
         return;
     }
+    m_drainPosted = false;
     m_batchLocation.reset();
     m_motionPending = false;
     while (XcbPointer<xcb_generic_event_t> event { xcb_poll_for_event(m_connection) }) {
@@ -297,6 +305,7 @@ void X11EventSystem::readKeyboard()
     }
     XcbPointer<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+    drainSoon();
     std::lock_guard lock(m_mutex);
     m_keys = keys;
     m_altMask = keyboard.masks().alt;
@@ -534,10 +543,18 @@ std::optional<QPointF> X11EventSystem::queryPointer() const
     }
     XcbPointer<xcb_query_pointer_reply_t> reply(
         xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+    drainSoon();
     if (!reply) {
         return std::nullopt;
     }
     return QPointF(reply->root_x, reply->root_y);
+}
+
+void X11EventSystem::drainSoon() const
+{
+    if (!m_drainPosted.exchange(true)) {
+        QMetaObject::invokeMethod(const_cast<X11EventSystem*>(this), &X11EventSystem::drain, Qt::QueuedConnection);
+    }
 }
 
 EventFlags X11EventSystem::trackedFlags() const

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -46,6 +47,12 @@ class X11LocalEventFilter;
 //
 // Synthetic events: X11EventPoster. Queries may be called from any thread; everything else,
 // and every handler, runs on the main thread, from the event loop.
+//
+// The events and the replies to our own requests share one connection. Waiting for a reply reads
+// whatever has arrived before it, events included, into the connection's queue, where the socket
+// notifier no longer sees them: after every such wait a read of the queue is posted to the main
+// thread. Without it a grabbed key could wait in the queue, the keyboard frozen, until the next
+// event came in.
 class X11EventSystem final : public QObject, public EventSystem {
     Q_OBJECT
 public:
@@ -120,6 +127,9 @@ private:
     std::optional<QPointF> queryPointer() const;
     EventFlags trackedFlags() const;
     void ensureLocalFilter();
+    // After a wait for a reply, from any thread: drain() on the main thread, once however often
+    // it is asked before it runs.
+    void drainSoon() const;
 
     _XDisplay* m_display = nullptr;
     xcb_connection_t* m_connection = nullptr;
@@ -133,6 +143,7 @@ private:
     bool m_rawSelected = false;
     bool m_motionSelected = false;
     bool m_motionPending = false;
+    mutable std::atomic<bool> m_drainPosted = false;
 
     mutable std::mutex m_mutex; // guards what the queries read
     std::array<KeyInfo, 256> m_keys {}; // by X keycode

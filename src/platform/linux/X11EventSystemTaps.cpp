@@ -65,6 +65,7 @@ std::optional<EventToken> X11EventSystem::addKeyDownTap(
     tap.xKeycode = key ? keyboard.keycodeFor(key->keysym, key->position).value_or(0) : 0;
     tap.xModifiers = keyboard.xModifiers(carbonMask(modifiers));
     m_taps.emplace(token, std::move(tap));
+    drainSoon();
     return token;
 }
 
@@ -132,6 +133,7 @@ bool X11EventSystem::grabTap(const KeyTap& tap)
         }
     }
     xcb_flush(m_connection);
+    drainSoon();
     return granted;
 }
 
