@@ -19,6 +19,7 @@
 namespace plim::test {
 
 // A web server for one page on the loopback interface, answered from the test's own event loop.
+// What the page posts to "/report" is kept, in the order it arrived, for the test to read.
 class LocalPageServer {
 public:
     explicit LocalPageServer(QByteArray page)
@@ -35,27 +36,44 @@ public:
 
     bool isListening() const { return m_server.isListening(); }
     QString address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
+    const QByteArrayList& reports() const { return m_reports; }
 
 private:
     void answer(QTcpSocket& socket)
     {
         QByteArray& request = m_requests[&socket];
         request += socket.readAll();
-        if (!request.contains("\r\n\r\n")) {
+        const qsizetype headerEnd = request.indexOf("\r\n\r\n");
+        if (headerEnd < 0) {
             return;
         }
         const bool page = request.startsWith("GET / ");
+        const bool report = request.startsWith("POST /report ");
+        if (report) {
+            // The body follows the header; it is whole once it is as long as the header says.
+            static const QRegularExpression lengthField(
+                QStringLiteral("\r\ncontent-length:\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch length
+                = lengthField.match(QString::fromLatin1(request.left(headerEnd + 2)));
+            const qsizetype wanted = length.hasMatch() ? length.captured(1).toLongLong() : 0;
+            const QByteArray body = request.mid(headerEnd + 4);
+            if (body.size() < wanted) {
+                return;
+            }
+            m_reports.append(body.left(wanted));
+        }
         m_requests.remove(&socket);
-        const QByteArray body = page ? m_page : QByteArray("not here");
-        socket.write(QByteArray(page ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
-            + "Content-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: "
-            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        const QByteArray status = page || report ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
+        const QByteArray answerBody = page ? m_page : report ? QByteArray() : QByteArray("not here");
+        socket.write(status + "Content-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: "
+            + QByteArray::number(answerBody.size()) + "\r\n\r\n" + answerBody);
         socket.disconnectFromHost();
     }
 
     QByteArray m_page;
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_requests;
+    QByteArrayList m_reports;
 };
 
 class FirefoxBrowser {
@@ -77,8 +95,9 @@ public:
         return QStringLiteral("Line %1 of the long page").arg(line, 2, 10, QLatin1Char('0'));
     }
 
-    FirefoxBrowser()
-        : m_server(page())
+    // `more` is shown right below the second paragraph (markup and scripts of a test's own).
+    explicit FirefoxBrowser(const QByteArray& more = {})
+        : m_server(page(more))
     {
     }
     FirefoxBrowser(const FirefoxBrowser&) = delete;
@@ -97,6 +116,8 @@ public:
 
     ProcessId pid() const { return ProcessId(m_process.processId()); }
     QString address() const { return m_server.address(); }
+    // What the page has posted to "/report" so far, oldest first.
+    const QByteArrayList& reports() const { return m_server.reports(); }
 
     // Starts the browser on the page, places its window at `geometry`, brings it to the front
     // and waits until the page's first paragraph is on the accessibility bus; an empty text when
@@ -258,7 +279,7 @@ user_pref("accessibility.force_disabled", -1);
     }
 
 private:
-    static QByteArray page()
+    static QByteArray page(const QByteArray& more)
     {
         QByteArray rows;
         for (int row = 1; row <= rowCount; ++row) {
@@ -281,6 +302,7 @@ p.line { height: 30px; margin: 0; }
             + firstParagraph.toUtf8() + R"(</p>
 <p id="second">)"
             + secondParagraph.toUtf8() + R"(</p>
+)" + more + R"(
 <label>Password <input type="password" id="secret" value=")"
             + password.toUtf8() + R"("></label>
 <div id="box"><ul>)"

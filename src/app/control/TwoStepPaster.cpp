@@ -152,18 +152,34 @@ void TwoStepPaster::keyPressed(TwoStepPastePlan::Modifiers modifiers, bool isRep
 {
     const TwoStepPastePlan::Action decision = m_plan.pasteKeyDown(TwoStepPastePlan::pasteKeyCode, modifiers,
         isRepeat, m_platform.pasteboard.changeCount(), frontmostProcess(), m_platform.clock.uptime());
+    m_log.debug(QStringLiteral("paste key seen (modifiers %1%2)")
+                    .arg(modifiers.rawValue)
+                    .arg(isRepeat ? QStringLiteral(", repeat") : QString()));
     firstPasteSeen(decision);
 }
 
 void TwoStepPaster::pasteIntoApp(const std::optional<RunningApplication>& application)
 {
+    // Our own Ctrl+V is not the user's paste: the tap is off while it is typed, so the keys go
+    // straight to the application instead of waiting on the tap (on X11 a grab that holds the
+    // keyboard until we let the key through), and the first paste is counted once, by the outcome.
+    if (m_keyTap) {
+        m_platform.eventSystem.setTapEnabled(*m_keyTap, false);
+    }
     m_activateAndPaste.run(application, ActivateAndPaste::Paste::yes,
         [weak = Weak(m_self), application](ActivateAndPaste::Outcome outcome) {
             const auto self = weak.lock();
-            if (!self || outcome != ActivateAndPaste::Outcome::posted || !application) {
+            if (!self) {
                 return;
             }
             TwoStepPaster& paster = **self;
+            if (outcome != ActivateAndPaste::Outcome::posted || !application) {
+                // Nothing was typed: the user's own paste is awaited as after any arming.
+                if (paster.m_keyTap && paster.m_plan.isArmed()) {
+                    paster.m_platform.eventSystem.setTapEnabled(*paster.m_keyTap, true);
+                }
+                return;
+            }
             const TwoStepPastePlan::Action decision
                 = paster.m_plan.pasteSent(paster.m_platform.pasteboard.changeCount(),
                     application->processIdentifier, paster.m_platform.clock.uptime());
@@ -180,10 +196,19 @@ void TwoStepPaster::firstPasteSeen(const TwoStepPastePlan::Action& decision)
         m_countdown = m_platform.scheduler.main().postAfter(
             start->after, guarded(Weak(m_self), [](TwoStepPaster& self) { self.pastePicture(); }));
         if (!m_destination) {
+            m_log.debug(QStringLiteral("no focused element at the paste yet; looking again"));
             lookForDestination();
         }
+    } else if (!m_plan.isActive()) {
+        m_log.debug(QStringLiteral("two-step given up at the first paste: the clipboard changed, the time "
+                                   "ran out or no application is in front"));
     }
     sync();
+}
+
+bool TwoStepPaster::mayAskAgain() const
+{
+    return m_platform.clock.uptime() + destinationRetryInterval < m_countdownDue + answerWait;
 }
 
 void TwoStepPaster::lookForDestination()
@@ -192,9 +217,9 @@ void TwoStepPaster::lookForDestination()
     if (m_destination || !std::holds_alternative<TwoStepPastePlan::Countdown>(m_plan.stage)) {
         return;
     }
-    // A look that would land at or after the picture's time is left to the picture itself, which
-    // gives up without a destination.
-    if (m_platform.clock.uptime() + destinationRetryInterval >= m_countdownDue) {
+    // A look that would land after the last moment the picture waits for is left to the picture
+    // itself, which gives up without a destination.
+    if (!mayAskAgain()) {
         return;
     }
     m_destinationRetry = m_platform.scheduler.main().postAfter(
@@ -224,17 +249,32 @@ std::optional<AXUIElement> TwoStepPaster::focusedElementOfFrontApp() const
 void TwoStepPaster::pastePicture()
 {
     m_countdown = TaskHandle {};
+    if (!m_settings.twoStepPaste()) {
+        m_log.debug(QStringLiteral("two-step given up: the setting is off"));
+        abandon();
+        return;
+    }
+    const std::optional<AXUIElement> focused = m_destination ? focusedElementOfFrontApp() : std::nullopt;
+    if (!focused && mayAskAgain()) {
+        // The application is taking the text in just now and may be too busy to say where its
+        // focus is, or to have named the field at all yet: it is asked again for a while.
+        m_countdown = m_platform.scheduler.main().postAfter(destinationRetryInterval,
+            guarded(Weak(m_self), [](TwoStepPaster& self) { self.pastePicture(); }));
+        return;
+    }
     m_destinationRetry.cancel();
     m_destinationRetry = TaskHandle {};
-    const std::optional<AXUIElement> focused
-        = m_destination && m_settings.twoStepPaste() ? focusedElementOfFrontApp() : std::nullopt;
     if (!focused || !(*focused == *m_destination)) {
+        m_log.debug(!m_destination ? QStringLiteral("two-step given up: no field was found at the paste")
+                : !focused         ? QStringLiteral("two-step given up: the application did not say where its focus is")
+                                   : QStringLiteral("two-step given up: the focus moved"));
         abandon();
         return;
     }
     const TwoStepPastePlan::Action decision = m_plan.countdownElapsed(
         m_platform.pasteboard.changeCount(), frontmostProcess(), m_platform.clock.uptime());
     if (!std::holds_alternative<TwoStepPastePlan::PasteImage>(decision) || !m_payload) {
+        m_log.debug(QStringLiteral("two-step given up: the clipboard changed or another application came to the front"));
         sync();
         return;
     }
@@ -253,7 +293,8 @@ void TwoStepPaster::pastePicture()
 void TwoStepPaster::postCommandV()
 {
     EventSystem& events = m_platform.eventSystem;
-    // Private state: the user's own modifiers must not mix into the paste.
+    // Ctrl and V alone, in a state of our own: modifiers the user still holds (Alt, Shift) are let
+    // go around the key and pressed again after it, so they do not mix into the paste.
     events.postKeyEvent(TwoStepPastePlan::pasteKeyCode, KeyDirection::down, EventFlag::command,
         EventSourceState::privateState, EventTapLocation::hid);
     events.postKeyEvent(TwoStepPastePlan::pasteKeyCode, KeyDirection::up, EventFlag::command,
@@ -279,6 +320,7 @@ void TwoStepPaster::housekeepingTick()
 void TwoStepPaster::appActivated()
 {
     if (m_destination || m_destinationRetry.isValid()) {
+        m_log.debug(QStringLiteral("two-step given up: another application came to the front"));
         abandon();
     }
 }

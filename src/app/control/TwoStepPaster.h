@@ -21,14 +21,15 @@ class AppSettings;
 class PasteboardWriter;
 
 // Delivers a plim with a picture in two steps: the text goes to the pasteboard first; when the user
-// pastes it with Command-V, the picture alone follows after a short delay and is pasted into the
-// same field with a Command-V of ours; half a second later text and picture go back on the
-// pasteboard together. The decisions belong to TwoStepPastePlan; this class feeds it the events
+// pastes it with Ctrl+V, the picture alone follows after a short delay and is pasted into the same
+// field with a Ctrl+V of ours; half a second later text and picture go back on the pasteboard
+// together. (The key vocabulary below is the platform layer's: its command modifier is the Ctrl
+// key, so the plan's "command" and EventFlag::command both mean Ctrl here.) The decisions belong to TwoStepPastePlan; this class feeds it the events
 // and carries out its answers.
 //
 // What it holds follows the plan's stage (sync() keeps it so):
 //   idle       nothing
-//   armed      key tap on Command-V, housekeeping timer, payload
+//   armed      key tap on Ctrl+V, housekeeping timer, payload
 //   countdown  housekeeping timer, payload, the focused element (or the next look for it), the
 //              countdown
 //   restoring  housekeeping timer, payload, the restore wait
@@ -50,6 +51,9 @@ public:
     static constexpr double housekeepingInterval = 0.5;
     static constexpr double focusReadTimeout = 0.08;
     static constexpr double destinationRetryInterval = 0.03;
+    // How long past the picture's time an application that does not say where its focus is (busy
+    // taking the text in) is asked again before the picture is given up.
+    static constexpr double answerWait = 1.0;
     static inline const QString pictureType = QStringLiteral("public.png");
 
     TwoStepPaster(PasteboardWriter& writer, AppSettings& settings, const Platform& platform);
@@ -62,7 +66,7 @@ public:
     void arm(const std::optional<QString>& text, const std::optional<QByteArray>& png);
 
     // Pastes the armed text into `application` ourselves, then goes on as after the user's own
-    // Command-V; when the application did not come to the front, waits for the user's paste.
+    // Ctrl+V; when the application did not come to the front, waits for the user's paste.
     void pasteIntoApp(const std::optional<RunningApplication>& application);
 
     // The plan; other parts may reset it directly, then call sync().
@@ -99,11 +103,13 @@ private:
     void firstPasteSeen(const TwoStepPastePlan::Action& decision);
     void pastePicture();
     void lookForDestination();
+    bool mayAskAgain() const;
     void restoreCombined();
     void housekeepingTick();
     void appActivated();
     std::optional<AXUIElement> focusedElementOfFrontApp() const;
     std::optional<ProcessId> frontmostProcess() const;
+    // Types Ctrl+V (the platform's command-V) into whatever has the keyboard focus.
     void postCommandV();
     void removeKeyTap();
 

@@ -126,9 +126,12 @@ TEST_F(TwoStepPasterTest, TextThenPictureThenBothAroundTheUsersPaste)
     EXPECT_EQ(board(), "text+picture");
     EXPECT_TRUE(holdsNothing());
 
+    // What the log tells at its usual level (the debug lines say why a sequence is given up).
     std::vector<QString> lines;
     for (const sim::LogEntry& entry : m_fixture.sim->log().entries(QStringLiteral("twostep"))) {
-        lines.push_back(entry.message);
+        if (entry.level != LogLevel::debug) {
+            lines.push_back(entry.message);
+        }
     }
     EXPECT_EQ(lines,
         (std::vector<QString> {
@@ -182,7 +185,7 @@ TEST_F(TwoStepPasterTest, TextAloneIsThePlainStringOnly)
     EXPECT_FALSE(items[0].types.contains(QStringLiteral("public.html")));
 }
 
-// Presses that are not a plain Command-V leave the plan armed; a plain one afterwards still works.
+// Presses that are not a plain Ctrl+V leave the plan armed; a plain one afterwards still works.
 struct KeyCase {
     std::string name;
     EventFlags flags;
@@ -281,12 +284,64 @@ TEST_F(TwoStepPasterTest, WithoutAFocusedElementThePictureIsGivenUp)
     armPlim();
     userPresses();
     EXPECT_TRUE(paster().isLookingForDestination());
-    m_fixture.advance(0.3);
+    // Asked until the last moment the picture waits for an answer, then given up.
+    m_fixture.advance(0.3 + TwoStepPaster::answerWait - 0.05);
+    EXPECT_TRUE(paster().isLookingForDestination());
+    m_fixture.advance(0.1);
     EXPECT_TRUE(holdsNothing());
     EXPECT_FALSE(paster().isLookingForDestination());
     m_fixture.advance(2);
     EXPECT_EQ(board(), "text");
     EXPECT_EQ(postedPastes(), 0);
+}
+
+// An application that is busy taking the text in may not answer in time who has the focus: it is
+// asked again until it names the field (the picture follows) or the wait is over (given up).
+struct BusyCase {
+    std::string name;
+    double busyFor; // seconds from the picture's time
+    bool pictureFollows;
+};
+
+class TwoStepPasterBusyTest : public TwoStepPasterTest, public testing::WithParamInterface<BusyCase> { };
+
+TEST_P(TwoStepPasterBusyTest, TheApplicationIsAskedAgainForAWhile)
+{
+    armPlim();
+    userPresses();
+    ASSERT_TRUE(paster().hasDestination());
+    m_fixture.sim->accessibility().setHung(StartupFixture::editorPid, true);
+    m_fixture.advance(0.3 + GetParam().busyFor);
+    EXPECT_EQ(board(), "text");
+    EXPECT_EQ(postedPastes(), 0);
+    m_fixture.sim->accessibility().setHung(StartupFixture::editorPid, false);
+    m_fixture.advance(0.1);
+    EXPECT_EQ(board(), GetParam().pictureFollows ? "picture" : "text");
+    EXPECT_EQ(postedPastes(), GetParam().pictureFollows ? 1 : 0);
+    m_fixture.advance(1);
+    EXPECT_EQ(board(), GetParam().pictureFollows ? "text+picture" : "text");
+    EXPECT_TRUE(holdsNothing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TwoStepPasterBusyTest,
+    testing::Values(BusyCase { "late", 0.4, true }, BusyCase { "never", TwoStepPaster::answerWait + 0.05, false }),
+    [](const testing::TestParamInfo<BusyCase>& info) { return info.param.name; });
+
+TEST_F(TwoStepPasterTest, ABusyApplicationWhoseFocusMovedMeanwhileGetsNoPicture)
+{
+    armPlim();
+    userPresses();
+    ASSERT_TRUE(paster().hasDestination());
+    sim::SimAccessibility& accessibility = m_fixture.sim->accessibility();
+    accessibility.setHung(StartupFixture::editorPid, true);
+    m_fixture.advance(0.4);
+    accessibility.setAttribute(QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"),
+        AXValue::fromElement(accessibility.element(QStringLiteral("title"))));
+    accessibility.setHung(StartupFixture::editorPid, false);
+    m_fixture.advance(2);
+    EXPECT_EQ(board(), "text");
+    EXPECT_EQ(postedPastes(), 0);
+    EXPECT_TRUE(holdsNothing());
 }
 
 // The key tap of a desktop that grabs the key takes the focus from the application until it has
@@ -374,9 +429,13 @@ TEST_F(TwoStepPasterTest, OurOwnPasteCountsAsTheFirstWhenTheApplicationComesToTh
     m_fixture.sim->workspace().setFrontmost(browserPid);
     armPlim();
     paster().pasteIntoApp(m_fixture.sim->workspace().runningApplication(StartupFixture::editorPid));
+    // Our own Ctrl+V does not go through the tap that waits for the user's.
+    const EventToken tap = 1;
+    EXPECT_FALSE(events().isTapEnabled(tap));
     m_fixture.advance(0.12);
     EXPECT_EQ(postedPastes(), 1);
     EXPECT_TRUE(paster().hasCountdown());
+    EXPECT_FALSE(paster().hasKeyTap());
     m_fixture.advance(0.3);
     EXPECT_EQ(board(), "picture");
     EXPECT_EQ(postedPastes(), 2);
@@ -394,6 +453,8 @@ TEST_F(TwoStepPasterTest, WhenTheApplicationDoesNotComeToTheFrontTheUserPastes)
     EXPECT_EQ(postedPastes(), 0);
     EXPECT_TRUE(paster().plan().isArmed());
     EXPECT_TRUE(paster().hasKeyTap());
+    const EventToken tap = 1;
+    EXPECT_TRUE(events().isTapEnabled(tap)) << "the tap is waiting for the user's paste again";
 
     m_fixture.sim->workspace().setActivationRefused(false);
     m_fixture.sim->workspace().setFrontmost(StartupFixture::editorPid);
