@@ -71,7 +71,8 @@ struct TwoStepPastePlan {
     };
     using Action = std::variant<StartCountdown, RestoreAfter, NoAction, PasteImage, RestoreFullPlim>;
 
-    // The modifier keys held with the paste key.
+    // The modifier keys held with the paste key, in the platform's vocabulary: `command` is Ctrl,
+    // `control` is Super, `option` is Alt.
     struct Modifiers {
         int rawValue = 0;
 
@@ -95,8 +96,8 @@ struct TwoStepPastePlan {
     bool isActive() const { return !std::holds_alternative<Idle>(stage); }
     bool isArmed() const { return std::holds_alternative<Armed>(stage); }
 
-    // A key-down of `keyCode` seen while armed. Only a plain Command-V that is not a repeat counts;
-    // anything else leaves the plan as it is.
+    // A key-down of `keyCode` seen while armed. Only a plain Ctrl+V (the command modifier alone)
+    // that is not a repeat counts; anything else leaves the plan as it is.
     Action pasteKeyDown(int keyCode, Modifiers modifiers, bool isRepeat, std::int64_t changeCount,
         std::optional<ProcessId> frontmostPid, double now);
     // The program itself performed the first paste.

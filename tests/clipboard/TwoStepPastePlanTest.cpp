@@ -101,7 +101,7 @@ const Stage idle = Plan::Idle {};
 
 INSTANTIATE_TEST_SUITE_P(Table, Guards,
     ::testing::Values(
-        // armed: a plain Command-V at the same count, in time, with a process
+        // armed: a plain Ctrl+V at the same count, in time, with a process
         EventCase { "keyStartsCountdown", armed7,
             [](Plan& p) { return p.pasteKeyDown(9, command, false, 7, 42, 400); }, countdown42,
             Plan::StartCountdown { 0.7 } },
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Guards,
         EventCase { "keyNoProcess", armed7,
             [](Plan& p) { return p.pasteKeyDown(9, command, false, 7, std::nullopt, 101); }, idle,
             Plan::NoAction {} },
-        // armed: keys that are not a plain Command-V leave it armed
+        // armed: keys that are not a plain Ctrl+V leave it armed
         EventCase { "keyWithShift", armed7,
             [](Plan& p) {
                 return p.pasteKeyDown(

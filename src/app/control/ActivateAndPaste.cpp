@@ -37,7 +37,7 @@ void ActivateAndPaste::run(
 
 void ActivateAndPaste::pasteIfInFront(ProcessId pid, const Completion& completion)
 {
-    // The application may have been slow, or the user went elsewhere: a Command-V must never land
+    // The application may have been slow, or the user went elsewhere: a Ctrl+V must never land
     // in whatever happens to be in front instead.
     const std::optional<RunningApplication> front = m_workspace.frontmostApplication();
     Outcome outcome = Outcome::userMustPaste;

@@ -12,7 +12,7 @@ class EventSystem;
 class Scheduler;
 class Workspace;
 
-// Brings an application to the front and, when asked and allowed, types Command-V into it for the
+// Brings an application to the front and, when asked and allowed, types Ctrl+V into it for the
 // user. It writes nothing to the pasteboard: the caller has written it before. The history window
 // delivers a chosen item with it, the two-step paster the text of a plim.
 //
@@ -25,7 +25,7 @@ public:
     enum class Paste { no, yes };
     enum class Outcome {
         userMustPaste, // nothing was posted
-        posted, // Command-V was posted (at least one of its two events)
+        posted, // Ctrl+V was posted (at least one of its two events)
     };
     using Completion = std::function<void(Outcome)>;
 
