@@ -7,6 +7,7 @@
 #include "app/history/ClipTrail.h"
 #include "app/history/ClipboardViewModel.h"
 #include "app/history/DashedRule.h"
+#include "app/history/ExactTextSwitch.h"
 #include "app/history/FieldSwitchRow.h"
 #include "app/history/FileIcon.h"
 #include "app/history/ImagePreview.h"
@@ -14,7 +15,6 @@
 #include "app/history/LooksLikeCode.h"
 #include "app/kit/Binding.h"
 #include "app/kit/KitLabel.h"
-#include "app/kit/SegmentedChips.h"
 #include "app/kit/StatusPill.h"
 #include "effects/EffectsEnvironment.h"
 #include "model/ClipTitle.h"
@@ -54,10 +54,9 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_title(new KitLabel(QString(), ThemeFont { 11.5, ThemeFont::Weight::semibold }, Theme::ink(), m_headerLine))
     , m_document(new KitLabel(QString(), ThemeFont { 11.5 }, Theme::inkSecondary(), m_headerLine))
     , m_tag(new StatusPill(QStringLiteral("Context"), StatusPill::Tone::accent, m_content))
-    , m_exactSwitch(new SegmentedChips({ QStringLiteral("Preview"), QStringLiteral("Exact text") },
-          Binding<int> { [this] { return m_model.showsExactText() ? 1 : 0; },
-              [this](int index) { m_model.setShowsExactText(index == 1); } },
-          QStringLiteral("Preview or exact text"), m_motion, m_content))
+    , m_exactSwitch(new ExactTextSwitch(Binding<int> { [this] { return m_model.showsExactText() ? 1 : 0; },
+                                            [this](int index) { m_model.setShowsExactText(index == 1); } },
+          m_motion, m_content))
     , m_previews(new QStackedWidget(m_content))
     , m_textScroll(new QScrollArea(m_previews))
     , m_text(new KitLabel(QString(), Theme::readingFont(), Theme::ink()))
@@ -199,6 +198,7 @@ void HistoryDetailView::refresh()
     m_exactSwitch->setVisible(item->hasContext);
     m_exactSwitch->setEnabled(item->hasContext && exact.has_value());
     m_exactSwitch->sync();
+    m_exactSwitch->setFocusStop(m_model.focusedStop() == ActionStop::exactText());
 
     const QString text = detail && detail->displayText ? *detail->displayText : item->preview;
     m_preview = choosePreview(*item, m_model.showsExactText(), exact.has_value());

@@ -24,7 +24,7 @@ class SendButton;
 class ImagePreview;
 class KitLabel;
 class FieldSwitchRow;
-class SegmentedChips;
+class ExactTextSwitch;
 class StatusPill;
 
 // The detail pane beside the history list: where the selected item came from (with a context
@@ -47,6 +47,7 @@ public:
     QString headerTitle() const;
     QString previewText() const;
     bool exactTextSwitchEnabled() const;
+    const ExactTextSwitch& exactTextSwitch() const { return *m_exactSwitch; }
     // Whether the text preview sets its text as code.
     bool showsTextAsCode() const;
     bool hasContextTag() const;
@@ -88,7 +89,7 @@ private:
     KitLabel* m_document;
     StatusPill* m_tag;
     int m_exactIndex = 0;
-    SegmentedChips* m_exactSwitch;
+    ExactTextSwitch* m_exactSwitch;
     QStackedWidget* m_previews;
     QScrollArea* m_textScroll;
     KitLabel* m_text;

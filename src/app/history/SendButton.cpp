@@ -169,11 +169,7 @@ void SendButton::paintEvent(QPaintEvent*)
     }
 
     if (m_focusStop) {
-        // Stroked 2 wide inside the edge of the face grown by 3: between 1 and 3 outside it.
-        painter.setOpacity(1.0);
-        painter.setPen(QPen(Theme::accent().color(*this), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(rounded(area.adjusted(-2, -2, 2, 2), radius + 2));
+        FocusRing::paint(painter, area, radius, *this);
     }
 }
 

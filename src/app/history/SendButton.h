@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/history/FocusRing.h"
 #include "model/HistoryAction.h"
 
 #include <QAbstractButton>
@@ -38,7 +39,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    static constexpr int ringRoom = 3;
+    static constexpr int ringRoom = FocusRing::room;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "HistoryWindowFixture.h"
 
 #include "app/history/ClipboardView.h"
+#include "app/history/ExactTextSwitch.h"
 #include "app/history/FieldSwitchRow.h"
 #include "app/history/SmallSwitchStyle.h"
 #include "app/foundation/Theme.h"
@@ -632,6 +633,49 @@ TEST_F(HistoryDetailViewTest, TheKeysReachTheExactTextAndEveryFieldSwitch)
     // Leaving the exact text takes the focus off the field switches it hides.
     model->setShowsExactText(false);
     EXPECT_EQ(model->focusedStop(), ActionStop::exactText());
+}
+
+// The keys resting on the exact-text switch ring it as they ring a send button: an accent stroke
+// just outside the chips' bar, which itself is drawn as before; the ring goes when the stop moves.
+TEST_F(HistoryDetailViewTest, TheExactTextStopRingsTheSwitch)
+{
+    addWebQuote(*env, now.addingSeconds(-50));
+    open();
+    view->resize(760, 480);
+    view->show();
+    QCoreApplication::processEvents();
+    ExactTextSwitch& exact = const_cast<ExactTextSwitch&>(pane().exactTextSwitch());
+    ASSERT_TRUE(exact.isVisible());
+    ASSERT_TRUE(exact.isEnabled());
+    EXPECT_FALSE(exact.isFocusStop());
+    const QImage resting = exact.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+    model->setFocusedStop(ActionStop::exactText());
+    EXPECT_TRUE(exact.isFocusStop());
+    const QImage focused = exact.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    saveForReview(focused, QStringLiteral("history-exact-text-focused"));
+    ASSERT_EQ(focused.size(), resting.size());
+
+    const QRect bar = exact.barRect().toRect();
+    const QColor accent = Theme::accent().color(exact);
+    const auto isAccent = [&](const QColor& colour) {
+        return std::abs(colour.red() - accent.red()) < 24 && std::abs(colour.green() - accent.green()) < 24
+            && std::abs(colour.blue() - accent.blue()) < 24;
+    };
+    // Two points outside each edge, half way along it: on the ring when focused, never before.
+    const QPoint outside[] = { { bar.left() - 2, bar.center().y() }, { bar.right() + 2, bar.center().y() },
+        { bar.center().x(), bar.top() - 2 }, { bar.center().x(), bar.bottom() + 2 } };
+    for (const QPoint& point : outside) {
+        EXPECT_TRUE(isAccent(focused.pixelColor(point))) << point.x() << ", " << point.y();
+        EXPECT_FALSE(isAccent(resting.pixelColor(point))) << point.x() << ", " << point.y();
+    }
+    // The bar is drawn as before: the ring's curve only cuts the corners of its bounding box.
+    const QRect inside = bar.adjusted(3, 3, -3, -3);
+    EXPECT_EQ(focused.copy(inside), resting.copy(inside)) << "the ring lies over the bar";
+
+    model->setFocusedStop(std::nullopt);
+    EXPECT_FALSE(exact.isFocusStop());
+    EXPECT_EQ(exact.grab().toImage().convertToFormat(QImage::Format_ARGB32), resting);
 }
 
 TEST(SmallSwitchStyleTest, KnobSitsTwoPointsInsideTheEndItIsOn)
