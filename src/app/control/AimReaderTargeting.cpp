@@ -28,6 +28,7 @@ public:
     }
     void waitForStartingPlace() override { m_scroller->waitForStartingPlace(); }
     void startingPlaceRead() override { m_scroller->startingPlaceRead(); }
+    void setOnClick(std::function<void(Date)> handler) override { m_scroller->setOnClick(std::move(handler)); }
 
 private:
     std::unique_ptr<RegionAutoscroller> m_scroller;

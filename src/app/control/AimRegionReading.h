@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Date.h"
 #include "model/Rect.h"
 
 #include <functional>
@@ -22,6 +23,8 @@ public:
     virtual void update(const Rect& region) = 0;
     // The scroll offset the autoscroller reported; keeps the blocks read before scrolling.
     virtual void setOffset(double offset) = 0;
+    // The autoscroller posted a whole wheel click at `at`: what is read across it is not gathered.
+    virtual void noteClick(Date at) = 0;
     // Called at once when either end of the content is already known.
     virtual void setOnContentExtent(ExtentHandler handler) = 0;
     virtual void setOnRegistration(RegistrationHandler handler) = 0;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/Date.h"
+
+#include <functional>
 #include <optional>
 
 namespace plim {
@@ -19,6 +22,9 @@ public:
     // Nothing scrolls until `startingPlaceRead` (or a short while has passed).
     virtual void waitForStartingPlace() = 0;
     virtual void startingPlaceRead() = 0;
+    // Called on the main thread with the date of each whole wheel click it posts, right after it
+    // went: the content jumps then, before the offset it reaches is reported.
+    virtual void setOnClick(std::function<void(Date)> handler) = 0;
 };
 
 } // namespace plim

@@ -17,6 +17,11 @@ void PeekRegionReading::setOffset(double offset)
     m_peek->setOffset(offset);
 }
 
+void PeekRegionReading::noteClick(Date at)
+{
+    m_peek->noteClick(at);
+}
+
 void PeekRegionReading::setOnContentExtent(ExtentHandler handler)
 {
     m_peek->setOnContentExtent(std::move(handler));

@@ -15,6 +15,7 @@ public:
 
     void update(const Rect& region) override;
     void setOffset(double offset) override;
+    void noteClick(Date at) override;
     void setOnContentExtent(ExtentHandler handler) override;
     void setOnRegistration(RegistrationHandler handler) override;
     void setOnStartingPlaceRead(std::function<void()> handler) override;

@@ -117,6 +117,13 @@ void PointerAimController::anchorRegion()
                 (*self)->m_regionScroll->registerReading(merged, passedOffset);
             }
         });
+        if (m_regionScroll) {
+            m_regionScroll->setOnClick([weak](Date at) {
+                if (const auto self = weak.lock(); self && *self && (*self)->m_regionPeek) {
+                    (*self)->m_regionPeek->noteClick(at);
+                }
+            });
+        }
         // Scrolling waits for a read of what the region starts on: content scrolled away
         // unread is missing from the plim (a text view gives only the lines it shows).
         if (m_regionScroll) {

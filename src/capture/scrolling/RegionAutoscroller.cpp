@@ -17,6 +17,7 @@ namespace plim {
 struct RegionAutoscroller::Delivery {
     double offset = 0;
     std::function<void(double)> onOffset;
+    std::function<void(Date)> onClick;
 };
 
 struct RegionAutoscroller::Probing {
@@ -57,6 +58,14 @@ RegionAutoscroller::RegionAutoscroller(Facilities facilities, PointerReader poin
                     if (target->onOffset) {
                         target->onOffset(offset);
                     }
+                }
+            });
+        });
+        // The desktop's wheel posts on the main queue too, so a click is reported there after it went.
+        engine->setClickReport([delivery, &main](Date at) {
+            main.post([delivery, at] {
+                if (const std::shared_ptr<Delivery> target = delivery.lock(); target && target->onClick) {
+                    target->onClick(at);
                 }
             });
         });
@@ -202,6 +211,11 @@ void RegionAutoscroller::startingPlaceRead()
 void RegionAutoscroller::setContentExtent(std::optional<double> top, std::optional<double> bottom)
 {
     m_engine->queue().post([engine = m_engine, top, bottom] { engine->setContentExtent(top, bottom); });
+}
+
+void RegionAutoscroller::setOnClick(std::function<void(Date)> onClick)
+{
+    m_delivery->onClick = std::move(onClick);
 }
 
 double RegionAutoscroller::offset() const

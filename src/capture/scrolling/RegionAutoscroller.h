@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Date.h"
 #include "model/Point.h"
 
 #include <cstdint>
@@ -109,6 +110,11 @@ public:
     // Long enough for the region reader's short first read and the read with the whole deadline
     // that follows when the first ran out.
     static constexpr double startingPlaceWait = 3.0;
+
+    // Called on the main thread with the date of each whole wheel click the engine posts (a
+    // wheel that scrolls in clicks), after the click itself has gone; never after this object is
+    // gone.
+    void setOnClick(std::function<void(Date)> onClick);
 
     // The last offset delivered to `onOffset`; 0 until then.
     double offset() const;

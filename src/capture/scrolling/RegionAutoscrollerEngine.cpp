@@ -51,6 +51,12 @@ void RegionAutoscroller::Engine::setReport(std::function<void(double)> report)
     m_report = std::move(report);
 }
 
+void RegionAutoscroller::Engine::setClickReport(std::function<void(Date)> report)
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    m_clickReport = std::move(report);
+}
+
 double RegionAutoscroller::Engine::speedNow() const
 {
     const Point pointer = m_pointer();
@@ -228,6 +234,11 @@ void RegionAutoscroller::Engine::stepClick(double speed)
     const double amount = -sign * core.direction * stepping.clickPixels;
     if (m_postWheel) {
         m_postWheel(location, static_cast<std::int32_t>(amount));
+    }
+    // The content jumps from now on, though its movement is believed only once it has come to
+    // rest: a read under way meanwhile must know.
+    if (m_clickReport) {
+        m_clickReport(m_clock.now());
     }
     // Only a sample of the content at rest after the last click shows where this one starts.
     const bool restSample = m_probeRunning && m_previousSample

@@ -3,6 +3,7 @@
 #include "capture/scrolling/AutoscrollCore.h"
 #include "capture/scrolling/RegionAutoscroller.h"
 #include "capture/scrolling/StripProbe.h"
+#include "model/Date.h"
 #include "platform/Scheduler.h"
 
 #include <deque>
@@ -115,6 +116,8 @@ public:
 
     // Receives each new offset, on the engine's queue.
     void setReport(std::function<void(double)> report);
+    // Receives the date of each whole click right after it was posted, on the engine's queue.
+    void setClickReport(std::function<void(Date)> report);
 
     void start();
     void stop();
@@ -164,6 +167,7 @@ private:
     PointerReader m_pointer;
     WheelPoster m_postWheel;
     std::function<void(double)> m_report;
+    std::function<void(Date)> m_clickReport;
     std::optional<AutoscrollCore> m_core;
     std::optional<AXUIElement> m_element;
     TaskHandle m_timer;

@@ -7,6 +7,7 @@
 #include "model/Point.h"
 
 #include <optional>
+#include <vector>
 
 namespace plim {
 
@@ -31,15 +32,26 @@ public:
     std::optional<Date> firstMovedAt;
     Date lastMovedAt = distantPast;
     ScrolledBlocks blocks;
+    // Every movement and every whole wheel click so far, in date order.
+    std::vector<Date> moves;
+    std::vector<Date> clicks;
 
-    // Records a movement at `date`.
+    // Records a movement at `date`. Dates may come out of order: a wheel click is dated when it
+    // went, the offset it led to when it was believed, a moment later.
     void noteMove(Date date);
+    // Records a whole wheel click posted at `date`: the content jumps then, by a distance only a
+    // later read can tell.
+    void noteClick(Date date);
 
-    // Whether `snapshot` shows the content at rest: read before anything moved, or begun at
-    // least 0.3 s after the last movement.
+    // Whether `snapshot` shows the content at rest: it began and ended within one still period,
+    // begun at least 0.3 s after the movement before it and with nothing moving until it ended.
+    // One that ended before anything moved is at rest.
     bool isSettled(const WindowSnapshot& snapshot) const;
     // The same question under the name the region reader asks it.
     bool isUsable(const WindowSnapshot& snapshot) const { return isSettled(snapshot); }
+    // Whether a wheel click went while `snapshot` was being read: its pieces then show the
+    // content partly before the jump and partly after, at no one offset, and cannot be gathered.
+    bool spansClick(const WindowSnapshot& snapshot) const;
 };
 
 } // namespace plim

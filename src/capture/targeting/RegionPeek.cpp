@@ -268,6 +268,12 @@ void RegionPeek::applyBlocks(Read read)
     }
     if (read.scrolling && m_scroll) {
         double shift = 0;
+        if (read.isNew && m_scroll->spansClick(read.snapshot)) {
+            // Neither its pieces nor its extent stand at one offset; the read at rest after the
+            // click takes its place.
+            read.isNew = false;
+            read.extent.reset();
+        }
         if (read.isNew) {
             shift = m_scroll->blocks.merge(
                 read.entries, m_scroll->isUsable(read.snapshot), read.snapshot.offsetAtRead);
@@ -307,6 +313,33 @@ void RegionPeek::publish(std::vector<Rect> frames)
     }
 }
 
+void RegionPeek::beginScroll(double offset, Date movedAt)
+{
+    if (m_scroll || !m_key) {
+        return;
+    }
+    m_scroll = std::make_shared<ScrollSelection>(*m_key, m_anchor);
+    m_facilities.state.currentScroll = m_scroll;
+    // What the window showed before the first move is the start of the selection. A wide read
+    // taken later may no longer hold it (a text view gives only its visible lines), so it is
+    // gathered even when a new read comes first; one still under way at the move is not it.
+    if (m_snapshot && m_snapshot->offsetAtRead == offset && m_snapshot->capturedAt <= movedAt) {
+        m_startingPlace = m_snapshot;
+        if (!m_pending) {
+            m_pending = m_latest;
+        }
+    }
+}
+
+void RegionPeek::noteClick(Date at)
+{
+    PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
+    beginScroll(m_offset, at);
+    if (m_scroll) {
+        m_scroll->noteClick(at);
+    }
+}
+
 void RegionPeek::setOffset(double offset)
 {
     PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
@@ -315,22 +348,11 @@ void RegionPeek::setOffset(double offset)
     }
     const double old = m_offset;
     m_offset = offset;
-    if (!m_scroll && m_key) {
-        m_scroll = std::make_shared<ScrollSelection>(*m_key, m_anchor);
-        m_facilities.state.currentScroll = m_scroll;
-        // What the window showed before the first move is the start of the selection. A wide
-        // read taken later may no longer hold it (a text view gives only its visible lines), so
-        // it is gathered even when a new read comes first.
-        if (m_snapshot && m_snapshot->offsetAtRead == old) {
-            m_startingPlace = m_snapshot;
-            if (!m_pending) {
-                m_pending = m_latest;
-            }
-        }
-    }
+    const Date now = m_facilities.clock.now();
+    beginScroll(old, now);
     if (m_scroll) {
         m_scroll->offset = offset;
-        m_scroll->noteMove(m_facilities.clock.now());
+        m_scroll->noteMove(now);
         m_restRead.cancel();
         const std::weak_ptr<RegionPeek*> weak = m_self;
         m_restRead = m_facilities.scheduler.main().postAfter(restReadDelay, [weak] {

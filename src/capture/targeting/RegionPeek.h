@@ -84,6 +84,10 @@ public:
 
     // The autoscroller's accumulated offset (points, positive towards the content's end).
     void setOffset(double offset);
+    // The autoscroller posted a whole wheel click at `at`. The content jumps then, though the
+    // offset it moved to is believed only once it has come to rest; a read taken across the click
+    // is not gathered.
+    void noteClick(Date at);
     // The region's current rectangle, on every pointer move.
     void update(const Rect& rect);
 
@@ -95,6 +99,9 @@ private:
     struct Read;
 
     void findWindow();
+    // Makes the scroll selection at the content's first move, from an offset of `offset`; what
+    // the window showed before (read by `movedAt`) is the selection's start.
+    void beginScroll(double offset, Date movedAt);
     void readAtRest();
     void refreshSnapshot();
     bool needsRefresh() const;

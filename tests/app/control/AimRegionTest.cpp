@@ -139,6 +139,10 @@ TEST_F(AimRegionTest, ReaderAndAutoscrollerAreWiredTogether)
     ASSERT_TRUE(reading->startingPlaceRead);
     reading->startingPlaceRead();
     EXPECT_FALSE(scrolling->waitsForStartingPlace);
+    // The reader hears of each wheel click as it goes, before its offset is believed.
+    ASSERT_TRUE(scrolling->onClick);
+    scrolling->onClick(Date { 1000.25 });
+    EXPECT_EQ(reading->clicks, (std::vector<Date> { Date { 1000.25 } }));
 }
 
 TEST_F(AimRegionTest, HeldSelectionEndsAfterThirtySeconds)

@@ -18,6 +18,7 @@ struct RegionReadingLog {
     Point anchor;
     std::vector<Rect> updates;
     std::vector<double> offsets;
+    std::vector<Date> clicks;
     AimRegionReading::ExtentHandler extent;
     AimRegionReading::RegistrationHandler registration;
     std::function<void()> startingPlaceRead;
@@ -33,6 +34,7 @@ struct RegionScrollingLog {
     std::vector<std::pair<std::optional<double>, std::optional<double>>> extents;
     bool waitsForStartingPlace = false;
     std::function<void(double)> onOffset;
+    std::function<void(Date)> onClick;
 };
 
 class FakeRegionReading final : public AimRegionReading {
@@ -44,6 +46,7 @@ public:
     ~FakeRegionReading() override { m_log->alive = false; }
     void update(const Rect& region) override { m_log->updates.push_back(region); }
     void setOffset(double offset) override { m_log->offsets.push_back(offset); }
+    void noteClick(Date at) override { m_log->clicks.push_back(at); }
     void setOnContentExtent(ExtentHandler handler) override { m_log->extent = std::move(handler); }
     void setOnRegistration(RegistrationHandler handler) override { m_log->registration = std::move(handler); }
     void setOnStartingPlaceRead(std::function<void()> handler) override
@@ -82,6 +85,7 @@ public:
     }
     void waitForStartingPlace() override { m_log->waitsForStartingPlace = true; }
     void startingPlaceRead() override { m_log->waitsForStartingPlace = false; }
+    void setOnClick(std::function<void(Date)> handler) override { m_log->onClick = std::move(handler); }
 
 private:
     std::shared_ptr<RegionScrollingLog> m_log;

@@ -456,6 +456,39 @@ TEST_F(WholeClickAutoscrollerTest, WaitsForAReadTakenAtTheClicksBelief)
     EXPECT_EQ(m_wheels.size(), 3u);
 }
 
+TEST_F(WholeClickAutoscrollerTest, TellsEachClickWhenItGoesLongBeforeItsBelief)
+{
+    const auto scroller = make(Point { 200, 410 }, 40);
+    // Each click heard: when it went, and how many offsets had been reported by then.
+    std::vector<std::pair<Date, std::size_t>> clicks;
+    scroller->setOnClick([&](Date at) { clicks.emplace_back(at, m_offsets.size()); });
+    const Date started = m_platform.clock().now();
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(0.1);
+    ASSERT_EQ(m_wheels.size(), 1u);
+    ASSERT_EQ(clicks.size(), 1u) << "the click is told at once, not when it is believed";
+    EXPECT_TRUE(m_offsets.empty());
+    EXPECT_GE(clicks.front().first, started);
+    EXPECT_LE(clicks.front().first, started.addingSeconds(Engine::tickInterval));
+
+    scheduler().advance(Engine::clickSettle);
+    EXPECT_EQ(m_offsets, std::vector<double> { 40 });
+    scroller->registerReading(42, 40);
+    scheduler().advance(Engine::clickSettle);
+    ASSERT_EQ(m_wheels.size(), 2u);
+    ASSERT_EQ(clicks.size(), 2u);
+    // The offsets so far: the first click's belief and the read's correction of it.
+    EXPECT_EQ(clicks.back().second, 2u) << "the second click was told before its belief";
+    scheduler().advance(Engine::clickSettle);
+    EXPECT_EQ(m_offsets, (std::vector<double> { 40, 42, 84 }));
+
+    // Nothing is told once the autoscroller is gone.
+    scroller->stop();
+    scheduler().advance(3);
+    EXPECT_EQ(clicks.size(), 2u);
+}
+
 TEST_F(WholeClickAutoscrollerTest, AClickIsBelievedAndReadAfterThePointerLeavesTheBand)
 {
     const auto scroller = make(Point { 200, 410 }, 40);

@@ -499,16 +499,51 @@ TEST(ScrollSelectionTest, NoteMoveAndSettling)
     EXPECT_EQ(selection.lastMovedAt, start.addingSeconds(1));
     EXPECT_TRUE(selection.isSettled(before)) << "read before the first move";
 
+    // Reads of 0.4 s: settled only when begun at least 0.3 s after the move before them and
+    // ended before the next, whenever they are asked about.
     struct Case {
         double beganAfterLastMove;
         bool settled;
     };
-    for (const Case& c :
-        { Case { 0.2, false }, Case { 0.3, true }, Case { 0.7, true }, Case { -0.5, false } }) {
+    for (const Case& c : { Case { 0.2, false }, Case { 0.3, true }, Case { 0.7, true },
+             Case { -0.5, true }, Case { -0.2, false }, Case { -0.8, false } }) {
         WindowSnapshot read = snapshot(Rect(0, 0, 10, 10));
         read.duration = 0.4;
         read.capturedAt = start.addingSeconds(1 + c.beganAfterLastMove + 0.4);
         EXPECT_EQ(selection.isUsable(read), c.settled) << c.beganAfterLastMove;
+    }
+}
+
+TEST(ScrollSelectionTest, AReadAcrossAClickIsNeitherSettledNorGatherable)
+{
+    // A wheel click goes at 1 s; the offset it moved the content to is believed at 1.3 s, when
+    // the content has come to rest. A read that ended before that belief still saw the jump.
+    ScrollSelection selection(WindowSnapshotCache::Key { window(1) }, { 10, 10 });
+    selection.noteMove(start.addingSeconds(1.3));
+    selection.noteClick(start.addingSeconds(1));
+    EXPECT_EQ(selection.firstMovedAt, start.addingSeconds(1));
+    EXPECT_EQ(selection.lastMovedAt, start.addingSeconds(1.3));
+
+    struct Case {
+        const char* name;
+        double began;
+        double ended;
+        bool settled;
+        bool spans;
+    };
+    for (const Case& c : {
+             Case { "ended before the click", 0.2, 0.9, true, false },
+             Case { "began before the click and ended before the belief", 0.8, 1.2, false, true },
+             Case { "began at the click", 1.0, 1.2, false, true },
+             Case { "ended at the click", 0.6, 1.0, false, false },
+             Case { "began while the content came to rest", 1.1, 1.4, false, false },
+             Case { "began at rest after the belief", 1.6, 2.0, true, false },
+         }) {
+        WindowSnapshot read = snapshot(Rect(0, 0, 10, 10));
+        read.duration = c.ended - c.began;
+        read.capturedAt = start.addingSeconds(c.ended);
+        EXPECT_EQ(selection.isSettled(read), c.settled) << c.name;
+        EXPECT_EQ(selection.spansClick(read), c.spans) << c.name;
     }
 }
 
