@@ -4,6 +4,7 @@
 #include "platform/EventFlags.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace plim {
 
@@ -66,6 +67,11 @@ struct InputEvent {
     std::uint16_t keyCode = 0;
     // Key down: the key is held and the desktop repeats it.
     bool isRepeat = false;
+    // Key and flagsChanged events: when the user pressed or let go, in seconds on the desktop's
+    // own clock for input (the X server's time); none where the desktop does not say. Only the
+    // difference between two events' times means anything: it holds however late the program
+    // gets to them.
+    std::optional<double> timestamp;
 
     // Mouse events: 0 left, 1 right, 2 and up the other buttons.
     int buttonNumber = 0;

@@ -37,6 +37,12 @@ ContextCaptureCoordinator::ContextCaptureCoordinator(AppEnvironment& env, Captur
         }
     };
     m_aim->onSelectionHeldChanged = [&hotkeys](bool on) { hotkeys.setSelectionKeysActive(on); };
+    // A key of the aim that came before the aim had armed was no hot key: it takes the hot key's road.
+    m_aim->onLateAimKey = [&hotkeys](AimKey key) {
+        if (hotkeys.onHotkey) {
+            hotkeys.onHotkey(Hotkey::aim(key));
+        }
+    };
     m_aim->onCommentPickingChanged = [&hotkeys](bool on) { hotkeys.setCancelActive(on); };
     m_aim->onCommentPicked = [weak](Point point, Rect frame) {
         if (const auto self = weak.lock(); self && *self && (*self)->m_services.comment) {
@@ -51,6 +57,7 @@ ContextCaptureCoordinator::~ContextCaptureCoordinator()
     // The aim controller's callbacks name the hot-key manager; it stops calling them as it goes.
     m_aim->onAimingChanged = {};
     m_aim->onSelectionHeldChanged = {};
+    m_aim->onLateAimKey = {};
     m_aim->onCommentPickingChanged = {};
 }
 

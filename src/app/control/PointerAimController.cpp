@@ -83,10 +83,14 @@ void PointerAimController::start()
     };
     add(events.addGlobalMonitor(inputEventMask(InputEventType::flagsChanged),
         weakly(weak,
-            [](PointerAimController& self, const InputEvent& event) { self.handleFlags(event.flags); })));
+            [](PointerAimController& self, const InputEvent& event) {
+                self.handleFlags(event.flags, event.timestamp);
+            })));
     add(events.addGlobalMonitor(inputEventMask(InputEventType::keyDown),
         weakly(weak,
-            [](PointerAimController& self, const InputEvent& event) { self.handleKeyDown(event.keyCode); })));
+            [](PointerAimController& self, const InputEvent& event) {
+                self.handleKeyDown(event.keyCode, event.timestamp);
+            })));
     const InputEventMask mouseDowns = inputEventMask(
         InputEventType::leftMouseDown, InputEventType::rightMouseDown, InputEventType::otherMouseDown);
     add(events.addGlobalMonitor(
@@ -107,10 +111,10 @@ void PointerAimController::start()
                     controller.interrupt();
                     break;
                 case InputEventType::keyDown:
-                    controller.handleKeyDown(event.keyCode);
+                    controller.handleKeyDown(event.keyCode, event.timestamp);
                     break;
                 case InputEventType::flagsChanged:
-                    controller.handleFlags(event.flags);
+                    controller.handleFlags(event.flags, event.timestamp);
                     break;
                 default:
                     controller.handleMove();
@@ -131,7 +135,7 @@ void PointerAimController::stop()
     reset();
 }
 
-void PointerAimController::handleFlags(EventFlags flags)
+void PointerAimController::handleFlags(EventFlags flags, std::optional<double> at)
 {
     const EventFlags relevant = flags & EventFlag::deviceIndependentMask & ~ignoredFlags;
     m_heldFlags = relevant;
@@ -169,6 +173,7 @@ void PointerAimController::handleFlags(EventFlags flags)
         if (m_isAiming || m_armWork.isValid()) {
             return;
         }
+        m_armModifierAt = at;
         m_armWork = m_platform.scheduler.main().postAfter(
             aimArmDelay(modifier), weakly(weakSelf(), [](PointerAimController& self) { self.arm(); }));
         return;
@@ -204,7 +209,22 @@ void PointerAimController::arm()
     update(true);
 }
 
-void PointerAimController::handleKeyDown(std::uint16_t keyCode)
+std::optional<AimKey> PointerAimController::lateAimKey(std::uint32_t keyCode, std::optional<double> at) const
+{
+    // Times in whole milliseconds, as the X server gives them, subtract with a rounding error.
+    constexpr double rounding = 1e-6;
+    if (!at || !m_armModifierAt || *at - *m_armModifierAt < aimArmDelay(m_settings.aimModifier()) - rounding) {
+        return std::nullopt;
+    }
+    for (AimKey key : { AimKey::copy, AimKey::copyWithScreenshot, AimKey::region, AimKey::paste }) {
+        if (keyCode == m_settings.keyCode(key)) {
+            return key;
+        }
+    }
+    return std::nullopt;
+}
+
+void PointerAimController::handleKeyDown(std::uint16_t keyCode, std::optional<double> at)
 {
     const std::uint32_t code = keyCode;
     if (m_isPickingComment) {
@@ -212,6 +232,21 @@ void PointerAimController::handleKeyDown(std::uint16_t keyCode)
             interrupt();
         }
         return;
+    }
+    // A busy program can get the aim modifier and a key pressed well after it in one go, with the
+    // arming still pending: by their own times the aim had armed when the key came, so the key is
+    // the aim's, not an interruption. It went to the application as well (the aim's keys are hot
+    // keys only while aiming); what it does in the aim still has to happen.
+    if (!m_isAiming && m_armWork.isValid()) {
+        if (const std::optional<AimKey> key = lateAimKey(code, at)) {
+            m_log.debug(QStringLiteral("aim key before the arming: armed at once"));
+            cancel(m_armWork);
+            arm();
+            if (onLateAimKey) {
+                onLateAimKey(*key);
+            }
+            return;
+        }
     }
     if (m_isAiming) {
         for (AimKey key :

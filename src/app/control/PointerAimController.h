@@ -72,8 +72,9 @@ public:
     void commentPickTick();
 
     // The event handlers the monitors call; public so the owner's own windows can feed them too.
-    void handleFlags(EventFlags flags);
-    void handleKeyDown(std::uint16_t keyCode);
+    // `at` is the event's own time (InputEvent::timestamp), when the desktop gives one.
+    void handleFlags(EventFlags flags, std::optional<double> at = std::nullopt);
+    void handleKeyDown(std::uint16_t keyCode, std::optional<double> at = std::nullopt);
     void handleMove();
     void interrupt();
 
@@ -97,9 +98,17 @@ public:
     std::function<void(bool)> onCommentPickingChanged;
     std::function<void(bool)> onAimingChanged;
     std::function<void(bool)> onSelectionHeldChanged;
+    // An aim key (copy, copy with screenshot, region, paste) that the user pressed after the
+    // arming delay by the events' own times, but that reached the program before the aim had
+    // armed: the program was late, not the user early. The aim is armed by then; the key was never
+    // a hot key, so the owner acts on it as on its hot key.
+    std::function<void(AimKey)> onLateAimKey;
 
 private:
     void arm();
+    // The aim key `keyCode` names, when it came at `at` after the arming delay since the aim
+    // modifier went down; none otherwise, or when either time is unknown.
+    std::optional<AimKey> lateAimKey(std::uint32_t keyCode, std::optional<double> at) const;
     void update(bool forced);
     void scheduleTrailingUpdate(double delay);
     void regionMove();
@@ -126,6 +135,8 @@ private:
     std::optional<Rect> m_outlinedFrame;
     std::vector<EventToken> m_monitors;
     TaskHandle m_armWork;
+    // When the aim modifier went down for the pending arming, by the event's own time.
+    std::optional<double> m_armModifierAt;
     bool m_isAiming = false;
     EventFlags m_heldFlags = 0;
     bool m_isInterrupted = false;

@@ -30,6 +30,12 @@ struct FreeDeleter {
 
 template <typename T> using XcbPointer = std::unique_ptr<T, FreeDeleter>;
 
+// The X server counts its time in milliseconds since it started (wrapping after 49 days).
+double serverSeconds(std::uint32_t milliseconds)
+{
+    return double(milliseconds) / 1000;
+}
+
 constexpr InputEventMask motionTypes = inputEventMask(InputEventType::mouseMoved,
     InputEventType::leftMouseDragged, InputEventType::rightMouseDragged, InputEventType::otherMouseDragged);
 
@@ -353,7 +359,7 @@ void X11EventSystem::handle(const xcb_generic_event_t& event)
         }
         // The raw key and button events share one layout.
         const auto& raw = reinterpret_cast<const xcb_input_raw_key_press_event_t&>(event);
-        handleRaw(generic.event_type, raw.detail, raw.flags);
+        handleRaw(generic.event_type, raw.detail, raw.flags, raw.time);
         return;
     }
     case XCB_KEY_PRESS:
@@ -378,7 +384,7 @@ void X11EventSystem::handle(const xcb_generic_event_t& event)
     }
 }
 
-void X11EventSystem::handleRaw(std::uint16_t type, std::uint32_t detail, std::uint32_t flags)
+void X11EventSystem::handleRaw(std::uint16_t type, std::uint32_t detail, std::uint32_t flags, std::uint32_t time)
 {
     InputEvent event;
     switch (type) {
@@ -418,6 +424,7 @@ void X11EventSystem::handleRaw(std::uint16_t type, std::uint32_t detail, std::ui
             event.isRepeat = down && (wasDown || (flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) != 0);
         }
         event.flags = trackedFlags();
+        event.timestamp = serverSeconds(time);
         break;
     }
     case XCB_INPUT_RAW_BUTTON_PRESS:

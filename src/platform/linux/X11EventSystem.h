@@ -117,7 +117,8 @@ private:
     bool grabTap(const KeyTap& tap);
     void ungrabTap(const KeyTap& tap);
     void handle(const xcb_generic_event_t& event);
-    void handleRaw(std::uint16_t type, std::uint32_t detail, std::uint32_t flags);
+    // `time`: the X server's time of the event, in milliseconds.
+    void handleRaw(std::uint16_t type, std::uint32_t detail, std::uint32_t flags, std::uint32_t time);
     void handleTapPress(const xcb_key_press_event_t& press);
     void noteEvent(InputEventType type);
     void deliverGlobal(InputEvent event);

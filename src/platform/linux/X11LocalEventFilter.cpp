@@ -114,6 +114,8 @@ bool X11LocalEventFilter::eventFilter(QObject* watched, QEvent* event)
             input.isRepeat = key->isAutoRepeat() && event->type() == QEvent::KeyPress;
         }
         input.location = locationOf(QCursor::pos());
+        // On xcb a key event's time is the X server's, in milliseconds, as the raw events have it.
+        input.timestamp = double(key->timestamp()) / 1000;
         break;
     }
     case QEvent::MouseButtonPress:

@@ -156,5 +156,42 @@ TEST_F(MainRoadTest, TheRoutesReachTheAimAndTheCommentKeyTogglesPicking)
     EXPECT_EQ(environment().repository().count(), 0);
 }
 
+TEST_F(MainRoadTest, AnAimKeyThatReachesABusyProgramBeforeTheArmingStillDoesItsWork)
+{
+    const auto controllers = captureSide.lock();
+    ASSERT_NE(controllers, nullptr);
+    PointerAimController& aim = controllers->coordinator().aim();
+    const AppSettings& settings = environment().settings();
+    // The user holds the aim modifier, waits, and presses a key of the aim; the program was busy
+    // and gets both in one go, before its arming delay has passed.
+    const auto modifierThenKey = [&](AimKey aimKey, double at) {
+        InputEvent modifier;
+        modifier.type = InputEventType::flagsChanged;
+        modifier.flags = test::AimTestBed::leftOption;
+        modifier.keyCode = 58;
+        modifier.timestamp = at;
+        InputEvent key;
+        key.type = InputEventType::keyDown;
+        key.flags = test::AimTestBed::leftOption;
+        key.keyCode = std::uint16_t(settings.keyCode(aimKey));
+        key.timestamp = at + 0.6;
+        sim().eventSystem().inject(modifier);
+        sim().eventSystem().inject(key);
+    };
+
+    sim().eventSystem().injectMouse(InputEventType::mouseMoved, Point { 150, 110 });
+    modifierThenKey(AimKey::copy, 100);
+    fixture.advance(1);
+    EXPECT_TRUE(boardText().contains(QStringLiteral("Apples and pears"))) << boardText().toStdString();
+    sim().eventSystem().injectFlagsChanged(EventFlags {});
+    fixture.advance(0.5);
+
+    modifierThenKey(AimKey::region, 200);
+    EXPECT_TRUE(aim.isAiming());
+    EXPECT_TRUE(aim.regionAnchor().has_value()) << "the region key anchored no region";
+    // The aim's keys are hot keys from then on, as after an arming on time.
+    EXPECT_TRUE(sim().hotKeys().press(settings.keyCode(AimKey::copy), carbonModifiers(settings.aimModifier())));
+}
+
 } // namespace
 } // namespace plim

@@ -170,6 +170,66 @@ TEST(PointerAimControllerTest, StartingTwiceDoesNotPileUpMonitorsAndLocalEventsP
     EXPECT_FALSE(bed.aim->isAiming());
 }
 
+// A busy program gets the aim modifier and a key pressed after it in one go, the arming still
+// pending. The events' own times tell whether the user waited for the aim or pressed a shortcut of
+// the application.
+TEST(PointerAimControllerTest, AKeyOfTheAimThatCameBeforeTheArmingIsTheAimsByTheEventsOwnTimes)
+{
+    struct Case {
+        const char* name;
+        AimKey key; // pressed; AimKey::comment stands for a key that is none of the aim's here
+        std::optional<double> modifierAt;
+        std::optional<double> keyAt;
+        bool aiming;
+        std::vector<AimKey> acted;
+    };
+    const std::vector<Case> cases {
+        { "the region key 0.6 s after the modifier", AimKey::region, 10.0, 10.6, true, { AimKey::region } },
+        { "the copy key just past the arming delay", AimKey::copy, 10.0, 10.1, true, { AimKey::copy } },
+        { "the paste key after a long hold", AimKey::paste, 10.0, 13.0, true, { AimKey::paste } },
+        { "the region key at once, an application's shortcut", AimKey::region, 10.0, 10.05, false, {} },
+        { "a key that is not the aim's", AimKey::comment, 10.0, 10.6, false, {} },
+        { "times the desktop does not give", AimKey::region, std::nullopt, std::nullopt, false, {} },
+        { "the modifier's time unknown", AimKey::region, std::nullopt, 10.6, false, {} },
+    };
+    for (const Case& c : cases) {
+        AimTestBed bed;
+        bed.targeting.addElement(Rect(100, 100, 200, 50), QStringLiteral("text"));
+        std::vector<AimKey> acted;
+        bed.aim->onLateAimKey = [&](AimKey key) {
+            acted.push_back(key);
+            if (key == AimKey::region) {
+                bed.aim->anchorRegion();
+            }
+        };
+        bed.moveTo(Point { 150, 120 });
+        const std::uint16_t code = c.key == AimKey::comment
+            ? std::uint16_t(7) // X
+            : std::uint16_t(bed.environment->settings().keyCode(c.key));
+        InputEvent modifier;
+        modifier.type = InputEventType::flagsChanged;
+        modifier.flags = leftOption;
+        modifier.keyCode = 58;
+        modifier.timestamp = c.modifierAt;
+        InputEvent key;
+        key.type = InputEventType::keyDown;
+        key.flags = leftOption;
+        key.keyCode = code;
+        key.timestamp = c.keyAt;
+        bed.events().inject(modifier);
+        bed.events().inject(key);
+
+        EXPECT_EQ(bed.aim->isAiming(), c.aiming) << c.name;
+        EXPECT_EQ(bed.aim->isInterrupted(), !c.aiming) << c.name;
+        EXPECT_EQ(acted, c.acted) << c.name;
+        EXPECT_EQ(bed.aim->regionAnchor().has_value(), c.acted == std::vector<AimKey> { AimKey::region }) << c.name;
+        // The arming that was pending does not come again later.
+        bed.advance(0.2);
+        EXPECT_EQ(bed.aimingChanges, c.aiming ? std::vector<bool> { true } : std::vector<bool> {}) << c.name;
+        EXPECT_EQ(bed.aim->isAiming(), c.aiming) << c.name;
+    }
+}
+
 TEST(PointerAimControllerTest, RefusedMonitorsAreLeftOut)
 {
     AimTestBed bed;
