@@ -53,6 +53,11 @@ bool ScrollSelection::isSettled(const WindowSnapshot& snapshot) const
     return !anyWithin(moves, began.addingSeconds(-(settleTime - rounding)), snapshot.capturedAt);
 }
 
+bool ScrollSelection::isCurrent(const WindowSnapshot& snapshot) const
+{
+    return isSettled(snapshot) && !(lastMovedAt > snapshot.capturedAt);
+}
+
 bool ScrollSelection::spansClick(const WindowSnapshot& snapshot) const
 {
     const Date began = snapshot.capturedAt.addingSeconds(-snapshot.duration);

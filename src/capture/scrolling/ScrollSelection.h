@@ -49,6 +49,10 @@ public:
     bool isSettled(const WindowSnapshot& snapshot) const;
     // The same question under the name the region reader asks it.
     bool isUsable(const WindowSnapshot& snapshot) const { return isSettled(snapshot); }
+    // Whether `snapshot` shows the content as it stands now: settled, and nothing has moved since
+    // it ended. A settled read taken before the last move is still right where it was taken, but
+    // no longer shows what the region ends on.
+    bool isCurrent(const WindowSnapshot& snapshot) const;
     // Whether a wheel click went while `snapshot` was being read: its pieces then show the
     // content partly before the jump and partly after, at no one offset, and cannot be gathered.
     bool spansClick(const WindowSnapshot& snapshot) const;

@@ -115,7 +115,7 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
 
     std::optional<WindowSnapshot> snapshot = shared.snapshotCache.lookup(
         *window, scrolled, m_facilities.clock.now(), maximumSnapshotAge, windowArea, windowArea);
-    if (snapshot && scrolled && !scroll->isUsable(*snapshot)) {
+    if (snapshot && scrolled && !scroll->isCurrent(*snapshot)) {
         snapshot.reset();
     }
     if (!snapshot) {

@@ -530,20 +530,22 @@ TEST(ScrollSelectionTest, AReadAcrossAClickIsNeitherSettledNorGatherable)
         double ended;
         bool settled;
         bool spans;
+        bool current; // shows the content as it stands after the last move
     };
     for (const Case& c : {
-             Case { "ended before the click", 0.2, 0.9, true, false },
-             Case { "began before the click and ended before the belief", 0.8, 1.2, false, true },
-             Case { "began at the click", 1.0, 1.2, false, true },
-             Case { "ended at the click", 0.6, 1.0, false, false },
-             Case { "began while the content came to rest", 1.1, 1.4, false, false },
-             Case { "began at rest after the belief", 1.6, 2.0, true, false },
+             Case { "ended before the click", 0.2, 0.9, true, false, false },
+             Case { "began before the click and ended before the belief", 0.8, 1.2, false, true, false },
+             Case { "began at the click", 1.0, 1.2, false, true, false },
+             Case { "ended at the click", 0.6, 1.0, false, false, false },
+             Case { "began while the content came to rest", 1.1, 1.4, false, false, false },
+             Case { "began at rest after the belief", 1.6, 2.0, true, false, true },
          }) {
         WindowSnapshot read = snapshot(Rect(0, 0, 10, 10));
         read.duration = c.ended - c.began;
         read.capturedAt = start.addingSeconds(c.ended);
         EXPECT_EQ(selection.isSettled(read), c.settled) << c.name;
         EXPECT_EQ(selection.spansClick(read), c.spans) << c.name;
+        EXPECT_EQ(selection.isCurrent(read), c.current) << c.name;
     }
 }
 

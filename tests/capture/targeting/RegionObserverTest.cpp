@@ -1,6 +1,8 @@
 #include "capture/targeting/RegionObserver.h"
 #include "capture/targeting/AccessibilityTargetFailure.h"
 #include "capture/targeting/RegionReadingState.h"
+#include "capture/scrolling/WindowSnapshotReader.h"
+#include "platform/AXValue.h"
 #include "platform/sim/SimPlatform.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +126,39 @@ TEST_F(RegionObserverTest, AnotherWindowsScrollOnlyKeepsTheProbeInsideThatWindow
     EXPECT_EQ(observation.windowTitle, QStringLiteral("Side"));
     EXPECT_FALSE(observation.regionText.has_value()) << "read as if nothing had scrolled";
     EXPECT_EQ(m_platform.sleeper().count(), 0);
+}
+
+TEST_F(RegionObserverTest, ASettledReadTakenBeforeTheLastMoveIsReadAgain)
+{
+    // The live reading read the window at rest at offset 60; then the last wheel click scrolled a
+    // new paragraph into view, and the region is plimmed at once after its belief.
+    auto scroll
+        = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, Point { 100, 100 });
+    const Date start = m_platform.clock().now();
+    scroll->noteMove(start.addingSeconds(-1));
+    scroll->offset = 60;
+    std::optional<WindowSnapshot> earlier = AccessibilityTarget::snapshotWindow(m_platform.accessibility(),
+        m_platform.clock(), nullptr, window(), std::nullopt, std::nullopt, true, 1.0);
+    ASSERT_TRUE(earlier);
+    earlier->offsetAtRead = 60;
+    m_state.snapshotCache.store(*earlier, window());
+    scroll->blocks.merge(earlier->scrollAreaEntries(scroll->anchor), true, 60);
+    scroll->noteClick(start.addingSeconds(0.1));
+    m_platform.clock().advance(0.4);
+    scroll->offset = 100;
+    scroll->noteMove(m_platform.clock().now());
+    m_state.currentScroll = scroll;
+    ASSERT_TRUE(scroll->isSettled(*earlier)) << "a read at rest, though taken before the last move";
+    m_platform.accessibility().setAttribute(
+        QStringLiteral("first"), QStringLiteral("AXPosition"), AXValue::fromPoint(Point { 20, 60 }));
+    m_platform.accessibility().setAttribute(
+        QStringLiteral("second"), QStringLiteral("AXPosition"), AXValue::fromPoint(Point { 20, 260 }));
+    m_platform.accessibility().graft(QStringLiteral("web"),
+        QStringLiteral("AXStaticText value=\"Newly shown\" frame=20,500,300,16"));
+
+    const auto [observation, capture] = observe(screenRect(0, 40, 800, 560));
+    ASSERT_TRUE(capture.has_value());
+    EXPECT_EQ(observation.regionText, QStringLiteral("First paragraph\n\nSecond paragraph\n\nNewly shown"));
 }
 
 } // namespace
