@@ -170,6 +170,7 @@ void RegionPeek::adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool whol
 {
     PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
     m_capturing = false;
+    const bool adopted = snapshot.has_value();
     if (snapshot) {
         // A read that ran out of time with the whole deadline is the best there is of a window this
         // slow to read: waiting longer would only let the content scroll away unread.
@@ -186,7 +187,11 @@ void RegionPeek::adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool whol
         m_pending = m_latest;
     }
     parse();
-    if (m_wantsRestRead) {
+    // A first read cut short by its deadline is followed at once by one with the whole deadline,
+    // not at the next pointer move: the pointer may rest below the area from now on, and
+    // scrolling waits for that read of where the region starts.
+    const bool startingPlaceDue = adopted && !m_scroll && !m_startingPlaceKnown;
+    if (m_wantsRestRead || startingPlaceDue) {
         refreshSnapshot();
     }
 }

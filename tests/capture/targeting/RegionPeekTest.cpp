@@ -284,5 +284,22 @@ TEST_F(RegionPeekTest, AReadUnderWayWhenAWheelClickWentIsNotGathered)
     EXPECT_EQ(tops[QStringLiteral("Second paragraph")], std::vector<double> { 300 });
 }
 
+TEST_F(RegionPeekTest, AFirstReadCutShortIsFollowedByAWholeOneThoughThePointerRests)
+{
+    // The region is drawn and the pointer rests below the area: no move asks for another read,
+    // and scrolling waits for a whole one of where the region starts.
+    int told = 0;
+    const auto peek = makePeek({ 100, 120 });
+    peek->setOnStartingPlaceRead([&] { ++told; });
+    m_platform.accessibility().setCallCost(100, 0.05);
+    peek->update(screenRect(0, 50, 400, 100));
+    m_platform.scheduler().advance(RegionPeek::firstCaptureDeadline + 0.1);
+    EXPECT_EQ(told, 0) << "a read cut short by its deadline is not the starting place";
+    m_platform.scheduler().advance(RegionPeek::captureDeadline);
+    EXPECT_EQ(told, 1);
+    m_platform.scheduler().advance(5);
+    EXPECT_EQ(told, 1);
+}
+
 } // namespace
 } // namespace plim
