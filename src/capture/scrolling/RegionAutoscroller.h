@@ -108,8 +108,9 @@ public:
     void waitForStartingPlace();
     void startingPlaceRead();
     // Long enough for the region reader's short first read and the read with the whole deadline
-    // that follows when the first ran out.
-    static constexpr double startingPlaceWait = 3.0;
+    // that follows when the first ran out, with the second or so that each waits to start and to
+    // be taken in on a busy desktop.
+    static constexpr double startingPlaceWait = 5.0;
 
     // Called on the main thread with the date of each whole wheel click the engine posts (a
     // wheel that scrolls in clicks), after the click itself has gone; never after this object is

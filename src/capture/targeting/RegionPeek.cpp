@@ -22,6 +22,8 @@ struct RegionPeek::Read {
     bool isNew = false;
     Rect parsed; // screen space
     std::vector<ScrolledBlocks::Entry> entries; // accessibility space
+    // The read reached the scroll area under the anchor: its entries are that area's.
+    bool inArea = false;
     std::optional<WindowSnapshot::Extent> extent;
     std::vector<Rect> frames; // screen space, when not scrolling
 };
@@ -247,6 +249,7 @@ void RegionPeek::parse()
         [read = std::move(read), axRect, anchor, screenHeight, &main, weak]() mutable {
             if (read.scrolling) {
                 if (read.isNew) {
+                    read.inArea = WindowSnapshot::scrollArea(read.snapshot.root, anchor) != nullptr;
                     read.entries = read.snapshot.scrollAreaEntries(anchor);
                     if (read.snapshot.wide) {
                         read.extent = read.snapshot.contentExtent(anchor);
@@ -273,9 +276,15 @@ void RegionPeek::applyBlocks(Read read)
     }
     if (read.scrolling && m_scroll) {
         double shift = 0;
+        m_areaSeen = m_areaSeen || (read.isNew && read.inArea);
         if (read.isNew && m_scroll->spansClick(read.snapshot)) {
             // Neither its pieces nor its extent stand at one offset; the read at rest after the
             // click takes its place.
+            read.isNew = false;
+            read.extent.reset();
+        } else if (read.isNew && m_areaSeen && !read.inArea) {
+            // A read that ran out of time before it reached the scrolling area gives the text around
+            // it, which stands still: registered, it would say the area had not moved.
             read.isNew = false;
             read.extent.reset();
         }

@@ -132,6 +132,8 @@ private:
     RegistrationHandler m_onRegistration;
     std::function<void()> m_onStartingPlaceRead;
     bool m_startingPlaceKnown = false;
+    // A read while scrolling has reached the scroll area under the anchor.
+    bool m_areaSeen = false;
     bool m_capturing = false;
     bool m_firstReadPosted = false;
     bool m_parsing = false;

@@ -301,5 +301,32 @@ TEST_F(RegionPeekTest, AFirstReadCutShortIsFollowedByAWholeOneThoughThePointerRe
     EXPECT_EQ(told, 1);
 }
 
+TEST_F(RegionPeekTest, AReadThatNeverReachedTheScrollingAreaIsNotGathered)
+{
+    std::vector<std::pair<double, double>> registrations;
+    const auto peek = makePeek({ 100, 120 });
+    peek->setOnRegistration(
+        [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
+    peek->setOffset(10);
+    peek->update(screenRect(0, 50, 400, 500));
+    settle();
+    ASSERT_EQ(registrations.size(), 1u);
+
+    // The next read runs out of time before it gets into the area: it holds only a heading that
+    // stands still above it.
+    m_platform.accessibility().remove(QStringLiteral("scroll"));
+    m_platform.accessibility().graft(
+        QStringLiteral("window"), QStringLiteral("AXStaticText value=\"Heading\" frame=20,10,300,16"));
+    m_platform.scheduler().advance(RegionPeek::scrollingSnapshotAge + 0.1);
+    peek->setOffset(50);
+    peek->update(screenRect(0, 50, 400, 520));
+    m_platform.scheduler().advance(RegionPeek::restReadDelay + 1);
+    EXPECT_EQ(registrations.size(), 1u) << "registered as if the area had not moved";
+    ASSERT_NE(m_state.currentScroll, nullptr);
+    for (const ScrolledBlock& block : m_state.currentScroll->blocks.blocks) {
+        EXPECT_NE(block.text, QStringLiteral("Heading"));
+    }
+}
+
 } // namespace
 } // namespace plim
