@@ -58,12 +58,4 @@ bool ScrollSelection::isCurrent(const WindowSnapshot& snapshot) const
     return isSettled(snapshot) && !(lastMovedAt > snapshot.capturedAt);
 }
 
-bool ScrollSelection::spansClick(const WindowSnapshot& snapshot) const
-{
-    const Date began = snapshot.capturedAt.addingSeconds(-snapshot.duration);
-    // A click dated the instant the read began may already have moved what it read first; one
-    // dated the instant it ended came too late to.
-    return anyWithin(clicks, began.addingSeconds(-rounding), snapshot.capturedAt.addingSeconds(-rounding));
-}
-
 } // namespace plim

@@ -53,9 +53,9 @@ public:
     // it ended. A settled read taken before the last move is still right where it was taken, but
     // no longer shows what the region ends on.
     bool isCurrent(const WindowSnapshot& snapshot) const;
-    // Whether a wheel click went while `snapshot` was being read: its pieces then show the
-    // content partly before the jump and partly after, at no one offset, and cannot be gathered.
-    bool spansClick(const WindowSnapshot& snapshot) const;
+    // Whether the content moves by whole wheel clicks: jumps whose length only a read at rest
+    // after each can tell.
+    bool goesByClicks() const { return !clicks.empty(); }
 };
 
 } // namespace plim

@@ -277,9 +277,11 @@ void RegionPeek::applyBlocks(Read read)
     if (read.scrolling && m_scroll) {
         double shift = 0;
         m_areaSeen = m_areaSeen || (read.isNew && read.inArea);
-        if (read.isNew && m_scroll->spansClick(read.snapshot)) {
-            // Neither its pieces nor its extent stand at one offset; the read at rest after the
-            // click takes its place.
+        if (read.isNew && m_scroll->goesByClicks() && !m_scroll->isSettled(read.snapshot)) {
+            // A click moves the content by a jump that takes a moment to finish, and the offset
+            // it reached is believed only then: a read across a click, or begun while the content
+            // still moved, shows it at no offset it names. The read at rest after each click,
+            // which the autoscroller waits for, takes its place.
             read.isNew = false;
             read.extent.reset();
         } else if (read.isNew && m_areaSeen && !read.inArea) {

@@ -514,7 +514,7 @@ TEST(ScrollSelectionTest, NoteMoveAndSettling)
     }
 }
 
-TEST(ScrollSelectionTest, AReadAcrossAClickIsNeitherSettledNorGatherable)
+TEST(ScrollSelectionTest, AReadAcrossAClickOrAsItsJumpEndsIsNotSettled)
 {
     // A wheel click goes at 1 s; the offset it moved the content to is believed at 1.3 s, when
     // the content has come to rest. A read that ended before that belief still saw the jump.
@@ -523,28 +523,27 @@ TEST(ScrollSelectionTest, AReadAcrossAClickIsNeitherSettledNorGatherable)
     selection.noteClick(start.addingSeconds(1));
     EXPECT_EQ(selection.firstMovedAt, start.addingSeconds(1));
     EXPECT_EQ(selection.lastMovedAt, start.addingSeconds(1.3));
+    EXPECT_TRUE(selection.goesByClicks());
 
     struct Case {
         const char* name;
         double began;
         double ended;
         bool settled;
-        bool spans;
         bool current; // shows the content as it stands after the last move
     };
     for (const Case& c : {
-             Case { "ended before the click", 0.2, 0.9, true, false, false },
-             Case { "began before the click and ended before the belief", 0.8, 1.2, false, true, false },
-             Case { "began at the click", 1.0, 1.2, false, true, false },
-             Case { "ended at the click", 0.6, 1.0, false, false, false },
-             Case { "began while the content came to rest", 1.1, 1.4, false, false, false },
-             Case { "began at rest after the belief", 1.6, 2.0, true, false, true },
+             Case { "ended before the click", 0.2, 0.9, true, false },
+             Case { "began before the click and ended before the belief", 0.8, 1.2, false, false },
+             Case { "began at the click", 1.0, 1.2, false, false },
+             Case { "ended at the click", 0.6, 1.0, false, false },
+             Case { "began while the content came to rest", 1.1, 1.4, false, false },
+             Case { "began at rest after the belief", 1.6, 2.0, true, true },
          }) {
         WindowSnapshot read = snapshot(Rect(0, 0, 10, 10));
         read.duration = c.ended - c.began;
         read.capturedAt = start.addingSeconds(c.ended);
         EXPECT_EQ(selection.isSettled(read), c.settled) << c.name;
-        EXPECT_EQ(selection.spansClick(read), c.spans) << c.name;
         EXPECT_EQ(selection.isCurrent(read), c.current) << c.name;
     }
 }

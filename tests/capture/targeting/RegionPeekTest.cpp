@@ -245,43 +245,60 @@ TEST_F(RegionPeekTest, AWindowTooSlowForTheWholeDeadlineStillGetsItsStartingPlac
     EXPECT_FALSE(m_published.empty()) << "nothing of the window was read";
 }
 
-TEST_F(RegionPeekTest, AReadUnderWayWhenAWheelClickWentIsNotGathered)
+// A read of the window begins; a wheel click goes `clickAfterReadBegins` seconds into it (or
+// before it, when negative), and the content jumps 39 pt before the rows are read. The
+// autoscroller believes the jump only once the content has come to rest, 0.3 s after the click.
+// What is gathered is the place the region started from, at offset 0, and the read at rest after
+// the belief: the read taken while the content jumped registers nothing.
+class RegionPeekClickTest : public RegionPeekTest {
+protected:
+    void expectOnlyReadsAtRestGathered(double clickAfterReadBegins)
+    {
+        std::vector<std::pair<double, double>> registrations;
+        const auto peek = makePeek({ 100, 120 });
+        peek->setOnRegistration(
+            [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
+        peek->update(screenRect(0, 50, 400, 300));
+        settle();
+        ASSERT_FALSE(m_published.empty());
+
+        m_platform.clock().advance(RegionPeek::snapshotAge + 0.1);
+        const Date click = m_platform.clock().now().addingSeconds(clickAfterReadBegins);
+        m_platform.accessibility().setCallCost(100, 0.02);
+        for (const auto& [name, y] : { std::pair { "first", 100 }, std::pair { "second", 300 } }) {
+            m_platform.accessibility().setAttribute(QString::fromLatin1(name), QStringLiteral("AXPosition"),
+                AXValue::fromPoint(Point { 20, y - 39.0 }));
+        }
+        if (clickAfterReadBegins < 0) {
+            peek->noteClick(click);
+        }
+        peek->update(screenRect(0, 50, 400, 320));
+        if (clickAfterReadBegins >= 0) {
+            m_platform.scheduler().main().postAfter(clickAfterReadBegins, [&] { peek->noteClick(click); });
+        }
+        m_platform.scheduler().advance(0.3);
+        ASSERT_NE(m_state.currentScroll, nullptr) << "the click began the scroll";
+        m_platform.scheduler().main().post([&] { peek->setOffset(39); });
+        m_platform.scheduler().advance(RegionPeek::restReadDelay + 1);
+
+        EXPECT_EQ(registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
+        std::map<QString, std::vector<double>> tops;
+        for (const ScrolledBlock& block : m_state.currentScroll->blocks.blocks) {
+            tops[block.text].push_back(block.frame.minY());
+        }
+        EXPECT_EQ(tops[QStringLiteral("First paragraph")], std::vector<double> { 100 });
+        EXPECT_EQ(tops[QStringLiteral("Second paragraph")], std::vector<double> { 300 });
+    }
+};
+
+TEST_F(RegionPeekClickTest, AReadUnderWayWhenAWheelClickWentIsNotGathered)
 {
-    std::vector<std::pair<double, double>> registrations;
-    const auto peek = makePeek({ 100, 120 });
-    peek->setOnRegistration(
-        [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
-    peek->update(screenRect(0, 50, 400, 300));
-    settle();
-    ASSERT_FALSE(m_published.empty());
+    expectOnlyReadsAtRestGathered(0.05);
+}
 
-    // A read of the window begins; 50 ms into it a wheel click goes, and the content jumps 39 pt
-    // before the rows are read. The autoscroller believes the jump only once the content has come
-    // to rest, 0.3 s after the click.
-    m_platform.clock().advance(RegionPeek::snapshotAge + 0.1);
-    const Date readBegins = m_platform.clock().now();
-    const Date click = readBegins.addingSeconds(0.05);
-    m_platform.accessibility().setCallCost(100, 0.02);
-    for (const auto& [name, y] : { std::pair { "first", 100 }, std::pair { "second", 300 } }) {
-        m_platform.accessibility().setAttribute(
-            QString::fromLatin1(name), QStringLiteral("AXPosition"), AXValue::fromPoint(Point { 20, y - 39.0 }));
-    }
-    peek->update(screenRect(0, 50, 400, 320));
-    m_platform.scheduler().main().postAfter(0.05, [&] { peek->noteClick(click); });
-    m_platform.scheduler().advance(0.3);
-    ASSERT_NE(m_state.currentScroll, nullptr) << "the click began the scroll";
-    m_platform.scheduler().main().post([&] { peek->setOffset(39); });
-    m_platform.scheduler().advance(RegionPeek::restReadDelay + 1);
-
-    // The place the region started from, at offset 0, and the read at rest after the belief; the
-    // read across the click registers nothing.
-    EXPECT_EQ(registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
-    std::map<QString, std::vector<double>> tops;
-    for (const ScrolledBlock& block : m_state.currentScroll->blocks.blocks) {
-        tops[block.text].push_back(block.frame.minY());
-    }
-    EXPECT_EQ(tops[QStringLiteral("First paragraph")], std::vector<double> { 100 });
-    EXPECT_EQ(tops[QStringLiteral("Second paragraph")], std::vector<double> { 300 });
+TEST_F(RegionPeekClickTest, AReadBegunAsTheJumpOfAClickEndsIsNotGathered)
+{
+    expectOnlyReadsAtRestGathered(-0.05);
 }
 
 TEST_F(RegionPeekTest, AFirstReadCutShortIsFollowedByAWholeOneThoughThePointerRests)
