@@ -149,8 +149,9 @@ TEST_F(BrowserRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOfI
         << "the plim was made without its picture";
 }
 
-// Held back: on a busy machine the box's first rows are lost now and then (Rows 01-03 in the
-// latest runs), though the read of the starting place is waited for. Run it with
+// Held back: it passes on a machine under the usual load of the other builds, but under added load
+// (six busy processes beside them) the reads of the window run out of time before they reach the
+// area, the starting place is never read whole, and its first rows are lost. Run it with
 // --gtest_also_run_disabled_tests.
 TEST_F(BrowserRoadDesktopTest, DISABLED_ARegionDraggedBelowAScrollingBoxScrollsItAndPlimsEveryRowOnce)
 {
@@ -169,9 +170,10 @@ TEST_F(BrowserRoadDesktopTest, DISABLED_ARegionDraggedBelowAScrollingBoxScrollsI
     EXPECT_FALSE(text.contains(FirefoxBrowser::lineText(1))) << text.toStdString();
 }
 
-// Held back: on a quiet machine it passes, but on a busy one the page often scrolls before the
-// read of the starting place, and the first lines are lost (as the box's first rows are above);
-// now and then a few lines also come twice. Run it with --gtest_also_run_disabled_tests.
+// Held back: it passes on a machine under the usual load of the other builds, but under added load
+// (six busy processes beside them) the reads of the window run out of time before they reach the
+// area, the starting place is never read whole, and its first lines are lost. Run it with
+// --gtest_also_run_disabled_tests.
 TEST_F(BrowserRoadDesktopTest, DISABLED_ARegionDraggedBelowThePageScrollsItAndPlimsEveryLineOnce)
 {
     const std::optional<AXUIElement> page = m_browser.document(accessibility());

@@ -159,8 +159,9 @@ QString logEntry(int n)
     return QStringLiteral("Entry %1 of the long log").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// Held back: on a quiet machine it passes, but on a busy one the document sometimes scrolls
-// before the read of the starting place, and the first line is lost. Run it with
+// Held back: it passes on a machine under the usual load of the other builds, but under added load
+// (six busy processes beside them) the reads of the window run out of time before they reach the
+// area, the starting place is never read whole, and its first lines are lost. Run it with
 // --gtest_also_run_disabled_tests.
 TEST_F(GeditRoadDesktopTest, DISABLED_ARegionDraggedBelowALongDocumentScrollsItAndPlimsEveryLineOnce)
 {
