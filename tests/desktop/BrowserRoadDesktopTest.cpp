@@ -18,26 +18,8 @@ using test::clipboardText;
 using test::FirefoxBrowser;
 using test::waitFor;
 
-class BrowserRoadDesktopTest : public test::PlimProgramFixture {
+class BrowserRoadDesktopTest : public test::FirefoxRoadFixture {
 protected:
-    BrowserRoadDesktopTest()
-        : PlimProgramFixture(WindowManager::openbox)
-    {
-    }
-
-    void SetUp() override
-    {
-        PlimProgramFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        if (!FirefoxBrowser::installed()) {
-            GTEST_SKIP() << "firefox-esr is not installed (scripts/setup installs it)";
-        }
-        const QString trouble = m_browser.start(accessibility());
-        ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
-    }
-
     // A point a few characters into the paragraph of `words`, on the words themselves.
     std::optional<Point> pointOn(const QString& words)
     {
@@ -107,7 +89,6 @@ protected:
         return frame && frame->minY() >= area.minY() - 1 && frame->maxY() <= area.maxY() + 1;
     }
 
-    FirefoxBrowser m_browser;
 };
 
 TEST_F(BrowserRoadDesktopTest, TwoCopyKeysInARowPlimTwoParagraphsWithThePage)

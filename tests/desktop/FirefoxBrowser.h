@@ -318,4 +318,30 @@ p.line { height: 30px; margin: 0; }
     QProcess m_process;
 };
 
+// The program under test beside Firefox ESR on the local page (with `more` markup in it), under
+// openbox; skipped where Firefox is not installed.
+class FirefoxRoadFixture : public PlimProgramFixture {
+protected:
+    explicit FirefoxRoadFixture(const QByteArray& more = {})
+        : PlimProgramFixture(WindowManager::openbox)
+        , m_browser(more)
+    {
+    }
+
+    void SetUp() override
+    {
+        PlimProgramFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (!FirefoxBrowser::installed()) {
+            GTEST_SKIP() << "firefox-esr is not installed (scripts/setup installs it)";
+        }
+        const QString trouble = m_browser.start(accessibility());
+        ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    }
+
+    FirefoxBrowser m_browser;
+};
+
 } // namespace plim::test

@@ -72,25 +72,11 @@ struct AreaState {
     }
 };
 
-class TwoStepPasteRoadDesktopTest : public test::PlimProgramFixture {
+class TwoStepPasteRoadDesktopTest : public test::FirefoxRoadFixture {
 protected:
     TwoStepPasteRoadDesktopTest()
-        : PlimProgramFixture(WindowManager::openbox)
-        , m_browser(editableArea)
+        : FirefoxRoadFixture(editableArea)
     {
-    }
-
-    void SetUp() override
-    {
-        PlimProgramFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        if (!FirefoxBrowser::installed()) {
-            GTEST_SKIP() << "firefox-esr is not installed (scripts/setup installs it)";
-        }
-        const QString trouble = m_browser.start(accessibility());
-        ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
     }
 
     void TearDown() override
@@ -245,7 +231,6 @@ protected:
         EXPECT_EQ(latestArea()->markup, markup);
     }
 
-    FirefoxBrowser m_browser;
 };
 
 TEST_F(TwoStepPasteRoadDesktopTest, TheUsersCtrlVPastesTheTextAndThePictureFollowsInTheSameArea)
