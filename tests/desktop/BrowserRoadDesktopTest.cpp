@@ -88,7 +88,6 @@ protected:
         const std::optional<Rect> frame = m_browser.frameOfText(accessibility(), text);
         return frame && frame->minY() >= area.minY() - 1 && frame->maxY() <= area.maxY() + 1;
     }
-
 };
 
 TEST_F(BrowserRoadDesktopTest, TwoCopyKeysInARowPlimTwoParagraphsWithThePage)

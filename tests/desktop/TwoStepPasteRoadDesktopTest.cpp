@@ -230,7 +230,6 @@ protected:
         // Nothing came after the picture: no second paste of anything.
         EXPECT_EQ(latestArea()->markup, markup);
     }
-
 };
 
 TEST_F(TwoStepPasteRoadDesktopTest, TheUsersCtrlVPastesTheTextAndThePictureFollowsInTheSameArea)
