@@ -4,7 +4,6 @@
 #include "model/RawEnum.h"
 #include "model/TextHelpers.h"
 #include "search/RelevancePage.h"
-#include "storage/JsonIdList.h"
 
 #include <QHash>
 
@@ -32,18 +31,6 @@ StatementArguments joined(StatementArguments arguments, const StatementArguments
 {
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
-}
-
-// The summaries of the clips `ids`, in no particular order.
-std::vector<ClipSummary> summariesOfClips(DatabaseConnection& db, const std::vector<std::int64_t>& ids)
-{
-    if (ids.empty()) {
-        return {};
-    }
-    return ClipRepository::fetchSummaries(db,
-        QStringLiteral("SELECT ") + ClipRepository::indexedSummaryColumns()
-            + QStringLiteral("\nFROM json_each(?) page\nCROSS JOIN clips c ON c.id = page.value"),
-        { jsonIdList(ids) }, ids.size());
 }
 
 } // namespace
@@ -115,7 +102,7 @@ std::vector<ClipSummary> SearchService::ftsSearch(
         scores.insert(entry.id, entry.score);
         ids.push_back(entry.id);
     }
-    std::vector<ClipSummary> summaries = summariesOfClips(db, ids);
+    std::vector<ClipSummary> summaries = ClipRepository::summariesOf(db, std::move(ids));
     std::sort(summaries.begin(), summaries.end(), [&](const ClipSummary& a, const ClipSummary& b) {
         const double scoreA = scores.value(a.id);
         const double scoreB = scores.value(b.id);

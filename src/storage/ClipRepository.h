@@ -122,6 +122,9 @@ public:
     // The summaries of the clips `ids`, in their order, inside the caller's read; clips that do
     // not exist are left out. Throws DatabaseError.
     static std::vector<ClipSummary> summariesInOrder(DatabaseConnection& db, const std::vector<std::int64_t>& ids);
+    // The same summaries, each clip once, in the order of their ids: for callers that order the
+    // page themselves.
+    static std::vector<ClipSummary> summariesOf(DatabaseConnection& db, std::vector<std::int64_t> ids);
 
 private:
     std::shared_ptr<DatabaseWriter> m_writer;

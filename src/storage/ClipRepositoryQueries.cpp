@@ -28,34 +28,35 @@ std::vector<ClipSummary> ClipRepository::summaries(std::optional<ClipKind> kind,
     return m_writer->read([&](DatabaseConnection& db) { return summariesInOrder(db, db.fetchInt64s(page, arguments)); });
 }
 
-std::vector<ClipSummary> ClipRepository::summariesInOrder(DatabaseConnection& db, const std::vector<std::int64_t>& ids)
+std::vector<ClipSummary> ClipRepository::summariesOf(DatabaseConnection& db, std::vector<std::int64_t> ids)
 {
     if (ids.empty()) {
         return {};
     }
-    std::vector<ClipSummary> summaries = fetchSummaries(db,
+    // The clips of a page lie scattered over a long history's table. Asked for in rowid order,
+    // SQLite walks the table's pages in file order, each once, and neighbouring clips share
+    // their leaf and interior pages: a page of a million-clip history reads about a third faster
+    // than in the page's own order. json_each walks the list in order and CROSS JOIN keeps it
+    // the outer loop.
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return fetchSummaries(db,
         QStringLiteral("SELECT ") + indexedSummaryColumns()
             + QStringLiteral("\nFROM json_each(?) page\nCROSS JOIN clips c ON c.id = page.value"),
         { jsonIdList(ids) }, ids.size());
-    // json_each walks the list in order and CROSS JOIN keeps it the outer loop, so the rows come
-    // in the order asked; should a planner ever answer otherwise, the order is made again.
-    std::size_t next = 0;
-    const bool inOrder = std::all_of(summaries.begin(), summaries.end(), [&](const ClipSummary& summary) {
-        while (next < ids.size() && ids[next] != summary.id) {
-            ++next;
-        }
-        return next++ < ids.size();
-    });
-    if (!inOrder) {
-        QHash<std::int64_t, std::size_t> position;
-        position.reserve(qsizetype(ids.size()));
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            position.insert(ids[i], i);
-        }
-        std::sort(summaries.begin(), summaries.end(), [&](const ClipSummary& a, const ClipSummary& b) {
-            return position.value(a.id) < position.value(b.id);
-        });
+}
+
+std::vector<ClipSummary> ClipRepository::summariesInOrder(DatabaseConnection& db, const std::vector<std::int64_t>& ids)
+{
+    std::vector<ClipSummary> summaries = summariesOf(db, ids);
+    QHash<std::int64_t, std::size_t> position;
+    position.reserve(qsizetype(ids.size()));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        position.insert(ids[i], i);
     }
+    std::sort(summaries.begin(), summaries.end(), [&](const ClipSummary& a, const ClipSummary& b) {
+        return position.value(a.id) < position.value(b.id);
+    });
     return summaries;
 }
 

@@ -78,22 +78,37 @@ TEST_F(ClipRepositoryQueryTest, SummariesOfChosenClipsComeInTheOrderAskedWithout
     const std::vector<ClipSummary> page = m_repository.summaries(std::nullopt, 10, 0);
     ASSERT_EQ(page.size(), 3u);
 
-    const std::vector<ClipSummary> chosen = m_database.writer()->read([&](DatabaseConnection& db) {
-        return ClipRepository::summariesInOrder(db, { picture, missing, first, last });
-    });
-    std::vector<std::int64_t> ids;
-    for (const ClipSummary& summary : chosen) {
-        ids.push_back(summary.id);
-        // The same summary the history's pages give.
-        const auto same = std::find_if(
-            page.begin(), page.end(), [&](const ClipSummary& listed) { return listed.id == summary.id; });
-        ASSERT_NE(same, page.end());
-        EXPECT_EQ(summary, *same);
+    // In the order asked, or (for callers that order the page themselves) each clip once by id.
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> asked;
+        bool inIDOrder;
+        std::vector<std::int64_t> expected;
+    };
+    const std::vector<Case> cases = {
+        { "in order", { picture, missing, first, last }, false, { picture, first, last } },
+        { "in order, newest first", { last, picture, first }, false, { last, picture, first } },
+        { "by id", { last, picture, missing, last, first }, true, { first, picture, last } },
+        { "none", {}, false, {} },
+        { "none by id", {}, true, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ClipSummary> chosen = m_database.writer()->read([&](DatabaseConnection& db) {
+            return c.inIDOrder ? ClipRepository::summariesOf(db, c.asked)
+                               : ClipRepository::summariesInOrder(db, c.asked);
+        });
+        std::vector<std::int64_t> ids;
+        for (const ClipSummary& summary : chosen) {
+            ids.push_back(summary.id);
+            // The same summary the history's pages give.
+            const auto same = std::find_if(
+                page.begin(), page.end(), [&](const ClipSummary& listed) { return listed.id == summary.id; });
+            ASSERT_NE(same, page.end());
+            EXPECT_EQ(summary, *same);
+        }
+        EXPECT_EQ(ids, c.expected);
     }
-    EXPECT_EQ(ids, (std::vector<std::int64_t> { picture, first, last }));
-    EXPECT_TRUE(m_database.writer()
-                    ->read([](DatabaseConnection& db) { return ClipRepository::summariesInOrder(db, {}); })
-                    .empty());
 }
 
 TEST_F(ClipRepositoryQueryTest, ThePreviewFollowsTheKindsRules)
