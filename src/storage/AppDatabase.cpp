@@ -135,9 +135,14 @@ AppDatabase AppDatabase::open(const AppPaths& paths, Log& log)
     configuration.maximumReaderCount = 4;
     // SQLite keeps 2 MiB of pages per connection by default: less than one page of search
     // results and its clips' rows, their pictures' rows and the full-text index need together,
-    // so each search would read its pages from the file again. 8 MiB holds them.
+    // so each search would read its pages from the file again. At a million clips a page's 200
+    // rows alone lie on as many table pages, and two searches in a row (a word typed letter by
+    // letter, the same word again) no longer fit in 8 MiB: each evicts what the next needs, and
+    // both the ranking and the rows are read anew. 16 MiB holds them. (A memory map of the file
+    // reads warm pages as fast, but every page a connection touches first costs a page fault,
+    // which made cold searches several times slower.)
     configuration.prepareStatements
-        = { QStringLiteral("PRAGMA synchronous = NORMAL"), QStringLiteral("PRAGMA cache_size = -8192") };
+        = { QStringLiteral("PRAGMA synchronous = NORMAL"), QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB) };
     checkSchemaBeforeOpening(path, configuration);
     auto pool = std::make_shared<DatabasePool>(path, configuration);
     // Journal files left by an earlier run keep their own permissions when SQLite reuses them.

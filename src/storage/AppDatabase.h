@@ -21,13 +21,15 @@ public:
     // "-wal" and "-shm" files private to the user (0600) on every open, refuses a file whose
     // schema is newer than this program knows without writing to it, opens the pool on
     // "plim.sqlite" (label "Plim", foreign keys on, 5 s busy wait, up to 4 readers, every
-    // connection "PRAGMA synchronous = NORMAL" and a page cache of 8 MiB), logs "Expected WAL
+    // connection "PRAGMA synchronous = NORMAL" and a page cache of cacheKiB), logs "Expected WAL
     // journal mode, got …" to the "database" category when the file is not in WAL mode, and
     // migrates. Throws AtomicFileError when the data root cannot be made, DatabaseError when a
     // file cannot be made private, the schema is newer, the pool cannot be opened, the journal
     // mode cannot be read or a migration fails; the messages of the first two are written for
     // the user.
     static AppDatabase open(const AppPaths& paths, Log& log);
+    // The page cache of each connection, in KiB.
+    static constexpr int cacheKiB = 16 * 1024;
 
     // Stores `writer` and migrates it; throws the migration's error, or DatabaseError without
     // writing when the stored schema version is newer than Schema::currentVersion.

@@ -230,6 +230,15 @@ TEST_F(AppDatabaseTest, DeletingAClipDeletesItsAssetsWhicheverConnectionAsks)
     EXPECT_EQ(int64Of(QStringLiteral("PRAGMA foreign_keys")), 1); // on a reader too
 }
 
+TEST_F(AppDatabaseTest, EveryConnectionKeepsAPageCacheForTwoSearchesOfALongHistory)
+{
+    const std::int64_t expected = -AppDatabase::cacheKiB; // negative: KiB rather than pages
+    EXPECT_EQ(int64Of(QStringLiteral("PRAGMA cache_size")), expected); // a reader
+    EXPECT_EQ(m_database.writer()->write(
+                  [](DatabaseConnection& db) { return db.fetchOneInt64(QStringLiteral("PRAGMA cache_size")); }),
+        expected);
+}
+
 TEST(AppDatabaseInMemoryTest, IsMigratedLikeAFile)
 {
     const AppDatabase database = AppDatabase::inMemory();
