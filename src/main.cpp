@@ -138,6 +138,13 @@ int runApplication(int argc, char** argv)
         std::printf("Plim %s\n", PLIM_VERSION);
         return 0;
     }
+    // The log goes to standard error, and a relaunch (after an update, after the permission
+    // guide) inherits it from the process before it: often a pipe that whoever started that one
+    // closes once it has ended. A line written there must be lost, not end the program.
+    struct sigaction ignore { };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
     // A relaunch waits, a bounded time, for the process that started it to end.
     if (const auto previous = Relaunch::waitTarget(arguments, ProcessId(::getpid()))) {
         ThreadSleeper sleeper;

@@ -114,6 +114,24 @@ inline QString versionOf(const QString& program)
     return QString::fromUtf8(runToEnd(program, { QStringLiteral("--version") }).value_or(QByteArray())).trimmed();
 }
 
+// Whether the process runs: it exists and has not ended. One that ended and that its parent has
+// not collected yet still answers kill(pid, 0), and init collects a relaunch only when it gets to it.
+inline bool processRunning(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // "pid (name) S ...": the state follows the name's closing parenthesis (a name may hold one).
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    if (end < 0 || end + 2 >= text.size()) {
+        return false;
+    }
+    const char state = text.at(end + 2);
+    return state != 'Z' && state != 'X';
+}
+
 // A running process whose program lies in the per-user install under `home` (its version
 // folders): a relaunch after an update. 0 when there is none.
 inline pid_t processInstalledUnder(const QString& home)
@@ -246,8 +264,9 @@ protected:
         return m_root.runtimeDir() + QStringLiteral("/app.plim.mac.instance/activate");
     }
 
-    // Starts the program and waits until it listens for later launches: it is up.
-    void launch()
+    // Starts the program, with `extra` added to its environment, and waits until it listens for
+    // later launches: it is up.
+    void launch(const QProcessEnvironment& extra = {})
     {
         // What the program opens through the desktop (a folder it reveals without a file manager
         // on the bus, a link) is noted, not opened: a browser started on the test's desktop would
@@ -261,6 +280,7 @@ protected:
         ASSERT_TRUE(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        environment.insert(extra);
         m_program.setProcessEnvironment(environment);
         m_program.start(programPath(), {});
         ASSERT_TRUE(m_program.waitForStarted(5000));

@@ -613,6 +613,9 @@ TEST_F(ProductRoadsDesktopTest, Road5_ASignedUpdateInstallsAndRelaunches)
         << "the program did not quit to restart";
     EXPECT_EQ(m_program.exitCode(), 0);
     ASSERT_TRUE(waitFor([&] { return (m_relaunched = relaunchedProcess()) > 0; }, 30000)) << "the new version did not start";
+    // It logs to the standard error it took over from the first process: the pipe to this test,
+    // which nobody reads since that process ended.
+    EXPECT_FALSE(waitFor([&] { return !processRunning(m_relaunched); }, 3000)) << "the new version did not stay up";
     EXPECT_EQ(versionOf(updateLauncher()), QStringLiteral("Plim " PLIM_UPDATE_NEW_VERSION));
     EXPECT_EQ(versionOf(QFileInfo(QStringLiteral("/proc/%1/exe").arg(m_relaunched)).symLinkTarget()),
         QStringLiteral("Plim " PLIM_UPDATE_NEW_VERSION));

@@ -1,10 +1,12 @@
 // The program itself on a real X server: started the way a user starts it, it stays up, records
 // what another program (xclip) copies into its history database, hands a second launch over to
-// itself, and quits cleanly on SIGTERM. Runs inside the virtual desktop (scripts/vdesk).
+// itself, and quits cleanly on SIGTERM, also when nobody reads its log any more. Runs inside the virtual desktop (scripts/vdesk).
 #include "PlimProgramFixture.h"
 
 #include <algorithm>
 #include <csignal>
+
+#include <unistd.h>
 
 namespace plim {
 namespace {
@@ -58,6 +60,42 @@ TEST_F(StartupDesktopTest, RecordsCopiesHandsOverAndQuitsOnSigterm)
     launch();
     ::kill(pid_t(m_program.processId()), SIGTERM);
     EXPECT_TRUE(waitFor([&] { return m_program.state() == QProcess::NotRunning; }));
+}
+
+// Its log goes to standard error. Whoever started it may stop reading there while it runs (a
+// relaunch after an update takes over the pipe of the process before it, whose reader went with
+// that process): the program starts, works and quits as ever, its lines lost.
+TEST_F(StartupDesktopTest, GoesOnWhenNobodyReadsItsLog)
+{
+    // Standard error is a pipe whose reading end is already closed.
+    m_program.setChildProcessModifier([] {
+        int ends[2];
+        if (::pipe(ends) == 0) {
+            ::close(ends[0]);
+            ::dup2(ends[1], STDERR_FILENO);
+            ::close(ends[1]);
+        }
+    });
+    // Qt then tells of each plugin it loads, before the program has done anything of its own.
+    QProcessEnvironment talkative;
+    talkative.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
+    ASSERT_NO_FATAL_FAILURE(launch(talkative));
+
+    // What it logs from here on is lost as well, while it records, answers a later launch and quits.
+    const QString copied = QStringLiteral("copied while the log has no reader");
+    copyWithXclip(copied.toUtf8());
+    EXPECT_TRUE(waitFor([&] {
+        const std::vector<QString> texts = recordedTexts();
+        return std::find(texts.begin(), texts.end(), copied) != texts.end();
+    })) << "the copy never reached the history";
+    EXPECT_TRUE(startAgain({}));
+    // Its id is asked for only while it runs: a kill of id 0 would end this test's own group.
+    ASSERT_EQ(m_program.state(), QProcess::Running);
+
+    ::kill(pid_t(m_program.processId()), SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return m_program.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_program.exitCode(), 0);
 }
 
 } // namespace

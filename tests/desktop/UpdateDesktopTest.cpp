@@ -163,10 +163,13 @@ TEST_F(UpdateDesktopTest, FindsTheSignedUpdateAndRestartsAsTheNewVersion)
         << "the program did not quit to restart";
     ASSERT_TRUE(waitFor([&] { return (m_relaunched = relaunchedProcess()) > 0; }, 30000))
         << "the new version did not start";
+    // It logs to the standard error it took over from the first process: the pipe to this test,
+    // which nobody reads since that process ended.
+    EXPECT_FALSE(waitFor([&] { return !processRunning(m_relaunched); }, 3000)) << "the new version did not stay up";
     const QString relaunchedProgram = QFileInfo(QStringLiteral("/proc/%1/exe").arg(m_relaunched)).symLinkTarget();
     EXPECT_EQ(versionOf(launcher()), newVersion);
     EXPECT_EQ(versionOf(relaunchedProgram), newVersion) << relaunchedProgram.toStdString();
-    EXPECT_EQ(::kill(m_relaunched, 0), 0) << "the new version did not stay up";
+    EXPECT_TRUE(processRunning(m_relaunched)) << "the new version did not stay up";
 }
 
 TEST_F(UpdateDesktopTest, RefusesATamperedFeedAndChangesNothing)
