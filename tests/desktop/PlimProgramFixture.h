@@ -29,6 +29,7 @@
 #include <optional>
 #include <vector>
 
+#include <csignal>
 #include <sys/types.h>
 
 namespace plim::test {
@@ -130,6 +131,14 @@ inline bool processRunning(pid_t pid)
     }
     const char state = text.at(end + 2);
     return state != 'Z' && state != 'X';
+}
+
+// Asks a started process to stop. A process that never started or already ended has id 0, and
+// a kill of 0 would reach this test's own process group: it is asked only while it has an id.
+inline bool askToStop(const QProcess& process)
+{
+    const pid_t pid = pid_t(process.processId());
+    return pid > 0 && ::kill(pid, SIGTERM) == 0;
 }
 
 // A running process whose program lies in the per-user install under `home` (its version

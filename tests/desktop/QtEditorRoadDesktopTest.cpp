@@ -214,7 +214,7 @@ TEST_F(QtEditorRoadDesktopTest, ATerminationSignalAroundACopyEndsTheProgramClean
                   << QString::fromLatin1(moment.after);
         }
         ASSERT_TRUE(xdotool(steps));
-        ::kill(pid_t(m_program.processId()), SIGTERM);
+        ASSERT_TRUE(test::askToStop(m_program));
         ASSERT_TRUE(xdotool({ QStringLiteral("keyup"), QStringLiteral("Alt_L") }));
         ASSERT_TRUE(waitFor([&] { return m_program.state() == QProcess::NotRunning; }, 15000))
             << "the program did not end: " << when;

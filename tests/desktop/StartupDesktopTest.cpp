@@ -48,7 +48,7 @@ TEST_F(StartupDesktopTest, RecordsCopiesHandsOverAndQuitsOnSigterm)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(m_program.state(), QProcess::Running);
 
-    ::kill(pid_t(m_program.processId()), SIGTERM);
+    ASSERT_TRUE(test::askToStop(m_program));
     ASSERT_TRUE(waitFor([&] { return m_program.state() == QProcess::NotRunning; }));
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_program.exitCode(), 0);
@@ -58,7 +58,7 @@ TEST_F(StartupDesktopTest, RecordsCopiesHandsOverAndQuitsOnSigterm)
 
     // The lock went with the program: the next launch is the program again.
     launch();
-    ::kill(pid_t(m_program.processId()), SIGTERM);
+    ASSERT_TRUE(test::askToStop(m_program));
     EXPECT_TRUE(waitFor([&] { return m_program.state() == QProcess::NotRunning; }));
 }
 
@@ -92,7 +92,7 @@ TEST_F(StartupDesktopTest, GoesOnWhenNobodyReadsItsLog)
     // Its id is asked for only while it runs: a kill of id 0 would end this test's own group.
     ASSERT_EQ(m_program.state(), QProcess::Running);
 
-    ::kill(pid_t(m_program.processId()), SIGTERM);
+    ASSERT_TRUE(test::askToStop(m_program));
     ASSERT_TRUE(waitFor([&] { return m_program.state() == QProcess::NotRunning; }));
     EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_program.exitCode(), 0);
