@@ -44,6 +44,7 @@ RegionPeek::RegionPeek(Facilities facilities, Point anchor, BlocksHandler onBloc
 RegionPeek::~RegionPeek()
 {
     m_restRead.cancel();
+    m_readAgain.cancel();
 }
 
 void RegionPeek::setOnContentExtent(ExtentHandler handler)
@@ -81,10 +82,12 @@ void RegionPeek::findWindow()
     if (hit.kind != AccessibilityTarget::HitResult::Kind::element) {
         return;
     }
-    const std::optional<AXUIElement> window = AccessibilityTarget::window(ax, hit.element);
-    if (!window) {
+    const std::optional<AXUIElement> found = AccessibilityTarget::window(ax, hit.element);
+    if (!found) {
         return;
     }
+    // A handle of its own, not the lookup's: its time-out is for reading the whole window.
+    const std::optional<AXUIElement> window = AXUIElement::make(found->sharedRef(), readTimeout);
     const std::optional<Rect> frame = AccessibilityTarget::elementFrame(ax, *window);
     if (!frame) {
         return;
@@ -128,9 +131,20 @@ bool RegionPeek::needsRefresh() const
     return m_scroll && !m_snapshot->wide;
 }
 
+bool RegionPeek::contentStillMoving() const
+{
+    return m_scroll && m_scroll->goesByClicks()
+        && m_facilities.clock.now().secondsSince(m_scroll->lastMovedAt) < ScrollSelection::settleTime;
+}
+
 void RegionPeek::refreshSnapshot()
 {
     if (!m_window || m_capturing) {
+        return;
+    }
+    if (contentStillMoving()) {
+        // Begun now, the read would be refused, and the read at rest after the move would wait
+        // behind it until the autoscroller gave up waiting and scrolled on.
         return;
     }
     if (m_snapshot && !needsRefresh() && !m_wantsRestRead) {
@@ -153,30 +167,35 @@ void RegionPeek::refreshSnapshot()
     const AXUIElement window = *m_window;
     const std::weak_ptr<RegionPeek*> weak = m_self;
     const bool wholeDeadline = deadline >= captureDeadline;
+    const Point anchor = m_anchor;
     m_facilities.scheduler.postBackground([&ax, &clock, &main, lines, window, wide, deadline, offset,
-                                              wholeDeadline, weak] {
+                                              wholeDeadline, anchor, weak] {
         std::optional<WindowSnapshot> snapshot = AccessibilityTarget::snapshotWindow(
             ax, clock, lines, window, std::nullopt, std::nullopt, wide, deadline);
+        bool reachedArea = false;
         if (snapshot) {
             snapshot->offsetAtRead = offset;
+            reachedArea = WindowSnapshot::scrollArea(snapshot->root, anchor) != nullptr;
         }
-        main.post([weak, snapshot = std::move(snapshot), wholeDeadline]() mutable {
+        main.post([weak, snapshot = std::move(snapshot), wholeDeadline, reachedArea]() mutable {
             if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
-                (*self)->adoptSnapshot(std::move(snapshot), wholeDeadline);
+                (*self)->adoptSnapshot(std::move(snapshot), wholeDeadline, reachedArea);
             }
         });
     });
 }
 
-void RegionPeek::adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool wholeDeadline)
+void RegionPeek::adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool wholeDeadline, bool reachedArea)
 {
     PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
     m_capturing = false;
     const bool adopted = snapshot.has_value();
     if (snapshot) {
         // A read that ran out of time with the whole deadline is the best there is of a window this
-        // slow to read: waiting longer would only let the content scroll away unread.
-        const bool best = !snapshot->root.containsTruncated() || wholeDeadline;
+        // slow to read, once it holds the scrolling area: waiting longer would only let the content
+        // scroll away unread. One that ran out before it got there holds none of what the region
+        // starts on.
+        const bool best = !snapshot->root.containsTruncated() || (wholeDeadline && reachedArea);
         m_snapshot = std::move(snapshot);
         if (!m_scroll && !m_startingPlaceKnown && best) {
             m_startingPlaceKnown = true;
@@ -192,10 +211,64 @@ void RegionPeek::adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool whol
     // A first read cut short by its deadline is followed at once by one with the whole deadline,
     // not at the next pointer move: the pointer may rest below the area from now on, and
     // scrolling waits for that read of where the region starts.
-    const bool startingPlaceDue = adopted && !m_scroll && !m_startingPlaceKnown;
-    if (m_wantsRestRead || startingPlaceDue) {
+    const bool startingPlaceDue = !m_scroll && !m_startingPlaceKnown;
+    if (!adopted && (startingPlaceDue || m_scroll)) {
+        // The window gave nothing this time (it was busy, or between two states): the place is
+        // still unread, and the autoscroller waits for it.
+        readAgainSoon();
+    } else if (m_wantsRestRead || startingPlaceDue) {
         refreshSnapshot();
     }
+}
+
+void RegionPeek::readAgainSoon()
+{
+    if (m_readAgain.isValid()) {
+        return;
+    }
+    const std::weak_ptr<RegionPeek*> weak = m_self;
+    m_readAgain = m_facilities.scheduler.main().postAfter(retryDelay, [weak] {
+        if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
+            RegionPeek& peek = **self;
+            peek.m_readAgain = TaskHandle();
+            if (peek.m_scroll) {
+                peek.readAgain();
+            } else if (!peek.m_startingPlaceKnown) {
+                peek.refreshSnapshot();
+            }
+        }
+    });
+}
+
+void RegionPeek::readAgain()
+{
+    if (!m_scroll) {
+        return;
+    }
+    const double sinceMove = m_facilities.clock.now().secondsSince(m_scroll->lastMovedAt);
+    if (sinceMove < restReadDelay) {
+        // The content moved meanwhile: the read at rest after that move reads it.
+        if (!m_restRead.isValid()) {
+            scheduleRestRead(restReadDelay - sinceMove);
+        }
+        return;
+    }
+    m_wantsRestRead = true;
+    if (!m_pending) {
+        m_pending = m_latest;
+    }
+    refreshSnapshot();
+}
+
+void RegionPeek::scheduleRestRead(double delay)
+{
+    m_restRead.cancel();
+    const std::weak_ptr<RegionPeek*> weak = m_self;
+    m_restRead = m_facilities.scheduler.main().postAfter(delay, [weak] {
+        if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
+            (*self)->readAtRest();
+        }
+    });
 }
 
 void RegionPeek::readAtRest()
@@ -276,6 +349,9 @@ void RegionPeek::applyBlocks(Read read)
     }
     if (read.scrolling && m_scroll) {
         double shift = 0;
+        // A refused read leaves its place unread: the autoscroller waits for a read of it before
+        // it scrolls on, so it is read again, soon or once the content is at rest.
+        bool refused = false;
         m_areaSeen = m_areaSeen || (read.isNew && read.inArea);
         if (read.isNew && m_scroll->goesByClicks() && !m_scroll->isSettled(read.snapshot)) {
             // A click moves the content by a jump that takes a moment to finish, and the offset
@@ -284,11 +360,13 @@ void RegionPeek::applyBlocks(Read read)
             // which the autoscroller waits for, takes its place.
             read.isNew = false;
             read.extent.reset();
+            refused = true;
         } else if (read.isNew && m_areaSeen && !read.inArea) {
             // A read that ran out of time before it reached the scrolling area gives the text around
             // it, which stands still: registered, it would say the area had not moved.
             read.isNew = false;
             read.extent.reset();
+            refused = true;
         }
         if (read.isNew) {
             shift = m_scroll->blocks.merge(
@@ -315,6 +393,9 @@ void RegionPeek::applyBlocks(Read read)
         const Rect clip = toAccessibility(m_latest.value_or(read.parsed));
         publish(
             AccessibilityTarget::flipFrames(m_scroll->blocks.orderedBlocks(clip, m_offset), m_screenHeight));
+        if (refused) {
+            readAgainSoon();
+        }
     } else if (m_latest == read.parsed && !m_scroll) {
         publish(std::move(read.frames));
     }
@@ -369,13 +450,7 @@ void RegionPeek::setOffset(double offset)
     if (m_scroll) {
         m_scroll->offset = offset;
         m_scroll->noteMove(now);
-        m_restRead.cancel();
-        const std::weak_ptr<RegionPeek*> weak = m_self;
-        m_restRead = m_facilities.scheduler.main().postAfter(restReadDelay, [weak] {
-            if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
-                (*self)->readAtRest();
-            }
-        });
+        scheduleRestRead(restReadDelay);
         if (!m_scroll->blocks.blocks.empty()) {
             publish(AccessibilityTarget::flipFrames(
                 m_scroll->blocks.orderedBlocks(std::nullopt, offset), m_screenHeight));

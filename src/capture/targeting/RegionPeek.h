@@ -33,7 +33,9 @@ struct RegionReadingState;
 // the content's extent and each registration of a read. Once the offset has stood still for the
 // settle time it reads the window again, so that the place where the content came to rest is read
 // at rest even when nothing else moves (the pointer held still, a scroll that goes click by click
-// and waits for that read).
+// and waits for that read). A read that gives nothing, or that cannot be gathered (taken across a
+// click, or cut short before the scrolling area), leaves its place unread: that place is read
+// again, never skipped, and so is the place the region starts on until a read holds its area.
 //
 // Threads: made, called and destroyed on the main thread; the callbacks run there. Snapshot
 // captures and block reads run as background tasks of the Scheduler, one of each at a time, on
@@ -64,6 +66,15 @@ public:
     static constexpr double firstCaptureDeadline = 0.35;
     static constexpr double captureDeadline = 1.5;
     static constexpr double scrollingCaptureDeadline = 1.0;
+    // Each call of a read of the window may take this long. The window is found with the short
+    // time-out of a lookup under the pointer, but an application on a busy desktop answers the
+    // many calls of a whole read slower than that: with the lookup's time-out they would fail, and
+    // the read would come back empty or without the scrolling area.
+    static constexpr double readTimeout = 0.5;
+    // A read that came back with nothing (the window did not answer), or that was refused, while
+    // its place is still to be read is tried again after this pause: soon, but not back to back
+    // with a window that answers at once and keeps giving nothing.
+    static constexpr double retryDelay = 0.2;
     // The read at rest follows the last offset change by the settle time and a little more, so
     // that it counts as settled (timers may fire a little early).
     static constexpr double restReadDelay = 0.35;
@@ -105,8 +116,19 @@ private:
     void readAtRest();
     void refreshSnapshot();
     bool needsRefresh() const;
-    // `wholeDeadline`: the read was given `captureDeadline`, not the short first one.
-    void adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool wholeDeadline);
+    // `wholeDeadline`: the read was given `captureDeadline`, not the short first one;
+    // `reachedArea`: it holds the scrolling area under the anchor.
+    void adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool wholeDeadline, bool reachedArea);
+    // Reads the place at hand again, after `retryDelay`, when a read of it came back with nothing
+    // or was refused.
+    void readAgainSoon();
+    // Reads the place at hand again: a read of it was refused.
+    void readAgain();
+    // The read at rest, `delay` seconds from now.
+    void scheduleRestRead(double delay);
+    // Whether a read begun now would be refused: the content moves by clicks and moved less than
+    // the settle time ago. The read at rest after that move takes its place.
+    bool contentStillMoving() const;
     void parse();
     void applyBlocks(Read read);
     void publish(std::vector<Rect> frames);
@@ -144,6 +166,7 @@ private:
     double m_offset = 0;
     std::shared_ptr<ScrollSelection> m_scroll;
     TaskHandle m_restRead; // the read once the offset has stood still
+    TaskHandle m_readAgain; // the next try after a read that gave nothing
     bool m_wantsRestRead = false; // that read is due but waits for the capture in flight
     std::vector<Rect> m_publishedFrames;
 };

@@ -245,6 +245,65 @@ TEST_F(RegionPeekTest, AWindowTooSlowForTheWholeDeadlineStillGetsItsStartingPlac
     EXPECT_FALSE(m_published.empty()) << "nothing of the window was read";
 }
 
+TEST_F(RegionPeekTest, AWindowThatAnswersSlowerThanTheLookupIsStillReadWhole)
+{
+    // The window is found while its application answers at once; then the desktop gets busy and
+    // each call takes 0.1 s, longer than a lookup under the pointer may wait but well within a read.
+    int told = 0;
+    const auto peek = makePeek({ 100, 120 });
+    peek->setOnStartingPlaceRead([&] { ++told; });
+    m_platform.accessibility().setCallCost(100, 0.1);
+    peek->update(screenRect(0, 50, 400, 300));
+    m_platform.scheduler().advance(RegionPeek::firstCaptureDeadline + RegionPeek::captureDeadline + 1);
+    EXPECT_EQ(told, 1) << "the starting place was never read";
+    ASSERT_FALSE(m_published.empty());
+    EXPECT_EQ(m_published.back(),
+        std::vector<Rect>({ screenRect(20, 100, 300, 16), screenRect(20, 300, 300, 16) }));
+}
+
+TEST_F(RegionPeekTest, AStartingPlaceReadThatGaveNothingIsTriedAgain)
+{
+    // The window does not answer for a moment (the application is busy), then answers again.
+    int told = 0;
+    const auto peek = makePeek({ 100, 120 });
+    peek->setOnStartingPlaceRead([&] { ++told; });
+    m_platform.accessibility().setHung(100, true);
+    peek->update(screenRect(0, 50, 400, 300));
+    m_platform.scheduler().advance(1.0);
+    EXPECT_EQ(told, 0);
+    m_platform.accessibility().setHung(100, false);
+    m_platform.scheduler().advance(RegionPeek::retryDelay + RegionPeek::captureDeadline + 0.1);
+    EXPECT_EQ(told, 1) << "a read that gave nothing was not tried again though the pointer rests";
+    ASSERT_FALSE(m_published.empty());
+}
+
+TEST_F(RegionPeekTest, AWholeReadThatRanOutBeforeTheScrollingAreaIsNotTheStartingPlace)
+{
+    // A long toolbar comes before the area: a read with the whole deadline gets only that far.
+    // Once the toolbar is gone the next read reaches the area.
+    QString window = QStringLiteral("AXToolbar frame=0,0,800,40 #tools\n");
+    for (int tool = 0; tool < 120; ++tool) {
+        window += QStringLiteral("  AXButton title=\"Tool %1\" frame=%2,5,5,10\n").arg(tool).arg(6 * tool);
+    }
+    window += QStringLiteral("AXScrollArea frame=0,40,800,560 #area\n"
+                             "  AXStaticText value=\"First paragraph\" frame=20,100,300,16\n");
+    m_platform.accessibility().remove(QStringLiteral("scroll"));
+    m_platform.accessibility().graft(QStringLiteral("window"), window);
+    int told = 0;
+    const auto peek = makePeek({ 100, 120 });
+    peek->setOnStartingPlaceRead([&] { ++told; });
+    m_platform.accessibility().setCallCost(100, 0.02);
+    peek->update(screenRect(0, 50, 400, 300));
+    m_platform.scheduler().advance(RegionPeek::firstCaptureDeadline + RegionPeek::captureDeadline + 0.2);
+    EXPECT_EQ(told, 0) << "a read that never reached the area was taken for the starting place";
+
+    m_platform.accessibility().remove(QStringLiteral("tools"));
+    m_platform.scheduler().advance(RegionPeek::captureDeadline + 0.2);
+    EXPECT_EQ(told, 1) << "the starting place was not read again";
+    ASSERT_FALSE(m_published.empty());
+    EXPECT_EQ(m_published.back(), std::vector<Rect>({ screenRect(20, 100, 300, 16) }));
+}
+
 // A read of the window begins; a wheel click goes `clickAfterReadBegins` seconds into it (or
 // before it, when negative), and the content jumps 39 pt before the rows are read. The
 // autoscroller believes the jump only once the content has come to rest, 0.3 s after the click.
@@ -343,6 +402,64 @@ TEST_F(RegionPeekTest, AReadThatNeverReachedTheScrollingAreaIsNotGathered)
     for (const ScrolledBlock& block : m_state.currentScroll->blocks.blocks) {
         EXPECT_NE(block.text, QStringLiteral("Heading"));
     }
+}
+
+TEST_F(RegionPeekTest, ARefusedReadIsReadAgainThoughNothingMoves)
+{
+    std::vector<std::pair<double, double>> registrations;
+    const auto peek = makePeek({ 100, 120 });
+    peek->setOnRegistration(
+        [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
+    peek->setOffset(10);
+    peek->update(screenRect(0, 50, 400, 500));
+    settle();
+    ASSERT_EQ(registrations.size(), 1u);
+
+    // The read at rest after the next move runs out of time before the area (as the heading
+    // alone stands for); the pointer rests, so nothing else asks for a read.
+    m_platform.accessibility().remove(QStringLiteral("scroll"));
+    m_platform.accessibility().graft(
+        QStringLiteral("window"), QStringLiteral("AXStaticText value=\"Heading\" frame=20,10,300,16"));
+    m_platform.scheduler().advance(RegionPeek::scrollingSnapshotAge + 0.1);
+    peek->setOffset(50);
+    peek->update(screenRect(0, 50, 400, 520));
+    m_platform.scheduler().advance(RegionPeek::restReadDelay + 0.05);
+    ASSERT_EQ(registrations.size(), 1u);
+
+    // The window answers whole again, its content 40 pt further on.
+    m_platform.accessibility().graft(QStringLiteral("window"),
+        QStringLiteral("AXScrollArea frame=0,40,800,560\n"
+                       "  AXStaticText value=\"First paragraph\" frame=20,60,300,16\n"
+                       "  AXStaticText value=\"Second paragraph\" frame=20,260,300,16"));
+    m_platform.scheduler().advance(RegionPeek::retryDelay + 0.1);
+    ASSERT_EQ(registrations.size(), 2u) << "the place whose read was refused was never read again";
+    EXPECT_EQ(registrations.back(), std::make_pair(50.0, 50.0));
+}
+
+TEST_F(RegionPeekTest, NothingIsReadWhileTheJumpOfAWheelClickMayBeUnderWay)
+{
+    std::vector<std::pair<double, double>> registrations;
+    const auto peek = makePeek({ 100, 120 });
+    peek->setOnRegistration(
+        [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
+    peek->update(screenRect(0, 50, 400, 300));
+    settle();
+    m_platform.clock().advance(RegionPeek::snapshotAge + 0.1);
+
+    // A click goes and the pointer moves: a read begun now would be refused, and the read at rest
+    // would wait behind it.
+    peek->noteClick(m_platform.clock().now());
+    const std::size_t before = m_platform.accessibility().callLog().elementCallCount();
+    peek->update(screenRect(0, 50, 400, 320));
+    m_platform.scheduler().advance(ScrollSelection::settleTime - 0.05);
+    EXPECT_EQ(m_platform.accessibility().callLog().elementCallCount(), before)
+        << "the window was read while the content jumped";
+
+    // The autoscroller believes the click: the read at rest follows.
+    peek->setOffset(39);
+    m_platform.scheduler().advance(RegionPeek::restReadDelay + 0.1);
+    ASSERT_FALSE(registrations.empty());
+    EXPECT_EQ(registrations.back().first, 39);
 }
 
 } // namespace
