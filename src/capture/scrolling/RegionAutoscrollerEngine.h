@@ -73,9 +73,11 @@ public:
     static constexpr double locationInset = 2;
     static constexpr double reacquireTimeout = 0.05;
     // Whole clicks: how long the content takes to come to rest after one (the region reader's own
-    // measure of a settled read), and how long a read of it is waited for before scrolling on.
+    // measure of a settled read), and how long a read of it is waited for before scrolling on:
+    // on a busy desktop a read takes up to its second of deadline after the read at rest begins,
+    // and one refused (it never reached the area) is read again, which must fit in as well.
     static constexpr double clickSettle = 0.3;
-    static constexpr double clickReadWait = 2.0;
+    static constexpr double clickReadWait = 3.5;
     // How long after settling a strip sample of the content at rest is waited for.
     static constexpr double clickSampleWait = 0.2;
 
