@@ -129,11 +129,7 @@ TEST_F(BrowserRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOfI
         << "the plim was made without its picture";
 }
 
-// Held back: it passes on a machine under the usual load of the other builds, but under added load
-// (six busy processes beside them) the reads of the window run out of time before they reach the
-// area, the starting place is never read whole, and its first rows are lost. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(BrowserRoadDesktopTest, DISABLED_ARegionDraggedBelowAScrollingBoxScrollsItAndPlimsEveryRowOnce)
+TEST_F(BrowserRoadDesktopTest, ARegionDraggedBelowAScrollingBoxScrollsItAndPlimsEveryRowOnce)
 {
     const std::optional<Rect> box = m_browser.frameOfBox(accessibility());
     const std::optional<Rect> first = m_browser.frameOfText(accessibility(), FirefoxBrowser::rowText(1));
@@ -150,10 +146,10 @@ TEST_F(BrowserRoadDesktopTest, DISABLED_ARegionDraggedBelowAScrollingBoxScrollsI
     EXPECT_FALSE(text.contains(FirefoxBrowser::lineText(1))) << text.toStdString();
 }
 
-// Held back: it passes on a machine under the usual load of the other builds, but under added load
-// (six busy processes beside them) the reads of the window run out of time before they reach the
-// area, the starting place is never read whole, and its first lines are lost. Run it with
-// --gtest_also_run_disabled_tests.
+// Held back: under added load (six busy processes beside the other builds) a read of the whole page
+// runs out of its deadline in the scrolling box above the lines, so the lines at the anchor are not
+// read and the reads register on the box's rows alone; the page then stops short of its end or
+// its last lines are missing. Run it with --gtest_also_run_disabled_tests.
 TEST_F(BrowserRoadDesktopTest, DISABLED_ARegionDraggedBelowThePageScrollsItAndPlimsEveryLineOnce)
 {
     const std::optional<AXUIElement> page = m_browser.document(accessibility());

@@ -159,11 +159,7 @@ QString logEntry(int n)
     return QStringLiteral("Entry %1 of the long log").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// Held back: it passes on a machine under the usual load of the other builds, but under added load
-// (six busy processes beside them) the reads of the window run out of time before they reach the
-// area, the starting place is never read whole, and its first lines are lost. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(GeditRoadDesktopTest, DISABLED_ARegionDraggedBelowALongDocumentScrollsItAndPlimsEveryLineOnce)
+TEST_F(GeditRoadDesktopTest, ARegionDraggedBelowALongDocumentScrollsItAndPlimsEveryLineOnce)
 {
     constexpr int entries = 40;
     QString log;
