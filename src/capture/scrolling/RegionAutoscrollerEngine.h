@@ -75,9 +75,10 @@ public:
     // Whole clicks: how long the content takes to come to rest after one (the region reader's own
     // measure of a settled read), and how long a read of it is waited for before scrolling on:
     // on a busy desktop a read takes up to its second of deadline after the read at rest begins,
-    // and one refused (it never reached the area) is read again, which must fit in as well.
+    // and one refused (it never reached the area, or stopped short of it) is read again with up to
+    // three seconds, which must fit in as well.
     static constexpr double clickSettle = 0.3;
-    static constexpr double clickReadWait = 3.5;
+    static constexpr double clickReadWait = 5.0;
     // How long after settling a strip sample of the content at rest is waited for.
     static constexpr double clickSampleWait = 0.2;
 

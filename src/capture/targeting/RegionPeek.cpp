@@ -13,7 +13,36 @@
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 
+#include <algorithm>
+
 namespace plim {
+
+namespace {
+
+// Whether `snapshot` ran out of time with its text of the area under `anchor` ending well above the
+// bottom of what the area shows.
+bool endsShortOfArea(
+    const WindowSnapshot& snapshot, const Point& anchor, const std::vector<ScrolledBlocks::Entry>& entries)
+{
+    if (!snapshot.root.containsTruncated()) {
+        return false;
+    }
+    const AXTreeNode* area = WindowSnapshot::scrollArea(snapshot.root, anchor);
+    if (area == nullptr || !area->frame) {
+        return false;
+    }
+    const Rect visible = area->frame->intersection(snapshot.windowFrame);
+    if (visible.isNull() || visible.height() < 1) {
+        return false;
+    }
+    double lowest = visible.minY();
+    for (const ScrolledBlocks::Entry& entry : entries) {
+        lowest = std::max(lowest, entry.frame.maxY());
+    }
+    return lowest < visible.maxY() - RegionPeek::areaShortfall * visible.height();
+}
+
+} // namespace
 
 // What one background read of blocks found, with what it was made from.
 struct RegionPeek::Read {
@@ -24,6 +53,8 @@ struct RegionPeek::Read {
     std::vector<ScrolledBlocks::Entry> entries; // accessibility space
     // The read reached the scroll area under the anchor: its entries are that area's.
     bool inArea = false;
+    // The read ran out of time before it reached the lower part of the area on screen.
+    bool shortOfArea = false;
     std::optional<WindowSnapshot::Extent> extent;
     std::vector<Rect> frames; // screen space, when not scrolling
 };
@@ -156,7 +187,8 @@ void RegionPeek::refreshSnapshot()
     // keep reading a slow window with a deadline too short for it.
     const double deadline = !m_snapshot && !m_firstReadPosted
         ? firstCaptureDeadline
-        : (m_scroll ? scrollingCaptureDeadline : captureDeadline);
+        : (m_scroll ? (m_wantsLongRead ? longCaptureDeadline : scrollingCaptureDeadline) : captureDeadline);
+    m_wantsLongRead = false;
     m_firstReadPosted = true;
     const bool wide = m_scroll != nullptr;
     const double offset = m_offset;
@@ -324,6 +356,7 @@ void RegionPeek::parse()
                 if (read.isNew) {
                     read.inArea = WindowSnapshot::scrollArea(read.snapshot.root, anchor) != nullptr;
                     read.entries = read.snapshot.scrollAreaEntries(anchor);
+                    read.shortOfArea = endsShortOfArea(read.snapshot, anchor, read.entries);
                     if (read.snapshot.wide) {
                         read.extent = read.snapshot.contentExtent(anchor);
                     }
@@ -361,6 +394,13 @@ void RegionPeek::applyBlocks(Read read)
             read.isNew = false;
             read.extent.reset();
             refused = true;
+        } else if (read.isNew && m_scroll->goesByClicks() && read.shortOfArea) {
+            // Registered, its text alone (a list above the lines at hand, say) could place the
+            // content anywhere; the place at hand is read again with more time.
+            read.isNew = false;
+            read.extent.reset();
+            refused = true;
+            m_wantsLongRead = true;
         } else if (read.isNew && m_areaSeen && !read.inArea) {
             // A read that ran out of time before it reached the scrolling area gives the text around
             // it, which stands still: registered, it would say the area had not moved.

@@ -71,6 +71,11 @@ public:
     // many calls of a whole read slower than that: with the lookup's time-out they would fail, and
     // the read would come back empty or without the scrolling area.
     static constexpr double readTimeout = 0.5;
+    // A read that ran out of time while the content goes by clicks, and whose text ends higher than
+    // this share of the visible area above its bottom, stopped before the place at hand (a long
+    // list above the lines read first): it is refused, and read again with `longCaptureDeadline`.
+    static constexpr double areaShortfall = 0.25;
+    static constexpr double longCaptureDeadline = 3.0;
     // A read that came back with nothing (the window did not answer), or that was refused, while
     // its place is still to be read is tried again after this pause: soon, but not back to back
     // with a window that answers at once and keeps giving nothing.
@@ -168,6 +173,7 @@ private:
     TaskHandle m_restRead; // the read once the offset has stood still
     TaskHandle m_readAgain; // the next try after a read that gave nothing
     bool m_wantsRestRead = false; // that read is due but waits for the capture in flight
+    bool m_wantsLongRead = false; // the next read gets `longCaptureDeadline`
     std::vector<Rect> m_publishedFrames;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace plim {
@@ -460,6 +461,40 @@ TEST_F(RegionPeekTest, NothingIsReadWhileTheJumpOfAWheelClickMayBeUnderWay)
     m_platform.scheduler().advance(RegionPeek::restReadDelay + 0.1);
     ASSERT_FALSE(registrations.empty());
     EXPECT_EQ(registrations.back().first, 39);
+}
+
+TEST_F(RegionPeekTest, AReadThatRanOutAboveThePlaceAtHandIsReadAgainWithMoreTime)
+{
+    // A long row of links tops the area, the paragraph at hand lies below them: a read at rest
+    // with the scrolling deadline gets through the links only.
+    QString area = QStringLiteral("AXScrollArea frame=0,40,800,560 #links\n");
+    for (int link = 0; link < 70; ++link) {
+        area += QStringLiteral("  AXStaticText value=\"L%1\" frame=%2,60,8,16\n").arg(link).arg(20 + 10 * link);
+    }
+    area += QStringLiteral("  AXStaticText value=\"Lower paragraph\" frame=20,500,300,16\n");
+    m_platform.accessibility().remove(QStringLiteral("scroll"));
+    m_platform.accessibility().graft(QStringLiteral("window"), area);
+    std::vector<double> registered;
+    const auto peek = makePeek({ 100, 120 });
+    peek->setOnRegistration([&](double offsetAtRead, double) { registered.push_back(offsetAtRead); });
+    m_platform.accessibility().setCallCost(100, 0.02);
+    peek->update(screenRect(0, 50, 400, 550));
+    m_platform.scheduler().advance(RegionPeek::firstCaptureDeadline + RegionPeek::captureDeadline + 0.5);
+
+    peek->noteClick(m_platform.clock().now());
+    m_platform.scheduler().advance(ScrollSelection::settleTime);
+    peek->setOffset(39);
+    m_platform.scheduler().advance(RegionPeek::restReadDelay + RegionPeek::scrollingCaptureDeadline + 0.1);
+    EXPECT_EQ(std::count(registered.begin(), registered.end(), 39.0), 0)
+        << "a read that stopped in the links was registered";
+
+    m_platform.scheduler().advance(RegionPeek::retryDelay + RegionPeek::longCaptureDeadline);
+    EXPECT_EQ(std::count(registered.begin(), registered.end(), 39.0), 1);
+    ASSERT_NE(m_state.currentScroll, nullptr);
+    const std::vector<ScrolledBlock>& blocks = m_state.currentScroll->blocks.blocks;
+    EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(),
+        [](const ScrolledBlock& block) { return block.text == QStringLiteral("Lower paragraph"); }))
+        << "the paragraph at hand was never read";
 }
 
 } // namespace
