@@ -146,11 +146,7 @@ TEST_F(BrowserRoadDesktopTest, ARegionDraggedBelowAScrollingBoxScrollsItAndPlims
     EXPECT_FALSE(text.contains(FirefoxBrowser::lineText(1))) << text.toStdString();
 }
 
-// Held back: under added load (six busy processes beside the other builds) a read of the whole page
-// runs out of its deadline in the scrolling box above the lines, so the lines at the anchor are not
-// read and the reads register on the box's rows alone; the page then stops short of its end or
-// its last lines are missing. Run it with --gtest_also_run_disabled_tests.
-TEST_F(BrowserRoadDesktopTest, DISABLED_ARegionDraggedBelowThePageScrollsItAndPlimsEveryLineOnce)
+TEST_F(BrowserRoadDesktopTest, ARegionDraggedBelowThePageScrollsItAndPlimsEveryLineOnce)
 {
     const std::optional<AXUIElement> page = m_browser.document(accessibility());
     const std::optional<Rect> view = page ? atspitest::frameOf(accessibility(), *page) : std::nullopt;
