@@ -202,6 +202,11 @@ void Layer::paintContent(QPainter&, double) const
 {
 }
 
+std::optional<Layer::AnimatedArea> Layer::areaAnimatedBy(AnimatedProperty) const
+{
+    return std::nullopt;
+}
+
 void Layer::noteWrite()
 {
     ++m_writes;

@@ -5,6 +5,7 @@
 #include "model/Rect.h"
 
 #include <QColor>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -95,6 +96,18 @@ public:
     // Draws what this layer adds above its background and border, in its bounds' coordinates
     // (y up). Plain layers add nothing.
     virtual void paintContent(QPainter& painter, double time) const;
+
+    // Where in its bounds' coordinates an animation of `property` on this layer changes the
+    // drawing from one frame to the next: inside `outer` and outside `inner` (an empty `inner`
+    // leaves nothing out). Absent: anywhere on the layer and below it, as for an opacity or a
+    // scale, which is all a plain layer can say.
+    struct AnimatedArea {
+        QRectF outer;
+        QRectF inner;
+    };
+    virtual std::optional<AnimatedArea> areaAnimatedBy(AnimatedProperty property) const;
+    // The animations on this layer itself, by key.
+    const std::vector<std::pair<QString, Animation>>& animations() const { return m_animations; }
 
 protected:
     // Counts a write and tells the root's change handler.

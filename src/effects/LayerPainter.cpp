@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
 
 namespace plim {
 
@@ -49,6 +53,83 @@ void LayerPainter::paint(QPainter& painter, const Layer& layer, double time)
         painter.strokePath(border, pen);
     }
     painter.restore();
+}
+
+namespace {
+
+// The transform paint() applies for `layer`, after `outside` (its superlayer's).
+QTransform placed(const Layer& layer, const QTransform& outside, double time)
+{
+    const double scale = layer.presentedValue(AnimatedProperty::transformScale, time);
+    const Rect bounds = layer.bounds().standardized();
+    QTransform inside;
+    inside.translate(layer.position().x, layer.position().y);
+    inside.scale(scale, scale);
+    inside.translate(-layer.anchorPoint().x * bounds.width(), -layer.anchorPoint().y * bounds.height());
+    inside.translate(-bounds.minX(), -bounds.minY());
+    return inside * outside;
+}
+
+// Adds to `region` where the running animations of `layer` and those below it change the
+// drawing; false when that may be anywhere.
+bool addAnimatedArea(const Layer& layer, const QTransform& outside, double time, QRegion& region)
+{
+    if (layer.isHidden()) {
+        return true;
+    }
+    // A layer that does not show changes nothing while its opacity stays put.
+    const bool fading = std::any_of(layer.animations().begin(), layer.animations().end(),
+        [time](const auto& keyed) {
+            return !keyed.second.isFinished(time) && keyed.second.drives(AnimatedProperty::opacity);
+        });
+    if (!fading && layer.presentedValue(AnimatedProperty::opacity, time) <= 0) {
+        return true;
+    }
+    const QTransform transform = placed(layer, outside, time);
+    for (const auto& [key, animation] : layer.animations()) {
+        if (animation.isFinished(time)) {
+            continue;
+        }
+        for (const AnimationTrack& track : animation.tracks) {
+            const std::optional<Layer::AnimatedArea> area = layer.areaAnimatedBy(track.property);
+            if (!area) {
+                return false;
+            }
+            // Outward to whole pixels for what changes, inward for what is left out.
+            region += transform.mapRect(area->outer).toAlignedRect();
+            if (!area->inner.isEmpty()) {
+                const QRectF inner = transform.mapRect(area->inner);
+                const int left = int(std::ceil(inner.left()));
+                const int top = int(std::ceil(inner.top()));
+                const int right = int(std::floor(inner.right()));
+                const int bottom = int(std::floor(inner.bottom()));
+                if (right > left && bottom > top) {
+                    region -= QRect(left, top, right - left, bottom - top);
+                }
+            }
+        }
+    }
+    for (const auto& sublayer : layer.sublayers()) {
+        if (!addAnimatedArea(*sublayer, transform, time, region)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QRegion> LayerPainter::animatedRegion(
+    const Layer& content, double height, double time, QPointF offset)
+{
+    QTransform flip;
+    flip.translate(offset.x(), offset.y() + height);
+    flip.scale(1, -1);
+    QRegion region;
+    if (!addAnimatedArea(content, flip, time, region)) {
+        return std::nullopt;
+    }
+    return region;
 }
 
 void LayerPainter::paintPanelContent(QPainter& painter, const Layer& content, double height, double time)

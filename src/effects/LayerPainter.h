@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QPointF>
+#include <QRegion>
+
+#include <optional>
+
 class QPainter;
 
 namespace plim {
@@ -15,6 +20,13 @@ public:
 
     // Paints `content` filling a y-down surface of `height` points.
     static void paintPanelContent(QPainter& painter, const Layer& content, double height, double time);
+
+    // The part of that surface, in whole pixels, that the animations running at `time` change
+    // from one frame to the next, so a frame need not repaint the rest; absent when it may be
+    // anywhere. Empty when nothing showing animates. `offset`: where the surface's painter puts
+    // the content's top left corner.
+    static std::optional<QRegion> animatedRegion(
+        const Layer& content, double height, double time, QPointF offset = {});
 };
 
 } // namespace plim

@@ -64,7 +64,7 @@ void OverlayPanel::setFrame(const Rect& frame)
         m_content->setFrame(Rect(0, 0, standard.width(), standard.height()));
     }
     applyWindowGeometry();
-    m_window->update();
+    m_window->redraw();
 }
 
 void OverlayPanel::setAlpha(double alpha)
@@ -73,7 +73,7 @@ void OverlayPanel::setAlpha(double alpha)
     if (m_running) {
         m_running->animation.alpha.reset();
     }
-    m_window->update();
+    m_window->redraw();
 }
 
 void OverlayPanel::setHasShadow(bool shadow)
@@ -103,6 +103,7 @@ void OverlayPanel::orderFrontRegardless()
     applyWindowGeometry();
     // A newly mapped window goes on top of the others; the panel is never ordered front while
     // it is already showing.
+    m_window->redraw();
     m_window->show();
     ensureTicking();
 }
@@ -129,7 +130,7 @@ void OverlayPanel::animate(const PanelAnimation& animation, std::function<void()
     }
     m_running = running;
     applyWindowGeometry();
-    m_window->update();
+    m_window->redraw();
     ensureTicking();
     if (completion) {
         m_environment.scheduler.main().postAfter(std::max(animation.duration, 0.0), std::move(completion));
@@ -212,7 +213,7 @@ void OverlayPanel::applyWindowGeometry()
 
 void OverlayPanel::contentChanged()
 {
-    m_window->update();
+    m_window->redraw();
     ensureTicking();
 }
 
@@ -230,18 +231,33 @@ void OverlayPanel::ensureTicking()
     if (m_ticker.isValid() || !isVisible() || !isAnimating()) {
         return;
     }
+    m_lastFrame = now();
     m_ticker = m_environment.scheduler.main().repeat(frameInterval, frameInterval / 4, [this] { tick(); });
 }
 
 void OverlayPanel::tick()
 {
     const double t = now();
+    // Between two frames only what ran at the last one changed (what was added since asked for a
+    // whole repaint then): while the panel itself stays put, the rest of it is left as it is.
+    std::optional<QRegion> changed;
+    if (!m_running) {
+        const Rect shown = toAccessibilitySpace(m_frame, m_environment.screens.firstScreenHeight());
+        const QPoint corner = m_window->geometry().topLeft();
+        changed = LayerPainter::animatedRegion(*m_content, shown.height(), m_lastFrame,
+            QPointF(shown.minX() - corner.x(), shown.minY() - corner.y()));
+    }
     m_content->removeFinishedAnimations(t);
     if (m_running && t >= m_running->beginTime + m_running->animation.duration) {
         m_running.reset();
     }
     applyWindowGeometry();
-    m_window->update();
+    if (!changed) {
+        m_window->redraw();
+    } else if (!changed->isEmpty()) {
+        m_window->redraw(*changed);
+    }
+    m_lastFrame = t;
     if (!isAnimating()) {
         m_ticker.cancel();
         m_ticker = {};

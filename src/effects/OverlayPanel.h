@@ -100,6 +100,8 @@ private:
     int m_frameWrites = 0;
     std::optional<Running> m_running;
     TaskHandle m_ticker;
+    // The clock's uptime at the last frame the ticker drew.
+    double m_lastFrame = 0;
 };
 
 } // namespace plim

@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace plim {
@@ -27,13 +28,29 @@ void OverlayWindow::setShadow(bool shadow)
     setWindowFlag(Qt::NoDropShadowWindowHint, !shadow);
 }
 
-void OverlayWindow::paintEvent(QPaintEvent*)
+void OverlayWindow::redraw()
+{
+    m_wholeAsked = true;
+    update();
+}
+
+void OverlayWindow::redraw(const QRegion& part)
+{
+    m_partsAsked += part;
+    update(part);
+}
+
+void OverlayWindow::paintEvent(QPaintEvent* event)
 {
     if (!m_translucency || m_translucency()) {
+        m_wholeAsked = false;
+        m_partsAsked = QRegion();
         if (m_shaped) {
             clearMask();
             m_shaped = false;
+            m_drawn = QImage();
         }
+        // Qt clips the painter to the part asked for, so the rest stays as it was.
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect(), Qt::transparent);
@@ -43,14 +60,40 @@ void OverlayWindow::paintEvent(QPaintEvent*)
         }
         return;
     }
-    // Drawn aside first, so the shape follows exactly what was drawn.
-    QImage drawn(size(), QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    if (m_painter) {
-        QPainter aside(&drawn);
-        m_painter(aside);
+    // Drawn aside first, so the shape follows exactly what was drawn. A frame that changes only a
+    // part of the window redraws and reshapes only that part of the picture kept from the last.
+    // Qt asks only for what lies within the window's present shape; the parts asked for tell
+    // what changed, also where the shape must grow.
+    const QRegion asked = m_partsAsked & rect();
+    const bool partial = m_shaped && !m_wholeAsked && m_drawn.size() == size()
+        && (event->region() - m_partsAsked).isEmpty();
+    m_wholeAsked = false;
+    m_partsAsked = QRegion();
+    if (!partial) {
+        m_drawn = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     }
-    QRegion shape(QBitmap::fromImage(drawn.createAlphaMask(Qt::ThresholdAlphaDither)));
+    {
+        QPainter aside(&m_drawn);
+        if (partial) {
+            aside.setClipRegion(asked);
+        }
+        aside.setCompositionMode(QPainter::CompositionMode_Source);
+        aside.fillRect(m_drawn.rect(), Qt::transparent);
+        aside.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (m_painter) {
+            m_painter(aside);
+        }
+    }
+    QRegion shape;
+    if (partial) {
+        shape = mask() - asked;
+        for (const QRect& part : asked) {
+            shape += QRegion(QBitmap::fromImage(m_drawn.copy(part).createAlphaMask(Qt::ThresholdAlphaDither)))
+                         .translated(part.topLeft());
+        }
+    } else {
+        shape = QRegion(QBitmap::fromImage(m_drawn.createAlphaMask(Qt::ThresholdAlphaDither)));
+    }
     if (shape.isEmpty()) {
         // An empty shape would be no shape at all: the whole window would show.
         shape = QRegion(0, 0, 1, 1);
@@ -61,7 +104,7 @@ void OverlayWindow::paintEvent(QPaintEvent*)
     }
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, drawn);
+    painter.drawImage(0, 0, m_drawn);
 }
 
 } // namespace plim

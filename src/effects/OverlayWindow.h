@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRegion>
 #include <QWidget>
 
@@ -26,6 +27,11 @@ public:
     // Turns the desktop's window shadow on or off; done before the native window exists.
     void setShadow(bool shadow);
 
+    // Asks for the whole window to be drawn again.
+    void redraw();
+    // Asks for `part` alone (window pixels) to be drawn again: the rest stays as drawn.
+    void redraw(const QRegion& part);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -33,6 +39,12 @@ private:
     Painter m_painter;
     Translucency m_translucency;
     bool m_shaped = false;
+    // What the shaped window drew last, kept so that a frame changing a part of it redraws that
+    // part alone.
+    QImage m_drawn;
+    // What was asked for since the last paint.
+    bool m_wholeAsked = true;
+    QRegion m_partsAsked;
 };
 
 } // namespace plim

@@ -2,6 +2,7 @@
 
 #include <QLineF>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QPen>
 
 #include <algorithm>
@@ -11,6 +12,7 @@ namespace plim {
 void ShapeLayer::setPath(const QPainterPath& path)
 {
     m_path = path;
+    m_strokeArea.reset();
     m_hasPath = true;
     noteWrite();
 }
@@ -30,6 +32,7 @@ void ShapeLayer::setStrokeColor(std::optional<QColor> color)
 void ShapeLayer::setLineWidth(double width)
 {
     m_lineWidth = width;
+    m_strokeArea.reset();
     noteWrite();
 }
 
@@ -54,12 +57,14 @@ void ShapeLayer::setStrokeEnd(double end)
 void ShapeLayer::setLineJoin(Qt::PenJoinStyle join)
 {
     m_lineJoin = join;
+    m_strokeArea.reset();
     noteWrite();
 }
 
 void ShapeLayer::setLineCap(Qt::PenCapStyle cap)
 {
     m_lineCap = cap;
+    m_strokeArea.reset();
     noteWrite();
 }
 
@@ -103,6 +108,34 @@ QPainterPath leadingPart(const QPainterPath& path, double fraction)
         }
     }
     return out;
+}
+
+std::optional<Layer::AnimatedArea> ShapeLayer::areaAnimatedBy(AnimatedProperty property) const
+{
+    if (property != AnimatedProperty::lineDashPhase && property != AnimatedProperty::strokeEnd) {
+        return Layer::areaAnimatedBy(property);
+    }
+    if (m_strokeArea) {
+        return m_strokeArea;
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max(m_lineWidth, 0.0) + 2);
+    stroker.setJoinStyle(m_lineJoin);
+    stroker.setCapStyle(m_lineCap);
+    const QPainterPath stroke = stroker.createStroke(m_path);
+    AnimatedArea area { stroke.boundingRect(), QRectF() };
+    // The largest rectangle, by halving steps in from the stroke's edge, that the stroke misses:
+    // for a ring, what it encloses away from the corners.
+    for (double inset = std::max(m_lineWidth, 1.0) + 2; 2 * inset < std::min(area.outer.width(), area.outer.height());
+         inset *= 2) {
+        const QRectF inner = area.outer.adjusted(inset, inset, -inset, -inset);
+        if (!stroke.intersects(inner)) {
+            area.inner = inner;
+            break;
+        }
+    }
+    m_strokeArea = area;
+    return area;
 }
 
 void ShapeLayer::paintContent(QPainter& painter, double time) const

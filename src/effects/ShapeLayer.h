@@ -39,12 +39,18 @@ public:
     void setLineCap(Qt::PenCapStyle cap);
 
     void paintContent(QPainter& painter, double time) const override;
+    // The dash phase and the stroke end change the stroke alone: a band along the path as wide as
+    // the line, with a pixel to spare for the antialiasing, and nothing of what the path encloses
+    // away from it.
+    std::optional<AnimatedArea> areaAnimatedBy(AnimatedProperty property) const override;
 
 protected:
     double modelValue(AnimatedProperty property) const override;
 
 private:
     QPainterPath m_path;
+    // The band the stroke covers, worked out once per path and line.
+    mutable std::optional<AnimatedArea> m_strokeArea;
     bool m_hasPath = false;
     std::optional<QColor> m_fillColor;
     std::optional<QColor> m_strokeColor;

@@ -3,13 +3,18 @@
 #include "effects/Animation.h"
 #include "effects/Layer.h"
 #include "effects/LayerPainter.h"
+#include "effects/MarchingAnts.h"
 #include "effects/ShapeLayer.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace plim {
 namespace {
@@ -175,6 +180,91 @@ TEST(LayerPainterTest, DrawsTheAnimatedStateAtTheInstantAsked)
     EXPECT_EQ(early.pixelColor(42, 25).alpha(), 0);
     const QImage late = paint(*content, 10.9);
     EXPECT_EQ(late.pixelColor(38, 25), QColor(Qt::blue));
+}
+
+// A content layer of 100 by 50 holding a filled ring with crawling ants, set inside a sublayer
+// that is itself moved, as the aim's outline sits in its panel.
+struct AntsScene {
+    std::shared_ptr<Layer> content = std::make_shared<Layer>();
+    std::shared_ptr<Layer> holder = std::make_shared<Layer>();
+    std::shared_ptr<ShapeLayer> ring = std::make_shared<ShapeLayer>();
+
+    AntsScene()
+    {
+        content->setAnchorPoint(Point { 0, 0 });
+        content->setFrame(Rect(0, 0, 100, 50));
+        holder->setFrame(Rect(10, 5, 80, 40));
+        ring->setFrame(Rect(0, 0, 80, 40));
+        QPainterPath path;
+        path.addRoundedRect(QRectF(2, 2, 76, 36), 5, 5);
+        ring->setPath(path);
+        ring->setFillColor(QColor(0, 0, 255, 60));
+        ring->setStrokeColor(QColor(Qt::red));
+        MarchingAnts::styleOutline(*ring);
+        bool running = false;
+        MarchingAnts::update(*ring, running, false, 0);
+        holder->addSublayer(ring);
+        content->addSublayer(holder);
+    }
+};
+
+TEST(LayerPainterTest, AnimatedRegionHoldsEveryPixelAFrameOfTheAntsChanges)
+{
+    AntsScene scene;
+    const std::optional<QRegion> region = LayerPainter::animatedRegion(*scene.content, 50, 0.05);
+    ASSERT_TRUE(region.has_value());
+    int changed = 0;
+    for (const double later : { 0.07, 0.1, 0.25 }) {
+        const QImage before = paint(*scene.content, 0.05);
+        const QImage after = paint(*scene.content, later);
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (before.pixel(x, y) != after.pixel(x, y)) {
+                    ++changed;
+                    EXPECT_TRUE(region->contains(QPoint(x, y))) << x << "," << y << " at " << later;
+                }
+            }
+        }
+    }
+    EXPECT_GT(changed, 0);
+    // The middle of the ring and what lies outside it are left as drawn.
+    EXPECT_FALSE(region->contains(QPoint(50, 25)));
+    EXPECT_FALSE(region->contains(QPoint(2, 2)));
+    // With the painter's offset the region moves along.
+    EXPECT_EQ(LayerPainter::animatedRegion(*scene.content, 50, 0.05, QPointF(3, 4)), region->translated(3, 4));
+}
+
+TEST(LayerPainterTest, AnimatedRegionIsEverywhereOrNowhereWhenTheAntsAreNotAlone)
+{
+    struct Case {
+        const char* name;
+        std::function<void(AntsScene&)> change;
+        bool anywhere;
+    };
+    const std::vector<Case> cases {
+        { "a fade", [](AntsScene& scene) {
+             scene.holder->addAnimation(Animation::basic(AnimatedProperty::opacity, 0, 1, 1, 0), QStringLiteral("fade"));
+         }, true },
+        { "a growing layer", [](AntsScene& scene) {
+             scene.content->addAnimation(
+                 Animation::basic(AnimatedProperty::transformScale, 0.5, 1, 1, 0), QStringLiteral("grow"));
+         }, true },
+        { "the ring hidden", [](AntsScene& scene) { scene.holder->setHidden(true); }, false },
+        { "the ring see-through", [](AntsScene& scene) { scene.ring->setOpacity(0); }, false },
+        { "the ants stopped", [](AntsScene& scene) {
+             bool running = true;
+             MarchingAnts::stop(*scene.ring, running);
+         }, false },
+    };
+    for (const Case& test : cases) {
+        AntsScene scene;
+        test.change(scene);
+        const std::optional<QRegion> region = LayerPainter::animatedRegion(*scene.content, 50, 0.05);
+        EXPECT_EQ(!region.has_value(), test.anywhere) << test.name;
+        if (region && !test.anywhere) {
+            EXPECT_TRUE(region->isEmpty()) << test.name;
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "EffectsTestEnvironment.h"
 
+#include "effects/MarchingAnts.h"
 #include "effects/OverlayPanel.h"
+#include "effects/ShapeLayer.h"
 
 #include <QApplication>
+#include <QPainterPath>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -106,6 +109,41 @@ TEST_F(OverlayPanelTest, SnapshotPaintsContentWithThePanelAlpha)
     EXPECT_EQ(image.size(), QSize(40, 20));
     EXPECT_NEAR(image.pixelColor(20, 10).alphaF(), 0.5, 0.01);
     EXPECT_EQ(image.pixelColor(20, 10).green(), 255);
+}
+
+// Where nothing blends translucent windows, the window is cut to what it draws. A frame of the
+// crawling ants redraws only the band along the ring, and the shape it leaves must be the one a
+// whole repaint of the same instant gives.
+TEST_F(OverlayPanelTest, AFrameOfTheAntsShapesTheWindowAsAWholeRepaintWould)
+{
+    env.preferences.setShowsTranslucentWindows(false);
+    OverlayPanel panel(env.environment, Size { 80, 40 });
+    panel.setFrame(Rect(100, 200, 80, 40));
+    auto ring = std::make_shared<ShapeLayer>();
+    ring->setFrame(Rect(0, 0, 80, 40));
+    QPainterPath path;
+    path.addRoundedRect(QRectF(2, 2, 76, 36), 5, 5);
+    ring->setPath(path);
+    ring->setStrokeColor(QColor(Qt::red));
+    MarchingAnts::styleOutline(*ring);
+    panel.contentLayer().addSublayer(ring);
+    bool running = false;
+    MarchingAnts::update(*ring, running, false, env.platform.clock().uptime());
+    panel.orderFrontRegardless();
+    QCoreApplication::processEvents();
+    const QRegion first = panel.window().mask();
+    ASSERT_FALSE(first.isEmpty());
+
+    for (int frame = 0; frame < 5; ++frame) {
+        env.advance(1.0 / 60);
+        QCoreApplication::processEvents();
+    }
+    const QRegion crawled = panel.window().mask();
+    EXPECT_NE(crawled, first);
+    // The middle of the ring stays out of the shape: nothing is drawn there.
+    EXPECT_FALSE(crawled.contains(QPoint(40, 20)));
+    panel.window().repaint();
+    EXPECT_EQ(panel.window().mask(), crawled);
 }
 
 } // namespace
