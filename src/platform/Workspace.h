@@ -38,6 +38,15 @@ public:
     // that has just ended may still be answered, with isTerminated set.
     virtual std::optional<RunningApplication> runningApplication(ProcessId pid) const = 0;
 
+    // When the process running as `pid` started, as runningApplication tells it; absent when no
+    // process has that id or its start is not known. A backend that can read the start alone,
+    // without describing the whole application, answers it faster.
+    virtual std::optional<Date> launchDate(ProcessId pid) const
+    {
+        const std::optional<RunningApplication> running = runningApplication(pid);
+        return running && !running->isTerminated ? running->launchDate : std::nullopt;
+    }
+
     // The application that has the keyboard focus, when there is one.
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
 

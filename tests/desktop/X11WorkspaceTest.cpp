@@ -101,6 +101,8 @@ TEST_F(X11WorkspaceTest, ARunningApplicationIsDescribedFromItsWindowsAndProc)
     EXPECT_EQ(QFileInfo(*application->executablePath).fileName(), QStringLiteral("gtk3-demo"));
     ASSERT_TRUE(application->launchDate);
     EXPECT_GE(application->launchDate->millisecondsSince1970(), before.toMSecsSinceEpoch());
+    // The start alone, read without describing the application, is the same.
+    EXPECT_EQ(m_workspace->launchDate(demoPid), application->launchDate);
 
     bool listed = false;
     for (const RunningApplication& each : m_workspace->runningApplications()) {
@@ -145,6 +147,7 @@ TEST_F(X11WorkspaceTest, LaunchAndEndAreAnnouncedAndAnEndedApplicationIsStillDes
     const std::optional<RunningApplication> after = m_workspace->runningApplication(demoPid);
     ASSERT_TRUE(after);
     EXPECT_TRUE(after->isTerminated);
+    EXPECT_FALSE(m_workspace->launchDate(demoPid));
 }
 
 TEST_F(X11WorkspaceTest, ProcessProbe)

@@ -58,6 +58,12 @@ bool AccessibilitySwitches::trySwitch(
 bool AccessibilitySwitches::switchOnAccessibility(ProcessId pid)
 {
     PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
+    // Every aim asks again for the process it reads: one handled already is told by its start
+    // alone, without describing the whole application.
+    if (const std::optional<Date> started = m_workspace.launchDate(pid);
+        started && m_switchedProcesses.contains(ProcessKey { pid, started })) {
+        return false;
+    }
     const std::optional<RunningApplication> running = m_workspace.runningApplication(pid);
     const std::optional<Date> launchDate = running ? running->launchDate : std::nullopt;
     // Recorded before any attempt, so an attempt that fails is not repeated.

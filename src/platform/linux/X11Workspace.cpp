@@ -213,6 +213,12 @@ std::optional<RunningApplication> X11Workspace::runningApplication(ProcessId pid
     return application;
 }
 
+std::optional<Date> X11Workspace::launchDate(ProcessId pid) const
+{
+    // What describe() reads for the date, without the rest.
+    return pid > 0 ? ProcProcess(pid).launchDate() : std::nullopt;
+}
+
 std::optional<std::uint32_t> X11Workspace::topWindowOf(ProcessId pid) const
 {
     std::uint32_t top = XCB_NONE;

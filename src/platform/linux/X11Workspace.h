@@ -44,6 +44,7 @@ public:
 
     ProcessId currentProcessIdentifier() const override;
     std::optional<RunningApplication> runningApplication(ProcessId pid) const override;
+    std::optional<Date> launchDate(ProcessId pid) const override;
     std::optional<RunningApplication> frontmostApplication() const override;
     std::vector<RunningApplication> runningApplications() const override;
     std::vector<RunningApplication> runningApplications(const QString& bundleIdentifier) const override;
