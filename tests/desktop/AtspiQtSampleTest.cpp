@@ -200,6 +200,21 @@ TEST_F(AtspiQtSampleTest, ElementAtPointFromTheDesktopIsTheWidgetUnderIt)
     EXPECT_EQ(backend->copyElementAtPosition(desktop, -500, -500).error(), AXError::noValue);
 }
 
+// Qt answers a point inside a text view with the view's empty viewport; the user points at the
+// text view, and the hit is the text view, whose text the aim then reads.
+TEST_F(AtspiQtSampleTest, AHitInsideTheTextViewIsTheTextViewNotItsViewport)
+{
+    const AXUIElement desktop = backend->createSystemWide();
+    const AXUIElement view = find(QStringLiteral("AXTextArea"));
+    const std::optional<Rect> frame = frameOf(*backend, view);
+    ASSERT_TRUE(frame);
+    for (const Point point : { Point { frame->midX(), frame->midY() }, Point { frame->minX() + 5, frame->minY() + 5 } }) {
+        const AXResult<AXUIElement> hit = backend->copyElementAtPosition(desktop, float(point.x), float(point.y));
+        ASSERT_TRUE(hit.ok()) << int(hit.error());
+        EXPECT_EQ(hit.value(), view) << point.x << "," << point.y;
+    }
+}
+
 TEST_F(AtspiQtSampleTest, AHitTestAsksNothingTheWindowsAnswersAlreadyTold)
 {
     const AXUIElement desktop = backend->createSystemWide();

@@ -141,6 +141,28 @@ std::optional<AtspiWire::ObjectPath> AtspiHitTest::childByExtents(
     return std::nullopt;
 }
 
+std::optional<AtspiWire::ObjectPath> AtspiHitTest::textViewOfViewport(AtspiObject& object)
+{
+    const AXResult<std::uint32_t> role = object.role();
+    if (!role.ok() || role.value() != ATSPI_ROLE_FILLER) {
+        return std::nullopt;
+    }
+    const AXResult<std::vector<AtspiWire::ObjectPath>> children = object.children();
+    if (!children.ok() || !children.value().empty()) {
+        return std::nullopt;
+    }
+    const AXResult<std::optional<AtspiWire::ObjectPath>> parent = object.parent();
+    if (!parent.ok() || !parent.value()) {
+        return std::nullopt;
+    }
+    AtspiObject view = object.other(*parent.value());
+    const AXResult<std::uint32_t> viewRole = view.role();
+    if (!viewRole.ok() || viewRole.value() != ATSPI_ROLE_TEXT || !view.implements(AtspiObject::textInterface)) {
+        return std::nullopt;
+    }
+    return *parent.value();
+}
+
 AXResult<AtspiWire::ObjectPath> AtspiHitTest::down(AtspiObject& start, Point point)
 {
     AtspiWire::ObjectPath current { start.busName(), start.path() };
@@ -178,6 +200,11 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::down(AtspiObject& start, Point poi
             next = childByExtents(object, point, mostPlacelessLevels);
         }
         if (!next || seen.contains(next->second)) {
+            if (level > 0) {
+                if (std::optional<AtspiWire::ObjectPath> view = textViewOfViewport(object)) {
+                    return *view;
+                }
+            }
             return ended();
         }
         seen.insert(next->second);

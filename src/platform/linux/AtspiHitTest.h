@@ -19,6 +19,8 @@ namespace plim {
 //   answers nothing though the object has children there (a tab list, a text view's viewport), the
 //   last showing child whose frame holds the point is taken instead, looking through a showing
 //   child that has no frame of its own (a notebook page without its tab) into its children.
+// - A toolkit may answer the empty viewport inside a text view (Qt's plain and rich text views
+//   do): the text view is taken instead, as the element the user points at.
 // Nothing at the point gives noValue.
 class AtspiHitTest {
 public:
@@ -34,6 +36,9 @@ private:
     AXResult<AtspiWire::ObjectPath> windowAt(
         AtspiObject& application, Point point, std::optional<Rect> expected);
     std::optional<AtspiWire::ObjectPath> childByExtents(AtspiObject& object, Point point, int placelessLevels);
+    // The text view whose empty viewport `object` is (a childless filler right below a text
+    // object with text); none for anything else.
+    std::optional<AtspiWire::ObjectPath> textViewOfViewport(AtspiObject& object);
 
     AtspiBus& m_bus;
     AtspiApplications& m_applications;
