@@ -65,6 +65,12 @@ public:
     // backend could not take them.
     virtual bool writeObjects(const QList<PasteboardItem>& items) = 0;
 
+    // How many times other programs have asked for our own content (its types or its data: a
+    // paste taking what we offer) since the pasteboard was made; only ever grows. A paste of
+    // ours is known to have reached an application once the count has moved after the paste key.
+    // None where the desktop does not tell (the content is handed over without us).
+    virtual std::optional<std::int64_t> requestsForOwnContent() const = 0;
+
     // The process that made the content there now, where the desktop names it: a copy made by
     // a tool in a terminal is then not taken for one of the application in front. None for our
     // own content, an empty pasteboard, or an owner that does not say who it is. Cheap.

@@ -7,6 +7,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <variant>
 
@@ -112,16 +113,20 @@ std::optional<EventToken> TwoStepPaster::makeKeyTap()
     auto token = std::make_shared<EventToken>(0);
     const Weak weak(m_self);
     Scheduler& scheduler = m_platform.scheduler;
+    const Pasteboard& board = m_platform.pasteboard;
     const std::optional<EventToken> made = events.addKeyDownTap(
         TwoStepPastePlan::pasteKeyCode, EventFlag::command,
-        [weak, &scheduler](InputEvent& event) {
+        [weak, &scheduler, &board](InputEvent& event) {
             // Hand the press on and let it through untouched: the user's paste must reach the
-            // application as typed.
+            // application as typed. The requests for the clipboard are counted now, before the
+            // application has the key: a later one is its paste taking the text.
             if (event.type == InputEventType::keyDown && event.keyCode == TwoStepPastePlan::pasteKeyCode) {
                 const TwoStepPastePlan::Modifiers modifiers = twoStepModifiers(event.flags);
                 const bool isRepeat = event.isRepeat;
-                scheduler.main().post(guarded(weak,
-                    [modifiers, isRepeat](TwoStepPaster& self) { self.keyPressed(modifiers, isRepeat); }));
+                const std::optional<std::int64_t> requests = board.requestsForOwnContent();
+                scheduler.main().post(guarded(weak, [modifiers, isRepeat, requests](TwoStepPaster& self) {
+                    self.keyPressed(modifiers, isRepeat, requests);
+                }));
             }
             return TapDisposition::pass;
         },
@@ -148,14 +153,15 @@ std::optional<ProcessId> TwoStepPaster::frontmostProcess() const
     return std::nullopt;
 }
 
-void TwoStepPaster::keyPressed(TwoStepPastePlan::Modifiers modifiers, bool isRepeat)
+void TwoStepPaster::keyPressed(
+    TwoStepPastePlan::Modifiers modifiers, bool isRepeat, std::optional<std::int64_t> requestsAtKey)
 {
     const TwoStepPastePlan::Action decision = m_plan.pasteKeyDown(TwoStepPastePlan::pasteKeyCode, modifiers,
         isRepeat, m_platform.pasteboard.changeCount(), frontmostProcess(), m_platform.clock.uptime());
     m_log.debug(QStringLiteral("paste key seen (modifiers %1%2)")
                     .arg(modifiers.rawValue)
                     .arg(isRepeat ? QStringLiteral(", repeat") : QString()));
-    firstPasteSeen(decision);
+    firstPasteSeen(decision, requestsAtKey);
 }
 
 void TwoStepPaster::pasteIntoApp(const std::optional<RunningApplication>& application)
@@ -166,8 +172,9 @@ void TwoStepPaster::pasteIntoApp(const std::optional<RunningApplication>& applic
     if (m_keyTap) {
         m_platform.eventSystem.setTapEnabled(*m_keyTap, false);
     }
+    const std::optional<std::int64_t> requestsBefore = m_platform.pasteboard.requestsForOwnContent();
     m_activateAndPaste.run(application, ActivateAndPaste::Paste::yes,
-        [weak = Weak(m_self), application](ActivateAndPaste::Outcome outcome) {
+        [weak = Weak(m_self), application, requestsBefore](ActivateAndPaste::Outcome outcome) {
             const auto self = weak.lock();
             if (!self) {
                 return;
@@ -183,13 +190,16 @@ void TwoStepPaster::pasteIntoApp(const std::optional<RunningApplication>& applic
             const TwoStepPastePlan::Action decision
                 = paster.m_plan.pasteSent(paster.m_platform.pasteboard.changeCount(),
                     application->processIdentifier, paster.m_platform.clock.uptime());
-            paster.firstPasteSeen(decision);
+            paster.firstPasteSeen(decision, requestsBefore);
         });
 }
 
-void TwoStepPaster::firstPasteSeen(const TwoStepPastePlan::Action& decision)
+void TwoStepPaster::firstPasteSeen(
+    const TwoStepPastePlan::Action& decision, std::optional<std::int64_t> requestsAtPaste)
 {
     if (const auto* start = std::get_if<TwoStepPastePlan::StartCountdown>(&decision)) {
+        m_requestsAtPaste = requestsAtPaste;
+        m_textTakenAt.reset();
         m_destination = focusedElementOfFrontApp();
         m_countdown.cancel();
         m_countdownDue = m_platform.clock.uptime() + start->after;
@@ -208,7 +218,14 @@ void TwoStepPaster::firstPasteSeen(const TwoStepPastePlan::Action& decision)
 
 bool TwoStepPaster::mayAskAgain() const
 {
-    return m_platform.clock.uptime() + destinationRetryInterval < m_countdownDue + answerWait;
+    const double from = std::max(m_countdownDue, m_textTakenAt.value_or(m_countdownDue));
+    return m_platform.clock.uptime() + destinationRetryInterval < from + answerWait;
+}
+
+bool TwoStepPaster::textTaken() const
+{
+    const std::optional<std::int64_t> requests = m_platform.pasteboard.requestsForOwnContent();
+    return !m_requestsAtPaste || !requests || *requests > *m_requestsAtPaste;
 }
 
 void TwoStepPaster::lookForDestination()
@@ -246,6 +263,16 @@ std::optional<AXUIElement> TwoStepPaster::focusedElementOfFrontApp() const
     return focused.value().asElement();
 }
 
+QString TwoStepPaster::describe(const AXUIElement& element) const
+{
+    QStringList parts;
+    for (const QString& attribute : { QStringLiteral("AXRole"), QStringLiteral("AXTitle") }) {
+        const AXResult<AXValue> value = m_platform.accessibility.copyAttributeValue(element, attribute);
+        parts << (value.ok() ? value.value().asString().value_or(QStringLiteral("?")) : QStringLiteral("?"));
+    }
+    return parts.join(u' ');
+}
+
 void TwoStepPaster::pastePicture()
 {
     m_countdown = TaskHandle {};
@@ -253,6 +280,27 @@ void TwoStepPaster::pastePicture()
         m_log.debug(QStringLiteral("two-step given up: the setting is off"));
         abandon();
         return;
+    }
+    const double now = m_platform.clock.uptime();
+    if (!m_textTakenAt) {
+        if (!textTaken()) {
+            // The application has not asked for the text yet: the paste is still on its way to
+            // it, and a picture put on the clipboard now would be pasted in the text's place, then
+            // once more by our own Ctrl+V. It is waited for a while, then the picture is dropped.
+            if (now + destinationRetryInterval < m_countdownDue + takeWait) {
+                m_countdown = m_platform.scheduler.main().postAfter(destinationRetryInterval,
+                    guarded(Weak(m_self), [](TwoStepPaster& self) { self.pastePicture(); }));
+                return;
+            }
+            m_log.debug(QStringLiteral("two-step given up: the application never took the text"));
+            abandon();
+            return;
+        }
+        m_textTakenAt = now;
+        if (!m_destination && !m_destinationRetry.isValid()) {
+            // A busy application named no field while it was taking the text in; it is asked again.
+            lookForDestination();
+        }
     }
     const std::optional<AXUIElement> focused = m_destination ? focusedElementOfFrontApp() : std::nullopt;
     if (!focused && mayAskAgain()) {
@@ -267,7 +315,8 @@ void TwoStepPaster::pastePicture()
     if (!focused || !(*focused == *m_destination)) {
         m_log.debug(!m_destination ? QStringLiteral("two-step given up: no field was found at the paste")
                 : !focused         ? QStringLiteral("two-step given up: the application did not say where its focus is")
-                                   : QStringLiteral("two-step given up: the focus moved"));
+                                   : QStringLiteral("two-step given up: the focus moved from %1 to %2")
+                                 .arg(describe(*m_destination), describe(*focused)));
         abandon();
         return;
     }
@@ -281,9 +330,14 @@ void TwoStepPaster::pastePicture()
     m_destination.reset();
     const std::int64_t changeCount = m_writer.writeImage(m_payload->png, pictureType);
     const TwoStepPastePlan::Action next = m_plan.pictureWritten(changeCount);
+    m_requestsAtPicture = m_platform.pasteboard.requestsForOwnContent();
+    m_lastRequests = m_requestsAtPicture.value_or(0);
+    m_pictureWrittenAt = m_platform.clock.uptime();
+    m_lastRequestAt = m_pictureWrittenAt;
     sync();
     postCommandV();
     if (const auto* restore = std::get_if<TwoStepPastePlan::RestoreAfter>(&next)) {
+        m_restoreDelay = restore->seconds;
         m_restore = m_platform.scheduler.main().postAfter(
             restore->seconds, guarded(Weak(m_self), [](TwoStepPaster& self) { self.restoreCombined(); }));
     }
@@ -304,11 +358,38 @@ void TwoStepPaster::postCommandV()
 void TwoStepPaster::restoreCombined()
 {
     m_restore = TaskHandle {};
+    if (const std::optional<double> wait = restoreWait()) {
+        m_restore = m_platform.scheduler.main().postAfter(
+            *wait, guarded(Weak(m_self), [](TwoStepPaster& self) { self.restoreCombined(); }));
+        return;
+    }
     const TwoStepPastePlan::Action decision = m_plan.restoreDue(m_platform.pasteboard.changeCount());
     if (std::holds_alternative<TwoStepPastePlan::RestoreFullPlim>(decision) && m_payload) {
         m_writer.writeImageWithText(m_payload->png, pictureType, m_payload->text);
     }
     sync();
+}
+
+std::optional<double> TwoStepPaster::restoreWait()
+{
+    const std::optional<std::int64_t> requests = m_platform.pasteboard.requestsForOwnContent();
+    if (!requests || !m_requestsAtPicture) {
+        return std::nullopt;
+    }
+    const double now = m_platform.clock.uptime();
+    if (*requests != m_lastRequests) {
+        m_lastRequests = *requests;
+        m_lastRequestAt = now;
+    }
+    // Text and picture go back together once the application has taken the picture and asked
+    // nothing more for a moment: an application still on its way to our Ctrl+V would otherwise
+    // find the text there again and paste it a second time. One that never asks is given a while.
+    const bool taken = *requests > *m_requestsAtPicture;
+    const double due = taken ? m_lastRequestAt + m_restoreDelay : m_pictureWrittenAt + pictureWait;
+    if (now + 1e-9 >= due) {
+        return std::nullopt;
+    }
+    return std::min(restorePollInterval, due - now);
 }
 
 void TwoStepPaster::housekeepingTick()
@@ -354,6 +435,9 @@ void TwoStepPaster::sync()
     }
     m_payload.reset();
     m_destination.reset();
+    m_requestsAtPaste.reset();
+    m_textTakenAt.reset();
+    m_requestsAtPicture.reset();
     m_countdown.cancel();
     m_countdown = TaskHandle {};
     m_destinationRetry.cancel();

@@ -54,6 +54,14 @@ public:
     // How long past the picture's time an application that does not say where its focus is (busy
     // taking the text in) is asked again before the picture is given up.
     static constexpr double answerWait = 1.0;
+    // How long past the picture's time the application is given to ask for the text it pastes
+    // before the picture is dropped: a picture written while that paste is on its way would be
+    // pasted in the text's place, and again by our own Ctrl+V.
+    static constexpr double takeWait = 3.0;
+    // How long the picture stays alone on the clipboard for an application that never asks for it
+    // before text and picture go back together.
+    static constexpr double pictureWait = 5.0;
+    static constexpr double restorePollInterval = 0.05;
     static inline const QString pictureType = QStringLiteral("public.png");
 
     TwoStepPaster(PasteboardWriter& writer, AppSettings& settings, const Platform& platform);
@@ -99,15 +107,25 @@ private:
     };
 
     std::optional<EventToken> makeKeyTap();
-    void keyPressed(TwoStepPastePlan::Modifiers modifiers, bool isRepeat);
-    void firstPasteSeen(const TwoStepPastePlan::Action& decision);
+    // `requestsAtKey`: the requests for our content when the key went down.
+    void keyPressed(
+        TwoStepPastePlan::Modifiers modifiers, bool isRepeat, std::optional<std::int64_t> requestsAtKey);
+    // `requestsAtPaste`: the requests for our content before the paste reached the application.
+    void firstPasteSeen(const TwoStepPastePlan::Action& decision, std::optional<std::int64_t> requestsAtPaste);
     void pastePicture();
     void lookForDestination();
     bool mayAskAgain() const;
+    // Whether the application has asked for the text since the paste (always, where the desktop
+    // does not tell).
+    bool textTaken() const;
+    // How long the restore waits yet for the application to take the picture; none when it is due.
+    std::optional<double> restoreWait();
     void restoreCombined();
     void housekeepingTick();
     void appActivated();
     std::optional<AXUIElement> focusedElementOfFrontApp() const;
+    // The element's role and title, for the log.
+    QString describe(const AXUIElement& element) const;
     std::optional<ProcessId> frontmostProcess() const;
     // Types Ctrl+V (the platform's command-V) into whatever has the keyboard focus.
     void postCommandV();
@@ -124,6 +142,13 @@ private:
     TaskHandle m_housekeeping;
     TaskHandle m_countdown;
     double m_countdownDue = 0; // uptime
+    std::optional<std::int64_t> m_requestsAtPaste;
+    std::optional<double> m_textTakenAt; // uptime of the first look that found the text taken
+    std::optional<std::int64_t> m_requestsAtPicture;
+    std::int64_t m_lastRequests = 0;
+    double m_pictureWrittenAt = 0; // uptime
+    double m_lastRequestAt = 0; // uptime of the first look that saw the requests at m_lastRequests
+    double m_restoreDelay = 0;
     TaskHandle m_destinationRetry;
     TaskHandle m_restore;
     std::optional<AXUIElement> m_destination;

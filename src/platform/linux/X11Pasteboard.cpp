@@ -133,7 +133,8 @@ bool serverHasXFixes()
 
 // Sees each XFixes report of a new CLIPBOARD owner just before Qt handles it (and counts the
 // change), and keeps the server's time of that ownership: what names the content a change count
-// stands for when it is read.
+// stands for when it is read. Counts, too, every request another program makes of the CLIPBOARD
+// while we own it (the server sends requests to the owner only), just before Qt answers it.
 class X11Pasteboard::OwnerTimes final : public QAbstractNativeEventFilter {
 public:
     OwnerTimes()
@@ -157,7 +158,12 @@ public:
             return false;
         }
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & ~0x80) == m_eventType) {
+        if ((event->response_type & ~0x80) == XCB_SELECTION_REQUEST) {
+            const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+            if (request->selection == m_clipboard) {
+                ++m_requests;
+            }
+        } else if ((event->response_type & ~0x80) == m_eventType) {
             const auto* change = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
             if (change->selection == m_clipboard) {
                 m_latest = change->selection_timestamp;
@@ -167,11 +173,15 @@ public:
     }
 
     std::optional<std::uint32_t> latest() const { return m_latest; }
+    std::int64_t requests() const { return m_requests; }
+    // Whether the requests can be seen at all: the clipboard's name is known.
+    bool seesRequests() const { return m_clipboard != XCB_NONE; }
 
 private:
     std::uint8_t m_eventType = 0;
     xcb_atom_t m_clipboard = XCB_NONE;
     std::optional<std::uint32_t> m_latest;
+    std::int64_t m_requests = 0;
 };
 
 X11Pasteboard::X11Pasteboard()
@@ -301,6 +311,14 @@ bool X11Pasteboard::writeObjects(const QList<PasteboardItem>& items)
     m_ownItems.append(items);
     takeOwnership();
     return true;
+}
+
+std::optional<std::int64_t> X11Pasteboard::requestsForOwnContent() const
+{
+    if (!m_ownerTimes->seesRequests()) {
+        return std::nullopt;
+    }
+    return m_ownerTimes->requests();
 }
 
 std::optional<ProcessId> X11Pasteboard::ownerProcess() const

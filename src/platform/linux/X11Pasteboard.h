@@ -59,6 +59,9 @@ public:
     std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
     std::int64_t clearContents() override;
     bool writeObjects(const QList<PasteboardItem>& items) override;
+    // Counted as Qt is about to answer each request of the CLIPBOARD from another program; none
+    // where the clipboard's name could not be had (no XFixes: the filter is not set up).
+    std::optional<std::int64_t> requestsForOwnContent() const override;
     // The _NET_WM_PID of the selection owner's window, or of the window it names as its client
     // leader. A tool without any window that names it (xclip) is not known.
     std::optional<ProcessId> ownerProcess() const override;

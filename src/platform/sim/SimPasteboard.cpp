@@ -118,6 +118,7 @@ std::int64_t SimPasteboard::clearContents()
 {
     m_items.clear();
     m_owner.reset();
+    m_ownContent = true;
     return ++*m_changeCount;
 }
 
@@ -148,10 +149,32 @@ void SimPasteboard::setClipboard(QList<Item> items, std::optional<ProcessId> own
 {
     m_items = std::move(items);
     m_owner = owner;
+    m_ownContent = false;
     ++*m_changeCount;
     if (m_announces) {
         m_changes.notify();
     }
+}
+
+std::optional<std::int64_t> SimPasteboard::requestsForOwnContent() const
+{
+    if (!m_tellsRequests) {
+        return std::nullopt;
+    }
+    return m_requestsForOwnContent;
+}
+
+std::optional<QByteArray> SimPasteboard::pasteElsewhere(const QString& type)
+{
+    if (m_ownContent) {
+        ++m_requestsForOwnContent;
+    }
+    for (const Item& item : m_items) {
+        if (const auto found = item.data.constFind(type); found != item.data.cend()) {
+            return *found;
+        }
+    }
+    return std::nullopt;
 }
 
 void SimPasteboard::setClipboardText(const QString& text)

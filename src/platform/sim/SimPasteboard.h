@@ -76,6 +76,15 @@ public:
     std::int64_t clearContents() override;
     bool writeObjects(const QList<PasteboardItem>& items) override;
     std::optional<ProcessId> ownerProcess() const override { return m_owner; }
+    // None (the desktop does not tell) until tellRequests().
+    std::optional<std::int64_t> requestsForOwnContent() const override;
+
+    // From now on the requests that pasteElsewhere() makes are counted and told.
+    void tellRequests() { m_tellsRequests = true; }
+    // Another program pastes: it asks for `type` of the content there now, as an application
+    // fetches what it pastes (a request of ours to count while the content is ours). The data of
+    // the first item offering it; none when no item does.
+    std::optional<QByteArray> pasteElsewhere(const QString& type);
 
     // From now on each setClipboard() is announced to observeChanges() on `queue`, a later turn.
     void announceChangesOn(SerialQueue& queue);
@@ -101,6 +110,9 @@ private:
     std::optional<ProcessId> m_owner;
     std::shared_ptr<Requests> m_requests = std::make_shared<Requests>();
     bool m_announces = false;
+    bool m_tellsRequests = false;
+    std::int64_t m_requestsForOwnContent = 0;
+    bool m_ownContent = false; // since our last clearContents(), until another program copies
     SimObservers<> m_changes;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace plim {
@@ -479,6 +480,119 @@ TEST_F(TwoStepPasterTest, QuittingWhileArmedKeepsTheTextAlone)
     armPlim();
     m_environment->shutdown();
     EXPECT_EQ(board(), "text");
+    EXPECT_TRUE(holdsNothing());
+}
+
+// An application that takes its time over each paste, on a desktop that tells when another program
+// asks for the clipboard: it fetches what it pastes `firstAfter` seconds after the first Ctrl+V it
+// gets (the user's, or ours from the history) and `nextAfter` seconds after each later one. Like a
+// browser, it takes the text whenever the clipboard offers one. Whatever the pace, the text lands
+// once and the picture at most once; a picture that cannot follow in time is dropped.
+struct PaceCase {
+    std::string name;
+    bool ourPaste; // the first paste is ours (the history's), not the user's
+    double firstAfter;
+    double nextAfter;
+    std::vector<std::string> pasted;
+    std::string board;
+};
+
+void PrintTo(const PaceCase& pace, std::ostream* out) { *out << pace.name; }
+
+constexpr double never = std::numeric_limits<double>::infinity();
+
+class TwoStepPasterPaceTest : public TwoStepPasterTest, public testing::WithParamInterface<PaceCase> {
+protected:
+    // Runs the desktop for `seconds` in small steps, the application pasting as it gets round to it.
+    void run(double seconds)
+    {
+        constexpr double step = 0.01;
+        for (double elapsed = 0; elapsed < seconds; elapsed += step) {
+            m_fixture.advance(step);
+            m_now += step;
+            const int keys = (m_userPressed ? 1 : 0) + postedPastes();
+            while (int(m_due.size()) < keys) {
+                m_due.push_back(m_now + (m_due.empty() ? GetParam().firstAfter : GetParam().nextAfter));
+            }
+            while (m_done < int(m_due.size()) && m_due[std::size_t(m_done)] <= m_now) {
+                ++m_done;
+                sim::SimPasteboard& board = m_fixture.sim->pasteboard();
+                if (const auto pastedText = board.pasteElsewhere(plainType)) {
+                    m_pasted.push_back(*pastedText == text.toUtf8() ? "text" : "other text");
+                } else if (const auto pastedPicture = board.pasteElsewhere(pngType)) {
+                    m_pasted.push_back(*pastedPicture == m_png ? "picture" : "other picture");
+                }
+            }
+        }
+    }
+
+    bool m_userPressed = false;
+    double m_now = 0;
+    std::vector<double> m_due;
+    int m_done = 0;
+    std::vector<std::string> m_pasted;
+};
+
+TEST_P(TwoStepPasterPaceTest, NothingIsPastedTwice)
+{
+    m_fixture.sim->pasteboard().tellRequests();
+    if (GetParam().ourPaste) {
+        m_fixture.sim->workspace().setFrontmost(browserPid);
+        armPlim();
+        paster().pasteIntoApp(m_fixture.sim->workspace().runningApplication(StartupFixture::editorPid));
+    } else {
+        armPlim();
+        userPresses();
+        m_userPressed = true;
+    }
+    run(12);
+    EXPECT_EQ(m_pasted, GetParam().pasted);
+    EXPECT_EQ(board(), GetParam().board);
+    EXPECT_TRUE(holdsNothing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, TwoStepPasterPaceTest,
+    testing::Values(PaceCase { "prompt", false, 0.05, 0.05, { "text", "picture" }, "text+picture" },
+        // Asks for the text after the picture's time: the picture waits for it.
+        PaceCase { "slow_to_take_the_text", false, 0.8, 0.05, { "text", "picture" }, "text+picture" },
+        // Asks for the picture after the restore's time: the restore waits for it.
+        PaceCase { "slow_to_take_the_picture", false, 0.05, 0.9, { "text", "picture" }, "text+picture" },
+        PaceCase { "slow_to_take_both", false, 1.2, 2.5, { "text", "picture" }, "text+picture" },
+        PaceCase { "slow_from_the_history", true, 0.8, 0.9, { "text", "picture" }, "text+picture" },
+        // Asks for nothing: the picture is dropped and the text stays.
+        PaceCase { "never_takes_the_text", false, never, 0.05, {}, "text" },
+        // Too late for the picture: the text is pasted alone.
+        PaceCase { "takes_the_text_after_the_wait", false, 0.3 + TwoStepPaster::takeWait + 0.5, 0.05, { "text" },
+            "text" },
+        // Never asks for the picture: text and picture go back together after a while all the same.
+        PaceCase { "never_takes_the_picture", false, 0.05, never, { "text" }, "text+picture" }),
+    [](const testing::TestParamInfo<PaceCase>& info) { return info.param.name; });
+
+TEST_F(TwoStepPasterTest, ThePictureWaitsForTheApplicationToTakeTheTextThenFollows)
+{
+    sim::SimPasteboard& board = m_fixture.sim->pasteboard();
+    board.tellRequests();
+    armPlim();
+    // Another program (a clipboard keeper) takes the text before the paste: it is not the paste.
+    board.pasteElsewhere(plainType);
+    userPresses();
+    m_fixture.advance(1.0);
+    EXPECT_EQ(this->board(), "text");
+    EXPECT_EQ(postedPastes(), 0);
+    EXPECT_TRUE(paster().hasCountdown());
+    board.pasteElsewhere(plainType);
+    m_fixture.advance(0.05);
+    EXPECT_EQ(this->board(), "picture");
+    EXPECT_EQ(postedPastes(), 1);
+    // The picture stays alone until the application has taken it and asked nothing more for half
+    // a second.
+    m_fixture.advance(1.0);
+    EXPECT_EQ(this->board(), "picture");
+    board.pasteElsewhere(pngType);
+    m_fixture.advance(0.4);
+    EXPECT_EQ(this->board(), "picture");
+    m_fixture.advance(0.15);
+    EXPECT_EQ(this->board(), "text+picture");
     EXPECT_TRUE(holdsNothing());
 }
 
