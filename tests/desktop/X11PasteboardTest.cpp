@@ -285,6 +285,25 @@ TEST_F(X11PasteboardTest, OurWriteCountsOnceAndIsReadBackByAnotherProgram)
     EXPECT_EQ(items[1]->data("public.png"), png);
 }
 
+// A paste of ours by another program is seen: each of its requests (the types, the data) moves
+// the count, and nothing moves it while the content is another program's.
+TEST_F(X11PasteboardTest, EveryRequestOfOurContentByAnotherProgramIsCounted)
+{
+    m_writer->writeText(QStringLiteral("for a paste"));
+    const std::optional<std::int64_t> written = m_pasteboard->requestsForOwnContent();
+    ASSERT_TRUE(written) << "the server has XFixes, so the requests are seen";
+    EXPECT_EQ(readBack("UTF8_STRING"), "for a paste");
+    const std::optional<std::int64_t> read = m_pasteboard->requestsForOwnContent();
+    EXPECT_GT(read.value_or(0), *written);
+    EXPECT_FALSE(targets().isEmpty());
+    const std::optional<std::int64_t> listed = m_pasteboard->requestsForOwnContent();
+    EXPECT_GT(listed.value_or(0), read.value_or(0));
+
+    ASSERT_TRUE(copiedElsewhere("text/plain;charset=utf-8", "copied elsewhere"));
+    EXPECT_FALSE(readBack("text/plain;charset=utf-8").isEmpty());
+    EXPECT_EQ(m_pasteboard->requestsForOwnContent(), listed);
+}
+
 TEST_F(X11PasteboardTest, OurFileItemsBecomeOneURIList)
 {
     Clip clip;

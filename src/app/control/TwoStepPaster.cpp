@@ -331,15 +331,16 @@ void TwoStepPaster::pastePicture()
     const std::int64_t changeCount = m_writer.writeImage(m_payload->png, pictureType);
     const TwoStepPastePlan::Action next = m_plan.pictureWritten(changeCount);
     m_requestsAtPicture = m_platform.pasteboard.requestsForOwnContent();
-    m_lastRequests = m_requestsAtPicture.value_or(0);
+    m_pictureTakenAt.reset();
     m_pictureWrittenAt = m_platform.clock.uptime();
-    m_lastRequestAt = m_pictureWrittenAt;
     sync();
     postCommandV();
     if (const auto* restore = std::get_if<TwoStepPastePlan::RestoreAfter>(&next)) {
         m_restoreDelay = restore->seconds;
+        // Where the desktop tells of the application's requests, it is watched for the picture's
+        // from the start.
         m_restore = m_platform.scheduler.main().postAfter(
-            restore->seconds, guarded(Weak(m_self), [](TwoStepPaster& self) { self.restoreCombined(); }));
+            m_requestsAtPicture ? restorePollInterval : restore->seconds, guarded(Weak(m_self), [](TwoStepPaster& self) { self.restoreCombined(); }));
     }
     m_log.info(QStringLiteral("two-step picture pasted"));
 }
@@ -377,15 +378,14 @@ std::optional<double> TwoStepPaster::restoreWait()
         return std::nullopt;
     }
     const double now = m_platform.clock.uptime();
-    if (*requests != m_lastRequests) {
-        m_lastRequests = *requests;
-        m_lastRequestAt = now;
+    if (!m_pictureTakenAt && *requests > *m_requestsAtPicture) {
+        m_pictureTakenAt = now;
     }
-    // Text and picture go back together once the application has taken the picture and asked
-    // nothing more for a moment: an application still on its way to our Ctrl+V would otherwise
+    // Text and picture go back together the restore delay after the application first asked for
+    // the picture, never before: an application still on its way to our Ctrl+V would otherwise
     // find the text there again and paste it a second time. One that never asks is given a while.
-    const bool taken = *requests > *m_requestsAtPicture;
-    const double due = taken ? m_lastRequestAt + m_restoreDelay : m_pictureWrittenAt + pictureWait;
+    const double due = m_pictureTakenAt ? std::max(m_pictureWrittenAt, *m_pictureTakenAt) + m_restoreDelay
+                                        : m_pictureWrittenAt + pictureWait;
     if (now + 1e-9 >= due) {
         return std::nullopt;
     }
@@ -438,6 +438,7 @@ void TwoStepPaster::sync()
     m_requestsAtPaste.reset();
     m_textTakenAt.reset();
     m_requestsAtPicture.reset();
+    m_pictureTakenAt.reset();
     m_countdown.cancel();
     m_countdown = TaskHandle {};
     m_destinationRetry.cancel();

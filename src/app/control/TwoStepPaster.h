@@ -145,9 +145,8 @@ private:
     std::optional<std::int64_t> m_requestsAtPaste;
     std::optional<double> m_textTakenAt; // uptime of the first look that found the text taken
     std::optional<std::int64_t> m_requestsAtPicture;
-    std::int64_t m_lastRequests = 0;
     double m_pictureWrittenAt = 0; // uptime
-    double m_lastRequestAt = 0; // uptime of the first look that saw the requests at m_lastRequests
+    std::optional<double> m_pictureTakenAt; // uptime of the first look that found the picture asked for
     double m_restoreDelay = 0;
     TaskHandle m_destinationRetry;
     TaskHandle m_restore;

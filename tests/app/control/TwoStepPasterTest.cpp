@@ -584,8 +584,7 @@ TEST_F(TwoStepPasterTest, ThePictureWaitsForTheApplicationToTakeTheTextThenFollo
     m_fixture.advance(0.05);
     EXPECT_EQ(this->board(), "picture");
     EXPECT_EQ(postedPastes(), 1);
-    // The picture stays alone until the application has taken it and asked nothing more for half
-    // a second.
+    // The picture stays alone until half a second after the application asked for it.
     m_fixture.advance(1.0);
     EXPECT_EQ(this->board(), "picture");
     board.pasteElsewhere(pngType);
