@@ -151,13 +151,19 @@ protected:
             frame = notes ? atspitest::frameOf(accessibility(), *notes) : std::nullopt;
             return frame.has_value();
         })) << "the editable area is not on the accessibility bus";
-        // Near its lower right corner: the plim's preview panel hangs over its upper left part.
-        ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(frame->maxX()) - 30),
-            QString::number(int(frame->maxY()) - 20), QStringLiteral("click"), QStringLiteral("1") }));
-        ASSERT_TRUE(waitFor([&] {
-            const AXResult<AXValue> focused = accessibility().copyAttributeValue(*notes, QStringLiteral("AXFocused"));
-            return focused.ok() && focused->asBool() == true;
-        })) << "the editable area never took the keyboard focus; it is a "
+        // Near its lower right corner: the plim's preview panel hangs over its upper left part. A
+        // click the browser was too busy to take in is made again, as the user does.
+        const auto focused = [&] {
+            const AXResult<AXValue> value = accessibility().copyAttributeValue(*notes, QStringLiteral("AXFocused"));
+            return value.ok() && value->asBool() == true;
+        };
+        bool taken = false;
+        for (int click = 0; click < 3 && !taken; ++click) {
+            ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(frame->maxX()) - 30),
+                QString::number(int(frame->maxY()) - 20), QStringLiteral("click"), QStringLiteral("1") }));
+            taken = waitFor(focused, 8000);
+        }
+        ASSERT_TRUE(taken) << "the editable area never took the keyboard focus; it is a "
             << atspitest::stringOf(accessibility(), *notes, QStringLiteral("AXRole")).value_or(QString()).toStdString()
             << " at " << frame->minX() << ", " << frame->minY() << ", " << frame->width() << " x "
             << frame->height() << "; the browser's focus is on a " << focusedRole().toStdString();

@@ -44,6 +44,14 @@ class PasteboardWriter;
 // it holds the key, and the application gets it back only after it has fetched the text from us,
 // so the answer comes on a later turn of our own main loop.
 //
+// Where the desktop tells when another program asks for our clipboard, nothing is replaced
+// before the application has taken it: the picture goes up only once the application has asked
+// for the text after the paste key (else a busy application would paste the picture in the
+// text's place, and again at our Ctrl+V), and text and picture go back together only half a
+// second after it asked for the picture (else it would find the text again at our Ctrl+V and
+// paste it twice). An application that never asks for the text within takeWait gets no picture;
+// one that never asks for the picture gets the restore after pictureWait.
+//
 // Main thread only. One instance, owned by the service container; the facilities, the writer and
 // the settings must outlive it. Timers, the tap and the workspace observer reach it weakly.
 class TwoStepPaster {
