@@ -310,6 +310,22 @@ void TwoStepPaster::pastePicture()
             guarded(Weak(m_self), [](TwoStepPaster& self) { self.pastePicture(); }));
         return;
     }
+    if (focused && m_destination && !(*focused == *m_destination)) {
+        const AXResult<AXValue> role
+            = m_platform.accessibility.copyAttributeValue(*m_destination, QStringLiteral("AXRole"));
+        if (!role.ok() && role.error() == AXError::cannotComplete && mayAskAgain()) {
+            // Too busy to say whether the field is still there: asked again for a while.
+            m_countdown = m_platform.scheduler.main().postAfter(destinationRetryInterval,
+                guarded(Weak(m_self), [](TwoStepPaster& self) { self.pastePicture(); }));
+            return;
+        }
+        if (!role.ok() && role.error() == AXError::invalidUIElement) {
+            // The application made the field anew as it took the text in (a browser rebuilds an
+            // editable area it pastes into), so the field focused now is where the text went.
+            m_log.debug(QStringLiteral("the field of the paste was made anew"));
+            m_destination = focused;
+        }
+    }
     m_destinationRetry.cancel();
     m_destinationRetry = TaskHandle {};
     if (!focused || !(*focused == *m_destination)) {

@@ -368,6 +368,25 @@ TEST_F(TwoStepPasterTest, AFocusThatComesBackAfterThePasteIsWhereThePictureGoes)
     EXPECT_EQ(board(), "text+picture");
 }
 
+// An application that rebuilds the field it pasted into: the field it had is gone, the one focused
+// now takes the picture. A field that is still there but lost the focus gets none (above).
+TEST_F(TwoStepPasterTest, AFieldMadeAnewAtThePasteTakesThePicture)
+{
+    sim::SimAccessibility& accessibility = m_fixture.sim->accessibility();
+    armPlim();
+    userPresses();
+    ASSERT_TRUE(paster().hasDestination());
+    accessibility.setAttribute(QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"),
+        AXValue::fromElement(accessibility.element(QStringLiteral("title"))));
+    accessibility.remove(QStringLiteral("body"));
+    m_fixture.advance(0.3);
+    EXPECT_EQ(board(), "picture");
+    EXPECT_EQ(postedPastes(), 1);
+    m_fixture.advance(0.5);
+    EXPECT_EQ(board(), "text+picture");
+    EXPECT_TRUE(holdsNothing());
+}
+
 TEST_F(TwoStepPasterTest, AnotherApplicationInFrontWhileTheFieldIsSoughtDropsTheSequence)
 {
     sim::SimAccessibility& accessibility = m_fixture.sim->accessibility();
