@@ -263,6 +263,23 @@ std::optional<AXUIElement> TwoStepPaster::focusedElementOfFrontApp() const
     return focused.value().asElement();
 }
 
+bool TwoStepPaster::isWithin(const AXUIElement& element, const AXUIElement& container) const
+{
+    AXUIElement current = element;
+    for (int level = 0; level < maxFieldDepth; ++level) {
+        const AXResult<AXValue> parent = m_platform.accessibility.copyAttributeValue(current, QStringLiteral("AXParent"));
+        const std::optional<AXUIElement> up = parent.ok() ? parent.value().asElement() : std::nullopt;
+        if (!up) {
+            return false;
+        }
+        if (*up == container) {
+            return true;
+        }
+        current = *up;
+    }
+    return false;
+}
+
 QString TwoStepPaster::describe(const AXUIElement& element) const
 {
     QStringList parts;
@@ -325,6 +342,12 @@ void TwoStepPaster::pastePicture()
             m_log.debug(QStringLiteral("the field of the paste was made anew"));
             m_destination = focused;
         }
+    }
+    if (focused && m_destination && !(*focused == *m_destination)
+        && (isWithin(*m_destination, *focused) || isWithin(*focused, *m_destination))) {
+        // The focus went between the field and a part of it (a browser names the block it has
+        // just inserted into an editable area for a moment): still the same field.
+        m_destination = focused;
     }
     m_destinationRetry.cancel();
     m_destinationRetry = TaskHandle {};

@@ -70,6 +70,8 @@ public:
     // before text and picture go back together.
     static constexpr double pictureWait = 5.0;
     static constexpr double restorePollInterval = 0.05;
+    // How far up from a part of a field its field is looked for.
+    static constexpr int maxFieldDepth = 4;
     static inline const QString pictureType = QStringLiteral("public.png");
 
     TwoStepPaster(PasteboardWriter& writer, AppSettings& settings, const Platform& platform);
@@ -132,6 +134,8 @@ private:
     void housekeepingTick();
     void appActivated();
     std::optional<AXUIElement> focusedElementOfFrontApp() const;
+    // Whether `container` is among the first maxFieldDepth ancestors of `element`.
+    bool isWithin(const AXUIElement& element, const AXUIElement& container) const;
     // The element's role and title, for the log.
     QString describe(const AXUIElement& element) const;
     std::optional<ProcessId> frontmostProcess() const;

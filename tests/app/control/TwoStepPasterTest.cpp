@@ -387,6 +387,24 @@ TEST_F(TwoStepPasterTest, AFieldMadeAnewAtThePasteTakesThePicture)
     EXPECT_TRUE(holdsNothing());
 }
 
+// An application that names, for a moment, the part of the field it has just pasted into: the
+// focus going back to the field itself is no move.
+TEST_F(TwoStepPasterTest, TheFocusOnAPartOfTheFieldIsTheField)
+{
+    sim::SimAccessibility& accessibility = m_fixture.sim->accessibility();
+    accessibility.graft(QStringLiteral("body"), QStringLiteral("AXGroup frame=10,10,400,20 #pasted"));
+    accessibility.setAttribute(QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"),
+        AXValue::fromElement(accessibility.element(QStringLiteral("pasted"))));
+    armPlim();
+    userPresses();
+    ASSERT_TRUE(paster().hasDestination());
+    accessibility.setAttribute(QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"),
+        AXValue::fromElement(accessibility.element(QStringLiteral("body"))));
+    m_fixture.advance(0.3);
+    EXPECT_EQ(board(), "picture");
+    EXPECT_EQ(postedPastes(), 1);
+}
+
 TEST_F(TwoStepPasterTest, AnotherApplicationInFrontWhileTheFieldIsSoughtDropsTheSequence)
 {
     sim::SimAccessibility& accessibility = m_fixture.sim->accessibility();
