@@ -289,6 +289,7 @@ TEST_F(X11PasteboardTest, OurWriteCountsOnceAndIsReadBackByAnotherProgram)
 // the count, and nothing moves it while the content is another program's.
 TEST_F(X11PasteboardTest, EveryRequestOfOurContentByAnotherProgramIsCounted)
 {
+    forgetJudgements();
     m_writer->writeText(QStringLiteral("for a paste"));
     const std::optional<std::int64_t> written = m_pasteboard->requestsForOwnContent();
     ASSERT_TRUE(written) << "the server has XFixes, so the requests are seen";
@@ -298,6 +299,8 @@ TEST_F(X11PasteboardTest, EveryRequestOfOurContentByAnotherProgramIsCounted)
     EXPECT_FALSE(targets().isEmpty());
     const std::optional<std::int64_t> listed = m_pasteboard->requestsForOwnContent();
     EXPECT_GT(listed.value_or(0), read.value_or(0));
+    // The monitor judges our own write (skipped, as ours) before the other program copies.
+    ASSERT_TRUE(waitFor([&] { return !m_skips.isEmpty(); })) << "our own write was never judged";
 
     ASSERT_TRUE(copiedElsewhere("text/plain;charset=utf-8", "copied elsewhere"));
     EXPECT_FALSE(readBack("text/plain;charset=utf-8").isEmpty());
