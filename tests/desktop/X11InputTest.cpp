@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -408,6 +410,67 @@ TEST_F(X11InputTest, MouseMovedNudgeIsSeenAndLeavesThePointerWhereItWas)
     EXPECT_TRUE(waitFor([&] { return moves > 0; }));
     EXPECT_EQ(m_input->pointerLocation(), (Point { 300, 240 }));
 }
+
+// How the screens might map the root window's pixels to points: as they are, from a first
+// monitor that does not sit at the corner, and at twice the density.
+struct MappingCase {
+    const char* name;
+    QPointF corner;
+    double scale;
+};
+
+class X11InputMappingTest : public X11InputTest, public testing::WithParamInterface<MappingCase> {
+protected:
+    void SetUp() override
+    {
+        X11DesktopFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        const MappingCase& c = GetParam();
+        X11PointMapping mapping;
+        mapping.toAccessibility = [c](QPointF native) {
+            return Point { (native.x() - c.corner.x()) / c.scale, (native.y() - c.corner.y()) / c.scale };
+        };
+        mapping.toNative
+            = [c](Point point) { return QPointF(point.x * c.scale + c.corner.x(), point.y * c.scale + c.corner.y()); };
+        m_input = std::make_unique<X11EventSystem>(QByteArray(), mapping);
+        ASSERT_TRUE(m_input->isAvailable());
+    }
+};
+
+TEST_P(X11InputMappingTest, AClickOnOurOwnWindowIsNotTheGlobalMonitorsButOneOutsideItIs)
+{
+    QWidget window(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    window.setGeometry(200, 200, 200, 150);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); }));
+
+    std::vector<InputEvent> seen;
+    ASSERT_TRUE(m_input->addGlobalMonitor(inputEventMask(InputEventType::leftMouseDown),
+        [&](const InputEvent& event) { seen.push_back(event); }));
+    // The click inside is near the corner, where a location taken without its mapping misses the
+    // window. The backend has judged it once it counts it (no key has gone down since it started).
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("210"), QStringLiteral("210"),
+        QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(waitFor([&] {
+        return m_input->secondsSinceLastEvent(InputEventType::leftMouseDown)
+            < m_input->secondsSinceLastEvent(InputEventType::keyDown);
+    }));
+    EXPECT_TRUE(seen.empty()) << "the click on our own window reached the global monitor";
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("600"), QStringLiteral("450"),
+        QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(waitFor([&] { return !seen.empty(); }));
+    const MappingCase& c = GetParam();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].location, (Point { (600 - c.corner.x()) / c.scale, (450 - c.corner.y()) / c.scale }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, X11InputMappingTest,
+    testing::Values(MappingCase { "native", QPointF(0, 0), 1 }, MappingCase { "shifted", QPointF(60, 40), 1 },
+        MappingCase { "dense", QPointF(0, 0), 2 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(X11InputTest, LocalMonitorSeesOurWindowsKeysAndMaySwallowThem)
 {

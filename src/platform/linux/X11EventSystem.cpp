@@ -7,8 +7,8 @@
 #include "platform/linux/X11ModifierKeys.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWindow>
 
@@ -59,6 +59,21 @@ int buttonNumber(std::uint32_t button)
 bool isWheelButton(std::uint32_t button)
 {
     return button >= 4 && button <= 7;
+}
+
+// A point of the root window in Qt's logical coordinates: each screen keeps its native corner
+// and divides the distance from it by its own pixel ratio.
+QPoint logicalGlobal(QPointF native)
+{
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect logical = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        const QRectF nativeArea(QPointF(logical.topLeft()), QSizeF(logical.size()) * ratio);
+        if (nativeArea.contains(native)) {
+            return (QPointF(logical.topLeft()) + (native - QPointF(logical.topLeft())) / ratio).toPoint();
+        }
+    }
+    return native.toPoint();
 }
 
 } // namespace
@@ -529,7 +544,9 @@ bool X11EventSystem::isOurs(const InputEvent& event) const
     if ((inputEventMask(event.type) & keyboardTypes) != 0) {
         return QGuiApplication::focusWindow() != nullptr;
     }
-    QWindow* window = QGuiApplication::topLevelAt(QCursor::pos());
+    // The event's own location, not the pointer's now: asking the server where the pointer is
+    // would cost a round trip for every pointer event.
+    QWindow* window = QGuiApplication::topLevelAt(logicalGlobal(m_mapping.native(event.location)));
     return window != nullptr && window->isVisible()
         && !window->flags().testFlag(Qt::WindowTransparentForInput);
 }
