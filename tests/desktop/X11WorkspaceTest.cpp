@@ -7,11 +7,17 @@
 
 #include <QDBusConnection>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 #include <xcb/xcb.h>
 
@@ -271,6 +277,57 @@ TEST_F(X11WorkspaceTest, ReduceMotionAndTheLookComeFromTheDesktopSettings)
         const SettingsManager manager(*m_connection, settingsProperty(test.animations, test.theme));
         EXPECT_EQ(m_workspace->accessibilityDisplayShouldReduceMotion(), test.reduceMotion) << test.theme.constData();
         EXPECT_EQ(m_workspace->effectiveAppearance(), test.appearance) << test.theme.constData();
+    }
+}
+
+// A compositing manager that starts and stops while the program runs: the answer is kept between
+// the server's announcements (no question to the server at each paint of an overlay) and follows
+// each of them.
+TEST_F(X11WorkspaceTest, TheCompositingManagerIsSeenToStartAndStop)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()) {
+        GTEST_SKIP() << "xcompmgr is not installed (scripts/setup installs it)";
+    }
+    ASSERT_FALSE(m_workspace->compositesWindows()) << "a compositing manager runs on the bare desktop";
+    const std::uint32_t selection = m_connection->atom("_NET_WM_CM_S0");
+    const auto owned = [&] {
+        xcb_connection_t* c = m_connection->connection();
+        const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr), &std::free);
+        return owner && owner->owner != XCB_WINDOW_NONE;
+    };
+    // Waits for the server to see the change without reading the announcement of it.
+    const auto serverSays = [&](bool wanted) {
+        QDeadlineTimer deadline(15000);
+        while (owned() != wanted) {
+            if (deadline.hasExpired()) {
+                return false;
+            }
+            QThread::msleep(10);
+        }
+        return true;
+    };
+
+    QProcess compositor;
+    const auto stop = qScopeGuard([&] {
+        compositor.terminate();
+        if (!compositor.waitForFinished(5000)) {
+            compositor.kill();
+            compositor.waitForFinished(5000);
+        }
+    });
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        compositor.start(QStringLiteral("xcompmgr"), {});
+        ASSERT_TRUE(compositor.waitForStarted(5000));
+        ASSERT_TRUE(serverSays(true)) << "xcompmgr never took over";
+        EXPECT_FALSE(m_workspace->compositesWindows()) << "asked the server instead of keeping the answer";
+        EXPECT_TRUE(waitFor([&] { return m_workspace->compositesWindows(); }));
+
+        compositor.kill();
+        ASSERT_TRUE(compositor.waitForFinished(5000));
+        ASSERT_TRUE(serverSays(false));
+        EXPECT_TRUE(waitFor([&] { return !m_workspace->compositesWindows(); }));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cstdlib>
 #include <memory>
@@ -27,13 +28,13 @@ X11RootEvents::X11RootEvents(const QByteArray& displayName, QObject* parent)
     if (xcb_connection_has_error(m_connection) != 0) {
         return;
     }
-    xcb_window_t root = 0;
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
     for (int index = 0; screens.rem > 0; ++index, xcb_screen_next(&screens)) {
         if (index == screenNumber) {
-            root = screens.data->root;
+            m_root = screens.data->root;
         }
     }
+    const xcb_window_t root = m_root;
     // Adding to the root's event mask is per client: this connection's own selection.
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
@@ -77,6 +78,37 @@ void X11RootEvents::removeListener(int id)
     m_listeners.erase(id);
 }
 
+bool X11RootEvents::watchSelectionOwner(std::uint32_t selection)
+{
+    if (!isValid() || selection == XCB_NONE) {
+        return false;
+    }
+    if (!m_xfixesEventBase) {
+        const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+        if (xfixes == nullptr || xfixes->present == 0) {
+            return false;
+        }
+        // The server answers a client's XFixes requests only once it has told its version.
+        const std::unique_ptr<xcb_xfixes_query_version_reply_t, FreeDeleter> version(xcb_xfixes_query_version_reply(
+            m_connection, xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+            nullptr));
+        if (!version) {
+            return false;
+        }
+        m_xfixesEventBase = std::uint8_t(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+    }
+    // Checked, so the server has taken the request when this returns: an owner the caller reads
+    // next (on any connection) is then either the one it reads or announced after it.
+    const std::unique_ptr<xcb_generic_error_t, FreeDeleter> error(xcb_request_check(m_connection,
+        xcb_xfixes_select_selection_input_checked(m_connection, m_root, selection,
+            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE)));
+    // The reply waited for may have brought events along, past the socket notifier.
+    QMetaObject::invokeMethod(this, &X11RootEvents::drain, Qt::QueuedConnection);
+    return !error;
+}
+
 void X11RootEvents::drain()
 {
     if (!isValid()) {
@@ -87,6 +119,8 @@ void X11RootEvents::drain()
         std::optional<std::uint32_t> changed;
         if (type == XCB_PROPERTY_NOTIFY) {
             changed = reinterpret_cast<xcb_property_notify_event_t*>(event.get())->atom;
+        } else if (m_xfixesEventBase && type == *m_xfixesEventBase) {
+            changed = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event.get())->selection;
         } else if (type == XCB_CONFIGURE_NOTIFY
             || (m_hasRandr
                 && (type == m_randrEventBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY

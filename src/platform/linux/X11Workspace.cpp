@@ -80,6 +80,14 @@ X11Workspace::X11Workspace(const X11Connection& connection, X11RootEvents& event
     m_endCheck->setInterval(endCheckMilliseconds);
     connect(m_endCheck, &QTimer::timeout, this, &X11Workspace::checkEndedProcesses);
     m_listener = m_events.addListener([this](std::uint32_t property) { rootPropertyChanged(property); });
+    // The overlays ask at every paint whether windows are blended: the answer is kept, and read
+    // again when the compositing manager's selection changes hands. Watched before it is read, so
+    // a manager starting in between is not missed.
+    m_compositorSelection = m_connection.isValid() ? m_connection.atom("_NET_WM_CM_S0") : 0;
+    m_followsCompositor = m_events.watchSelectionOwner(m_compositorSelection);
+    if (m_followsCompositor) {
+        m_composites = readCompositesWindows();
+    }
 }
 
 X11Workspace::~X11Workspace()
@@ -336,7 +344,9 @@ void X11Workspace::rootPropertyChanged(std::uint32_t property)
     if (property == 0) {
         return;
     }
-    if (property == m_connection.atom("_NET_ACTIVE_WINDOW")) {
+    if (property == m_compositorSelection && m_followsCompositor) {
+        m_composites = readCompositesWindows();
+    } else if (property == m_connection.atom("_NET_ACTIVE_WINDOW")) {
         const std::optional<RunningApplication> front = frontmostApplication();
         const std::optional<ProcessId> pid
             = front ? std::optional<ProcessId>(front->processIdentifier) : std::nullopt;
@@ -477,8 +487,13 @@ bool X11Workspace::activateFileViewerSelecting(const std::vector<QString>& paths
 
 bool X11Workspace::compositesWindows() const
 {
+    return m_followsCompositor ? m_composites.load() : readCompositesWindows();
+}
+
+bool X11Workspace::readCompositesWindows() const
+{
     xcb_connection_t* c = m_connection.connection();
-    if (c == nullptr) {
+    if (c == nullptr || !m_connection.isValid()) {
         return false;
     }
     const Reply<xcb_get_selection_owner_reply_t> owner(

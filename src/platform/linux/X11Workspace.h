@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,7 +58,8 @@ public:
     bool openURL(const QUrl& url) override;
     bool activateFileViewerSelecting(const std::vector<QString>& paths) override;
     bool accessibilityDisplayShouldReduceMotion() const override;
-    // A compositing manager owns the _NET_WM_CM_S0 selection while it runs.
+    // A compositing manager owns the _NET_WM_CM_S0 selection while it runs. Answered from what
+    // was last read where the server announces the selection's new owners (XFixes).
     bool compositesWindows() const override;
     std::optional<Appearance> effectiveAppearance() const override;
     void beep() override;
@@ -71,12 +73,16 @@ private:
     RunningApplication describe(ProcessId pid, std::optional<std::uint32_t> window) const;
     std::optional<QString> bundleIdentifierOf(ProcessId pid, std::optional<std::uint32_t> window) const;
     void rootPropertyChanged(std::uint32_t property);
+    bool readCompositesWindows() const;
     void checkEndedProcesses();
     void notify(WorkspaceNotificationKind kind, const std::optional<RunningApplication>& application);
 
     const X11Connection& m_connection;
     X11RootEvents& m_events;
     int m_listener = -1;
+    std::uint32_t m_compositorSelection = 0;
+    bool m_followsCompositor = false;
+    std::atomic<bool> m_composites { false };
     // Main-thread state of the notifications.
     std::optional<ProcessId> m_lastFrontmost;
     std::set<ProcessId> m_windowOwners;
