@@ -194,5 +194,34 @@ TEST_F(TeaEditorRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheParagraphU
         << "the plims never reached the history";
 }
 
+// The pointer on the blank line between two paragraphs: the text view gives no usable bounds for a
+// line that holds only its break, and the copy key there must not keep the program busy. Whatever
+// it makes of the blank line, a copy over the next paragraph right after it is answered at once.
+// Held back until the copy key stops waiting on the main thread for the accessibility worker: there
+// the element shares no text, the fallback copy asks for the focused element, and that request
+// queues behind the aim's background read of the editor's window, for up to its whole deadline.
+TEST_F(TeaEditorRoadDesktopTest, DISABLED_TheCopyKeyOnABlankLineLeavesTheProgramFreeForTheNextCopy)
+{
+    const std::optional<AXUIElement> area = openEditor();
+    ASSERT_TRUE(area);
+    launch();
+    const std::optional<Point> blank = startOfText(*area, 1);
+    const std::optional<Point> paragraph = startOfText(*area, 2);
+    ASSERT_TRUE(blank && paragraph) << "the editor gives no bounds for its characters";
+    ASSERT_TRUE(test::setClipboardText("before the copy key"));
+    ASSERT_TRUE(aimAndPress(int(blank->x), int(blank->y), QStringLiteral("c")));
+    ASSERT_TRUE(aimAndPress(int(paragraph->x), int(paragraph->y), QStringLiteral("c")));
+    // A program stuck on the blank line reads the next key only once it is free again: a few
+    // seconds are plenty for a program that is not.
+    QString text;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            text = test::clipboardText();
+            return text.contains(QStringLiteral("Selection:\n\"") + secondParagraph + QLatin1Char('"'));
+        },
+        4000))
+        << "the clipboard holds: " << text.toStdString() << "\nlog:\n" << programErrors().toStdString();
+}
+
 } // namespace
 } // namespace plim
