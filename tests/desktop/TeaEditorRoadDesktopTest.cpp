@@ -197,10 +197,9 @@ TEST_F(TeaEditorRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheParagraphU
 // The pointer on the blank line between two paragraphs: the text view gives no usable bounds for a
 // line that holds only its break, and the copy key there must not keep the program busy. Whatever
 // it makes of the blank line, a copy over the next paragraph right after it is answered at once.
-// Held back until the copy key stops waiting on the main thread for the accessibility worker: there
-// the element shares no text, the fallback copy asks for the focused element, and that request
-// queues behind the aim's background read of the editor's window, for up to its whole deadline.
-TEST_F(TeaEditorRoadDesktopTest, DISABLED_TheCopyKeyOnABlankLineLeavesTheProgramFreeForTheNextCopy)
+// There the element shares no text, and the fallback copy asks for the focused element first: when
+// that is one of the program's own, asking it waited out the whole time-out, twice.
+TEST_F(TeaEditorRoadDesktopTest, TheCopyKeyOnABlankLineLeavesTheProgramFreeForTheNextCopy)
 {
     const std::optional<AXUIElement> area = openEditor();
     ASSERT_TRUE(area);

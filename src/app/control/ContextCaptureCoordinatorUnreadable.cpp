@@ -52,6 +52,12 @@ std::optional<bool> ContextCaptureCoordinator::isSecureFieldFocused() const
     if (!element) {
         return std::nullopt;
     }
+    // Our own element answers on this thread, which is waiting for the answer: asked, it would
+    // hold the program for the whole time-out. Unread, it counts as a focus that cannot be read.
+    if (const AXResult<ProcessId> owner = accessibility.pid(*element);
+        !owner.ok() || owner.value() == m_env.platform().workspace.currentProcessIdentifier()) {
+        return std::nullopt;
+    }
     std::optional<QString> role;
     std::optional<QString> subrole;
     if (const AXResult<AXValue> value = accessibility.copyAttributeValue(*element, QStringLiteral("AXRole"));
