@@ -32,6 +32,9 @@ app pid=501 name="Text Editor" bundle="org.gnome.TextEditor" #editor
 app pid=503 name="Mail" bundle="org.gnome.Mail" #mail
   AXWindow title="Login" frame=0,0,400,300 #mailwin
     AXTextField:AXSecureTextField frame=10,10,200,20 #password
+app pid=4242 name="Plim" bundle="app.plim" #own
+  AXWindow title="Toast" frame=500,500,200,40 #ownwin
+    AXTextField frame=510,510,100,20 #ownfield
 )"));
         bed.fixture.sim->workspace().launch(
             RunningApplication { mailPid, QStringLiteral("org.gnome.Mail"), QStringLiteral("Mail") });
@@ -94,6 +97,20 @@ TEST_F(CaptureUnreadableTest, UnreadableFocusGetsNoKeystrokeEither)
     bed.advance(1);
     EXPECT_EQ(bed.postedCopies(), 0);
     EXPECT_EQ(bed.toasts().size(), 1u);
+}
+
+// Our own element answers on the thread that asks it, which waits for the answer: its attributes are
+// never read, and the focus counts as one that cannot be read.
+TEST_F(CaptureUnreadableTest, FocusOnOurOwnElementIsNotAskedAndGetsNoKeystroke)
+{
+    focus(QStringLiteral("ownfield"));
+    bed.coordinator->capture(Picture::without);
+    bed.advance(1);
+    EXPECT_EQ(bed.postedCopies(), 0);
+    EXPECT_EQ(bed.toasts().size(), 1u);
+    EXPECT_EQ(bed.fixture.sim->accessibility().callLog().readCount(QStringLiteral("ownfield"),
+                  QStringLiteral("AXRole")),
+        0u);
 }
 
 TEST_F(CaptureUnreadableTest, CopiedDataMarkedPrivateIsNeverUsed)
