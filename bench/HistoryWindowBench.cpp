@@ -397,7 +397,7 @@ QByteArray fourMegapixelPng(quint32 seed)
     return png;
 }
 
-// Twenty picture clips of their own (new files on every call, so none is in the loader's memory),
+// Twenty pinned picture clips of their own (new files on every call, so none is in the loader's memory),
 // with the bytes of each original and thumbnail for the floors.
 struct LargePictures {
     std::vector<std::int64_t> items;
@@ -436,6 +436,9 @@ LargePictures storeLargePictures(Window& history)
         thumbnailAsset.relativePath = thumbnail.relativePath;
         clip.assets = { originalAsset, thumbnailAsset };
         const std::int64_t id = history.env->repository().insert(clip).id;
+        // Pinned, so that they lead the list's first page however many pinned clips a long
+        // history already holds: only a listed item can be chosen.
+        history.env->repository().setPinned(id, true);
         pictures.items.push_back(id);
         pictures.originals.emplace(id, png);
         pictures.thumbnails.emplace(id, thumbnailPng);
@@ -538,6 +541,13 @@ void selectLargePictures(benchmark::State& state, int clipCount)
     }
     state.counters["again_median_ms"] = medianOf(againMs);
     history.window().hide();
+    // The history is kept between runs: it must not gather pinned pictures whose files are gone.
+    for (const LargePictures* stored : { &pictures, &thumbnailFirst }) {
+        for (const std::int64_t id : stored->items) {
+            history.env->repository().deleteClip(id);
+        }
+    }
+    history.settle();
 }
 
 void registerAll(const std::vector<int>& sizes)

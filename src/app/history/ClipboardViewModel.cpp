@@ -772,6 +772,11 @@ void ClipboardViewModel::loadDetail()
         }
         return;
     }
+    if (m_detailLoading) {
+        m_detailWanted = true;
+        return;
+    }
+    m_detailLoading = true;
     const std::int64_t id = *m_selectedID;
     const ClipRepository* repository = &m_env.repository();
     Scheduler& scheduler = m_env.platform().scheduler;
@@ -781,10 +786,20 @@ void ClipboardViewModel::loadDetail()
         scheduler.main().post([weak, id, loaded = std::move(loaded)]() mutable {
             const auto self = weak.lock();
             if (self && *self) {
-                (*self)->applyDetail(id, std::move(loaded));
+                (*self)->finishDetailLoad(id, std::move(loaded));
             }
         });
     });
+}
+
+void ClipboardViewModel::finishDetailLoad(std::int64_t id, std::optional<ClipDetail> loaded)
+{
+    m_detailLoading = false;
+    if (std::exchange(m_detailWanted, false)) {
+        // The selection or the history changed during the read: read again, now.
+        loadDetail();
+    }
+    applyDetail(id, std::move(loaded));
 }
 
 void ClipboardViewModel::applyDetail(std::int64_t id, std::optional<ClipDetail> loaded)

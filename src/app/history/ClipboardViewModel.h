@@ -208,6 +208,7 @@ private:
     void repairFocus();
     void setSearching(bool searching);
     std::optional<std::int64_t> newestVisible() const;
+    void finishDetailLoad(std::int64_t id, std::optional<ClipDetail> loaded);
     void applyDetail(std::int64_t id, std::optional<ClipDetail> loaded);
     void deliver(HistoryAction action, const ClipDetail& detail);
     void sendClip(const ClipDetail& detail, bool textOnly, bool copy);
@@ -238,6 +239,10 @@ private:
     TaskHandle m_searchTask;
     std::optional<PendingDelete> m_pendingDelete;
     std::optional<ClipDetail> m_detail;
+    // One detail read at a time: selections made while it runs (a held arrow key) only ask for
+    // one more read, of whatever is selected when it ends.
+    bool m_detailLoading = false;
+    bool m_detailWanted = false;
     std::optional<std::pair<std::int64_t, HistoryAction>> m_pendingAction;
     TaskHandle m_undoTask;
     std::uint64_t m_generation = 0;

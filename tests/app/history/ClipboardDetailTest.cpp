@@ -89,6 +89,41 @@ TEST_F(ClipboardDetailTest, TheNewestSelectionWinsOverALoadStillOnItsWay)
     EXPECT_EQ(model->currentDetail()->displayText, QStringLiteral("bravo"));
 }
 
+TEST_F(ClipboardDetailTest, AHeldArrowKeyNeverQueuesReadsBehindEachOther)
+{
+    std::vector<std::int64_t> ids;
+    for (const char* text : { "alpha", "bravo", "charlie", "delta", "echo" }) {
+        ids.push_back(add(QString::fromLatin1(text), now.addingSeconds(-100 + int(ids.size()))));
+    }
+    open();
+    std::vector<std::int64_t> published;
+    QObject::connect(model.get(), &ClipboardViewModel::detailChanged, [&] {
+        if (model->detail()) {
+            published.push_back(model->detail()->clip.id);
+        }
+    });
+    auto& scheduler = fixture.sim->scheduler();
+    const std::size_t idle = scheduler.pendingCount();
+    model->setSelectedID(ids[0]);
+    EXPECT_EQ(scheduler.pendingCount(), idle + 1) << "the first selection starts its read at once";
+    for (std::size_t i = 1; i < ids.size(); ++i) {
+        model->setSelectedID(ids[i]); // the key repeats while the first read runs
+    }
+    EXPECT_EQ(scheduler.pendingCount(), idle + 1) << "reads of passed-over items were queued";
+    settle();
+    EXPECT_EQ(published, (std::vector<std::int64_t> { ids.back() }));
+    ASSERT_TRUE(model->currentDetail());
+    EXPECT_EQ(model->currentDetail()->displayText, QStringLiteral("echo"));
+
+    // A change of the history during a read reads the same item again once it ends.
+    model->setSelectedID(ids[1]);
+    env->repository().setPinned(ids[1], true);
+    settle();
+    ASSERT_TRUE(model->currentDetail());
+    EXPECT_EQ(model->currentDetail()->clip.id, ids[1]);
+    EXPECT_TRUE(model->currentDetail()->clip.isPinned) << "the read that began before the change was the last";
+}
+
 struct CutCase {
     const char* name;
     int plainLetters; // before one thumbs-up of a medium skin tone (one character, four UTF-16 units)
