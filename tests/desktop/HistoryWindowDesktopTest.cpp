@@ -421,5 +421,83 @@ TEST_F(HistoryWindowDesktopTest, APinnedClipStaysThroughARetentionRun)
     EXPECT_EQ(pinnedTexts(), std::set<QString> { QStringLiteral("pinned words") });
 }
 
+// A plim with a picture, chosen in the history, goes into fields that take text only: the GTK
+// entry and the Qt sample's text view each get its text once. The picture step that follows
+// the text changes neither field, and text and picture are back on the clipboard after each.
+TEST_F(HistoryWindowDesktopTest, APlimWithAPictureGoesIntoTextOnlyFieldsAsItsTextOnce)
+{
+    startQtSample();
+    const QString trouble = m_demo.start();
+    ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    const std::optional<AXUIElement> entry = m_demo.entry(accessibility(), false);
+    ASSERT_TRUE(entry) << "the entry never showed on the accessibility bus";
+    launch();
+
+    // The picture key over the sample's label, the entry demo in front.
+    ASSERT_TRUE(test::aimAndPress(125, 116, QStringLiteral("s")));
+    QString plim;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            plim = test::clipboardText();
+            return plim.contains(QStringLiteral("[/Context]")) && plim.contains(QStringLiteral("Sample label"));
+        },
+        30000))
+        << "the clipboard holds: " << plim.toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        const auto clips = recordedClips();
+        return !clips.empty() && clips.front().thumbnailPath.has_value();
+    })) << "the plim and its picture never reached the history";
+
+    const auto pasteFromHistory = [&] {
+        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
+        ASSERT_TRUE(waitFor([] { return historyWindowMapped(); })) << "the shortcut did not open the window";
+        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+        EXPECT_TRUE(waitFor([] { return !historyWindowMapped(); })) << "the window stayed open";
+        QStringList targets;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                targets = clipboardTargets();
+                return targets.contains(QStringLiteral("image/png")) && targets.contains(QStringLiteral("UTF8_STRING"));
+            },
+            30000))
+            << "text and picture are not back together; the clipboard offers: " << targets.join(u' ').toStdString();
+        EXPECT_EQ(test::clipboardText(), plim);
+    };
+
+    ASSERT_TRUE(waitFor([&] { return activeWindowName() == test::GtkEntryDemo::title; }));
+    pasteFromHistory();
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_EQ(entryText(*entry), plim);
+
+    // Into the sample's text view, at the end of its notes.
+    const AXUIElement sample = accessibility().createApplication(ProcessId(m_sample.processId()));
+    const std::optional<AXUIElement> notes
+        = atspitest::findElement(accessibility(), sample, atspitest::withRole(accessibility(), QStringLiteral("AXTextArea")));
+    ASSERT_TRUE(notes) << "the sample's text view is not on the accessibility bus";
+    const std::optional<Rect> frame = atspitest::frameOf(accessibility(), *notes);
+    ASSERT_TRUE(frame);
+    const QString before = entryText(*notes);
+    ASSERT_TRUE(waitFor([&] {
+        xdotool({ QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Plim Qt Sample$"),
+            QStringLiteral("windowactivate") });
+        return activeWindowName() == QStringLiteral("Plim Qt Sample");
+    })) << "the sample never came to the front";
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(frame->midX())),
+        QString::number(int(frame->midY())), QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("key"),
+        QStringLiteral("ctrl+End") }));
+    pasteFromHistory();
+    if (HasFatalFailure()) {
+        return;
+    }
+    QString after;
+    EXPECT_TRUE(waitFor([&] {
+        after = entryText(*notes);
+        return after != before;
+    })) << "nothing was pasted into the text view";
+    EXPECT_EQ(after, before + plim);
+}
+
 } // namespace
 } // namespace plim
