@@ -174,6 +174,39 @@ TEST_F(AtspiQtSampleTest, TextViewRangesAreInUtf16Units)
     EXPECT_TRUE(view->contains(bounds->asRect()->origin));
 }
 
+// The aim measures the first and the last character of a text view and the character under the
+// pointer; Qt stacks its paragraphs, so each measure also needs the first character's place. In
+// one read each character is asked once, and a one-character range is that character's extents.
+TEST_F(AtspiQtSampleTest, ARememberedReadMeasuresEachCharacterOnce)
+{
+    const auto read = std::make_shared<AXReadMemo>();
+    const AXUIElement text = find(QStringLiteral("AXTextArea"), QStringLiteral("Notes")).remembering(read);
+    const auto bounds = [&](std::int64_t location) {
+        return backend->copyParameterizedAttributeValue(
+            text, QStringLiteral("AXBoundsForRange"), AXValue::fromRange({ location, 1 }));
+    };
+    const auto callsOf = [&](const std::function<void()>& step) {
+        const AtspiCallCounter::Counts before = backend->callCounter().counts();
+        step();
+        return backend->callCounter().counts().since(before).total();
+    };
+    AXResult<AXValue> first = AXError::noValue;
+    callsOf([&] { first = bounds(0); });
+    ASSERT_TRUE(first.ok() && first->asRect()) << int(first.error());
+    AXResult<AXValue> second = AXError::noValue;
+    EXPECT_EQ(callsOf([&] { second = bounds(5); }), 1u) << "only the character asked for is measured";
+    ASSERT_TRUE(second.ok() && second->asRect());
+    EXPECT_GT(second->asRect()->minX(), first->asRect()->minX());
+    AXResult<AXValue> again = AXError::noValue;
+    EXPECT_EQ(callsOf([&] { again = bounds(0); }), 0u);
+    EXPECT_EQ(again.toOptional(), first.toOptional());
+
+    // Once the read is over the characters are measured again, and found where they were.
+    read->close();
+    EXPECT_GT(callsOf([&] { again = bounds(0); }), 0u);
+    EXPECT_EQ(again.toOptional(), first.toOptional());
+}
+
 TEST_F(AtspiQtSampleTest, ElementAtPointFromTheDesktopIsTheWidgetUnderIt)
 {
     const AXUIElement desktop = backend->createSystemWide();
@@ -232,11 +265,50 @@ TEST_F(AtspiQtSampleTest, AHitTestAsksNothingTheWindowsAnswersAlreadyTold)
     const AtspiCallCounter::Counts made = backend->callCounter().counts().since(before);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.value(), first.value());
-    // The window answered for its frame and states, so it is there: no role is asked to make sure.
+    // The window answered for its child at the point, so it is there: no role is asked to make sure.
     EXPECT_EQ(made.of(Kind::role), 0u);
     EXPECT_EQ(made.of(Kind::interfaces), 0u);
     // The window is asked for its child at the point, and the label for its own.
     EXPECT_EQ(made.of(Kind::hitTest), 2u);
+    // Under the same window nothing asks the application which of its windows lies there: not its
+    // list of windows, nor a window's frame or states.
+    EXPECT_EQ(made.of(Kind::children), 1u) << "only the label's, which has none at the point";
+    EXPECT_EQ(made.of(Kind::extents), 0u);
+    EXPECT_EQ(made.of(Kind::state), 0u);
+}
+
+// The window kept from one hit answers for its own application alone: a window of another
+// application at the same place, with the same frame on screen, is read for what it holds.
+TEST_F(AtspiQtSampleTest, AHitOverAnotherApplicationsWindowAtTheSamePlaceReadsThatApplication)
+{
+    const AXUIElement desktop = backend->createSystemWide();
+    const std::optional<Rect> frame = frameOf(*backend, find(QStringLiteral("AXStaticText")));
+    ASSERT_TRUE(frame);
+    const auto hitLabel = [&] {
+        return backend->copyElementAtPosition(desktop, float(frame->midX()), float(frame->midY()));
+    };
+    const AXResult<AXUIElement> first = hitLabel();
+    ASSERT_TRUE(first.ok());
+    const auto* firstRef = first.value().refAs<AtspiElementRef>();
+    ASSERT_NE(firstRef, nullptr);
+
+    RunningApplication second(QStringLiteral(PLIM_QT_SAMPLE), QStringList {});
+    const std::optional<AXUIElement> secondWindow = second.waitForWindow(*backend, sampleTitle);
+    ASSERT_TRUE(secondWindow);
+    const auto* windowRef = secondWindow->refAs<AtspiElementRef>();
+    ASSERT_NE(windowRef, nullptr);
+    ASSERT_NE(windowRef->busName(), firstRef->busName());
+    // Shown over the first window, as the window manager (or its absence) stacks a new window.
+    AXResult<AXUIElement> again = AXError::noValue;
+    waitFor([&] {
+        again = hitLabel();
+        const auto* ref = again.ok() ? again.value().refAs<AtspiElementRef>() : nullptr;
+        return ref != nullptr && ref->busName() == windowRef->busName();
+    });
+    ASSERT_TRUE(again.ok()) << int(again.error());
+    EXPECT_EQ(again.value().refAs<AtspiElementRef>()->busName(), windowRef->busName())
+        << "the hit went down the first application's kept window";
+    EXPECT_EQ(stringOf(*backend, again.value(), QStringLiteral("AXValue")), QStringLiteral("Sample label"));
 }
 
 TEST_F(AtspiQtSampleTest, ARememberedReadAsksEachObjectOnceUntilItEnds)

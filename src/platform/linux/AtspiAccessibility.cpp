@@ -11,6 +11,7 @@
 #include "platform/linux/AtspiHitTest.h"
 #include "platform/linux/AtspiObject.h"
 #include "platform/linux/AtspiTextReader.h"
+#include "platform/linux/AtspiWindowWatch.h"
 
 #include <QAtomicInt>
 #include <QDBusConnection>
@@ -52,8 +53,10 @@ AtspiAccessibility::AtspiAccessibility(std::unique_ptr<AtspiWindowStack> windows
     m_hitTest = std::make_unique<AtspiHitTest>(*m_bus, *m_applications, *m_windows);
     m_worker.run<bool>(std::chrono::steady_clock::now() + housekeepingTime, [this] {
         m_focus = std::make_unique<AtspiFocusTracker>();
+        m_windowWatch = std::make_unique<AtspiWindowWatch>(m_hitTest->windowMemory());
         if (m_bus->isConnected()) {
             m_focus->start(*m_bus);
+            m_windowWatch->start(*m_bus);
         }
         return true;
     });
@@ -80,6 +83,7 @@ AtspiAccessibility::~AtspiAccessibility()
     // The tracker belongs to the worker thread; it goes there, and before the thread stops.
     m_worker.run<bool>(std::chrono::steady_clock::now() + housekeepingTime, [this] {
         m_focus.reset();
+        m_windowWatch.reset();
         return true;
     });
 }

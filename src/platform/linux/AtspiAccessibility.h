@@ -22,6 +22,7 @@ class AtspiElementRef;
 class AtspiFocusTracker;
 class AtspiHitTest;
 class AtspiObject;
+class AtspiWindowWatch;
 
 // The accessibility interface on the desktop's accessibility bus (AT-SPI 2).
 //
@@ -106,8 +107,9 @@ private:
     std::unique_ptr<AtspiApplications> m_applications;
     std::unique_ptr<AtspiAttributeReader> m_reader;
     std::unique_ptr<AtspiHitTest> m_hitTest;
-    // Lives on the worker thread; made and dropped there.
+    // These two live on the worker thread; made and dropped there.
     std::unique_ptr<AtspiFocusTracker> m_focus;
+    std::unique_ptr<AtspiWindowWatch> m_windowWatch;
     // Worker thread only.
     AtspiTextLines m_lines;
     // Last: stopped first, so no task outlives what it uses.

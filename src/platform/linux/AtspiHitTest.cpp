@@ -49,11 +49,23 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::fromDesktop(
         }
         AtspiObject application = AtspiObject::remembered(record, m_bus, *busName,
             QLatin1String(AtspiElementRef::applicationPath), deadline, m_applications.textUnitOf(*busName, deadline));
-        const AXResult<AtspiWire::ObjectPath> top = windowAt(application, point, window.frame);
+        if (const std::optional<AtspiWindowMemory::Window> kept = m_memory.windowAt(*busName, window.frame, point)) {
+            AtspiObject start = application.other(kept->path);
+            // Under the same stacked frame the window has not moved: its frame is what it was.
+            start.knowExtents(kept->frame);
+            AXResult<AtspiWire::ObjectPath> found = down(start, point);
+            if (found.error() != AXError::invalidUIElement) {
+                return found;
+            }
+            // The window went without a word: the application is asked for its windows.
+            m_memory.forget();
+        }
+        const AXResult<Window> top = windowAt(application, point, window.frame);
         if (!top.ok()) {
             return top.error();
         }
-        AtspiObject start = application.other(top.value());
+        m_memory.keep(*busName, window.frame, top.value().path, top.value().frame);
+        AtspiObject start = application.other(top.value().path);
         return down(start, point);
     }
     return AXError::noValue;
@@ -61,22 +73,22 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::fromDesktop(
 
 AXResult<AtspiWire::ObjectPath> AtspiHitTest::fromApplication(AtspiObject& application, Point point)
 {
-    const AXResult<AtspiWire::ObjectPath> top = windowAt(application, point, std::nullopt);
+    const AXResult<Window> top = windowAt(application, point, std::nullopt);
     if (!top.ok()) {
         return top.error();
     }
-    AtspiObject start = application.other(top.value());
+    AtspiObject start = application.other(top.value().path);
     return down(start, point);
 }
 
-AXResult<AtspiWire::ObjectPath> AtspiHitTest::windowAt(
+AXResult<AtspiHitTest::Window> AtspiHitTest::windowAt(
     AtspiObject& application, Point point, std::optional<Rect> expected)
 {
     const AXResult<std::vector<AtspiWire::ObjectPath>> windows = application.children();
     if (!windows.ok()) {
         return windows.error();
     }
-    std::optional<AtspiWire::ObjectPath> best;
+    std::optional<Window> best;
     double bestMismatch = 0;
     bool bestActive = false;
     for (const AtspiWire::ObjectPath& path : windows.value()) {
@@ -95,7 +107,7 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::windowAt(
         const double off = expected ? mismatch(frame.value(), *expected) : 0;
         const bool active = states.value().has(ATSPI_STATE_ACTIVE);
         if (!best || off < bestMismatch || (off == bestMismatch && active && !bestActive)) {
-            best = path;
+            best = Window { path, frame.value() };
             bestMismatch = off;
             bestActive = active;
         }
@@ -113,19 +125,23 @@ std::optional<AtspiWire::ObjectPath> AtspiHitTest::childByExtents(
     if (!children.ok() || children.value().size() > mostChildrenByExtents) {
         return std::nullopt;
     }
-    // Later children are drawn over earlier ones.
+    // Later children are drawn over earlier ones. The frame is asked first: most children lie
+    // away from the point, and whether one shows is asked only of those that may hold it.
+    const auto showing = [](AtspiObject& candidate) {
+        const AXResult<AtspiStates> states = candidate.states();
+        return states.ok() && states.value().has(ATSPI_STATE_SHOWING);
+    };
     for (auto child = children.value().rbegin(); child != children.value().rend(); ++child) {
         AtspiObject candidate = object.other(*child);
-        const AXResult<AtspiStates> states = candidate.states();
-        if (!states.ok() || !states.value().has(ATSPI_STATE_SHOWING)) {
-            continue;
-        }
         const AXResult<Rect> frame = candidate.extents();
         // Sizes as the toolkit gave them: -1 by -1 is its word for "nowhere".
         if (frame.ok() && frame.value().size.width > 0 && frame.value().size.height > 0) {
-            if (frame.value().contains(point)) {
+            if (frame.value().contains(point) && showing(candidate)) {
                 return *child;
             }
+            continue;
+        }
+        if (!showing(candidate)) {
             continue;
         }
         // A showing child with no place of its own wraps what it shows (a notebook's page whose

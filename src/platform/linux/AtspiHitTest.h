@@ -4,6 +4,7 @@
 #include "platform/AXResult.h"
 #include "platform/linux/AtspiApplications.h"
 #include "platform/linux/AtspiObject.h"
+#include "platform/linux/AtspiWindowMemory.h"
 #include "platform/linux/AtspiWindowStack.h"
 
 #include <optional>
@@ -21,10 +22,16 @@ namespace plim {
 //   child that has no frame of its own (a notebook page without its tab) into its children.
 // - A toolkit may answer the empty viewport inside a text view (Qt's plain and rich text views
 //   do): the text view is taken instead, as the element the user points at.
+// - The window a hit from the desktop went down from is kept (AtspiWindowMemory): the next hits
+//   under the same stacked window go down from it without asking the application which of its
+//   windows lies there, until the application tells of a change of its windows.
 // Nothing at the point gives noValue.
 class AtspiHitTest {
 public:
     AtspiHitTest(AtspiBus& bus, AtspiApplications& applications, AtspiWindowStack& windows);
+
+    // What the events of the bus keep up to date.
+    AtspiWindowMemory& windowMemory() { return m_memory; }
 
     // `record`: the record of the read the hit test belongs to, or null.
     AXResult<AtspiWire::ObjectPath> fromDesktop(
@@ -33,8 +40,12 @@ public:
     AXResult<AtspiWire::ObjectPath> down(AtspiObject& start, Point point);
 
 private:
-    AXResult<AtspiWire::ObjectPath> windowAt(
-        AtspiObject& application, Point point, std::optional<Rect> expected);
+    struct Window {
+        AtspiWire::ObjectPath path;
+        Rect frame;
+    };
+
+    AXResult<Window> windowAt(AtspiObject& application, Point point, std::optional<Rect> expected);
     std::optional<AtspiWire::ObjectPath> childByExtents(AtspiObject& object, Point point, int placelessLevels);
     // The text view whose empty viewport `object` is (a childless filler right below a text
     // object with text); none for anything else.
@@ -43,6 +54,7 @@ private:
     AtspiBus& m_bus;
     AtspiApplications& m_applications;
     AtspiWindowStack& m_windows;
+    AtspiWindowMemory m_memory;
 };
 
 } // namespace plim

@@ -360,6 +360,13 @@ void AtspiObject::takeExtents(const AtspiBus::Reply& reply)
     }
 }
 
+void AtspiObject::knowExtents(const Rect& frame)
+{
+    if (!m_extents) {
+        m_extents = frame;
+    }
+}
+
 AXResult<QMap<QString, QString>> AtspiObject::attributes()
 {
     if (!m_attributes) {
@@ -481,6 +488,23 @@ AXResult<AtspiTextOffsets> AtspiObject::text()
         }
     }
     return *m_text;
+}
+
+AXResult<Rect> AtspiObject::characterExtents(std::int64_t offset)
+{
+    if (const auto known = m_characters.constFind(offset); known != m_characters.constEnd()) {
+        return *known;
+    }
+    const AtspiBus::Reply reply
+        = call(textInterface, QStringLiteral("GetCharacterExtents"), { int(offset), uint(ATSPI_COORD_TYPE_SCREEN) });
+    if (!reply.ok()) {
+        // A call that ran out of time is asked again by the next request.
+        return reply.error;
+    }
+    const std::optional<Rect> cell = AtspiWire::rect(reply.arguments);
+    const AXResult<Rect> found = cell ? AXResult<Rect>(*cell) : AXResult<Rect>(AXError::failure);
+    m_characters.insert(offset, found);
+    return found;
 }
 
 AXResult<QString> AtspiObject::documentAttribute(const QString& name)

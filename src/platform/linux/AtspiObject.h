@@ -92,6 +92,9 @@ public:
     // The whole text, with its offsets.
     AXResult<AtspiTextOffsets> text();
     AXResult<QString> documentAttribute(const QString& name);
+    // The extents of the character at an offset of the application's, in the accessibility
+    // space; each offset is asked once per request (and per read that keeps a record).
+    AXResult<Rect> characterExtents(std::int64_t offset);
 
     // A method call on the object, its failure settled as above.
     AtspiBus::Reply call(const QString& interface, const QString& method, const QVariantList& arguments = {});
@@ -106,6 +109,10 @@ public:
     // accessors after it answer from what came back instead of asking one by one. Never asks for
     // text: a password field's text must not even be asked for, and its role may not be known yet.
     void fetch(Needs needs);
+
+    // The frame as told by what else follows it (a window whose place on screen has not changed),
+    // when this request has not read it.
+    void knowExtents(const Rect& frame);
 
     // Whether a call of this request ran out of time: what it holds is not worth keeping.
     bool ranOutOfTime() const { return m_life == AXError::cannotComplete; }
@@ -146,6 +153,7 @@ private:
     std::optional<AXError> m_life;
     std::optional<AXResult<QString>> m_name;
     std::optional<AXResult<QString>> m_description;
+    QMap<std::int64_t, AXResult<Rect>> m_characters;
     std::shared_ptr<AtspiReadRecord> m_record;
 };
 

@@ -24,13 +24,7 @@ AtspiStackedText::AtspiStackedText(AtspiObject& object, const AtspiTextOffsets& 
 
 AXResult<Rect> AtspiStackedText::characterExtents(AtspiObject& object, std::int64_t offset)
 {
-    const AtspiBus::Reply reply = object.call(AtspiObject::textInterface, QStringLiteral("GetCharacterExtents"),
-        { int(offset), uint(ATSPI_COORD_TYPE_SCREEN) });
-    if (!reply.ok()) {
-        return reply.error;
-    }
-    const std::optional<Rect> cell = AtspiWire::rect(reply.arguments);
-    return cell ? AXResult<Rect>(*cell) : AXResult<Rect>(AXError::failure);
+    return object.characterExtents(offset);
 }
 
 bool AtspiStackedText::startsParagraph(std::int64_t start) const

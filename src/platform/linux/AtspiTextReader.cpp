@@ -59,7 +59,14 @@ AXResult<AXValue> read(
             // on its own.
             const bool toEnd = span->second >= offsets.length();
             const std::int64_t end = toEnd ? span->second - 1 : span->second;
-            if (end > span->first) {
+            if (end == span->first + 1) {
+                // One character: its own extents, which a read may have asked already.
+                const AXResult<Rect> cell = AtspiStackedText::characterExtents(object, span->first);
+                if (!cell.ok()) {
+                    return cell.error();
+                }
+                bounds = cell.value();
+            } else if (end > span->first) {
                 const AtspiBus::Reply reply
                     = object.call(AtspiObject::textInterface, QStringLiteral("GetRangeExtents"),
                         { int(span->first), int(end), uint(ATSPI_COORD_TYPE_SCREEN) });
