@@ -3,6 +3,7 @@
 // is never asked for its text, and what a vanished or hung application gives. Runs inside the
 // virtual desktop (scripts/vdesk).
 #include "AtspiDesktopFixture.h"
+#include "X11DesktopFixture.h"
 
 #include "capture/elements/AccessibilityTreeCapture.h"
 #include "capture/elements/SecureField.h"
@@ -309,6 +310,45 @@ TEST_F(AtspiQtSampleTest, AHitOverAnotherApplicationsWindowAtTheSamePlaceReadsTh
     EXPECT_EQ(again.value().refAs<AtspiElementRef>()->busName(), windowRef->busName())
         << "the hit went down the first application's kept window";
     EXPECT_EQ(stringOf(*backend, again.value(), QStringLiteral("AXValue")), QStringLiteral("Sample label"));
+}
+
+// The kept window goes when its application tells of a change of its windows: a window shown over
+// the kept one, with the same frame on screen, is read for what it holds. (The window manager
+// makes the new window the active one, which tells it from the other.)
+TEST_F(AtspiQtSampleTest, AWindowShownOverTheKeptOneIsReadForWhatItHolds)
+{
+    if (!x11test::X11DesktopFixture::ensureWindowManager()) {
+        GTEST_SKIP() << "needs a window manager to make the new window the active one";
+    }
+    RunningApplication sample(QStringLiteral(PLIM_QT_SAMPLE), { QStringLiteral("--second") });
+    const std::optional<AXUIElement> first = sample.waitForWindow(*backend, sampleTitle);
+    ASSERT_TRUE(first);
+    const std::optional<AXUIElement> label
+        = findElement(*backend, *first, withRole(*backend, QStringLiteral("AXStaticText")));
+    ASSERT_TRUE(label);
+    const std::optional<Rect> frame = frameOf(*backend, *label);
+    ASSERT_TRUE(frame);
+    const AXUIElement desktop = backend->createSystemWide();
+    const auto valueUnderLabel = [&]() -> std::optional<QString> {
+        const AXResult<AXUIElement> hit
+            = backend->copyElementAtPosition(desktop, float(frame->midX()), float(frame->midY()));
+        if (!hit.ok() || backend->pid(hit.value()).toOptional() != sample.pid()) {
+            return std::nullopt;
+        }
+        return stringOf(*backend, hit.value(), QStringLiteral("AXValue"));
+    };
+    ASSERT_TRUE(waitFor([&] { return valueUnderLabel() == QStringLiteral("Sample label"); }))
+        << "the hit never reached the window on top";
+
+    sample.process().write("second\n");
+    const std::optional<AXUIElement> second = sample.waitForWindow(*backend, QStringLiteral("Plim Qt Sample Second"));
+    ASSERT_TRUE(second);
+    ASSERT_EQ(frameOf(*backend, *second), frameOf(*backend, *first)) << "the second window is not in the first's place";
+    std::optional<QString> seen;
+    EXPECT_TRUE(waitFor([&] {
+        seen = valueUnderLabel();
+        return seen == QStringLiteral("Second label");
+    })) << "still read under the first window: " << seen.value_or(QStringLiteral("nothing")).toStdString();
 }
 
 TEST_F(AtspiQtSampleTest, ARememberedReadAsksEachObjectOnceUntilItEnds)

@@ -9,6 +9,8 @@
 // scroll of the list "scrolled VALUE of MAXIMUM" follows (in rows: the list scrolls by rows).
 // With "--copy N" the sample puts a text of N letters on the clipboard before "ready", and serves
 // it as the toolkit does (a large one in an incremental transfer that announces its size).
+// With "--second" a line on standard input shows another window over the first, in its place,
+// titled "Plim Qt Sample Second", whose whole area is one label "Second label".
 #include <QApplication>
 #include <QClipboard>
 #include <QGridLayout>
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -81,6 +84,22 @@ int main(int argc, char** argv)
 
     window.setGeometry(100, 100, labels > 0 ? 1000 : 500, labels > 0 ? 800 : 400);
     window.show();
+
+    QWidget second;
+    second.setWindowTitle(QStringLiteral("Plim Qt Sample Second"));
+    auto* secondLayout = new QVBoxLayout(&second);
+    secondLayout->addWidget(new QLabel(QStringLiteral("Second label")));
+    second.setGeometry(window.geometry());
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    input.setEnabled(arguments.contains(QStringLiteral("--second")));
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char line[64];
+        if (std::fgets(line, sizeof line, stdin) == nullptr) {
+            input.setEnabled(false);
+            return;
+        }
+        second.show();
+    });
     QTimer::singleShot(300, [list, rows] {
         if (rows > 0) {
             const QWidget* viewport = list->viewport();
