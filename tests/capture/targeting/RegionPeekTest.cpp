@@ -40,9 +40,46 @@ protected:
     }
     void settle() { m_platform.scheduler().runUntilIdle(); }
 
+    // A peek anchored on the first paragraph whose registrations (the offset a read was taken at,
+    // the shift its merge found) go to `m_registrations`.
+    std::unique_ptr<RegionPeek> makeRegisteredPeek()
+    {
+        auto peek = makePeek({ 100, 120 });
+        peek->setOnRegistration(
+            [this](double offsetAtRead, double shift) { m_registrations.emplace_back(offsetAtRead, shift); });
+        return peek;
+    }
+
+    // The content has scrolled 10 pt and a wide read of it is registered.
+    void registerAReadAtTen(RegionPeek& peek)
+    {
+        peek.setOffset(10);
+        peek.update(screenRect(0, 50, 400, 500));
+        settle();
+        ASSERT_EQ(m_registrations.size(), 1u);
+    }
+
+    // From now on a read of the window runs out of time before it gets into the scrolling area:
+    // it holds only a heading that stands still above it.
+    void cutReadsShortOfTheArea()
+    {
+        m_platform.accessibility().remove(QStringLiteral("scroll"));
+        m_platform.accessibility().graft(
+            QStringLiteral("window"), QStringLiteral("AXStaticText value=\"Heading\" frame=20,10,300,16"));
+    }
+
+    // Once the last read is old enough, the content moves on to offset 50 and the region grows.
+    void moveOnToFifty(RegionPeek& peek)
+    {
+        m_platform.scheduler().advance(RegionPeek::scrollingSnapshotAge + 0.1);
+        peek.setOffset(50);
+        peek.update(screenRect(0, 50, 400, 520));
+    }
+
     sim::SimPlatform m_platform;
     RegionReadingState m_state { m_platform.scheduler().main() };
     std::vector<std::vector<Rect>> m_published;
+    std::vector<std::pair<double, double>> m_registrations;
 };
 
 TEST_F(RegionPeekTest, PublishesTheBlocksInsideTheRectangle)
@@ -110,11 +147,8 @@ TEST_F(RegionPeekTest, AMoveBeforeTheWindowIsKnownMakesNoSelection)
 
 TEST_F(RegionPeekTest, WhileScrollingGathersReadsAndReportsRegistrationsAndExtent)
 {
-    std::vector<std::pair<double, double>> registrations;
     std::vector<std::pair<std::optional<double>, std::optional<double>>> extents;
-    const auto peek = makePeek({ 100, 120 });
-    peek->setOnRegistration(
-        [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
+    const auto peek = makeRegisteredPeek();
     peek->setOnContentExtent([&](auto top, auto bottom) { extents.emplace_back(top, bottom); });
     EXPECT_TRUE(extents.empty()) << "no extent known yet";
 
@@ -122,8 +156,8 @@ TEST_F(RegionPeekTest, WhileScrollingGathersReadsAndReportsRegistrationsAndExten
     peek->update(screenRect(0, 50, 400, 500));
     settle();
     // A wide read at offset 10: registered with the hint, as nothing was gathered before.
-    ASSERT_EQ(registrations.size(), 1u);
-    EXPECT_EQ(registrations.front(), std::make_pair(10.0, 10.0));
+    ASSERT_EQ(m_registrations.size(), 1u);
+    EXPECT_EQ(m_registrations.front(), std::make_pair(10.0, 10.0));
     // The text below the window reaches 316 pt past its bottom.
     ASSERT_EQ(extents.size(), 1u);
     EXPECT_EQ(extents.front(), std::make_pair(std::optional<double>(), std::optional<double>(926)));
@@ -139,31 +173,25 @@ TEST_F(RegionPeekTest, WhileScrollingGathersReadsAndReportsRegistrationsAndExten
 
 TEST_F(RegionPeekTest, ReadsAgainOnceTheOffsetHasStoodStill)
 {
-    std::vector<std::pair<double, double>> registrations;
-    const auto peek = makePeek({ 100, 120 });
-    peek->setOnRegistration(
-        [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
-    peek->setOffset(10);
-    peek->update(screenRect(0, 50, 400, 500));
-    settle();
-    ASSERT_EQ(registrations.size(), 1u);
+    const auto peek = makeRegisteredPeek();
+    ASSERT_NO_FATAL_FAILURE(registerAReadAtTen(*peek));
 
     // The content moves on, then stands still, and nothing else asks for a read.
     m_platform.scheduler().advance(0.2);
     peek->setOffset(20);
     m_platform.scheduler().advance(RegionPeek::restReadDelay - 0.05);
     settle();
-    EXPECT_EQ(registrations.size(), 1u) << "read before the offset stood still for the settle time";
+    EXPECT_EQ(m_registrations.size(), 1u) << "read before the offset stood still for the settle time";
     m_platform.scheduler().advance(0.06);
     settle();
-    ASSERT_EQ(registrations.size(), 2u);
-    EXPECT_EQ(registrations.back().first, 20);
+    ASSERT_EQ(m_registrations.size(), 2u);
+    EXPECT_EQ(m_registrations.back().first, 20);
     ASSERT_NE(m_state.currentScroll, nullptr);
     EXPECT_TRUE(m_state.currentScroll->blocks.lastRead);
 
     m_platform.scheduler().advance(2);
     settle();
-    EXPECT_EQ(registrations.size(), 2u) << "one read at rest, not a loop";
+    EXPECT_EQ(m_registrations.size(), 2u) << "one read at rest, not a loop";
 }
 
 TEST_F(RegionPeekTest, ThePlaceTheContentStartedFromIsGatheredThoughANewerReadCameFirst)
@@ -314,10 +342,7 @@ class RegionPeekClickTest : public RegionPeekTest {
 protected:
     void expectOnlyReadsAtRestGathered(double clickAfterReadBegins)
     {
-        std::vector<std::pair<double, double>> registrations;
-        const auto peek = makePeek({ 100, 120 });
-        peek->setOnRegistration(
-            [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
+        const auto peek = makeRegisteredPeek();
         peek->update(screenRect(0, 50, 400, 300));
         settle();
         ASSERT_FALSE(m_published.empty());
@@ -341,7 +366,7 @@ protected:
         m_platform.scheduler().main().post([&] { peek->setOffset(39); });
         m_platform.scheduler().advance(RegionPeek::restReadDelay + 1);
 
-        EXPECT_EQ(registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
+        EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
         std::map<QString, std::vector<double>> tops;
         for (const ScrolledBlock& block : m_state.currentScroll->blocks.blocks) {
             tops[block.text].push_back(block.frame.minY());
@@ -380,25 +405,14 @@ TEST_F(RegionPeekTest, AFirstReadCutShortIsFollowedByAWholeOneThoughThePointerRe
 
 TEST_F(RegionPeekTest, AReadThatNeverReachedTheScrollingAreaIsNotGathered)
 {
-    std::vector<std::pair<double, double>> registrations;
-    const auto peek = makePeek({ 100, 120 });
-    peek->setOnRegistration(
-        [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
-    peek->setOffset(10);
-    peek->update(screenRect(0, 50, 400, 500));
-    settle();
-    ASSERT_EQ(registrations.size(), 1u);
+    const auto peek = makeRegisteredPeek();
+    ASSERT_NO_FATAL_FAILURE(registerAReadAtTen(*peek));
 
-    // The next read runs out of time before it gets into the area: it holds only a heading that
-    // stands still above it.
-    m_platform.accessibility().remove(QStringLiteral("scroll"));
-    m_platform.accessibility().graft(
-        QStringLiteral("window"), QStringLiteral("AXStaticText value=\"Heading\" frame=20,10,300,16"));
-    m_platform.scheduler().advance(RegionPeek::scrollingSnapshotAge + 0.1);
-    peek->setOffset(50);
-    peek->update(screenRect(0, 50, 400, 520));
+    // The next read runs out of time before it gets into the area.
+    cutReadsShortOfTheArea();
+    moveOnToFifty(*peek);
     m_platform.scheduler().advance(RegionPeek::restReadDelay + 1);
-    EXPECT_EQ(registrations.size(), 1u) << "registered as if the area had not moved";
+    EXPECT_EQ(m_registrations.size(), 1u) << "registered as if the area had not moved";
     ASSERT_NE(m_state.currentScroll, nullptr);
     for (const ScrolledBlock& block : m_state.currentScroll->blocks.blocks) {
         EXPECT_NE(block.text, QStringLiteral("Heading"));
@@ -407,25 +421,15 @@ TEST_F(RegionPeekTest, AReadThatNeverReachedTheScrollingAreaIsNotGathered)
 
 TEST_F(RegionPeekTest, ARefusedReadIsReadAgainThoughNothingMoves)
 {
-    std::vector<std::pair<double, double>> registrations;
-    const auto peek = makePeek({ 100, 120 });
-    peek->setOnRegistration(
-        [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
-    peek->setOffset(10);
-    peek->update(screenRect(0, 50, 400, 500));
-    settle();
-    ASSERT_EQ(registrations.size(), 1u);
+    const auto peek = makeRegisteredPeek();
+    ASSERT_NO_FATAL_FAILURE(registerAReadAtTen(*peek));
 
-    // The read at rest after the next move runs out of time before the area (as the heading
-    // alone stands for); the pointer rests, so nothing else asks for a read.
-    m_platform.accessibility().remove(QStringLiteral("scroll"));
-    m_platform.accessibility().graft(
-        QStringLiteral("window"), QStringLiteral("AXStaticText value=\"Heading\" frame=20,10,300,16"));
-    m_platform.scheduler().advance(RegionPeek::scrollingSnapshotAge + 0.1);
-    peek->setOffset(50);
-    peek->update(screenRect(0, 50, 400, 520));
+    // The read at rest after the next move runs out of time before the area; the pointer rests,
+    // so nothing else asks for a read.
+    cutReadsShortOfTheArea();
+    moveOnToFifty(*peek);
     m_platform.scheduler().advance(RegionPeek::restReadDelay + 0.05);
-    ASSERT_EQ(registrations.size(), 1u);
+    ASSERT_EQ(m_registrations.size(), 1u);
 
     // The window answers whole again, its content 40 pt further on.
     m_platform.accessibility().graft(QStringLiteral("window"),
@@ -433,16 +437,13 @@ TEST_F(RegionPeekTest, ARefusedReadIsReadAgainThoughNothingMoves)
                        "  AXStaticText value=\"First paragraph\" frame=20,60,300,16\n"
                        "  AXStaticText value=\"Second paragraph\" frame=20,260,300,16"));
     m_platform.scheduler().advance(RegionPeek::retryDelay + 0.1);
-    ASSERT_EQ(registrations.size(), 2u) << "the place whose read was refused was never read again";
-    EXPECT_EQ(registrations.back(), std::make_pair(50.0, 50.0));
+    ASSERT_EQ(m_registrations.size(), 2u) << "the place whose read was refused was never read again";
+    EXPECT_EQ(m_registrations.back(), std::make_pair(50.0, 50.0));
 }
 
 TEST_F(RegionPeekTest, NothingIsReadWhileTheJumpOfAWheelClickMayBeUnderWay)
 {
-    std::vector<std::pair<double, double>> registrations;
-    const auto peek = makePeek({ 100, 120 });
-    peek->setOnRegistration(
-        [&](double offsetAtRead, double shift) { registrations.emplace_back(offsetAtRead, shift); });
+    const auto peek = makeRegisteredPeek();
     peek->update(screenRect(0, 50, 400, 300));
     settle();
     m_platform.clock().advance(RegionPeek::snapshotAge + 0.1);
@@ -459,8 +460,8 @@ TEST_F(RegionPeekTest, NothingIsReadWhileTheJumpOfAWheelClickMayBeUnderWay)
     // The autoscroller believes the click: the read at rest follows.
     peek->setOffset(39);
     m_platform.scheduler().advance(RegionPeek::restReadDelay + 0.1);
-    ASSERT_FALSE(registrations.empty());
-    EXPECT_EQ(registrations.back().first, 39);
+    ASSERT_FALSE(m_registrations.empty());
+    EXPECT_EQ(m_registrations.back().first, 39);
 }
 
 TEST_F(RegionPeekTest, AReadThatRanOutAboveThePlaceAtHandIsReadAgainWithMoreTime)
