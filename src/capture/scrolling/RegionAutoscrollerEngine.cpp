@@ -179,8 +179,9 @@ void RegionAutoscroller::Engine::stepClick(double speed)
             return; // a sample of the content at rest is still to come
         }
         if (measured && std::abs(*measured) < 0.5) {
-            // The content is at its end that way: nothing moved, nothing to read.
-            stepping.stuck = stepping.sign;
+            // Nothing moved, nothing to read: the content may be at its end that way, or the
+            // application let this click go by.
+            noteStillClick();
             stepping.phase = Stepping::Phase::ready;
             return;
         }
@@ -189,6 +190,7 @@ void RegionAutoscroller::Engine::stepClick(double speed)
             moved = *measured;
             stepping.perClick = std::abs(moved);
             stepping.stuck = 0;
+            stepping.stillClicks = 0;
             if (moved * stepping.sign < 0) {
                 core.direction = -core.direction;
             }
@@ -232,6 +234,9 @@ void RegionAutoscroller::Engine::stepClick(double speed)
                                std::max(viewport.minX() + locationInset, pointer.x)),
         std::min(viewport.maxY() - locationInset, std::max(viewport.minY() + locationInset, pointer.y)) };
     const double amount = -sign * core.direction * stepping.clickPixels;
+    if (sign != stepping.sign) {
+        stepping.stillClicks = 0;
+    }
     if (m_postWheel) {
         m_postWheel(location, static_cast<std::int32_t>(amount));
     }
@@ -282,9 +287,10 @@ void RegionAutoscroller::Engine::registerStepReading(double shift, double believ
         if (stepping.beforeRead && !stepping.measured) {
             const double moved = shift - stepping.before;
             if (std::abs(moved) < 0.5) {
-                stepping.stuck = stepping.sign;
+                noteStillClick();
             } else {
                 stepping.stuck = 0;
+                stepping.stillClicks = 0;
                 stepping.perClick = std::abs(moved);
                 // The application scrolls the other way round.
                 if (moved * stepping.sign < 0) {
@@ -297,6 +303,14 @@ void RegionAutoscroller::Engine::registerStepReading(double shift, double believ
     stepping.beforeRead = true;
     core.tracker.reset(shift);
     reportOffset();
+}
+
+void RegionAutoscroller::Engine::noteStillClick()
+{
+    Stepping& stepping = *m_stepping;
+    if (++stepping.stillClicks >= stillClicksAtEnd) {
+        stepping.stuck = stepping.sign;
+    }
 }
 
 void RegionAutoscroller::Engine::reportOffset()

@@ -28,8 +28,9 @@ class Clock;
 // The movement is measured on the strip between a sample before the click and one at rest after
 // it; without the strip it is guessed (what the last click moved), and either way kept within the
 // content's known edges. The registered shift is what the content really shows, so the belief
-// becomes it. A click that moved nothing marks the end of the content that way; measured on the
-// strip, it is never believed at all. The tracked element is not read there.
+// becomes it. Clicks that moved nothing, several in a row, mark the end of the content that way;
+// measured on the strip, such a click is never believed at all. The tracked element is not read
+// there.
 //
 // Threads: every member runs on the engine's own serial queue "app.plim.mac.autoscroll" (asserted
 // in debug builds); `make` and `queue` may be called from anywhere. The timer, the delayed probe
@@ -81,6 +82,10 @@ public:
     static constexpr double clickReadWait = 5.0;
     // How long after settling a strip sample of the content at rest is waited for.
     static constexpr double clickSampleWait = 0.2;
+    // Clicks in a row that moved nothing before the content is taken to end that way. An
+    // application busy answering the region's reads may let one click go by, or take it after
+    // its settle time; taken for the end, that one would stop the scroll for good partway.
+    static constexpr int stillClicksAtEnd = 3;
 
     // Where a whole-click wheel stands.
     struct Stepping {
@@ -98,7 +103,8 @@ public:
         double before = 0; // the offset before the last click
         // `before` is known, not believed: offset 0, where the selection began, or a registration.
         bool beforeRead = true;
-        double stuck = 0; // the way in which a click moved nothing (the content's end); 0 for none
+        double stuck = 0; // the way in which clicks moved nothing (the content's end); 0 for none
+        int stillClicks = 0; // the clicks in a row, the way of the last, that moved nothing
         // The strip sample before the last click, when the strip probe runs.
         std::optional<StripProbe::Sample> beforeSample;
         // The last click's movement was measured on the strip, not guessed.
@@ -159,6 +165,8 @@ private:
     void postWheel(const AutoscrollCore& core, double step);
     void stepClick(double speed);
     void registerStepReading(double shift, double believed);
+    // The last click moved nothing: after `stillClicksAtEnd` of them in a row, no more go that way.
+    void noteStillClick();
     // The last click's movement between the strip sample before it and the latest one, taken at
     // rest after it; none without both or when the strip cannot tell.
     std::optional<double> measureClick(double now) const;

@@ -6,6 +6,7 @@
 #include "platform/sim/SimScreenCapture.h"
 
 #include <cmath>
+#include <map>
 
 namespace plim {
 namespace {
@@ -66,7 +67,14 @@ app pid=4242 name="Plim" #plim
         auto scroller = std::make_unique<RegionAutoscroller>(facilities, [this] { return m_pointer; },
             RegionAutoscroller::WheelPoster([this](Point location, std::int32_t amount) {
                 m_wheels.push_back(Wheel { location, amount });
-                m_platform.scheduler().main().postAfter(0.012, [this, amount] {
+                std::optional<double> latency = 0.012;
+                if (const auto late = m_latencies.find(m_wheels.size()); late != m_latencies.end()) {
+                    latency = late->second;
+                }
+                if (!latency) {
+                    return true; // the application let it go by
+                }
+                m_platform.scheduler().main().postAfter(*latency, [this, amount] {
                     m_area.wheel(amount);
                     if (!m_lineGone) {
                         sim().setAttribute(QStringLiteral("line"), QStringLiteral("AXPosition"),
@@ -101,6 +109,9 @@ app pid=4242 name="Plim" #plim
     bool m_lineGone = false;
     std::vector<Wheel> m_wheels;
     std::vector<double> m_offsets;
+    // By the wheel event's number (from 1): how much later than the usual 12 ms the application
+    // moves its content, or never.
+    std::map<std::size_t, std::optional<double>> m_latencies;
 };
 
 TEST_F(RegionAutoscrollerTest, ScrollsAHalfGainPageAndFollowsItsOffset)
@@ -414,8 +425,8 @@ TEST_F(WholeClickAutoscrollerTest, GoesClickByClickWithAReadOfEveryPlaceToTheLis
     for (const Wheel& wheel : m_wheels) {
         ASSERT_EQ(wheel.amount, -40) << "one whole click at a time";
     }
-    // Six clicks to the end, and one that found it.
-    EXPECT_EQ(m_wheels.size(), 7u);
+    // Six clicks to the end, and those that found it.
+    EXPECT_EQ(m_wheels.size(), 6u + Engine::stillClicksAtEnd);
     ASSERT_FALSE(m_registered.empty());
     for (std::size_t i = 1; i < m_registered.size(); ++i) {
         EXPECT_LE(m_registered[i] - m_registered[i - 1], 42) << "the list moved past rows between reads";
@@ -534,10 +545,42 @@ TEST_F(MeasuredClickAutoscrollerTest, AClickThatMovesNothingIsNeverBelieved)
     m_pointer = Point { 500, 100 }; // on the top edge of a list at its top
     scroller->start();
     scheduler().advance(3);
-    EXPECT_EQ(m_wheels.size(), 1u);
+    EXPECT_EQ(m_wheels.size(), std::size_t(Engine::stillClicksAtEnd)) << "clicked on past the top";
     EXPECT_EQ(m_area.offset(), 0);
     EXPECT_TRUE(m_offsets.empty()) << "believed " << m_offsets.front();
 }
+
+// The application, busy, lets the first click go by or takes it only after the engine looked for
+// its movement: the strip shows nothing moved then, though the list goes on.
+struct FirstClickCase {
+    const char* name;
+    std::optional<double> latency;
+};
+
+void PrintTo(const FirstClickCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FirstClickUnseenTest : public MeasuredClickAutoscrollerTest,
+                             public ::testing::WithParamInterface<FirstClickCase> { };
+
+TEST_P(FirstClickUnseenTest, StillScrollsToTheListsEnd)
+{
+    m_latencies[1] = GetParam().latency;
+    const auto scroller = make(Point { 200, 410 }, 40);
+    ASSERT_TRUE(scroller->engine()->hasProbe());
+    scrollForward(*scroller, 15);
+    EXPECT_EQ(m_area.offset(), 252) << "the scroll stopped partway";
+    EXPECT_EQ(scroller->offset(), 252);
+    ASSERT_FALSE(m_registered.empty());
+    EXPECT_EQ(m_registered.back(), 252);
+}
+
+INSTANTIATE_TEST_SUITE_P(Busy, FirstClickUnseenTest,
+    ::testing::Values(FirstClickCase { "LetGoBy", std::nullopt },
+        FirstClickCase { "TakenAfterItsSettleTime", Engine::clickSettle + Engine::clickSampleWait + 0.1 }),
+    [](const ::testing::TestParamInfo<FirstClickCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
 {
@@ -550,7 +593,7 @@ TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
     scrollForward(*scroller, 12);
     EXPECT_EQ(m_area.offset(), 252);
     EXPECT_EQ(scroller->offset(), 252);
-    EXPECT_EQ(m_wheels.size(), 7u);
+    EXPECT_EQ(m_wheels.size(), 6u + Engine::stillClicksAtEnd);
 }
 
 TEST_F(WholeClickAutoscrollerTest, NeverBelievesPastTheContentsKnownEnd)
