@@ -159,10 +159,7 @@ QString logEntry(int n)
     return QStringLiteral("Entry %1 of the long log").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// Held back: it now keeps its first lines under added load, but in about one run in five, loaded
-// or not, the scroll stops partway (near the fourteenth line) and the document never reaches its
-// end; the cause is not found yet. Run it with --gtest_also_run_disabled_tests.
-TEST_F(GeditRoadDesktopTest, DISABLED_ARegionDraggedBelowALongDocumentScrollsItAndPlimsEveryLineOnce)
+TEST_F(GeditRoadDesktopTest, ARegionDraggedBelowALongDocumentScrollsItAndPlimsEveryLineOnce)
 {
     constexpr int entries = 40;
     QString log;
@@ -186,8 +183,24 @@ TEST_F(GeditRoadDesktopTest, DISABLED_ARegionDraggedBelowALongDocumentScrollsItA
     ASSERT_FALSE(shows(entries)) << "the document fits its window: nothing to scroll";
     launch();
 
-    ASSERT_TRUE(test::dragRegion(QPoint(int(first->x), int(first->y)),
-        QPoint(int(first->x) + 200, int(frame->maxY()) + 20), std::max(1, int(second->y - first->y))));
+    // The region is anchored on the first line before the pointer moves: the program, just
+    // started, may take the R key late, and anchors where the pointer stands by then.
+    const QPoint anchor(int(first->x), int(first->y));
+    const QPoint to(anchor.x() + 200, int(frame->maxY()) + 20);
+    const QString anchorX = QString::number(anchor.x());
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), anchorX, QString::number(anchor.y()),
+        QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keydown"), QStringLiteral("Alt_L"),
+        QStringLiteral("sleep"), QStringLiteral("0.6"), QStringLiteral("key"), QStringLiteral("r") }));
+    ASSERT_TRUE(waitFor([&] { return programErrors().contains("aim: region anchored"); }))
+        << "the region was never anchored";
+    const int steps = std::max(1, (to.y() - anchor.y()) / std::max(1, int(second->y - first->y)));
+    QStringList drag;
+    for (int at = 1; at <= steps; ++at) {
+        drag << test::handMove(
+            anchor.x() + (to.x() - anchor.x()) * at / steps, anchor.y() + (to.y() - anchor.y()) * at / steps)
+             << QStringLiteral("sleep") << QStringLiteral("0.05");
+    }
+    ASSERT_TRUE(xdotool(drag));
     EXPECT_TRUE(waitFor([&] { return shows(entries); }, 60000)) << "the document never scrolled to its end";
     ASSERT_TRUE(xdotool({ QStringLiteral("sleep"), QStringLiteral("0.5"), QStringLiteral("key"), QStringLiteral("c"),
         QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keyup"), QStringLiteral("Alt_L") }));
