@@ -31,6 +31,20 @@ ContextHUDController::~ContextHUDController()
 {
     *m_self = nullptr;
     dismiss();
+    if (m_panel) {
+        if (QWindow* window = m_panel->windowHandle()) {
+            m_env.platform().screens.unregisterOverlayWindow(*window);
+        }
+        // A button of the panel may be what released the controller: let its click finish first.
+        m_panel.release()->deleteLater();
+        m_view = nullptr;
+    }
+    if (m_retired) {
+        m_retired.release()->deleteLater();
+    }
+    if (m_model) {
+        m_model.release()->deleteLater();
+    }
 }
 
 ContextHUDModel* ContextHUDController::model() const
@@ -83,7 +97,7 @@ Point ContextHUDController::panelOrigin(
 
 std::optional<Rect> ContextHUDController::panelFrame() const
 {
-    if (!m_panel) {
+    if (!m_shown) {
         return std::nullopt;
     }
     return m_frame;
@@ -95,6 +109,15 @@ void ContextHUDController::show(const ContextItem& item, const std::optional<QBy
     dismiss();
 
     const std::weak_ptr<ContextHUDController*> weak = m_self;
+    // The view still shows the previous model until the panel comes up with this one.
+    if (m_model && m_model.get() == m_viewShows) {
+        if (m_retired) {
+            m_retired.release()->deleteLater();
+        }
+        m_retired = std::move(m_model);
+    } else if (m_model) {
+        m_model.release()->deleteLater();
+    }
     m_model = std::make_unique<ContextHUDModel>(item, png, plainMode, m_env.formatter());
     m_model->onWrite = [weak](const std::optional<QString>& text, const std::optional<QByteArray>& picture) {
         if (const auto self = weak.lock(); self && *self) {
@@ -114,40 +137,16 @@ void ContextHUDController::show(const ContextItem& item, const std::optional<QBy
             (*self)->dismiss();
         }
     };
+    m_shown = true;
 
-    const KeyCombo history = m_env.settings().shortcut(HotkeyAction::showHistory);
-    const QString historyText
-        = DesktopWords::text(KeyCombo::keycaps(history, m_env.platform().hotKeys).join(QString()));
-    m_view = new ContextHUDView(*m_model, historyText);
-    m_panel = std::make_unique<HUDPanel>(m_view);
-    m_panel->adjustSize();
-    const QSize fitting = m_panel->sizeHint();
-    const Size size { double(fitting.width()), double(fitting.height()) };
-
-    Screens& screens = m_env.platform().screens;
-    const Point origin = panelOrigin(size, pointerAtPlim, outlinedFrame, screens.screens());
-    m_frame = Rect(origin, size);
-    const Rect topLeft = toAccessibilitySpace(m_frame, screens.firstScreenHeight());
-    m_panel->move(int(std::lround(topLeft.minX())), int(std::lround(topLeft.minY())));
-
-    const bool reduceMotion = m_env.effects().preferences.accessibilityDisplayShouldReduceMotion();
-    m_panel->setWindowOpacity(reduceMotion ? 1.0 : 0.0);
-    m_panel->winId();
-    if (QWindow* window = m_panel->windowHandle()) {
-        screens.registerOverlayWindow(*window);
-    }
-    m_panel->show();
-    if (!reduceMotion) {
-        fade(1, m_self);
-    }
-    // The tag drops and swings into place about its eyelet, where the string ends.
-    m_swing = std::make_unique<TagSwing>(
-        *m_view, QPointF(ContextHUDView::eyeletOffset, ContextHUDView::eyeletOffset), m_motion);
-    m_swing->start();
-
-    const auto [lightInk, darkInk] = ContextHUDView::inkColors();
-    m_string->setColor(EffectColor { lightInk, darkInk });
-    m_string->show(pointerAtPlim, eyeletPoint(m_frame));
+    // The clipboard already holds the plim; the panel is laid out and drawn once the main loop has
+    // answered whatever waits on it.
+    const Showing showing { outlinedFrame, pointerAtPlim };
+    m_presenting = m_env.platform().scheduler.main().postAfter(0, [weak, showing] {
+        if (const auto self = weak.lock(); self && *self) {
+            (*self)->present(showing);
+        }
+    });
 
     m_outsideClickMonitor = m_env.platform().eventSystem.addGlobalMonitor(
         inputEventMask(InputEventType::leftMouseDown, InputEventType::rightMouseDown),
@@ -159,9 +158,61 @@ void ContextHUDController::show(const ContextItem& item, const std::optional<QBy
     scheduleDismiss(showDuration);
 }
 
+void ContextHUDController::present(const Showing& showing)
+{
+    m_presenting = {};
+    if (!m_shown || !m_model) {
+        return;
+    }
+    if (!m_panel) {
+        const KeyCombo history = m_env.settings().shortcut(HotkeyAction::showHistory);
+        const QString historyText
+            = DesktopWords::text(KeyCombo::keycaps(history, m_env.platform().hotKeys).join(QString()));
+        m_view = new ContextHUDView(*m_model, historyText);
+        m_panel = std::make_unique<HUDPanel>(m_view);
+        m_panel->winId();
+        if (QWindow* window = m_panel->windowHandle()) {
+            m_env.platform().screens.registerOverlayWindow(*window);
+        }
+    } else {
+        m_view->setModel(*m_model);
+    }
+    m_viewShows = m_model.get();
+    // The previous model goes once the view has let go of it; a click of the panel may still be
+    // on its way out of it.
+    if (m_retired) {
+        m_retired.release()->deleteLater();
+    }
+
+    m_panel->fitToContent();
+    const QSize fitting = m_panel->size();
+    const Size size { double(fitting.width()), double(fitting.height()) };
+
+    Screens& screens = m_env.platform().screens;
+    const Point origin = panelOrigin(size, showing.pointer, showing.outlinedFrame, screens.screens());
+    m_frame = Rect(origin, size);
+    const Rect topLeft = toAccessibilitySpace(*m_frame, screens.firstScreenHeight());
+    m_panel->move(int(std::lround(topLeft.minX())), int(std::lround(topLeft.minY())));
+
+    const bool reduceMotion = m_env.effects().preferences.accessibilityDisplayShouldReduceMotion();
+    m_panel->setWindowOpacity(reduceMotion ? 1.0 : 0.0);
+    m_panel->show();
+    if (!reduceMotion) {
+        fade(1, m_self);
+    }
+    // The tag drops and swings into place about its eyelet, where the string ends.
+    m_swing = std::make_unique<TagSwing>(
+        *m_view, QPointF(ContextHUDView::eyeletOffset, ContextHUDView::eyeletOffset), m_motion);
+    m_swing->start();
+
+    const auto [lightInk, darkInk] = ContextHUDView::inkColors();
+    m_string->setColor(EffectColor { lightInk, darkInk });
+    m_string->show(showing.pointer, eyeletPoint(*m_frame));
+}
+
 void ContextHUDController::fade(int step, std::shared_ptr<ContextHUDController*> self)
 {
-    if (!m_panel) {
+    if (!m_panel || !m_shown) {
         return;
     }
     m_panel->setWindowOpacity(std::min(1.0, double(step) / fadeSteps));
@@ -180,25 +231,30 @@ void ContextHUDController::dismiss()
 {
     m_autoDismiss.cancel();
     m_autoDismiss = {};
-    m_fade.cancel();
-    m_fade = {};
+    m_presenting.cancel();
+    m_presenting = {};
     if (m_outsideClickMonitor) {
         m_env.platform().eventSystem.removeMonitor(*m_outsideClickMonitor);
         m_outsideClickMonitor.reset();
     }
-    m_swing.reset();
-    if (m_panel) {
-        HUDPanel* panel = m_panel.release();
-        if (QWindow* window = panel->windowHandle()) {
-            m_env.platform().screens.unregisterOverlayWindow(*window);
-        }
-        panel->hide();
-        // A button of the panel may be what asked for this: let its click finish first.
-        panel->deleteLater();
-        m_view = nullptr;
-        m_model.release()->deleteLater();
-        m_string->hide();
+    if (m_shown) {
+        m_shown = false;
+        m_frame.reset();
+        hidePanel();
     }
+}
+
+// The panel is kept for the next plim, hidden; its model stays with it until then, since a button
+// of the panel may be what asked for this and its click must finish first.
+void ContextHUDController::hidePanel()
+{
+    m_fade.cancel();
+    m_fade = {};
+    m_swing.reset();
+    if (m_panel && !m_panel->isHidden()) {
+        m_panel->hide();
+    }
+    m_string->hide();
 }
 
 void ContextHUDController::scheduleDismiss(double seconds)
@@ -214,8 +270,8 @@ void ContextHUDController::scheduleDismiss(double seconds)
 
 void ContextHUDController::autoDismissFired()
 {
-    if (m_panel) {
-        if (const std::optional<Point> location = pointer(); location && m_frame.contains(*location)) {
+    if (m_shown && m_frame) {
+        if (const std::optional<Point> location = pointer(); location && m_frame->contains(*location)) {
             scheduleDismiss(hoverRecheck);
             return;
         }

@@ -33,6 +33,11 @@ class TagSwing;
 // a click into another application, by its close or tray button, or by the next plim. A format
 // change writes the clipboard again through the two-step paster and keeps the panel 8 s more.
 //
+// The plim's clipboard write never waits for the panel: show() takes the new model, the click
+// monitor and the auto-dismiss at once, and the panel is laid out, placed and shown on the next
+// turn of the main loop. One panel serves every plim: it is made on first use, hidden when
+// dismissed and given the next plim's model, so a plim makes no new window or widgets.
+//
 // All points are in the screen space (origin bottom-left of the first screen, y up). Main thread
 // only; one controller for the life of the capture coordinator. The auto-dismiss, the click
 // monitor and the model's callbacks reach the controller weakly. The container must outlive it.
@@ -67,10 +72,12 @@ public:
     // The centre of the tag's eyelet for a panel at `frame`: where the string ends.
     static Point eyeletPoint(const Rect& frame);
 
-    // What is on screen, for tests and the owner.
-    bool isShown() const { return m_panel != nullptr; }
+    // What is on screen, for tests and the owner. Shown from show() until dismissed, though the
+    // panel itself comes up a turn of the main loop later (panelFrame() is none until then).
+    bool isShown() const { return m_shown; }
     std::optional<Rect> panelFrame() const;
     ContextHUDModel* model() const;
+    // The one panel and its view; null before the first plim's panel came up.
     ContextHUDView* view() const { return m_view; }
     HUDPanel* panel() const { return m_panel.get(); }
     const HangingString& string() const { return *m_string; }
@@ -80,6 +87,13 @@ public:
     bool hasPendingDismiss() const { return m_autoDismiss.isValid() && !m_autoDismiss.isCancelled(); }
 
 private:
+    struct Showing {
+        std::optional<Rect> outlinedFrame;
+        Point pointer;
+    };
+
+    void present(const Showing& showing);
+    void hidePanel();
     void fade(int step, std::shared_ptr<ContextHUDController*> self);
     std::optional<Point> pointer() const;
 
@@ -88,9 +102,15 @@ private:
     std::unique_ptr<HangingString> m_string;
     std::unique_ptr<HUDPanel> m_panel;
     ContextHUDView* m_view = nullptr;
+    // The model of the last plim; the model the view still shows until the panel comes up with
+    // that one; and which of the two the view shows.
     std::unique_ptr<ContextHUDModel> m_model;
+    std::unique_ptr<ContextHUDModel> m_retired;
+    const ContextHUDModel* m_viewShows = nullptr;
     std::unique_ptr<TagSwing> m_swing;
-    Rect m_frame;
+    std::optional<Rect> m_frame;
+    bool m_shown = false;
+    TaskHandle m_presenting;
     TaskHandle m_autoDismiss;
     TaskHandle m_fade;
     std::optional<EventToken> m_outsideClickMonitor;

@@ -43,7 +43,6 @@ QString colorStyle(const ThemeColor& color, const QWidget& widget)
 
 ContextHUDView::ContextHUDView(ContextHUDModel& model, const QString& historyShortcut, QWidget* parent)
     : QWidget(parent)
-    , m_model(model)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -78,16 +77,20 @@ ContextHUDView::ContextHUDView(ContextHUDModel& model, const QString& historySho
     auto* pickerRow = new QHBoxLayout(picker);
     pickerRow->setContentsMargins(0, 0, 0, 0);
     pickerRow->setSpacing(0);
-    for (ContextOutputFormat format : offeredFormats(m_model.hasPicture())) {
+    // Every plim offers two formats; which two depends on whether it has a picture.
+    for (std::size_t index = 0; index < offeredFormats(false).size(); ++index) {
         auto* segment = new QToolButton(picker);
-        segment->setText(toRaw(format));
         segment->setCheckable(true);
         segment->setFocusPolicy(Qt::NoFocus);
         segment->setAutoRaise(true);
         segments->addButton(segment);
         pickerRow->addWidget(segment);
-        m_segments[format] = segment;
-        connect(segment, &QToolButton::clicked, this, [this, format] { m_model.setFormat(format); });
+        m_segmentButtons.push_back(segment);
+        connect(segment, &QToolButton::clicked, this, [this, index] {
+            if (index < m_offered.size()) {
+                m_model->setFormat(m_offered[index]);
+            }
+        });
     }
     header->addWidget(picker, 0, Qt::AlignVCenter);
     header->addSpacing(6);
@@ -101,21 +104,91 @@ ContextHUDView::ContextHUDView(ContextHUDModel& model, const QString& historySho
     m_column->addLayout(header);
 
     connect(m_exactButton, &QToolButton::clicked, this,
-        [this] { m_model.setShowsExactText(!m_model.showsExactText()); });
+        [this] { m_model->setShowsExactText(!m_model->showsExactText()); });
     connect(m_trayButton, &QToolButton::clicked, this, [this] {
-        if (m_model.onOpenTray) {
-            m_model.onOpenTray();
+        if (m_model->onOpenTray) {
+            m_model->onOpenTray();
         }
     });
     connect(m_closeButton, &QToolButton::clicked, this, [this] {
-        if (m_model.onDismiss) {
-            m_model.onDismiss();
+        if (m_model->onDismiss) {
+            m_model->onDismiss();
         }
     });
 
-    connect(&m_model, &ContextHUDModel::itemChanged, this, &ContextHUDView::rebuild);
-    connect(&m_model, &ContextHUDModel::formatChanged, this, &ContextHUDView::rebuild);
-    connect(&m_model, &ContextHUDModel::showsExactTextChanged, this, &ContextHUDView::rebuild);
+    // The body: the picture, the quote or the exact text, and the source line. Each part is made
+    // once and shown or hidden for the plim at hand.
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(8);
+    const int columnWidth = tagWidth - 28;
+
+    m_picture = new QLabel(m_tag);
+    body->addWidget(m_picture, 0, Qt::AlignLeft);
+
+    m_quote = makeTextLabel(m_tag);
+    m_quote->setFont(ThemeFont { 13 }.font());
+    m_quote->setFixedWidth(columnWidth);
+    body->addWidget(m_quote);
+
+    m_exactText = makeTextLabel(nullptr);
+    m_exactText->setWordWrap(true);
+    m_exactText->setFont(ThemeFont { 11, ThemeFont::Weight::regular, ThemeFont::Design::monospaced }.font());
+    m_exactText->setContentsMargins(10, 9, 10, 9);
+    m_exactScroll = new QScrollArea(m_tag);
+    m_exactScroll->setWidget(m_exactText);
+    m_exactScroll->setWidgetResizable(true);
+    m_exactScroll->setFrameShape(QFrame::NoFrame);
+    m_exactScroll->setMaximumHeight(exactTextMaxHeight);
+    m_exactScroll->setFocusPolicy(Qt::NoFocus);
+    body->addWidget(m_exactScroll);
+
+    m_sourceLine = new QWidget(m_tag);
+    auto* line = new QHBoxLayout(m_sourceLine);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    const QFont lineFont = ThemeFont { 11, ThemeFont::Weight::medium }.font();
+    m_sourceName = makeTextLabel(m_sourceLine);
+    m_sourceName->setFont(lineFont);
+    m_sourceName->setTextInteractionFlags(Qt::NoTextInteraction);
+    line->addWidget(m_sourceName);
+    m_kindBadge = makeTextLabel(m_sourceLine);
+    m_kindBadge->setFont(lineFont);
+    m_kindBadge->setTextInteractionFlags(Qt::NoTextInteraction);
+    line->addWidget(m_kindBadge);
+    line->addStretch(1);
+    body->addWidget(m_sourceLine);
+    m_column->addLayout(body);
+
+    restyle();
+    setModel(model);
+}
+
+QLabel* ContextHUDView::makeTextLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setFocusPolicy(Qt::NoFocus);
+    return label;
+}
+
+void ContextHUDView::setModel(ContextHUDModel& model)
+{
+    if (m_model == &model) {
+        return;
+    }
+    if (m_model != nullptr) {
+        disconnect(m_model, nullptr, this, nullptr);
+    }
+    m_model = &model;
+    m_offered = offeredFormats(m_model->hasPicture());
+    for (std::size_t index = 0; index < m_segmentButtons.size(); ++index) {
+        m_segmentButtons[index]->setText(index < m_offered.size() ? toRaw(m_offered[index]) : QString());
+    }
+    connect(m_model, &ContextHUDModel::itemChanged, this, &ContextHUDView::rebuild);
+    connect(m_model, &ContextHUDModel::formatChanged, this, &ContextHUDView::rebuild);
+    connect(m_model, &ContextHUDModel::showsExactTextChanged, this, &ContextHUDView::rebuild);
     rebuild();
 }
 
@@ -132,131 +205,93 @@ QToolButton* ContextHUDView::makeIconButton(const QString& symbol, const QString
 
 void ContextHUDView::setButtonSymbol(QToolButton& button, const QString& symbol, const QString& title)
 {
-    button.setProperty(symbolProperty.toUtf8().constData(), symbol);
-    button.setIcon(SymbolImage::icon(symbol));
+    if (button.property(symbolProperty.toUtf8().constData()).toString() != symbol) {
+        button.setProperty(symbolProperty.toUtf8().constData(), symbol);
+        button.setIcon(SymbolImage::icon(symbol));
+    }
     button.setToolTip(title);
     button.setAccessibleName(title);
 }
 
-void ContextHUDView::clearBody()
+// The colours of the look: set when the view is made and again when the look changes, never per
+// plim (a style sheet is costly to apply).
+void ContextHUDView::restyle()
 {
-    delete m_body;
-    m_body = nullptr;
-    m_picture = nullptr;
-    m_text = nullptr;
-    m_exactScroll = nullptr;
-    m_sourceName = nullptr;
-    m_kindBadge = nullptr;
-    m_sourceLine = nullptr;
+    m_quote->setStyleSheet(colorStyle(Theme::ink(), *this));
+    m_exactText->setStyleSheet(colorStyle(Theme::inkSecondary(), *this));
+    m_exactScroll->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
+                                     .arg(Theme::well().color(*this).name(QColor::HexArgb)));
+    m_sourceName->setStyleSheet(colorStyle(Theme::inkSecondary(), *this));
+    QColor fill = Theme::accent().color(*this);
+    fill.setAlphaF(0.14f);
+    m_kindBadge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 1px 6px;")
+                                   .arg(Theme::accent().color(*this).name(QColor::HexArgb), fill.name(QColor::HexArgb)));
+    // The status icon and the picture are drawn again below in their new colours.
+    m_statusIcon->setProperty(symbolProperty.toUtf8().constData(), QString());
 }
 
 void ContextHUDView::rebuild()
 {
-    const bool picture = m_model.hasPicture();
+    const ContextHUDModel& model = *m_model;
+    const bool picture = model.hasPicture();
     const QString status
         = picture ? QStringLiteral("photo.circle.fill") : QStringLiteral("checkmark.circle.fill");
-    m_statusIcon->setProperty(symbolProperty.toUtf8().constData(), status);
-    m_statusIcon->setPixmap(SymbolImage::icon(status).pixmap(15, 15));
-    m_statusIcon->setAccessibleName(
-        picture ? QStringLiteral("Plimmed with picture") : QStringLiteral("Plimmed"));
-    for (auto& [format, segment] : m_segments) {
-        segment->setChecked(format == m_model.format());
+    if (statusSymbol() != status) {
+        m_statusIcon->setProperty(symbolProperty.toUtf8().constData(), status);
+        m_statusIcon->setPixmap(SymbolImage::icon(status).pixmap(15, 15));
     }
-    if (m_model.showsExactText()) {
+    m_statusIcon->setAccessibleName(picture ? QStringLiteral("Plimmed with picture") : QStringLiteral("Plimmed"));
+    for (std::size_t index = 0; index < m_segmentButtons.size(); ++index) {
+        m_segmentButtons[index]->setChecked(index < m_offered.size() && m_offered[index] == model.format());
+    }
+    if (model.showsExactText()) {
         setButtonSymbol(*m_exactButton, QStringLiteral("text.quote"), QStringLiteral("Show the quote"));
     } else {
-        setButtonSymbol(
-            *m_exactButton, QStringLiteral("doc.plaintext"), QStringLiteral("Show the exact text"));
+        setButtonSymbol(*m_exactButton, QStringLiteral("doc.plaintext"), QStringLiteral("Show the exact text"));
     }
 
-    clearBody();
-    m_body = new QWidget(m_tag);
-    auto* body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(8);
     const int columnWidth = tagWidth - 28;
-
-    const std::optional<QString> quote = m_model.quote();
-    if (const std::optional<QImage>& thumbnail = m_model.thumbnail()) {
-        m_picture = new QLabel(m_body);
-        const QImage scaled
-            = thumbnail->scaled(columnWidth, pictureMaxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        m_picture->setPixmap(QPixmap::fromImage(scaled));
+    const std::optional<QString> quote = model.quote();
+    const std::optional<QImage>& thumbnail = model.thumbnail();
+    if (thumbnail) {
+        if (m_pictureOf != &model) {
+            const QImage scaled
+                = thumbnail->scaled(columnWidth, pictureMaxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            m_picture->setPixmap(QPixmap::fromImage(scaled));
+            m_pictureOf = &model;
+        }
         m_picture->setAccessibleName(
             quote ? QStringLiteral("Plimmed image: ") + *quote : QStringLiteral("Plimmed image"));
-        body->addWidget(m_picture, 0, Qt::AlignLeft);
+    } else {
+        m_picture->clear();
+        m_pictureOf = nullptr;
     }
+    m_picture->setVisible(thumbnail.has_value());
 
     m_quoteLineLimit = 0;
-    if (m_model.showsExactText()) {
-        m_text = new QLabel(m_model.renderedText().value_or(QString()));
-        m_text->setTextFormat(Qt::PlainText);
-        m_text->setWordWrap(true);
-        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_text->setFocusPolicy(Qt::NoFocus);
-        m_text->setFont(ThemeFont { 11, ThemeFont::Weight::regular, ThemeFont::Design::monospaced }.font());
-        m_text->setStyleSheet(colorStyle(Theme::inkSecondary(), *this));
-        m_text->setContentsMargins(10, 9, 10, 9);
-        m_exactScroll = new QScrollArea(m_body);
-        m_exactScroll->setWidget(m_text);
-        m_exactScroll->setWidgetResizable(true);
-        m_exactScroll->setFrameShape(QFrame::NoFrame);
-        m_exactScroll->setMaximumHeight(exactTextMaxHeight);
-        m_exactScroll->setFocusPolicy(Qt::NoFocus);
-        m_exactScroll->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
-                                         .arg(Theme::well().color(*this).name(QColor::HexArgb)));
-        body->addWidget(m_exactScroll);
+    const bool exact = model.showsExactText();
+    if (exact) {
+        m_exactText->setText(model.renderedText().value_or(QString()));
     } else if (quote) {
-        m_quoteLineLimit = m_model.thumbnail() ? 1 : 3;
-        m_text = new QLabel(m_body);
-        m_text->setTextFormat(Qt::PlainText);
-        m_text->setWordWrap(m_quoteLineLimit > 1);
-        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_text->setFocusPolicy(Qt::NoFocus);
-        const QFont font = ThemeFont { 13 }.font();
-        m_text->setFont(font);
-        m_text->setStyleSheet(colorStyle(Theme::ink(), *this));
-        const QFontMetricsF metrics(font);
+        m_quoteLineLimit = thumbnail ? 1 : 3;
+        m_quote->setWordWrap(m_quoteLineLimit > 1);
+        const QFontMetricsF metrics(m_quote->font());
         // Keep at most the line limit: elide what would run past the last line.
-        const QString shown = metrics.elidedText(*quote, Qt::ElideRight, columnWidth * m_quoteLineLimit - 4);
-        m_text->setText(shown);
-        m_text->setMaximumHeight(int(std::ceil(metrics.lineSpacing() * m_quoteLineLimit)) + 2);
-        m_text->setFixedWidth(columnWidth);
-        body->addWidget(m_text);
+        m_quote->setText(metrics.elidedText(*quote, Qt::ElideRight, columnWidth * m_quoteLineLimit - 4));
+        m_quote->setMaximumHeight(int(std::ceil(metrics.lineSpacing() * m_quoteLineLimit)) + 2);
     }
+    m_exactScroll->setVisible(exact);
+    m_quote->setVisible(!exact && quote.has_value());
 
-    const QString name = m_model.sourceName();
-    const std::optional<QString> kind = m_model.kindLine();
-    m_sourceLine = new QWidget(m_body);
-    auto* line = new QHBoxLayout(m_sourceLine);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
-    const QFont lineFont = ThemeFont { 11, ThemeFont::Weight::medium }.font();
+    const QString name = model.sourceName();
+    const std::optional<QString> kind = model.kindLine();
     if (!name.isEmpty()) {
-        m_sourceName = new QLabel(m_sourceLine);
-        m_sourceName->setTextFormat(Qt::PlainText);
-        m_sourceName->setFont(lineFont);
-        m_sourceName->setStyleSheet(colorStyle(Theme::inkSecondary(), *this));
-        m_sourceName->setText(QFontMetricsF(lineFont).elidedText(name, Qt::ElideMiddle, columnWidth - 80));
-        line->addWidget(m_sourceName);
+        m_sourceName->setText(QFontMetricsF(m_sourceName->font()).elidedText(name, Qt::ElideMiddle, columnWidth - 80));
     }
-    if (kind) {
-        m_kindBadge = new QLabel(m_sourceLine);
-        m_kindBadge->setTextFormat(Qt::PlainText);
-        m_kindBadge->setFont(lineFont);
-        m_kindBadge->setText(*kind);
-        QColor fill = Theme::accent().color(*this);
-        fill.setAlphaF(0.14f);
-        m_kindBadge->setStyleSheet(
-            QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 1px 6px;")
-                .arg(Theme::accent().color(*this).name(QColor::HexArgb), fill.name(QColor::HexArgb)));
-        line->addWidget(m_kindBadge);
-    }
-    line->addStretch(1);
+    m_sourceName->setVisible(!name.isEmpty());
+    m_kindBadge->setText(kind.value_or(QString()));
+    m_kindBadge->setVisible(kind.has_value());
     m_sourceLine->setAccessibleName(sourceAccessibleName());
-    body->addWidget(m_sourceLine);
-
-    m_column->addWidget(m_body);
     update();
 }
 
@@ -278,6 +313,8 @@ void ContextHUDView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && m_column != nullptr) {
+        restyle();
+        m_pictureOf = nullptr;
         rebuild();
     }
 }
@@ -300,8 +337,8 @@ QString ContextHUDView::statusAccessibleName() const
 std::vector<QString> ContextHUDView::segmentTitles() const
 {
     std::vector<QString> titles;
-    for (ContextOutputFormat format : offeredFormats(m_model.hasPicture())) {
-        titles.push_back(m_segments.at(format)->text());
+    for (std::size_t index = 0; index < m_offered.size() && index < m_segmentButtons.size(); ++index) {
+        titles.push_back(m_segmentButtons[index]->text());
     }
     return titles;
 }
@@ -318,15 +355,18 @@ QString ContextHUDView::exactTextToggleTitle() const
 
 bool ContextHUDView::showsPicture() const
 {
-    return m_picture != nullptr;
+    return !m_picture->isHidden();
 }
 
 std::optional<QString> ContextHUDView::shownText() const
 {
-    if (!m_text) {
-        return std::nullopt;
+    if (!m_exactScroll->isHidden()) {
+        return m_exactText->text();
     }
-    return m_text->text();
+    if (!m_quote->isHidden()) {
+        return m_quote->text();
+    }
+    return std::nullopt;
 }
 
 int ContextHUDView::quoteLineLimit() const
@@ -336,7 +376,7 @@ int ContextHUDView::quoteLineLimit() const
 
 std::optional<QString> ContextHUDView::shownSourceName() const
 {
-    if (!m_sourceName) {
+    if (m_sourceName->isHidden()) {
         return std::nullopt;
     }
     return m_sourceName->text();
@@ -344,7 +384,7 @@ std::optional<QString> ContextHUDView::shownSourceName() const
 
 std::optional<QString> ContextHUDView::shownKindBadge() const
 {
-    if (!m_kindBadge) {
+    if (m_kindBadge->isHidden()) {
         return std::nullopt;
     }
     return m_kindBadge->text();
@@ -352,8 +392,8 @@ std::optional<QString> ContextHUDView::shownKindBadge() const
 
 QString ContextHUDView::sourceAccessibleName() const
 {
-    QString label = QStringLiteral("From ") + m_model.sourceName();
-    if (const std::optional<QString> kind = m_model.kindLine()) {
+    QString label = QStringLiteral("From ") + m_model->sourceName();
+    if (const std::optional<QString> kind = m_model->kindLine()) {
         label += QStringLiteral(", ") + *kind;
     }
     return label;
@@ -381,8 +421,12 @@ std::pair<QColor, QColor> ContextHUDView::inkColors()
 
 QAbstractButton* ContextHUDView::segmentButton(ContextOutputFormat format) const
 {
-    const auto found = m_segments.find(format);
-    return found == m_segments.end() ? nullptr : found->second;
+    for (std::size_t index = 0; index < m_offered.size() && index < m_segmentButtons.size(); ++index) {
+        if (m_offered[index] == format) {
+            return m_segmentButtons[index];
+        }
+    }
+    return nullptr;
 }
 
 } // namespace plim

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QWidget>
 
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,10 +24,12 @@ class ContextHUDModel;
 // corner. The tag is `tagWidth` wide inside `shadowRoom` of transparent room on every side, so
 // the eyelet's centre lies `eyeletOffset` right of and below the widget's top-left corner.
 //
-// Reads and writes only its model; rebuilds its content whenever the item, the format or the
+// Reads and writes only its model; shows its content again whenever the item, the format or the
 // exact-text flag change, and when the look changes (its colours are the light or dark ones).
-// Every control refuses keyboard focus: the panel is used with the pointer only. Outside text is
-// shown as plain text. Main thread.
+// The controls are made once: a panel shown for plim after plim is given each plim's model
+// (setModel), and only the texts, the picture and which parts show change, so a plim costs no
+// new widgets, style sheets or icons. Every control refuses keyboard focus: the panel is used
+// with the pointer only. Outside text is shown as plain text. Main thread.
 class ContextHUDView final : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +41,11 @@ public:
 
     // `historyShortcut` names the keys that open the history (the tray button's help text).
     ContextHUDView(ContextHUDModel& model, const QString& historyShortcut, QWidget* parent = nullptr);
+
+    // Shows `model` from now on; the previous model is no longer read or written. The model must
+    // outlive its time in the view.
+    void setModel(ContextHUDModel& model);
+    ContextHUDModel& model() const { return *m_model; }
 
     static QString trayTitle(const QString& historyShortcut);
 
@@ -71,25 +77,30 @@ protected:
 
 private:
     void rebuild();
+    void restyle();
     QToolButton* makeIconButton(const QString& symbol, const QString& title);
     void setButtonSymbol(QToolButton& button, const QString& symbol, const QString& title);
-    void clearBody();
+    QLabel* makeTextLabel(QWidget* parent);
 
-    ContextHUDModel& m_model;
+    ContextHUDModel* m_model = nullptr;
     QWidget* m_tag = nullptr;
     QVBoxLayout* m_column = nullptr;
     QLabel* m_statusIcon = nullptr;
-    std::map<ContextOutputFormat, QToolButton*> m_segments;
+    // The two segment buttons, in the order of the formats the shown plim offers.
+    std::vector<QToolButton*> m_segmentButtons;
+    std::vector<ContextOutputFormat> m_offered;
     QToolButton* m_exactButton = nullptr;
     QToolButton* m_trayButton = nullptr;
     QToolButton* m_closeButton = nullptr;
-    QWidget* m_body = nullptr;
     QLabel* m_picture = nullptr;
-    QLabel* m_text = nullptr;
+    QLabel* m_quote = nullptr;
     QScrollArea* m_exactScroll = nullptr;
+    QLabel* m_exactText = nullptr;
     QLabel* m_sourceName = nullptr;
     QLabel* m_kindBadge = nullptr;
     QWidget* m_sourceLine = nullptr;
+    // The model whose picture the picture label holds, scaled once per plim.
+    const ContextHUDModel* m_pictureOf = nullptr;
     int m_quoteLineLimit = 0;
 };
 

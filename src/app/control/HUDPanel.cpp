@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace plim {
 
 HUDPanel::HUDPanel(QWidget* content)
@@ -19,6 +21,22 @@ HUDPanel::HUDPanel(QWidget* content)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     content->setParent(this);
     layout->addWidget(content);
+}
+
+void HUDPanel::fitToContent()
+{
+    // The innermost layouts first: each reads its size hint from the level below. A layout that
+    // nothing changed stays as it is.
+    QList<QWidget*> widgets = m_content->findChildren<QWidget*>();
+    std::reverse(widgets.begin(), widgets.end());
+    widgets.append(m_content);
+    for (QWidget* widget : widgets) {
+        if (QLayout* inner = widget->layout()) {
+            inner->activate();
+        }
+    }
+    layout()->invalidate();
+    layout()->activate();
 }
 
 } // namespace plim

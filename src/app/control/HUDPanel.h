@@ -14,6 +14,11 @@ public:
 
     QWidget* content() const { return m_content; }
 
+    // Takes the size the content asks for now. Qt settles a changed layout one level per turn of
+    // the event loop; a panel shown again with new content must have its new size at once, to be
+    // placed by it.
+    void fitToContent();
+
 private:
     QWidget* m_content;
 };

@@ -10,14 +10,23 @@ namespace {
 
 // Draws its widget through a picture, under a transform. The only effect in the tag: Qt cannot
 // nest graphics effects, and nothing inside the tag uses one.
+//
+// The picture is drawn once and kept while only the transform changes: drawing the tag (its soft
+// shadow above all) at every frame of the swing cost more than everything else a plim does on the
+// main thread. A draw the swing did not ask for (the content changed, a button under the pointer
+// lit up) draws the picture anew; one that falls on the same frame as a step of the swing keeps
+// the old picture until the next such draw, and at the latest until the swing ends.
 class SwingEffect final : public QGraphicsEffect {
 public:
     void setTransform(const QTransform& transform)
     {
         m_transform = transform;
+        m_moved = true;
         update();
     }
     const QTransform& transform() const { return m_transform; }
+    // How many times the widget was drawn into the picture, for tests.
+    int pictures() const { return m_pictures; }
 
 protected:
     void draw(QPainter* painter) override
@@ -26,18 +35,32 @@ protected:
             drawSource(painter);
             return;
         }
-        QPoint offset;
-        const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (m_picture.isNull() || !m_moved) {
+            m_picture = sourcePixmap(Qt::LogicalCoordinates, &m_offset, QGraphicsEffect::NoPad);
+            ++m_pictures;
+        }
+        m_moved = false;
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setTransform(m_transform, true);
-        painter->drawPixmap(offset, picture);
+        painter->drawPixmap(m_offset, m_picture);
         painter->restore();
+    }
+
+    void sourceChanged(ChangeFlags flags) override
+    {
+        if (flags & (SourceInvalidated | SourceBoundingRectChanged)) {
+            m_picture = QPixmap();
+        }
     }
 
 private:
     QTransform m_transform;
+    QPixmap m_picture;
+    QPoint m_offset;
+    bool m_moved = false;
+    int m_pictures = 0;
 };
 
 } // namespace
@@ -81,6 +104,15 @@ QTransform TagSwing::currentTransform() const
     }
     const auto* effect = dynamic_cast<const SwingEffect*>(m_view->graphicsEffect());
     return effect != nullptr ? effect->transform() : QTransform();
+}
+
+int TagSwing::picturesDrawn() const
+{
+    if (!m_view) {
+        return 0;
+    }
+    const auto* effect = dynamic_cast<const SwingEffect*>(m_view->graphicsEffect());
+    return effect != nullptr ? effect->pictures() : 0;
 }
 
 void TagSwing::start()

@@ -14,8 +14,9 @@ namespace plim {
 // The swing of a hanging tag as it appears: the tag starts raised 6 points and turned 7 degrees
 // about its eyelet (its free end up), then drops and swings into place on a spring (damping 11,
 // stiffness 220, mass 0.8) for the spring's settling time. The view is drawn through a picture of
-// itself, turned and raised at each frame (60 a second on the kit's clock); the picture is
-// dropped when the swing ends. Nothing moves with Reduce Motion.
+// itself, turned and raised at each frame (60 a second on the kit's clock); the picture is drawn
+// again only when the view asks to be drawn for any other reason than the swing, and dropped
+// when the swing ends. Nothing moves with Reduce Motion.
 //
 // Owned by whoever shows the tag; the view may go first. Main thread.
 class TagSwing {
@@ -38,6 +39,8 @@ public:
     static QTransform transformAt(double t, QPointF pivot);
     // The transform the view is drawn with now.
     QTransform currentTransform() const;
+    // How many times this swing has drawn the view into its picture.
+    int picturesDrawn() const;
 
 private:
     void tick();

@@ -2,6 +2,7 @@
 
 #include "app/control/ContextHUDController.h"
 #include "app/control/ContextHUDModel.h"
+#include "app/control/HUDPanel.h"
 #include "app/foundation/AppSettings.h"
 #include "effects/AimHighlight.h"
 #include "effects/SelectionRingFlash.h"
@@ -37,9 +38,13 @@ TEST(CaptureCoordinatorTest, CopyKeyOnTheOutlineWritesTheContextAndFinishes)
     EXPECT_TRUE(bed.logged(QStringLiteral("plim ok kind=selection image=0")));
     ASSERT_TRUE(bed.coordinator->hasHUD());
     EXPECT_TRUE(bed.coordinator->hud().isShown());
+    // The clipboard is written before the preview panel is made: that waits for the next turn.
+    EXPECT_EQ(bed.coordinator->hud().panel(), nullptr);
     EXPECT_NE(bed.environment->selectionFlash().panel(), nullptr);
     bed.advance(1);
     EXPECT_EQ(bed.environment->repository().count(), 1);
+    ASSERT_NE(bed.coordinator->hud().panel(), nullptr);
+    EXPECT_TRUE(bed.coordinator->hud().panel()->isVisible());
 }
 
 TEST(CaptureCoordinatorTest, ThePreviewStepsAsideWhenTheUserAimsAgain)

@@ -78,10 +78,12 @@ protected:
     {
         fixture.sim->eventSystem().setPointerLocation(toAccessibilitySpace(screen, 900));
     }
+    // A text plim's panel, up: it comes on the turn of the main loop after the plim.
     void showText()
     {
         hud->show(textPlim(QStringLiteral("hello")), std::nullopt, false, Rect(500, 500, 200, 50),
             Point { 550, 520 });
+        fixture.advance(0);
     }
     QList<sim::SimPasteboard::Item> board() const { return fixture.sim->pasteboard().contents(); }
 
@@ -134,21 +136,86 @@ TEST_F(ContextHUDControllerTest, ClickInAnotherApplicationClosesAtOnce)
     EXPECT_FALSE(hud->isShown());
 }
 
-TEST_F(ContextHUDControllerTest, ANewPlimReplacesThePanel)
+// The plim's own work ends with the clipboard write: the panel is made, laid out and shown on the
+// next turn of the main loop, while the model, the click monitor and the auto-dismiss are there
+// at once.
+TEST_F(ContextHUDControllerTest, ThePanelComesUpOnTheTurnAfterThePlim)
+{
+    hud->show(textPlim(QStringLiteral("hello")), std::nullopt, false, Rect(500, 500, 200, 50), Point { 550, 520 });
+    EXPECT_TRUE(hud->isShown());
+    EXPECT_EQ(hud->panel(), nullptr);
+    EXPECT_EQ(hud->panelFrame(), std::nullopt);
+    EXPECT_EQ(hud->string().panel(), nullptr);
+    ASSERT_NE(hud->model(), nullptr);
+    EXPECT_EQ(hud->model()->quote(), QStringLiteral("hello"));
+    EXPECT_TRUE(hud->hasOutsideClickMonitor());
+    EXPECT_TRUE(hud->hasPendingDismiss());
+
+    fixture.advance(0);
+    ASSERT_NE(hud->panel(), nullptr);
+    EXPECT_TRUE(hud->panel()->isVisible());
+    EXPECT_TRUE(hud->panelFrame().has_value());
+    EXPECT_NE(hud->string().panel(), nullptr);
+
+    // Dismissed before its turn came, it never shows.
+    hud->dismiss();
+    hud->show(textPlim(QStringLiteral("gone")), std::nullopt, false, std::nullopt, Point { 300, 600 });
+    hud->dismiss();
+    fixture.advance(0);
+    EXPECT_FALSE(hud->panel()->isVisible());
+    EXPECT_EQ(hud->string().panel(), nullptr);
+}
+
+// One panel serves every plim: the next plim's panel is the same window, hidden first with its
+// string, then shown again with the new plim's content, size and place.
+TEST_F(ContextHUDControllerTest, ANewPlimReplacesThePanelsContentInTheSameWindow)
 {
     const std::size_t monitorsBefore = fixture.sim->eventSystem().globalMonitorCount();
     showText();
     const HUDPanel* first = hud->panel();
-    hud->show(textPlim(QStringLiteral("again")), std::nullopt, false, std::nullopt, Point { 100, 600 });
-    EXPECT_NE(hud->panel(), first);
+    const Rect firstFrame = *hud->panelFrame();
+
+    hud->show(textPlim(QStringLiteral("again")), pngBytes(600, 400), false, std::nullopt, Point { 100, 600 });
+    EXPECT_FALSE(first->isVisible()) << "the first panel goes before the second shows";
+    EXPECT_EQ(hud->string().panel(), nullptr);
+    fixture.advance(0);
+    EXPECT_EQ(hud->panel(), first);
+    EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(fixture.sim->eventSystem().globalMonitorCount(), monitorsBefore + 1);
     EXPECT_EQ(hud->model()->quote(), QStringLiteral("again"));
+    EXPECT_EQ(&hud->view()->model(), hud->model());
+    EXPECT_EQ(hud->view()->shownText(), QStringLiteral("again"));
+    EXPECT_TRUE(hud->view()->showsPicture());
+    EXPECT_EQ(hud->view()->segmentTitles(), (std::vector { QStringLiteral("Both"), QStringLiteral("Plain") }));
+    // Sized for the picture, placed by the new pointer, with the string to its eyelet.
+    const Rect frame = *hud->panelFrame();
+    EXPECT_GT(frame.height(), firstFrame.height());
+    EXPECT_EQ(frame.size, (Size { double(first->width()), double(first->height()) }));
+    EXPECT_EQ(frame.minX(), 40);
+    EXPECT_NE(hud->string().panel(), nullptr);
+
+    // The format switch of the reused panel writes for the new plim.
+    hud->view()->segmentButton(ContextOutputFormat::plain)->click();
+    ASSERT_EQ(board().size(), 1);
+    EXPECT_TRUE(board()[0].types.contains(QStringLiteral("public.png")));
+    EXPECT_FALSE(board()[0].types.contains(QStringLiteral("public.utf8-plain-text")));
+
+    // And back to a text plim: the picture goes, the text formats come back.
+    hud->show(textPlim(QStringLiteral("third")), std::nullopt, true, std::nullopt, Point { 300, 600 });
+    fixture.advance(0);
+    EXPECT_EQ(hud->panel(), first);
+    EXPECT_FALSE(hud->view()->showsPicture());
+    EXPECT_EQ(hud->view()->segmentTitles(), (std::vector { QStringLiteral("Context"), QStringLiteral("Plain") }));
+    EXPECT_TRUE(hud->view()->segmentButton(ContextOutputFormat::plain)->isChecked());
+    EXPECT_EQ(hud->view()->shownText(), QStringLiteral("third"));
+    EXPECT_EQ(hud->panelFrame()->size, firstFrame.size);
 }
 
 TEST_F(ContextHUDControllerTest, SwitchingAPicturePlimWritesThePictureAloneThenBothAgain)
 {
     const QByteArray png = pngBytes();
     hud->show(textPlim(QStringLiteral("hello")), png, false, std::nullopt, Point { 300, 600 });
+    fixture.advance(0);
     hud->model()->setFormat(ContextOutputFormat::plain);
     ASSERT_EQ(board().size(), 1);
     EXPECT_TRUE(board()[0].types.contains(QStringLiteral("public.png")));

@@ -146,6 +146,34 @@ TEST(TagSwingTest, DrawsTheViewTurnedUntilItSettles)
     EXPECT_EQ(time.scheduler.pendingCount(), 0U);
 }
 
+// Each frame of the swing turns the same picture of the view; the view is drawn into it again only
+// when something else asks for a draw (its content changed).
+TEST(TagSwingTest, DrawsThePictureOnceAndAgainOnlyWhenTheContentChanges)
+{
+    KitClock time;
+    QWidget view;
+    view.resize(396, 200);
+    auto* label = new QLabel(QStringLiteral("first"), &view);
+    TagSwing swing(view, QPointF(32.5, 32.5), time.motion);
+    swing.start();
+    view.grab();
+    EXPECT_EQ(swing.picturesDrawn(), 1);
+    // A frame and a half each time, so that every step holds at least one frame of the swing.
+    for (int frame = 0; frame < 5; ++frame) {
+        time.advance(TagSwing::frameInterval * 1.5);
+        ASSERT_TRUE(swing.isSwinging());
+        view.grab();
+    }
+    EXPECT_EQ(swing.picturesDrawn(), 1) << "the frames of the swing drew the view again";
+
+    label->setText(QStringLiteral("second"));
+    view.grab();
+    EXPECT_EQ(swing.picturesDrawn(), 2);
+    time.advance(TagSwing::frameInterval * 1.5);
+    view.grab();
+    EXPECT_EQ(swing.picturesDrawn(), 2);
+}
+
 TEST(TagSwingTest, ReduceMotionKeepsTheTagStill)
 {
     KitClock time;
