@@ -39,6 +39,20 @@ HistoryListView::HistoryListView(ClipboardViewModel& model, ThumbnailLoader* thu
     rebuild();
 }
 
+void HistoryListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (isVisible() && isActiveWindow()) {
+        QListWidget::currentChanged(current, previous);
+        return;
+    }
+    // Qt's list view tells the accessibility bus that the keyboard focus went to its new current
+    // row whether or not the list has the focus. A new copy in the history moves that row while
+    // the window is hidden, and every screen reader (and the program's own reading of another
+    // application's focus) would then believe the focus sits in this hidden window; the item
+    // view's own handling is all that is wanted here.
+    QAbstractItemView::currentChanged(current, previous);
+}
+
 QString HistoryListView::accessibleLabel(const ClipSummary& summary)
 {
     QStringList parts { ClipTitle::title(summary) };

@@ -14,7 +14,9 @@ class ThumbnailLoader;
 // (drawn by HistoryRowDelegate), each read by screen readers as its title and its marks. The
 // selection follows the view model both ways; the keyboard stays in the search field and reaches
 // the list through the panel's key map. A single click selects, a double click pastes. Each new
-// showing of the window (a new focus token) starts at the top.
+// showing of the window (a new focus token) starts at the top. Its current row is told to
+// assistive technologies as the focus only while its window is shown and active: the list follows
+// every copy even while the window is hidden.
 class HistoryListView final : public QListWidget {
     Q_OBJECT
 public:
@@ -27,6 +29,9 @@ public:
     static QString accessibleLabel(const ClipSummary& summary);
     // Whether the row shows a picture chip: a picture (or picture with text) with a thumbnail.
     static bool showsThumbnail(const ClipSummary& summary);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void rebuild();
