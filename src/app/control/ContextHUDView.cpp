@@ -182,6 +182,8 @@ void ContextHUDView::setModel(ContextHUDModel& model)
         disconnect(m_model, nullptr, this, nullptr);
     }
     m_model = &model;
+    // A new model may well live where a released one did: its picture is always scaled anew.
+    m_pictureOf = nullptr;
     m_offered = offeredFormats(m_model->hasPicture());
     for (std::size_t index = 0; index < m_segmentButtons.size(); ++index) {
         m_segmentButtons[index]->setText(index < m_offered.size() ? toRaw(m_offered[index]) : QString());

@@ -76,6 +76,45 @@ TEST(ContextHUDViewTest, ExactTextToggleSwapsTheTextAndTheButton)
     EXPECT_EQ(view.quoteLineLimit(), 0);
 }
 
+// The panel's one view is handed each plim's model in turn: it shows the new plim whole, and its
+// controls write the new model, not the previous one.
+TEST(ContextHUDViewTest, ANewModelIsShownWholeAndThePreviousOneLetGo)
+{
+    ContextHUDModel picture(textPlim(QStringLiteral("a cat")), pngBytes(600, 400), false, plimFormatter());
+    ContextHUDView view(picture, QString());
+    picture.setShowsExactText(true);
+    ASSERT_EQ(view.shownText(), picture.renderedText());
+
+    ContextItem video = textPlim(longText);
+    video.source.contentType = ContentType::video;
+    ContextHUDModel text(video, std::nullopt, true, plimFormatter());
+    view.setModel(text);
+    EXPECT_EQ(&view.model(), &text);
+    EXPECT_EQ(view.statusSymbol(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(view.segmentTitles(), (std::vector { QStringLiteral("Context"), QStringLiteral("Plain") }));
+    EXPECT_TRUE(view.segmentButton(ContextOutputFormat::plain)->isChecked());
+    EXPECT_EQ(view.segmentButton(ContextOutputFormat::both), nullptr);
+    EXPECT_FALSE(view.showsPicture());
+    EXPECT_EQ(view.quoteLineLimit(), 3);
+    ASSERT_TRUE(view.shownText().has_value());
+    EXPECT_TRUE(longText.startsWith(view.shownText()->left(20)));
+    EXPECT_EQ(view.exactTextToggleTitle(), QStringLiteral("Show the exact text"));
+    EXPECT_EQ(view.shownKindBadge(), QStringLiteral("video"));
+
+    view.segmentButton(ContextOutputFormat::context)->click();
+    EXPECT_EQ(text.format(), ContextOutputFormat::context);
+    EXPECT_EQ(picture.format(), ContextOutputFormat::both);
+
+    // And back to a plim with a picture: shown with its one-line quote, no badge.
+    ContextHUDModel again(textPlim(QStringLiteral("a dog")), pngBytes(300, 300), false, plimFormatter());
+    view.setModel(again);
+    EXPECT_TRUE(view.showsPicture());
+    EXPECT_EQ(view.quoteLineLimit(), 1);
+    EXPECT_EQ(view.shownText(), QStringLiteral("a dog"));
+    EXPECT_EQ(view.shownKindBadge(), std::nullopt);
+    EXPECT_TRUE(view.segmentButton(ContextOutputFormat::both)->isChecked());
+}
+
 TEST(ContextHUDViewTest, EmptySourceNameKeepsTheKindBadge)
 {
     ContextItem item = textPlim(QStringLiteral("clip"), std::nullopt);
