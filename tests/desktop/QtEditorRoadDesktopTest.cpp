@@ -3,12 +3,7 @@
 // paragraphs, the pointer rests on one with nothing selected and the copy key plims that paragraph
 // with the editor as its source and the file as its document. Runs inside the virtual desktop
 // (scripts/vdesk) with a window manager (openbox).
-#include "PlimProgramFixture.h"
-
-#include <QFile>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include "QtTextEditor.h"
 
 #include <csignal>
 
@@ -16,15 +11,12 @@ namespace plim {
 namespace {
 
 using test::aimAndPress;
+using test::QtTextEditor;
 using test::waitFor;
 using test::xdotool;
 
-const QString firstParagraph
-    = QStringLiteral("Quartz veins run through the granite of the northern ridge like frozen rivers.");
-const QString secondParagraph
-    = QStringLiteral("Below the ridge the meadow floods each spring and dries to gold by August.");
-// A text of fewer lines is taken whole, as a field is.
-const QString thirdParagraph = QStringLiteral("Shepherds drive their flocks up the old track before the first snow.");
+const QString& firstParagraph = QtTextEditor::firstParagraph;
+const QString& secondParagraph = QtTextEditor::secondParagraph;
 
 class QtEditorRoadDesktopTest : public test::PlimProgramFixture {
 protected:
@@ -39,116 +31,40 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        if (QStandardPaths::findExecutable(QStringLiteral("featherpad")).isEmpty()) {
+        if (!m_editor.installed()) {
             GTEST_SKIP() << "featherpad is not installed (scripts/setup installs it)";
         }
     }
 
     void TearDown() override
     {
-        if (m_editor.state() != QProcess::NotRunning) {
-            m_editor.kill();
-            m_editor.waitForFinished(5000);
-        }
+        m_editor.stop();
         PlimProgramFixture::TearDown();
     }
 
-    // Opens a file of the two paragraphs in the editor at (100, 100), in front; its text area on
+    // Opens the file of the paragraphs in the editor at (100, 100), in front; its text area on
     // the accessibility bus, or none (with the reason as a test failure).
-    std::optional<AXUIElement> openEditor()
-    {
-        QFile file(m_folder.filePath(QStringLiteral("ridge.txt")));
-        const QString paragraphs = firstParagraph + QStringLiteral("\n\n") + secondParagraph
-            + QStringLiteral("\n\n") + thirdParagraph + QLatin1Char('\n');
-        const QByteArray text = paragraphs.toUtf8();
-        if (!m_folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) != qint64(text.size())) {
-            ADD_FAILURE() << "the file could not be written";
-            return std::nullopt;
-        }
-        file.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // Qt 5 joins the accessibility bus only when asked; its settings go to the test's folder.
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        m_editor.setProcessEnvironment(environment);
-        m_editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_editor.start(QStringLiteral("featherpad"), { QStringLiteral("--standalone"), file.fileName() });
-        if (!m_editor.waitForStarted(5000)) {
-            ADD_FAILURE() << "featherpad did not start";
-            return std::nullopt;
-        }
-        // Only the file's window names the process (the helper windows Qt makes do not).
-        const QStringList window { QStringLiteral("search"), QStringLiteral("--pid"),
-            QString::number(m_editor.processId()), QStringLiteral("--name"), QStringLiteral("ridge") };
-        if (!waitFor(
-                [&] {
-                    return xdotool(window
-                        + QStringList { QStringLiteral("windowsize"), QStringLiteral("800"), QStringLiteral("500"),
-                            QStringLiteral("windowmove"), QStringLiteral("100"), QStringLiteral("100") });
-                },
-                30000)) {
-            ADD_FAILURE() << "featherpad showed no window";
-            return std::nullopt;
-        }
-        if (!waitFor([&] {
-                xdotool(window + QStringList { QStringLiteral("windowactivate") });
-                return test::activeWindowName().contains(QStringLiteral("ridge"));
-            })) {
-            ADD_FAILURE() << "the editor did not come to the front; active: " << test::activeWindowName().toStdString();
-            return std::nullopt;
-        }
-        std::optional<AXUIElement> area;
-        const bool shown = waitFor(
-            [&] {
-                const AXUIElement application = accessibility().createApplication(ProcessId(m_editor.processId()));
-                area = atspitest::findElement(accessibility(), application, [&](const AXUIElement& element) {
-                    return atspitest::stringOf(accessibility(), element, QStringLiteral("AXValue"))
-                        .value_or(QString())
-                        .contains(firstParagraph);
-                });
-                const std::optional<Rect> frame = area ? atspitest::frameOf(accessibility(), *area) : std::nullopt;
-                return frame && frame->minX() >= 100 && frame->minY() >= 100;
-            },
-            30000);
-        if (!shown) {
-            ADD_FAILURE() << "the editor's text never showed in place on the accessibility bus";
-            return std::nullopt;
-        }
-        return area;
-    }
+    std::optional<AXUIElement> openEditor() { return m_editor.open(accessibility()); }
 
-    // The middle of the first characters of the text area's text, on screen, `linesDown` lines
-    // below. The first line is the one the editor places right; the lines below it are counted
-    // in its height, as the editor shows them.
     std::optional<Point> startOfText(const AXUIElement& area, int linesDown = 0)
     {
-        const AXResult<AXValue> bounds = accessibility().copyParameterizedAttributeValue(
-            area, QStringLiteral("AXBoundsForRange"), AXValue::fromRange(AXRange { 0, 12 }));
-        if (!bounds.ok() || !bounds->asRect()) {
-            return std::nullopt;
-        }
-        const Rect first = *bounds->asRect();
-        return Point { first.midX(), first.midY() + linesDown * first.height() };
+        return QtTextEditor::startOfText(accessibility(), area, linesDown);
     }
 
     void expectPlimOf(const QString& paragraph)
     {
-        const QString text = test::waitForContextText();
-        ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + paragraph + QLatin1Char('"')))
-            << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Source: FeatherPad"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Document: ") + m_folder.filePath(QStringLiteral("ridge.txt"))))
-            << text.toStdString();
+        m_editor.expectPlimOf(test::waitForContextText(), paragraph, QStringLiteral("Source: FeatherPad"));
         std::vector<QString> recorded;
         EXPECT_TRUE(waitFor([&] { return !(recorded = recordedTexts()).empty(); }))
             << "the plim never reached the history";
     }
 
-    QTemporaryDir m_folder;
-    QProcess m_editor;
+    // Its settings go to the test's folder.
+    QtTextEditor m_editor { QtTextEditor::Kind { QStringLiteral("featherpad"), { QStringLiteral("--standalone") },
+        [](QProcessEnvironment& environment, const QTemporaryDir& folder) {
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+        },
+        800, false } };
 };
 
 TEST_F(QtEditorRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheTextUnderThePointerWithTheEditorAndItsFile)

@@ -5,27 +5,18 @@
 // a splitter, layered panes and fillers; its viewport and scroll bar holders are unnamed fillers
 // among the text view's children, and the bridge's hit test ends on the viewport.
 // Runs inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
-#include "PlimProgramFixture.h"
-
-#include <QDir>
-#include <QFile>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include "QtTextEditor.h"
 
 namespace plim {
 namespace {
 
 using test::aimAndPress;
+using test::QtTextEditor;
 using test::waitFor;
-using test::xdotool;
 
-const QString firstParagraph
-    = QStringLiteral("Quartz veins run through the granite of the northern ridge like frozen rivers.");
-const QString secondParagraph
-    = QStringLiteral("Below the ridge the meadow floods each spring and dries to gold by August.");
-const QString thirdParagraph
-    = QStringLiteral("Shepherds drive their flocks up the old track before the first snow.");
+const QString& firstParagraph = QtTextEditor::firstParagraph;
+const QString& secondParagraph = QtTextEditor::secondParagraph;
+const QString& thirdParagraph = QtTextEditor::thirdParagraph;
 
 class TeaEditorRoadDesktopTest : public test::PlimProgramFixture {
 protected:
@@ -40,121 +31,36 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        if (QStandardPaths::findExecutable(QStringLiteral("tea")).isEmpty()) {
+        if (!m_editor.installed()) {
             GTEST_SKIP() << "tea is not installed (scripts/setup installs it)";
         }
     }
 
     void TearDown() override
     {
-        stopEditor();
+        m_editor.stop();
         PlimProgramFixture::TearDown();
     }
 
-    void stopEditor()
-    {
-        if (m_editor.state() != QProcess::NotRunning) {
-            m_editor.kill();
-            m_editor.waitForFinished(5000);
-        }
-    }
-
-    // Starts the editor on the file in a home of its own (it keeps its settings there whatever
-    // XDG_CONFIG_HOME says); false when it did not start.
-    bool startEditor(const QString& path)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // Qt 5 joins the accessibility bus only when asked.
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("HOME"), m_folder.filePath(QStringLiteral("home")));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        m_editor.setProcessEnvironment(environment);
-        m_editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // Without --m it runs as one instance per machine, and a shared memory segment that a killed
-        // instance left behind makes every later start end at once.
-        m_editor.start(QStringLiteral("tea"), { QStringLiteral("--m"), path });
-        return m_editor.waitForStarted(5000);
-    }
-
-    // Opens a file of the three paragraphs in the editor at (100, 100), 1100 wide, in front; its
+    // Opens the file of the three paragraphs in the editor at (100, 100), 1100 wide, in front; its
     // text view on the accessibility bus, or none (with the reason as a test failure).
-    std::optional<AXUIElement> openEditor()
-    {
-        QFile file(m_folder.filePath(QStringLiteral("ridge.txt")));
-        const QString paragraphs = firstParagraph + QStringLiteral("\n\n") + secondParagraph
-            + QStringLiteral("\n\n") + thirdParagraph + QLatin1Char('\n');
-        const QByteArray text = paragraphs.toUtf8();
-        if (!m_folder.isValid() || !QDir().mkpath(m_folder.filePath(QStringLiteral("home")))
-            || !file.open(QIODevice::WriteOnly) || file.write(text) != qint64(text.size())) {
-            ADD_FAILURE() << "the file could not be written";
-            return std::nullopt;
-        }
-        file.close();
-        if (!startEditor(file.fileName())) {
-            ADD_FAILURE() << "tea did not start";
-            return std::nullopt;
-        }
-        // The editor's main window is named after the file's path.
-        const QStringList window { QStringLiteral("search"), QStringLiteral("--pid"),
-            QString::number(m_editor.processId()), QStringLiteral("--name"), QStringLiteral("ridge") };
-        if (!waitFor(
-                [&] {
-                    return xdotool(window
-                        + QStringList { QStringLiteral("windowsize"), QStringLiteral("1100"),
-                            QStringLiteral("500"), QStringLiteral("windowmove"), QStringLiteral("100"),
-                            QStringLiteral("100") });
-                },
-                30000)) {
-            ADD_FAILURE() << "tea showed no window; running: " << (m_editor.state() == QProcess::Running)
-                          << " exit " << m_editor.exitCode();
-            return std::nullopt;
-        }
-        if (!waitFor([&] {
-                xdotool(window + QStringList { QStringLiteral("windowactivate") });
-                return test::activeWindowName().contains(QStringLiteral("ridge"));
-            })) {
-            ADD_FAILURE() << "the editor did not come to the front; active: "
-                          << test::activeWindowName().toStdString();
-            return std::nullopt;
-        }
-        std::optional<AXUIElement> area;
-        const bool shown = waitFor(
-            [&] {
-                const AXUIElement application
-                    = accessibility().createApplication(ProcessId(m_editor.processId()));
-                area = atspitest::findElement(accessibility(), application, [&](const AXUIElement& element) {
-                    return atspitest::stringOf(accessibility(), element, QStringLiteral("AXValue"))
-                        .value_or(QString())
-                        .startsWith(firstParagraph);
-                });
-                const std::optional<Rect> frame
-                    = area ? atspitest::frameOf(accessibility(), *area) : std::nullopt;
-                return frame && frame->minX() >= 100 && frame->minY() >= 100;
-            },
-            30000);
-        if (!shown) {
-            ADD_FAILURE() << "the editor's text never showed in place on the accessibility bus";
-            return std::nullopt;
-        }
-        return area;
-    }
+    std::optional<AXUIElement> openEditor() { return m_editor.open(accessibility()); }
 
-    // The middle of the first characters of the text view's text, on screen, `linesDown` lines
-    // below.
     std::optional<Point> startOfText(const AXUIElement& area, int linesDown = 0)
     {
-        const AXResult<AXValue> bounds = accessibility().copyParameterizedAttributeValue(
-            area, QStringLiteral("AXBoundsForRange"), AXValue::fromRange(AXRange { 0, 12 }));
-        if (!bounds.ok() || !bounds->asRect()) {
-            return std::nullopt;
-        }
-        const Rect first = *bounds->asRect();
-        return Point { first.midX(), first.midY() + linesDown * first.height() };
+        return QtTextEditor::startOfText(accessibility(), area, linesDown);
     }
 
-    QTemporaryDir m_folder;
-    QProcess m_editor;
+    // It keeps its settings in a home of its own, whatever XDG_CONFIG_HOME says. Without --m it
+    // runs as one instance per machine, and a shared memory segment that a killed instance left
+    // behind makes every later start end at once. The window is wide enough that no paragraph
+    // wraps.
+    QtTextEditor m_editor { QtTextEditor::Kind { QStringLiteral("tea"), { QStringLiteral("--m") },
+        [](QProcessEnvironment& environment, const QTemporaryDir& folder) {
+            QDir().mkpath(folder.filePath(QStringLiteral("home")));
+            environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
+        },
+        1100, true } };
 };
 
 // The pointer on each paragraph in turn, nothing selected: the copy key plims that paragraph alone,
@@ -179,15 +85,11 @@ TEST_F(TeaEditorRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheParagraphU
         ASSERT_TRUE(test::setClipboardText("before the copy key"));
         ASSERT_TRUE(aimAndPress(int(point->x), int(point->y), QStringLiteral("c")));
         const QString text = test::waitForContextText();
-        ASSERT_TRUE(text.contains(QStringLiteral("[/Context]")))
-            << "the clipboard holds: " << text.toStdString() << "\nlog:\n"
-            << programErrors().toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + each.paragraph + QLatin1Char('"')))
-            << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Source: TEA\n"))) << text.toStdString();
-        EXPECT_TRUE(
-            text.contains(QStringLiteral("Document: ") + m_folder.filePath(QStringLiteral("ridge.txt"))))
-            << text.toStdString();
+        SCOPED_TRACE("log:\n" + programErrors().toStdString());
+        m_editor.expectPlimOf(text, each.paragraph, QStringLiteral("Source: TEA\n"));
+        if (HasFatalFailure()) {
+            return;
+        }
     }
     std::vector<QString> recorded;
     EXPECT_TRUE(waitFor([&] { return (recorded = recordedTexts()).size() >= cases.size(); }))

@@ -1,0 +1,168 @@
+#pragma once
+
+// A Qt 5 text editor from Debian (FeatherPad, TEA) as a desktop test's partner: it opens a file of
+// three paragraphs at (100, 100), in front, and the test aims at the start of a paragraph with
+// nothing selected. What differs between the editors (how each is started, where it keeps its
+// settings, how wide its window must be for no paragraph to wrap, how its text view holds the
+// file's text) is given by the test; the steps are the same. Needs a window manager for
+// activation.
+#include "PlimProgramFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace plim::test {
+
+class QtTextEditor {
+public:
+    struct Kind {
+        QString program;
+        // The arguments before the file's path.
+        QStringList arguments;
+        // What the editor's environment needs beside the accessibility switches, given the
+        // test's folder: where the editor keeps its settings.
+        std::function<void(QProcessEnvironment&, const QTemporaryDir&)> environment;
+        int windowWidth = 800;
+        // Whether the text view's value starts with the file's text (else it holds it somewhere).
+        bool valueStartsWithText = false;
+    };
+
+    static inline const QString firstParagraph
+        = QStringLiteral("Quartz veins run through the granite of the northern ridge like frozen rivers.");
+    static inline const QString secondParagraph
+        = QStringLiteral("Below the ridge the meadow floods each spring and dries to gold by August.");
+    // A text of fewer lines is taken whole, as a field is.
+    static inline const QString thirdParagraph
+        = QStringLiteral("Shepherds drive their flocks up the old track before the first snow.");
+
+    explicit QtTextEditor(Kind kind)
+        : m_kind(std::move(kind))
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    QtTextEditor(const QtTextEditor&) = delete;
+    QtTextEditor& operator=(const QtTextEditor&) = delete;
+    ~QtTextEditor() { stop(); }
+
+    bool installed() const { return !QStandardPaths::findExecutable(m_kind.program).isEmpty(); }
+
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    ProcessId pid() const { return ProcessId(m_process.processId()); }
+    QString documentPath() const { return m_folder.filePath(QStringLiteral("ridge.txt")); }
+
+    // Opens a file of the three paragraphs (a blank line between each two) in the editor at
+    // (100, 100), in front; its text view on the accessibility bus, or none (with the reason as a
+    // test failure).
+    std::optional<AXUIElement> open(Accessibility& accessibility)
+    {
+        QFile file(documentPath());
+        const QString paragraphs = firstParagraph + QStringLiteral("\n\n") + secondParagraph
+            + QStringLiteral("\n\n") + thirdParagraph + QLatin1Char('\n');
+        const QByteArray text = paragraphs.toUtf8();
+        if (!m_folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) != qint64(text.size())) {
+            ADD_FAILURE() << "the file could not be written";
+            return std::nullopt;
+        }
+        file.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Qt 5 joins the accessibility bus only when asked.
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (m_kind.environment) {
+            m_kind.environment(environment, m_folder);
+        }
+        m_process.setProcessEnvironment(environment);
+        m_process.start(m_kind.program, m_kind.arguments + QStringList { file.fileName() });
+        if (!m_process.waitForStarted(5000)) {
+            ADD_FAILURE() << m_kind.program.toStdString() << " did not start";
+            return std::nullopt;
+        }
+        // Only the file's window is named after it (the helper windows Qt makes are not).
+        const QStringList window { QStringLiteral("search"), QStringLiteral("--pid"),
+            QString::number(m_process.processId()), QStringLiteral("--name"), QStringLiteral("ridge") };
+        if (!atspitest::waitFor(
+                [&] {
+                    return xdotool(window
+                        + QStringList { QStringLiteral("windowsize"), QString::number(m_kind.windowWidth),
+                            QStringLiteral("500"), QStringLiteral("windowmove"), QStringLiteral("100"),
+                            QStringLiteral("100") });
+                },
+                30000)) {
+            ADD_FAILURE() << m_kind.program.toStdString()
+                          << " showed no window; running: " << (m_process.state() == QProcess::Running)
+                          << " exit " << m_process.exitCode();
+            return std::nullopt;
+        }
+        if (!atspitest::waitFor([&] {
+                xdotool(window + QStringList { QStringLiteral("windowactivate") });
+                return activeWindowName().contains(QStringLiteral("ridge"));
+            })) {
+            ADD_FAILURE() << "the editor did not come to the front; active: " << activeWindowName().toStdString();
+            return std::nullopt;
+        }
+        std::optional<AXUIElement> area;
+        const bool shown = atspitest::waitFor(
+            [&] {
+                const AXUIElement application = accessibility.createApplication(pid());
+                area = atspitest::findElement(accessibility, application, [&](const AXUIElement& element) {
+                    const QString value = atspitest::stringOf(accessibility, element, QStringLiteral("AXValue"))
+                                              .value_or(QString());
+                    return m_kind.valueStartsWithText ? value.startsWith(firstParagraph)
+                                                      : value.contains(firstParagraph);
+                });
+                const std::optional<Rect> frame = area ? atspitest::frameOf(accessibility, *area) : std::nullopt;
+                return frame && frame->minX() >= 100 && frame->minY() >= 100;
+            },
+            30000);
+        if (!shown) {
+            ADD_FAILURE() << "the editor's text never showed in place on the accessibility bus";
+            return std::nullopt;
+        }
+        return area;
+    }
+
+    // The middle of the first characters of the text view's text, on screen, `linesDown` lines
+    // below: the first line is the one the editor places right, the lines below it are counted in
+    // its height, as the editor shows them.
+    static std::optional<Point> startOfText(Accessibility& accessibility, const AXUIElement& area, int linesDown = 0)
+    {
+        const AXResult<AXValue> bounds = accessibility.copyParameterizedAttributeValue(
+            area, QStringLiteral("AXBoundsForRange"), AXValue::fromRange(AXRange { 0, 12 }));
+        if (!bounds.ok() || !bounds->asRect()) {
+            return std::nullopt;
+        }
+        const Rect first = *bounds->asRect();
+        return Point { first.midX(), first.midY() + linesDown * first.height() };
+    }
+
+    // That the clipboard holds a plim of `paragraph` alone, from the editor (its source line
+    // starts with `sourceLine`) and its file; why not, as a test failure.
+    void expectPlimOf(const QString& text, const QString& paragraph, const QString& sourceLine) const
+    {
+        ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + paragraph + QLatin1Char('"')))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(sourceLine)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Document: ") + documentPath())) << text.toStdString();
+    }
+
+private:
+    Kind m_kind;
+    QTemporaryDir m_folder;
+    QProcess m_process;
+};
+
+} // namespace plim::test
