@@ -171,10 +171,7 @@ TEST_F(PermissionGuideDesktopTest, FirstStartLeadsFromADisabledBusToAWorkingAim)
     EXPECT_TRUE(text.contains(typed)) << text.toStdString();
 }
 
-// Held back: it passes alone every time, but in about one full run of the desktop tests in two
-// the plim over the editor comes back empty; the cause is not found yet. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(PermissionGuideDesktopTest, DISABLED_AnEditorRunningBeforeTheBusWasOnIsReadAfterTheGuide)
+TEST_F(PermissionGuideDesktopTest, AnEditorRunningBeforeTheBusWasOnIsReadAfterTheGuide)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("l3afpad")).isEmpty()) {
         GTEST_SKIP() << "l3afpad is not installed (scripts/setup installs it)";
@@ -215,6 +212,12 @@ TEST_F(PermissionGuideDesktopTest, DISABLED_AnEditorRunningBeforeTheBusWasOnIsRe
     // GTK builds its tree whatever the switch said at its start: the editor shows on the bus, so
     // the guide has nobody to name and closes by itself.
     EXPECT_TRUE(waitFor([&] { return !guideShown(); })) << "the guide stayed open";
+    // The tour comes up in its place with the focus; the user goes back to the editor from it,
+    // and aims at once.
+    EXPECT_TRUE(waitFor([] {
+        return xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+            QStringLiteral("^Get started with Plim$") });
+    })) << "the tour did not follow the guide";
     std::optional<AXUIElement> view;
     ASSERT_TRUE(waitFor([&] {
         const AXUIElement application = accessibility().createApplication(ProcessId(editor.processId()));

@@ -503,5 +503,43 @@ TEST_F(X11InputTest, LocalMonitorSeesOurWindowsKeysAndMaySwallowThem)
     EXPECT_TRUE(global.empty());
 }
 
+// A key pressed the moment another window took the focus from ours is that window's: Qt lets
+// go of its focus window only a while later, and the key must not wait for it or be lost.
+TEST_F(X11InputTest, AKeyRightAfterAnotherWindowTookOurFocusIsTheGlobalMonitors)
+{
+    const std::uint32_t other = createWindow({ .geometry = QRect(500, 300, 200, 120), .title = "plim other window" });
+    QLineEdit edit;
+    edit.setWindowTitle(QStringLiteral("plim focus leaves"));
+    edit.show();
+    edit.activateWindow();
+    xdotool({ QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+        QStringLiteral("plim focus leaves"), QStringLiteral("windowactivate"), QStringLiteral("--sync") });
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() != nullptr; }))
+        << " active: " << activeWindowName().toStdString();
+
+    constexpr std::uint16_t keyX = 7;
+    std::vector<std::uint16_t> local;
+    std::vector<std::uint16_t> global;
+    ASSERT_TRUE(
+        m_input->addLocalMonitor(inputEventMask(InputEventType::keyDown), [&](const InputEvent& event) {
+            local.push_back(event.keyCode);
+            return std::optional(event);
+        }));
+    ASSERT_TRUE(m_input->addGlobalMonitor(inputEventMask(InputEventType::keyDown),
+        [&](const InputEvent& event) { global.push_back(event.keyCode); }));
+
+    // The focus moves and the key follows at once, with nothing in between for Qt to catch up.
+    ASSERT_TRUE(xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(other) }));
+    Keyboard keyboard;
+    keyboard.tap(XK_x);
+    // Judged once its release is counted (no mouse button has gone down since the backend started).
+    ASSERT_TRUE(waitFor([&] {
+        return m_input->secondsSinceLastEvent(InputEventType::keyUp)
+            < m_input->secondsSinceLastEvent(InputEventType::otherMouseDown);
+    }));
+    EXPECT_EQ(global, (std::vector<std::uint16_t> { keyX }));
+    EXPECT_TRUE(local.empty());
+}
+
 } // namespace
 } // namespace plim

@@ -17,6 +17,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -542,13 +543,38 @@ bool X11EventSystem::isOurs(const InputEvent& event) const
         return false;
     }
     if ((inputEventMask(event.type) & keyboardTypes) != 0) {
-        return QGuiApplication::focusWindow() != nullptr;
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (focus == nullptr) {
+            return false;
+        }
+        // Qt keeps its focus window for a while after another program took the focus, in case one
+        // of its own windows takes it next; the keys meanwhile go to that program, and only the
+        // server can tell. A pop-up's keys come to it by its grab, wherever the focus is.
+        return focus->type() == Qt::Popup || serverFocusIsOurs();
     }
     // The event's own location, not the pointer's now: asking the server where the pointer is
     // would cost a round trip for every pointer event.
     QWindow* window = QGuiApplication::topLevelAt(logicalGlobal(m_mapping.native(event.location)));
     return window != nullptr && window->isVisible()
         && !window->flags().testFlag(Qt::WindowTransparentForInput);
+}
+
+bool X11EventSystem::serverFocusIsOurs() const
+{
+    if (!isAvailable()) {
+        return false;
+    }
+    XcbPointer<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    drainSoon();
+    if (!reply || reply->focus == XCB_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+        return false;
+    }
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.cbegin(), windows.cend(), [&](const QWindow* window) {
+        // A window without a native one yet cannot hold the focus; winId() would make one.
+        return window->handle() != nullptr && xcb_window_t(window->winId()) == reply->focus;
+    });
 }
 
 Point X11EventSystem::batchLocation()

@@ -124,6 +124,8 @@ private:
     void deliverGlobal(InputEvent event);
     bool deliverLocal(const InputEvent& event);
     bool isOurs(const InputEvent& event) const;
+    // Whether the server gives the keyboard focus to one of this program's windows now.
+    bool serverFocusIsOurs() const;
     Point batchLocation();
     std::optional<QPointF> queryPointer() const;
     EventFlags trackedFlags() const;
