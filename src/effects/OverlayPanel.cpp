@@ -21,6 +21,9 @@ namespace {
 
 // Repaints while something moves: often enough for a smooth fade, no more.
 constexpr double frameInterval = 1.0 / 60;
+// How many times the content's area a moved panel's window may keep before it shrinks to the
+// content.
+constexpr qint64 keptSurfaceRatio = 16;
 
 } // namespace
 
@@ -63,8 +66,14 @@ void OverlayPanel::setFrame(const Rect& frame)
     if (resized) {
         m_content->setFrame(Rect(0, 0, standard.width(), standard.height()));
     }
+    // Every new window size gives the window a new surface, which the desktop then fills page by
+    // page, and that costs more than the drawing. A panel moved on every pointer move (the aim
+    // outline) keeps the larger size it had: the content sits at its top left corner and the rest
+    // stays transparent (cut away from the shape where nothing blends windows); clicks pass
+    // through it anyway.
+    m_surface = m_window->size().expandedTo(contentGeometry().size());
     applyWindowGeometry();
-    m_window->redraw();
+    redrawContent();
 }
 
 void OverlayPanel::setAlpha(double alpha)
@@ -73,7 +82,7 @@ void OverlayPanel::setAlpha(double alpha)
     if (m_running) {
         m_running->animation.alpha.reset();
     }
-    m_window->redraw();
+    redrawContent();
 }
 
 void OverlayPanel::setHasShadow(bool shadow)
@@ -130,7 +139,7 @@ void OverlayPanel::animate(const PanelAnimation& animation, std::function<void()
     }
     m_running = running;
     applyWindowGeometry();
-    m_window->redraw();
+    redrawContent();
     ensureTicking();
     if (completion) {
         m_environment.scheduler.main().postAfter(std::max(animation.duration, 0.0), std::move(completion));
@@ -198,22 +207,42 @@ void OverlayPanel::paintWindow(QPainter& painter)
     LayerPainter::paintPanelContent(painter, *m_content, shown.height(), now());
 }
 
-void OverlayPanel::applyWindowGeometry()
+QRect OverlayPanel::contentGeometry() const
 {
     const Rect shown = toAccessibilitySpace(presentedFrame(), m_environment.screens.firstScreenHeight());
     const int x = int(std::floor(shown.minX()));
     const int y = int(std::floor(shown.minY()));
-    const int width = std::max(1, int(std::ceil(shown.maxX())) - x);
-    const int height = std::max(1, int(std::ceil(shown.maxY())) - y);
-    const QRect geometry(x, y, width, height);
+    return QRect(x, y, std::max(1, int(std::ceil(shown.maxX())) - x), std::max(1, int(std::ceil(shown.maxY())) - y));
+}
+
+void OverlayPanel::applyWindowGeometry()
+{
+    const QRect content = contentGeometry();
+    m_contentPixels = QRect(QPoint(0, 0), content.size());
+    // The kept size holds while the panel shows without a shadow (a desktop draws a window's
+    // shadow around the whole window) and until it is far larger than the content.
+    const qint64 contentArea = qint64(content.width()) * content.height();
+    if (m_surface.isEmpty() || m_hasShadow || !m_window->isVisible() || m_surface.width() < content.width()
+        || m_surface.height() < content.height()
+        || contentArea * keptSurfaceRatio < qint64(m_surface.width()) * m_surface.height()) {
+        m_surface = QSize();
+    }
+    const QRect geometry(content.topLeft(), m_surface.isEmpty() ? content.size() : m_surface);
     if (m_window->geometry() != geometry) {
         m_window->setGeometry(geometry);
     }
 }
 
+void OverlayPanel::redrawContent()
+{
+    // What the content covered at the last redraw is cleared where the content no longer is.
+    m_window->redraw(QRegion(m_contentPixels) + m_redrawnPixels);
+    m_redrawnPixels = m_contentPixels;
+}
+
 void OverlayPanel::contentChanged()
 {
-    m_window->redraw();
+    redrawContent();
     ensureTicking();
 }
 
@@ -253,7 +282,7 @@ void OverlayPanel::tick()
     }
     applyWindowGeometry();
     if (!changed) {
-        m_window->redraw();
+        redrawContent();
     } else if (!changed->isEmpty()) {
         m_window->redraw(*changed);
     }

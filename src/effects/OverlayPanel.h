@@ -6,6 +6,7 @@
 #include "platform/Scheduler.h"
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -24,7 +25,10 @@ class OverlayWindow;
 //
 // Frames are in the screen space (origin at the bottom left of the first screen, y up, points).
 // Showing orders the window front without activating anything; hiding orders it out. Nothing is
-// animated by the system: `animate` is the only way the panel moves or fades over time.
+// animated by the system: `animate` is the only way the panel moves or fades over time. The
+// window's top left corner is the panel's; a shown panel without a shadow that `setFrame` shrinks
+// keeps its window's larger size (transparent beyond the content), so that moving it on every
+// pointer move does not build a new window surface every time.
 //
 // Main thread only. While visible and animating, the panel repaints on a repeating timer of the
 // scheduler's main queue. Copying is not allowed; effects hold panels by shared handles so that
@@ -83,6 +87,10 @@ private:
     double now() const;
     void paintWindow(QPainter& painter);
     void applyWindowGeometry();
+    // The window pixels the content covers now, on the desktop.
+    QRect contentGeometry() const;
+    // Asks the window to draw the content again, and to clear what it covered before.
+    void redrawContent();
     void contentChanged();
     void ensureTicking();
     void tick();
@@ -98,6 +106,12 @@ private:
     bool m_hasShadow = false;
     bool m_registered = false;
     int m_frameWrites = 0;
+    // The window pixels the content covers: the window's top left part (all of it, but for a
+    // shown panel whose window kept a larger size), and those it covered at the last redraw.
+    QRect m_contentPixels;
+    QRect m_redrawnPixels;
+    // The larger window size a moved panel keeps; empty when the window is its content's size.
+    QSize m_surface;
     std::optional<Running> m_running;
     TaskHandle m_ticker;
     // The clock's uptime at the last frame the ticker drew.

@@ -1,9 +1,11 @@
 #include "effects/OverlayWindow.h"
 
-#include <QBitmap>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+
+#include <utility>
+#include <vector>
 
 namespace plim {
 
@@ -40,7 +42,7 @@ void OverlayWindow::redraw(const QRegion& part)
     update(part);
 }
 
-void OverlayWindow::paintEvent(QPaintEvent* event)
+void OverlayWindow::paintEvent(QPaintEvent*)
 {
     if (!m_translucency || m_translucency()) {
         m_wholeAsked = false;
@@ -60,51 +62,99 @@ void OverlayWindow::paintEvent(QPaintEvent* event)
         }
         return;
     }
-    // Drawn aside first, so the shape follows exactly what was drawn. A frame that changes only a
-    // part of the window redraws and reshapes only that part of the picture kept from the last.
-    // Qt asks only for what lies within the window's present shape; the parts asked for tell
-    // what changed, also where the shape must grow.
-    const QRegion asked = m_partsAsked & rect();
-    const bool partial = m_shaped && !m_wholeAsked && m_drawn.size() == size()
-        && (event->region() - m_partsAsked).isEmpty();
+    // Drawn aside first, so the shape follows exactly what was drawn. The picture kept from the
+    // last paint is drawn again only where something was asked for since; the rest of what Qt
+    // asks for (a part the shape grew into, an exposure) is shown as it was drawn. Qt asks only
+    // for what lies within the window's present shape; the parts asked for tell what changed,
+    // also where the shape must grow.
+    const bool whole = !m_shaped || m_wholeAsked || m_drawn.size() != size();
+    const QRegion asked = whole ? QRegion(rect()) : (m_partsAsked & rect());
     m_wholeAsked = false;
     m_partsAsked = QRegion();
-    if (!partial) {
+    if (m_drawn.size() != size()) {
         m_drawn = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     }
-    {
-        QPainter aside(&m_drawn);
-        if (partial) {
-            aside.setClipRegion(asked);
+    if (!asked.isEmpty()) {
+        {
+            QPainter aside(&m_drawn);
+            if (!whole) {
+                aside.setClipRegion(asked);
+            }
+            aside.setCompositionMode(QPainter::CompositionMode_Source);
+            aside.fillRect(m_drawn.rect(), Qt::transparent);
+            aside.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (m_painter) {
+                m_painter(aside);
+            }
         }
-        aside.setCompositionMode(QPainter::CompositionMode_Source);
-        aside.fillRect(m_drawn.rect(), Qt::transparent);
-        aside.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (m_painter) {
-            m_painter(aside);
-        }
-    }
-    QRegion shape;
-    if (partial) {
-        shape = mask() - asked;
+        QRegion shape = whole ? QRegion() : mask() - asked;
         for (const QRect& part : asked) {
-            shape += QRegion(QBitmap::fromImage(m_drawn.copy(part).createAlphaMask(Qt::ThresholdAlphaDither)))
-                         .translated(part.topLeft());
+            shape += opaqueRegion(m_drawn, part);
         }
-    } else {
-        shape = QRegion(QBitmap::fromImage(m_drawn.createAlphaMask(Qt::ThresholdAlphaDither)));
-    }
-    if (shape.isEmpty()) {
-        // An empty shape would be no shape at all: the whole window would show.
-        shape = QRegion(0, 0, 1, 1);
-    }
-    if (!m_shaped || shape != mask()) {
-        setMask(shape);
-        m_shaped = true;
+        if (shape.isEmpty()) {
+            // An empty shape would be no shape at all: the whole window would show.
+            shape = QRegion(0, 0, 1, 1);
+        }
+        if (!m_shaped || shape != mask()) {
+            setMask(shape);
+            m_shaped = true;
+        }
     }
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, m_drawn);
+}
+
+QRegion OverlayWindow::opaqueRegion(const QImage& image, const QRect& area)
+{
+    const QRect within = area & image.rect();
+    if (within.isEmpty()) {
+        return {};
+    }
+    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Runs of pixels at least half opaque, row by row; rows with the same runs as the row above
+    // make one band, so the rectangles come out as a region keeps them (sorted by y, then x, no
+    // two touching side by side, bands of equal runs merged).
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> band;
+    std::vector<std::pair<int, int>> runs;
+    int bandTop = within.top();
+    const auto closeBand = [&](int bottom) {
+        for (const auto& [left, right] : band) {
+            rects.emplace_back(QPoint(left, bandTop), QPoint(right, bottom));
+        }
+    };
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        runs.clear();
+        int x = within.left();
+        while (x <= within.right()) {
+            while (x <= within.right() && qAlpha(line[x]) < opaqueAlpha) {
+                ++x;
+            }
+            if (x > within.right()) {
+                break;
+            }
+            const int left = x;
+            while (x <= within.right() && qAlpha(line[x]) >= opaqueAlpha) {
+                ++x;
+            }
+            runs.emplace_back(left, x - 1);
+        }
+        if (runs != band) {
+            closeBand(y - 1);
+            band.swap(runs);
+            bandTop = y;
+        }
+    }
+    closeBand(within.bottom());
+    QRegion region;
+    if (!rects.empty()) {
+        region.setRects(rects.data(), int(rects.size()));
+    }
+    return region;
 }
 
 } // namespace plim

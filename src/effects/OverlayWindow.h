@@ -32,6 +32,10 @@ public:
     // Asks for `part` alone (window pixels) to be drawn again: the rest stays as drawn.
     void redraw(const QRegion& part);
 
+    // The pixels of `area` in `image` that a shaped window shows: those at least half opaque.
+    static QRegion opaqueRegion(const QImage& image, const QRect& area);
+    static constexpr int opaqueAlpha = 128;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace plim {
 namespace {
 
@@ -71,6 +73,42 @@ TEST_F(OverlayPanelTest, FramesInScreenSpaceLandOnTheDesktopFlipped)
     // Fractional points land on the whole pixels around them.
     panel.setFrame(Rect(10.5, 20.25, 5, 5));
     EXPECT_EQ(panel.window().geometry(), QRect(10, 874, 6, 6));
+}
+
+// A panel moved on every pointer move would build a new window surface at every new size: shown
+// and without a shadow, it keeps the larger window while its content shrinks, the content at the
+// window's top left corner.
+TEST_F(OverlayPanelTest, AShownPanelKeepsItsLargerWindowWhileItsContentShrinks)
+{
+    struct Case {
+        const char* name;
+        bool shadow;
+        bool shown;
+        Rect next;
+        QRect window;
+    };
+    // The panel first shows 80 by 40 points with its bottom left at (100, 200); the first screen
+    // is 900 points high.
+    const std::vector<Case> cases {
+        { "smaller, kept", false, true, Rect(10, 20, 30, 10), QRect(10, 870, 80, 40) },
+        { "wider, grows to both", false, true, Rect(10, 20, 120, 10), QRect(10, 870, 120, 40) },
+        { "far smaller, its own size", false, true, Rect(10, 20, 10, 10), QRect(10, 870, 10, 10) },
+        { "hidden, its own size", false, false, Rect(10, 20, 30, 10), QRect(10, 870, 30, 10) },
+        { "with a shadow, its own size", true, true, Rect(10, 20, 30, 10), QRect(10, 870, 30, 10) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverlayPanel panel(env.environment, Size { 10, 10 });
+        panel.setHasShadow(c.shadow);
+        panel.setFrame(Rect(100, 200, 80, 40));
+        panel.orderFrontRegardless();
+        if (!c.shown) {
+            panel.orderOut();
+        }
+        panel.setFrame(c.next);
+        EXPECT_EQ(panel.window().geometry(), c.window);
+        EXPECT_EQ(panel.contentLayer().frame(), Rect(Point { 0, 0 }, c.next.size));
+    }
 }
 
 TEST_F(OverlayPanelTest, AnimationTakesTheNewValuesAtOnceAndShowsTheWayThere)
@@ -144,6 +182,31 @@ TEST_F(OverlayPanelTest, AFrameOfTheAntsShapesTheWindowAsAWholeRepaintWould)
     EXPECT_FALSE(crawled.contains(QPoint(40, 20)));
     panel.window().repaint();
     EXPECT_EQ(panel.window().mask(), crawled);
+}
+
+// The window that kept its larger size must show nothing of what the content drew where it no
+// longer is: the shape holds the smaller content alone, as a whole repaint gives it.
+TEST_F(OverlayPanelTest, AShapedWindowThatKeptItsSizeShowsNothingOfTheLargerContent)
+{
+    env.preferences.setShowsTranslucentWindows(false);
+    OverlayPanel panel(env.environment, Size { 80, 40 });
+    panel.setFrame(Rect(100, 200, 80, 40));
+    panel.contentLayer().setBackgroundColor(QColor(Qt::red));
+    panel.orderFrontRegardless();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel.window().mask(), QRegion(0, 0, 80, 40));
+
+    panel.setFrame(Rect(120, 220, 30, 10));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel.window().size(), QSize(80, 40));
+    EXPECT_EQ(panel.window().mask(), QRegion(0, 0, 30, 10));
+    panel.window().repaint();
+    EXPECT_EQ(panel.window().mask(), QRegion(0, 0, 30, 10));
+
+    // Growing back within the kept window brings the content's whole shape back.
+    panel.setFrame(Rect(120, 220, 60, 30));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.window().mask(), QRegion(0, 0, 60, 30));
 }
 
 } // namespace

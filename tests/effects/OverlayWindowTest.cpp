@@ -1,0 +1,87 @@
+#include "effects/OverlayWindow.h"
+
+#include <QBitmap>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace plim {
+namespace {
+
+// The shape a window cut to what it draws must show exactly the pixels Qt's own alpha mask
+// (threshold at half opacity) keeps, in the form region operations give, so that an unchanged
+// shape compares equal and is never sent to the desktop again.
+struct PictureCase {
+    const char* name;
+    QSize size;
+    std::function<void(QImage&)> draw;
+};
+
+QRegion thresholdMask(const QImage& image)
+{
+    return QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither)));
+}
+
+TEST(OverlayWindowTest, OpaqueRegionIsWhatTheThresholdAlphaMaskKeeps)
+{
+    const std::vector<PictureCase> cases {
+        { "nothing drawn", QSize(20, 10), [](QImage&) {} },
+        { "every alpha once, in a row", QSize(256, 3),
+            [](QImage& image) {
+                for (int x = 0; x < 256; ++x) {
+                    image.setPixelColor(x, 1, QColor(255, 0, 0, x));
+                }
+            } },
+        { "a dashed antialiased ring", QSize(80, 40),
+            [](QImage& image) {
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                QPainterPath ring;
+                ring.addRoundedRect(QRectF(3, 3, 74, 34), 5, 5);
+                QPen pen(QColor(0, 120, 255));
+                pen.setWidthF(2);
+                pen.setDashPattern({ 3, 2 });
+                pen.setDashOffset(0.7);
+                painter.fillPath(ring, QColor(0, 120, 255, 18));
+                painter.strokePath(ring, pen);
+            } },
+        { "bands that repeat, split and join", QSize(12, 8),
+            [](QImage& image) {
+                QPainter painter(&image);
+                painter.fillRect(QRect(1, 0, 4, 3), Qt::black);
+                painter.fillRect(QRect(7, 0, 3, 3), Qt::black);
+                painter.fillRect(QRect(1, 3, 9, 2), Qt::black);
+                painter.fillRect(QRect(0, 6, 12, 2), QColor(0, 0, 0, 127));
+                painter.fillRect(QRect(11, 7, 1, 1), QColor(0, 0, 0, 128));
+            } },
+    };
+    for (const PictureCase& picture : cases) {
+        SCOPED_TRACE(picture.name);
+        QImage image(picture.size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        picture.draw(image);
+        const QRegion expected = thresholdMask(image);
+        const QRegion shape = OverlayWindow::opaqueRegion(image, image.rect());
+        EXPECT_TRUE((shape ^ expected).isEmpty());
+        // Rectangles as region operations leave them, so that comparing two shapes compares
+        // what they hold.
+        QRegion united;
+        for (const QRect& rect : shape) {
+            united += rect;
+        }
+        EXPECT_EQ(shape, united);
+        // A part of the picture gives the part of the shape, the rest left out.
+        const QRect part(image.width() / 4, 1, image.width() / 2, image.height() - 1);
+        EXPECT_TRUE((OverlayWindow::opaqueRegion(image, part) ^ (expected & part)).isEmpty());
+        // Asked beyond the picture, it keeps to the picture.
+        EXPECT_EQ(OverlayWindow::opaqueRegion(image, image.rect().adjusted(-5, -5, 5, 5)), shape);
+    }
+}
+
+} // namespace
+} // namespace plim
