@@ -202,6 +202,11 @@ void Layer::paintContent(QPainter&, double) const
 {
 }
 
+QRectF Layer::contentExtent() const
+{
+    return {};
+}
+
 std::optional<Layer::AnimatedArea> Layer::areaAnimatedBy(AnimatedProperty) const
 {
     return std::nullopt;

@@ -96,6 +96,9 @@ public:
     // Draws what this layer adds above its background and border, in its bounds' coordinates
     // (y up). Plain layers add nothing.
     virtual void paintContent(QPainter& painter, double time) const;
+    // Where paintContent draws, in the bounds' coordinates (empty: nothing). A painter clipped
+    // elsewhere, as for a frame that redraws a part of a panel, leaves the layer's own drawing out.
+    virtual QRectF contentExtent() const;
 
     // Where in its bounds' coordinates an animation of `property` on this layer changes the
     // drawing from one frame to the next: inside `outer` and outside `inner` (an empty `inner`

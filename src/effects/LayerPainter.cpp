@@ -32,17 +32,24 @@ void LayerPainter::paint(QPainter& painter, const Layer& layer, double time)
 
     const QRectF box = bounds.toQRectF();
     const double radius = std::min({ layer.cornerRadius(), box.width() / 2, box.height() / 2 });
-    if (layer.backgroundColor() && !box.isEmpty()) {
+    // A frame that redraws a part of the panel (the crawl of a ring) leaves out what lies
+    // elsewhere: the clip would drop all of it anyway, after the work of laying it out.
+    const bool drawsBox = (layer.backgroundColor() || layer.borderColor()) && !box.isEmpty();
+    const bool shows = !painter.hasClipping()
+        || painter.clipBoundingRect().intersects(drawsBox ? box.united(layer.contentExtent()) : layer.contentExtent());
+    if (shows && layer.backgroundColor() && !box.isEmpty()) {
         QPainterPath background;
         background.addRoundedRect(box, radius, radius);
         painter.fillPath(background, *layer.backgroundColor());
     }
-    layer.paintContent(painter, time);
+    if (shows) {
+        layer.paintContent(painter, time);
+    }
     for (const auto& sublayer : layer.sublayers()) {
         paint(painter, *sublayer, time);
     }
     // The border is drawn inside the bounds and over the sublayers.
-    if (layer.borderColor() && layer.borderWidth() > 0 && !box.isEmpty()) {
+    if (shows && layer.borderColor() && layer.borderWidth() > 0 && !box.isEmpty()) {
         const double w = layer.borderWidth();
         QPainterPath border;
         const QRectF inner = box.adjusted(w / 2, w / 2, -w / 2, -w / 2);

@@ -42,7 +42,7 @@ void OverlayWindow::redraw(const QRegion& part)
     update(part);
 }
 
-void OverlayWindow::paintEvent(QPaintEvent*)
+void OverlayWindow::paintEvent(QPaintEvent* event)
 {
     if (!m_translucency || m_translucency()) {
         m_wholeAsked = false;
@@ -52,8 +52,10 @@ void OverlayWindow::paintEvent(QPaintEvent*)
             m_shaped = false;
             m_drawn = QImage();
         }
-        // Qt clips the painter to the part asked for, so the rest stays as it was.
+        // Qt clips the painter to the part asked for, so the rest stays as it was; the same clip
+        // set on the painter lets the content skip what lies outside it.
         QPainter painter(this);
+        painter.setClipRegion(event->region());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect(), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -138,6 +138,16 @@ std::optional<Layer::AnimatedArea> ShapeLayer::areaAnimatedBy(AnimatedProperty p
     return area;
 }
 
+QRectF ShapeLayer::contentExtent() const
+{
+    if (m_path.isEmpty()) {
+        return {};
+    }
+    // A miter join reaches out up to the pen's miter limit (2) times half the line width.
+    const double margin = (m_strokeColor ? std::max(m_lineWidth, 0.0) : 0.0) + 2;
+    return m_path.controlPointRect().adjusted(-margin, -margin, margin, margin);
+}
+
 void ShapeLayer::paintContent(QPainter& painter, double time) const
 {
     if (m_path.isEmpty()) {

@@ -39,6 +39,8 @@ public:
     void setLineCap(Qt::PenCapStyle cap);
 
     void paintContent(QPainter& painter, double time) const override;
+    // The path's control points, with room for a stroke's joins and its antialiasing.
+    QRectF contentExtent() const override;
     // The dash phase and the stroke end change the stroke alone: a band along the path as wide as
     // the line, with a pixel to spare for the antialiasing, and nothing of what the path encloses
     // away from it.

@@ -35,6 +35,11 @@ void TextLayer::setContentsScale(double scale)
     noteWrite();
 }
 
+QRectF TextLayer::contentExtent() const
+{
+    return m_string.isEmpty() ? QRectF() : bounds().standardized().toQRectF();
+}
+
 void TextLayer::paintContent(QPainter& painter, double) const
 {
     if (m_string.isEmpty()) {
@@ -47,7 +52,9 @@ void TextLayer::paintContent(QPainter& painter, double) const
     // Text reads top to bottom: turn the y-up layer space back for the glyphs.
     painter.translate(box.minX(), box.maxY());
     painter.scale(1, -1);
-    painter.setClipRect(QRectF(0, 0, box.width(), box.height()));
+    // Within the painter's own clip: a frame that redraws a part of the panel must not draw the
+    // text again over what it left as it was.
+    painter.setClipRect(QRectF(0, 0, box.width(), box.height()), Qt::IntersectClip);
     painter.setFont(qfont);
     painter.setPen(m_foregroundColor);
     double x = 0;

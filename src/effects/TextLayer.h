@@ -26,6 +26,8 @@ public:
     void setContentsScale(double scale);
 
     void paintContent(QPainter& painter, double time) const override;
+    // The text is cut to the bounds.
+    QRectF contentExtent() const override;
 
 private:
     QString m_string;

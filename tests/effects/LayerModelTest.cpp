@@ -5,6 +5,7 @@
 #include "effects/LayerPainter.h"
 #include "effects/MarchingAnts.h"
 #include "effects/ShapeLayer.h"
+#include "effects/TextLayer.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -207,6 +208,54 @@ struct AntsScene {
         content->addSublayer(holder);
     }
 };
+
+// A painter clipped to a part of the panel leaves out the layers drawn wholly elsewhere; what it
+// draws inside the part must be what an unclipped painter draws there, also for a stroke whose
+// joins reach past its path, a layer whose content lies outside its bounds and text cut to them,
+// and nothing at all outside the part.
+TEST(LayerPainterTest, AClippedPainterDrawsInsideItsClipWhatAWholePaintDraws)
+{
+    AntsScene scene;
+    auto spiky = std::make_shared<ShapeLayer>();
+    spiky->setFrame(Rect(0, 0, 10, 10));
+    QPainterPath wedge;
+    wedge.moveTo(60, 3);
+    wedge.lineTo(95, 8);
+    wedge.lineTo(60, 13);
+    spiky->setPath(wedge);
+    spiky->setStrokeColor(QColor(Qt::darkGreen));
+    spiky->setLineWidth(4);
+    scene.content->addSublayer(spiky);
+    auto caption = std::make_shared<TextLayer>();
+    caption->setFrame(Rect(4, 30, 60, 16));
+    caption->setString(QStringLiteral("Caption text"));
+    caption->setForegroundColor(QColor(Qt::black));
+    caption->setBackgroundColor(QColor(255, 255, 0, 200));
+    caption->setBorderColor(QColor(Qt::gray));
+    caption->setBorderWidth(1);
+    scene.content->addSublayer(caption);
+
+    const QImage whole = paint(*scene.content, 0.05);
+    const std::vector<QRect> clips { QRect(0, 0, 100, 3), QRect(93, 38, 7, 6), QRect(0, 0, 12, 50),
+        QRect(30, 20, 40, 10), QRect(20, 6, 30, 10), QRect(62, 2, 3, 3) };
+    for (const QRect& clip : clips) {
+        SCOPED_TRACE(testing::Message() << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height());
+        QImage part(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::transparent);
+        {
+            QPainter painter(&part);
+            painter.setClipRect(clip);
+            LayerPainter::paintPanelContent(painter, *scene.content, 50, 0.05);
+        }
+        // Nothing lands outside the clip: a frame that redraws a part must not draw over the rest
+        // a second time.
+        for (int y = 0; y < part.height(); ++y) {
+            for (int x = 0; x < part.width(); ++x) {
+                ASSERT_EQ(part.pixel(x, y), clip.contains(x, y) ? whole.pixel(x, y) : 0u) << x << "," << y;
+            }
+        }
+    }
+}
 
 TEST(LayerPainterTest, AnimatedRegionHoldsEveryPixelAFrameOfTheAntsChanges)
 {
