@@ -1,23 +1,42 @@
 #include "effects/QtTextMeasurer.h"
 
-#include <QFontMetricsF>
-
 namespace plim {
+
+QtTextMeasurer::Measured& QtTextMeasurer::measured(const EffectFont& font) const
+{
+    for (Measured& known : m_fonts) {
+        if (known.font == font) {
+            return known;
+        }
+    }
+    m_fonts.push_back(Measured { font, QFontMetricsF(font.toQFont()), {} });
+    return m_fonts.back();
+}
 
 double QtTextMeasurer::width(const QString& text, const EffectFont& font) const
 {
-    return QFontMetricsF(font.toQFont()).horizontalAdvance(text);
+    Measured& known = measured(font);
+    const auto found = known.widths.constFind(text);
+    if (found != known.widths.constEnd()) {
+        return *found;
+    }
+    if (known.widths.size() >= keptWidths) {
+        known.widths.clear();
+    }
+    const double advance = known.metrics.horizontalAdvance(text);
+    known.widths.insert(text, advance);
+    return advance;
 }
 
 double QtTextMeasurer::lineHeight(const EffectFont& font) const
 {
-    const QFontMetricsF metrics(font.toQFont());
+    const QFontMetricsF& metrics = measured(font).metrics;
     return metrics.ascent() + metrics.descent();
 }
 
 double QtTextMeasurer::ascent(const EffectFont& font) const
 {
-    return QFontMetricsF(font.toQFont()).ascent();
+    return measured(font).metrics.ascent();
 }
 
 } // namespace plim
