@@ -22,7 +22,8 @@ TEST(QtTextMeasurerTest, KeptWidthsAreThoseOfTheFontAskedFor)
         for (const EffectFont& font : fonts) {
             const QFontMetricsF metrics(font.toQFont());
             for (const QString& text : texts) {
-                SCOPED_TRACE(testing::Message() << "round " << round << ", " << font.size << " pt, " << text.toStdString());
+                SCOPED_TRACE(testing::Message()
+                    << "round " << round << ", " << font.size << " pt, " << text.toStdString());
                 EXPECT_EQ(measurer.width(text, font), metrics.horizontalAdvance(text));
             }
             EXPECT_EQ(measurer.ascent(font), metrics.ascent());
