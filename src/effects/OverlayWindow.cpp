@@ -101,6 +101,13 @@ void OverlayWindow::paintEvent(QPaintEvent* event)
             setMask(shape);
             m_shaped = true;
         }
+        // Qt paints a window only within its shape as it was when the paint was asked for, so
+        // what was drawn again where the shape has just grown is not on the window yet: asked
+        // for now, it is shown from the picture as drawn.
+        const QRegion unpainted = (shape & asked) - event->region();
+        if (!unpainted.isEmpty()) {
+            update(unpainted);
+        }
     }
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);

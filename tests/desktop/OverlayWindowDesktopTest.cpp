@@ -1,7 +1,8 @@
 // The overlay window on a real X server, over a window of one plain colour: where a compositing
 // manager (xcompmgr) blends windows, and on a bare desktop where none does, the screen shows the
-// overlay's outline and, inside and around it, the window below, never black. Sampled from a
-// grab of the screen. Runs inside the virtual desktop (scripts/vdesk).
+// overlay's outline and, inside and around it, the window below, never black; once the outline
+// shrinks within the window, nothing of the larger one. Sampled from a grab of the screen. Runs
+// inside the virtual desktop (scripts/vdesk).
 #include "X11DesktopFixture.h"
 #include "effects/OverlayWindow.h"
 #include "platform/linux/X11Workspace.h"
@@ -81,14 +82,17 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
     backdrop.show();
 
     // A ring 6 pixels wide, and a faint tint inside it that a bare desktop cannot blend.
+    QSize ring(260, 160);
     OverlayWindow overlay(
         [&](QPainter& painter) {
-            painter.fillRect(QRect(0, 0, 260, 160), QColor(0, 0, 255, 40));
+            const int w = ring.width();
+            const int h = ring.height();
+            painter.fillRect(QRect(0, 0, w, h), QColor(0, 0, 255, 40));
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(QRect(0, 0, 260, 6), QColor(outline));
-            painter.fillRect(QRect(0, 154, 260, 6), QColor(outline));
-            painter.fillRect(QRect(0, 0, 6, 160), QColor(outline));
-            painter.fillRect(QRect(254, 0, 6, 160), QColor(outline));
+            painter.fillRect(QRect(0, 0, w, 6), QColor(outline));
+            painter.fillRect(QRect(0, h - 6, w, 6), QColor(outline));
+            painter.fillRect(QRect(0, 0, 6, h), QColor(outline));
+            painter.fillRect(QRect(w - 6, 0, 6, h), QColor(outline));
         },
         [&] { return m_workspace->compositesWindows(); });
     overlay.setGeometry(220, 220, 260, 160);
@@ -110,6 +114,30 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
         ADD_FAILURE() << "the screen does not show the ring over the window below (saved at " << path.toStdString()
                       << "): inside " << std::hex << screen.pixel(350, 300) << ", ring " << screen.pixel(222, 300)
                       << ", around " << screen.pixel(210, 210);
+        return;
+    }
+
+    // The ring shrinks within the window, which keeps its size, as a moved panel's does: the part
+    // the larger ring covered is redrawn, and nothing of it may stay on the screen.
+    ring = QSize(120, 80);
+    overlay.redraw(QRegion(0, 0, 260, 160));
+    const bool shrunk = waitFor([&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QRgb oldRight = screen.pixel(477, 300);
+        const QRgb oldBottom = screen.pixel(350, 377);
+        const QRgb oldInside = screen.pixel(420, 340);
+        const QRgb newRight = screen.pixel(337, 260);
+        const QRgb newBottom = screen.pixel(280, 297);
+        return oldRight == below && oldBottom == below && oldInside == below && isColour(newRight, outline)
+            && isColour(newBottom, outline);
+    });
+    if (!shrunk) {
+        const QString path = QDir::temp().filePath(QStringLiteral("overlay-shrunk-%1.png").arg(GetParam().name));
+        screen.save(path);
+        ADD_FAILURE() << "the screen does not show the smaller ring alone (saved at " << path.toStdString()
+                      << "): where the larger ring was " << std::hex << screen.pixel(477, 300) << " and "
+                      << screen.pixel(350, 377) << ", inside it " << screen.pixel(420, 340) << ", the smaller ring "
+                      << screen.pixel(337, 260) << " and " << screen.pixel(280, 297);
     }
 }
 
