@@ -238,10 +238,7 @@ protected:
     }
 };
 
-// Held back: about one run in three the paster judges that the focus moved away from the area
-// before the picture, and the picture is dropped (never pasted twice); the element it saw is not
-// identified yet. Run it with --gtest_also_run_disabled_tests.
-TEST_F(TwoStepPasteRoadDesktopTest, DISABLED_TheUsersCtrlVPastesTheTextAndThePictureFollowsInTheSameArea)
+TEST_F(TwoStepPasteRoadDesktopTest, TheUsersCtrlVPastesTheTextAndThePictureFollowsInTheSameArea)
 {
     launch();
     const QString plim = plimFirstParagraphWithPicture();

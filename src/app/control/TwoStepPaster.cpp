@@ -200,7 +200,7 @@ void TwoStepPaster::firstPasteSeen(
     if (const auto* start = std::get_if<TwoStepPastePlan::StartCountdown>(&decision)) {
         m_requestsAtPaste = requestsAtPaste;
         m_textTakenAt.reset();
-        m_destination = focusedElementOfFrontApp();
+        m_destination = focusedFieldOfFrontApp();
         m_countdown.cancel();
         m_countdownDue = m_platform.clock.uptime() + start->after;
         m_countdown = m_platform.scheduler.main().postAfter(
@@ -242,7 +242,7 @@ void TwoStepPaster::lookForDestination()
     m_destinationRetry = m_platform.scheduler.main().postAfter(
         destinationRetryInterval, guarded(Weak(m_self), [](TwoStepPaster& self) {
             self.m_destinationRetry = TaskHandle {};
-            self.m_destination = self.focusedElementOfFrontApp();
+            self.m_destination = self.focusedFieldOfFrontApp();
             self.lookForDestination();
         }));
 }
@@ -261,6 +261,88 @@ std::optional<AXUIElement> TwoStepPaster::focusedElementOfFrontApp() const
         return std::nullopt;
     }
     return focused.value().asElement();
+}
+
+std::optional<AXUIElement> TwoStepPaster::focusedFieldOfFrontApp() const
+{
+    const std::optional<AXUIElement> focused = focusedElementOfFrontApp();
+    const std::optional<ProcessId> pid = frontmostProcess();
+    if (!focused || !pid) {
+        return std::nullopt;
+    }
+    AXUIElement application = m_platform.accessibility.createApplication(*pid);
+    application.setMessagingTimeout(focusReadTimeout);
+    // Outside the application's windows, or not known yet: asked again on the next look.
+    return belonging(*focused, application) == Belonging::inside ? focused : std::nullopt;
+}
+
+TwoStepPaster::Belonging TwoStepPaster::belonging(const AXUIElement& element, const AXUIElement& application) const
+{
+    Accessibility& accessibility = m_platform.accessibility;
+    const AXResult<AXValue> window = accessibility.copyAttributeValue(element, QStringLiteral("AXWindow"));
+    if (!window.ok() && window.error() == AXError::cannotComplete) {
+        return Belonging::unknown;
+    }
+    // Without a window of its own the element is either a window itself or lies outside them.
+    const std::optional<AXUIElement> top = window.ok() ? window.value().asElement() : std::nullopt;
+    if (!window.ok() && window.error() != AXError::noValue) {
+        return Belonging::outside;
+    }
+    const AXResult<AXValue> parent = accessibility.copyAttributeValue(top.value_or(element), QStringLiteral("AXParent"));
+    if (!parent.ok()) {
+        return parent.error() == AXError::cannotComplete ? Belonging::unknown : Belonging::outside;
+    }
+    const std::optional<AXUIElement> up = parent.value().asElement();
+    return up && *up == application ? Belonging::inside : Belonging::outside;
+}
+
+TwoStepPaster::FocusJudgement TwoStepPaster::judgeFocus(const AXUIElement& focused)
+{
+    if (focused == *m_destination) {
+        return FocusJudgement::same;
+    }
+    Accessibility& accessibility = m_platform.accessibility;
+    const std::optional<ProcessId> pid = frontmostProcess();
+    if (!pid) {
+        return FocusJudgement::moved;
+    }
+    AXUIElement application = accessibility.createApplication(*pid);
+    application.setMessagingTimeout(focusReadTimeout);
+    switch (belonging(focused, application)) {
+    case Belonging::unknown:
+        return FocusJudgement::unknown;
+    case Belonging::outside: {
+        // A node outside the application's windows names the focus (the window as the toolkit
+        // under a browser sees it, as the window gets the keyboard back): the field keeps the
+        // focus for as long as it says so itself.
+        const AXResult<AXValue> still = accessibility.copyAttributeValue(*m_destination, QStringLiteral("AXFocused"));
+        if (still.ok()) {
+            return still.value().asBool() == true ? FocusJudgement::same : FocusJudgement::moved;
+        }
+        return still.error() == AXError::cannotComplete ? FocusJudgement::unknown : FocusJudgement::moved;
+    }
+    case Belonging::inside:
+        break;
+    }
+    const AXResult<AXValue> role = accessibility.copyAttributeValue(*m_destination, QStringLiteral("AXRole"));
+    if (!role.ok() && role.error() == AXError::cannotComplete) {
+        // Too busy to say whether the field is still there.
+        return FocusJudgement::unknown;
+    }
+    if (!role.ok() && role.error() == AXError::invalidUIElement) {
+        // The application made the field anew as it took the text in (a browser rebuilds an
+        // editable area it pastes into), so the field focused now is where the text went.
+        m_log.debug(QStringLiteral("the field of the paste was made anew"));
+        m_destination = focused;
+        return FocusJudgement::same;
+    }
+    if (isWithin(*m_destination, focused) || isWithin(focused, *m_destination)) {
+        // The focus went between the field and a part of it (a browser names the block it has
+        // just inserted into an editable area for a moment): still the same field.
+        m_destination = focused;
+        return FocusJudgement::same;
+    }
+    return FocusJudgement::moved;
 }
 
 bool TwoStepPaster::isWithin(const AXUIElement& element, const AXUIElement& container) const
@@ -327,35 +409,23 @@ void TwoStepPaster::pastePicture()
             guarded(Weak(m_self), [](TwoStepPaster& self) { self.pastePicture(); }));
         return;
     }
-    if (focused && m_destination && !(*focused == *m_destination)) {
-        const AXResult<AXValue> role
-            = m_platform.accessibility.copyAttributeValue(*m_destination, QStringLiteral("AXRole"));
-        if (!role.ok() && role.error() == AXError::cannotComplete && mayAskAgain()) {
-            // Too busy to say whether the field is still there: asked again for a while.
-            m_countdown = m_platform.scheduler.main().postAfter(destinationRetryInterval,
-                guarded(Weak(m_self), [](TwoStepPaster& self) { self.pastePicture(); }));
-            return;
-        }
-        if (!role.ok() && role.error() == AXError::invalidUIElement) {
-            // The application made the field anew as it took the text in (a browser rebuilds an
-            // editable area it pastes into), so the field focused now is where the text went.
-            m_log.debug(QStringLiteral("the field of the paste was made anew"));
-            m_destination = focused;
-        }
-    }
-    if (focused && m_destination && !(*focused == *m_destination)
-        && (isWithin(*m_destination, *focused) || isWithin(*focused, *m_destination))) {
-        // The focus went between the field and a part of it (a browser names the block it has
-        // just inserted into an editable area for a moment): still the same field.
-        m_destination = focused;
+    const FocusJudgement judgement
+        = focused && m_destination ? judgeFocus(*focused) : FocusJudgement::moved;
+    if (judgement == FocusJudgement::unknown && mayAskAgain()) {
+        // Too busy to say where the focus is: asked again for a while.
+        m_countdown = m_platform.scheduler.main().postAfter(destinationRetryInterval,
+            guarded(Weak(m_self), [](TwoStepPaster& self) { self.pastePicture(); }));
+        return;
     }
     m_destinationRetry.cancel();
     m_destinationRetry = TaskHandle {};
-    if (!focused || !(*focused == *m_destination)) {
+    if (judgement != FocusJudgement::same) {
         m_log.debug(!m_destination ? QStringLiteral("two-step given up: no field was found at the paste")
                 : !focused         ? QStringLiteral("two-step given up: the application did not say where its focus is")
-                                   : QStringLiteral("two-step given up: the focus moved from %1 to %2")
-                                 .arg(describe(*m_destination), describe(*focused)));
+                : judgement == FocusJudgement::unknown
+                ? QStringLiteral("two-step given up: the application did not say whether the focus is still in the field")
+                : QStringLiteral("two-step given up: the focus moved from %1 to %2")
+                      .arg(describe(*m_destination), describe(*focused)));
         abandon();
         return;
     }

@@ -42,7 +42,11 @@ class PasteboardWriter;
 // names none at that moment, it is asked again every destinationRetryInterval until the picture
 // is due: on X11 the key tap is a keyboard grab, which takes the focus from the application while
 // it holds the key, and the application gets it back only after it has fetched the text from us,
-// so the answer comes on a later turn of our own main loop.
+// so the answer comes on a later turn of our own main loop. Only an element in one of the
+// application's own windows is taken for the field: as its window gets the keyboard back, a
+// browser may name for a moment a node that the GUI toolkit under it keeps for the window, outside
+// the browser's own tree. Such a node named as the focus when the picture is due is no move
+// either, as long as the field still says it has the focus.
 //
 // Where the desktop tells when another program asks for our clipboard, nothing is replaced
 // before the application has taken it: the picture goes up only once the application has asked
@@ -133,7 +137,20 @@ private:
     void restoreCombined();
     void housekeepingTick();
     void appActivated();
+    // The element the front application says has the keyboard focus, wherever it lies.
     std::optional<AXUIElement> focusedElementOfFrontApp() const;
+    // The same, but only when it lies in one of the application's own windows: some toolkits name
+    // a node of their own for the window as focused for a moment (a browser's window as the GUI
+    // toolkit under it sees it, beside the browser's own tree), and the text did not go there.
+    std::optional<AXUIElement> focusedFieldOfFrontApp() const;
+    enum class Belonging { inside, outside, unknown };
+    // Whether `element` lies in a window of `application`'s own tree (or is one); unknown while
+    // the application is too busy to say.
+    Belonging belonging(const AXUIElement& element, const AXUIElement& application) const;
+    enum class FocusJudgement { same, moved, unknown };
+    // Whether `focused`, which the application names now, is still the field the text went to;
+    // may take a part of the field or a field made anew as the destination.
+    FocusJudgement judgeFocus(const AXUIElement& focused);
     // Whether `container` is among the first maxFieldDepth ancestors of `element`.
     bool isWithin(const AXUIElement& element, const AXUIElement& container) const;
     // The element's role and title, for the log.

@@ -405,6 +405,72 @@ TEST_F(TwoStepPasterTest, TheFocusOnAPartOfTheFieldIsTheField)
     EXPECT_EQ(postedPastes(), 1);
 }
 
+// A browser's window as the GUI toolkit under it sees it: a node of the same application outside
+// its own tree (its own application node has no parent), which names itself focused for a moment
+// as the window gets the keyboard back. When it is named at the paste, the field is looked for
+// again; when it is named as the picture is due, the field still has the focus as long as it says
+// so itself.
+struct ForeignFocusCase {
+    std::string name;
+    bool atThePaste; // named at the paste (else as the picture is due)
+    bool fieldStillFocused;
+    std::string board;
+    int pastes;
+};
+
+void PrintTo(const ForeignFocusCase& focus, std::ostream* out) { *out << focus.name; }
+
+class TwoStepPasterForeignFocusTest : public TwoStepPasterTest,
+                                      public testing::WithParamInterface<ForeignFocusCase> {
+protected:
+    void focusOn(const QString& name)
+    {
+        sim::SimAccessibility& accessibility = m_fixture.sim->accessibility();
+        accessibility.setAttribute(QStringLiteral("editor"), QStringLiteral("AXFocusedUIElement"),
+            AXValue::fromElement(accessibility.element(name)));
+    }
+};
+
+TEST_P(TwoStepPasterForeignFocusTest, IsNotTheFocusMovingAwayFromTheField)
+{
+    sim::SimAccessibility& accessibility = m_fixture.sim->accessibility();
+    accessibility.graft(QStringLiteral("editor"), QStringLiteral(R"(AXApplication title="text-editor" #toolkit
+  AXWindow title="Notes" #toolkitWindow
+    AXGroup #toolkitFocus)"));
+    accessibility.setAttributeProvider(
+        QStringLiteral("toolkit"), QStringLiteral("AXParent"), []() -> AXResult<AXValue> { return AXError::noValue; });
+    accessibility.setAttribute(QStringLiteral("toolkitFocus"), QStringLiteral("AXFocused"), AXValue::fromBool(true));
+    accessibility.setAttribute(
+        QStringLiteral("body"), QStringLiteral("AXFocused"), AXValue::fromBool(GetParam().fieldStillFocused));
+    armPlim();
+    if (GetParam().atThePaste) {
+        focusOn(QStringLiteral("toolkitFocus"));
+        userPresses();
+        EXPECT_FALSE(paster().hasDestination());
+        EXPECT_TRUE(paster().isLookingForDestination());
+        focusOn(QStringLiteral("body"));
+        m_fixture.advance(0.05);
+        EXPECT_TRUE(paster().hasDestination());
+    } else {
+        userPresses();
+        ASSERT_TRUE(paster().hasDestination());
+        focusOn(QStringLiteral("toolkitFocus"));
+    }
+    m_fixture.advance(0.3);
+    EXPECT_EQ(board(), GetParam().board);
+    EXPECT_EQ(postedPastes(), GetParam().pastes);
+    m_fixture.advance(2);
+    EXPECT_EQ(postedPastes(), GetParam().pastes) << "the picture was pasted twice";
+    EXPECT_TRUE(holdsNothing());
+}
+
+INSTANTIATE_TEST_SUITE_P(ForeignFocus, TwoStepPasterForeignFocusTest,
+    testing::Values(ForeignFocusCase { "at_the_paste", true, true, "picture", 1 },
+        ForeignFocusCase { "as_the_picture_is_due", false, true, "picture", 1 },
+        // The field no longer says it has the focus: it went somewhere, the picture is dropped.
+        ForeignFocusCase { "as_the_picture_is_due_and_the_field_lost_it", false, false, "text", 0 }),
+    [](const testing::TestParamInfo<ForeignFocusCase>& info) { return info.param.name; });
+
 TEST_F(TwoStepPasterTest, AnotherApplicationInFrontWhileTheFieldIsSoughtDropsTheSequence)
 {
     sim::SimAccessibility& accessibility = m_fixture.sim->accessibility();
