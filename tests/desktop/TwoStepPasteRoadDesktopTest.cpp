@@ -9,6 +9,7 @@
 // picture as a data address, which it decodes). Runs inside the virtual desktop (scripts/vdesk)
 // with a window manager (openbox).
 #include "FirefoxBrowser.h"
+#include "TwoStepPasteChecks.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -210,29 +211,15 @@ protected:
             << pageEvents().toStdString();
         ASSERT_TRUE(state);
         const QString& markup = state->markup;
-        EXPECT_EQ(markup.count(QStringLiteral("[/Context]")), 1)
-            << markup.toStdString() << "\nthe page saw: " << pageEvents().toStdString();
+        const std::string shown = markup.toStdString() + "\nthe page saw: " + pageEvents().toStdString();
+        test::expectTextOnceThenPicture(markup, markup.indexOf(QStringLiteral("<img")), shown);
         EXPECT_TRUE(markup.contains(FirefoxBrowser::firstParagraph)) << markup.toStdString();
         EXPECT_EQ(state->pictures().size(), 1) << markup.toStdString();
-        const qsizetype textAt = markup.indexOf(QStringLiteral("[/Context]"));
-        const qsizetype pictureAt = markup.indexOf(QStringLiteral("<img"));
-        EXPECT_TRUE(textAt >= 0 && pictureAt > textAt) << "the picture is not after the text: " << markup.toStdString();
         const QImage pasted = state->firstPicture();
         ASSERT_FALSE(pasted.isNull()) << "the area's picture is no picture the test can read: "
                                       << state->pictures().join(u' ').left(200).toStdString();
-
-        QStringList targets;
-        EXPECT_TRUE(waitFor([&] {
-            targets = clipboardTargets();
-            return targets.contains(QStringLiteral("image/png")) && targets.contains(QStringLiteral("UTF8_STRING"));
-        })) << "the clipboard offers: "
-            << targets.join(u' ').toStdString();
-        EXPECT_EQ(QString::fromUtf8(clipboardOut(QStringLiteral("UTF8_STRING"))), plim);
-        QImage restored;
-        ASSERT_TRUE(restored.loadFromData(clipboardOut(QStringLiteral("image/png")), "PNG"));
-        EXPECT_EQ(pasted.size(), restored.size());
-        EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), restored.convertToFormat(QImage::Format_RGB32))
-            << "the area shows another picture than the plim's";
+        const QImage restored = test::expectTextAndPictureBackOnTheClipboard(plim, 15000);
+        test::expectSamePicture(pasted, restored);
         // Nothing came after the picture: no second paste of anything.
         EXPECT_EQ(latestArea()->markup, markup);
     }

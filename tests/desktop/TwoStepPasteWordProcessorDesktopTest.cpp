@@ -7,6 +7,7 @@
 // the picture stands and the picture's bytes). Runs inside the virtual desktop (scripts/vdesk)
 // with a window manager (openbox).
 #include "PlimProgramFixture.h"
+#include "TwoStepPasteChecks.h"
 
 #include <QFile>
 #include <QImage>
@@ -315,37 +316,22 @@ TEST_P(TwoStepPasteWordProcessorDesktopTest, TheTextThenThePictureLandInTheDocum
     }
 
     // The sequence ends with text and picture back on the clipboard together.
-    QStringList targets;
-    EXPECT_TRUE(waitFor(
-        [&] {
-            targets = clipboardTargets();
-            return targets.contains(QStringLiteral("image/png")) && targets.contains(QStringLiteral("UTF8_STRING"));
-        },
-        30000))
-        << "the clipboard offers: " << targets.join(u' ').toStdString() << "\nthe program's log:\n"
-        << programErrors().right(3000).toStdString();
-    EXPECT_EQ(QString::fromUtf8(clipboardOut(QStringLiteral("UTF8_STRING"))), plim);
-    QImage restored;
-    EXPECT_TRUE(restored.loadFromData(clipboardOut(QStringLiteral("image/png")), "PNG"));
+    const QImage restored = test::expectTextAndPictureBackOnTheClipboard(
+        plim, 30000, "\nthe program's log:\n" + programErrors().right(3000).toStdString());
 
     const std::optional<SavedDocument> document = m_words.save();
     ASSERT_TRUE(document) << "AbiWord did not save the document";
     const QString& text = document->text;
-    EXPECT_EQ(text.count(QStringLiteral("[Context]")), 1) << text.toStdString();
-    EXPECT_EQ(text.count(QStringLiteral("[/Context]")), 1) << text.toStdString();
+    const qsizetype pictureAt = text.indexOf(SavedDocument::pictureMark);
+    test::expectTextOnceThenPicture(text, pictureAt, text.toStdString());
     EXPECT_TRUE(text.contains(QStringLiteral("Sample label"))) << text.toStdString();
     ASSERT_EQ(document->pictures.size(), 1u) << text.toStdString();
-    const qsizetype textEnd = text.indexOf(QStringLiteral("[/Context]"));
-    const qsizetype pictureAt = text.indexOf(SavedDocument::pictureMark);
-    EXPECT_TRUE(textEnd >= 0 && pictureAt > textEnd) << "the picture is not after the text: " << text.toStdString();
     // Only blank space between the text's end and the picture: nothing was pasted in between.
+    const qsizetype textEnd = text.indexOf(QStringLiteral("[/Context]"));
     EXPECT_TRUE(text.mid(textEnd + 10, pictureAt - textEnd - 10).trimmed().isEmpty()) << text.toStdString();
     QImage pasted;
     ASSERT_TRUE(pasted.loadFromData(document->pictures.front(), "PNG")) << "the document's picture is no PNG";
-    EXPECT_FALSE(restored.isNull());
-    EXPECT_EQ(pasted.size(), restored.size());
-    EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), restored.convertToFormat(QImage::Format_RGB32))
-        << "the document shows another picture than the plim's";
+    test::expectSamePicture(pasted, restored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TwoStepPasteWordProcessorDesktopTest,
