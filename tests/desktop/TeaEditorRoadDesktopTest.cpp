@@ -1,7 +1,8 @@
 // The main road in TEA, a Qt 5 text editor from Debian that keeps its documents in tabs inside a
 // splitter, on a real X server and driven only from outside the program: the editor opens a file
 // of three paragraphs, the pointer rests on one with nothing selected and the copy key plims that
-// paragraph. Its text view shows on the accessibility bus as a text with the text interface, inside
+// paragraph; the picture key plims it with its picture, and the paste key pastes the plim into the
+// editor. Its text view shows on the accessibility bus as a text with the text interface, inside
 // a splitter, layered panes and fillers; its viewport and scroll bar holders are unnamed fillers
 // among the text view's children, and the bridge's hit test ends on the viewport.
 // Runs inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
@@ -122,6 +123,50 @@ TEST_F(TeaEditorRoadDesktopTest, TheCopyKeyOnABlankLineLeavesTheProgramFreeForTh
         },
         4000))
         << "the clipboard holds: " << text.toStdString() << "\nlog:\n" << programErrors().toStdString();
+}
+
+// The picture key over a paragraph: the plim of that paragraph comes first, and the program made
+// it with the picture that follows with the user's paste.
+TEST_F(TeaEditorRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOfIt)
+{
+    const std::optional<AXUIElement> area = openEditor();
+    ASSERT_TRUE(area);
+    launch();
+    const std::optional<Point> point = startOfText(*area, 2);
+    ASSERT_TRUE(point) << "the editor gives no bounds for its characters";
+    ASSERT_TRUE(test::setClipboardText("before the picture key"));
+    ASSERT_TRUE(aimAndPress(int(point->x), int(point->y), QStringLiteral("s")));
+    const QString text = test::waitForContextText();
+    SCOPED_TRACE("log:\n" + programErrors().toStdString());
+    m_editor.expectPlimOf(text, secondParagraph, QStringLiteral("Source: TEA\n"));
+    EXPECT_TRUE(waitFor([&] { return programErrors().contains("plim ok kind=element image=1"); }))
+        << "the plim was made without its picture";
+}
+
+// The paste key over a paragraph: the plim of that paragraph goes into the editor's own text at
+// its cursor, once, and the rest of the text stays as it was.
+TEST_F(TeaEditorRoadDesktopTest, ThePasteKeyPastesThePlimIntoTheEditorAtItsCursor)
+{
+    const std::optional<AXUIElement> area = openEditor();
+    ASSERT_TRUE(area);
+    launch();
+    const std::optional<Point> point = startOfText(*area, 2);
+    ASSERT_TRUE(point) << "the editor gives no bounds for its characters";
+    const QString before = atspitest::stringOf(accessibility(), *area, QStringLiteral("AXValue")).value_or(QString());
+    ASSERT_TRUE(before.contains(secondParagraph));
+    ASSERT_TRUE(test::setClipboardText("before the paste key"));
+    ASSERT_TRUE(aimAndPress(int(point->x), int(point->y), QStringLiteral("v")));
+    const QString plim = test::waitForContextText();
+    SCOPED_TRACE("log:\n" + programErrors().toStdString());
+    m_editor.expectPlimOf(plim, secondParagraph, QStringLiteral("Source: TEA\n"));
+    QString after;
+    EXPECT_TRUE(waitFor([&] {
+        after = atspitest::stringOf(accessibility(), *area, QStringLiteral("AXValue")).value_or(QString());
+        return after.contains(QStringLiteral("[/Context]"));
+    })) << "nothing was pasted into the editor";
+    EXPECT_EQ(after.count(QStringLiteral("[/Context]")), 1) << after.toStdString();
+    EXPECT_TRUE(after.contains(plim)) << after.toStdString();
+    EXPECT_EQ(after.size(), before.size() + plim.size()) << after.toStdString();
 }
 
 } // namespace
