@@ -65,14 +65,7 @@ TEST_F(FocusAfterPlimDesktopTest, ThePlimLeavesTheKeyboardFocusWithTheApplicatio
         EXPECT_TRUE(test::waitForContextText().contains(QStringLiteral("\"Sample label\"")));
         EXPECT_TRUE(waitFor([&] { return shownWindowWith(QStringLiteral("Sample label")).has_value(); }))
             << "no preview panel showed the plim";
-        EXPECT_TRUE(waitFor([&] {
-            for (const QString& recorded : recordedTexts()) {
-                if (recorded.contains(QStringLiteral("Sample label"))) {
-                    return true;
-                }
-            }
-            return false;
-        })) << "the plim never reached the history";
+        EXPECT_TRUE(recordsTextWith(QStringLiteral("Sample label"))) << "the plim never reached the history";
         // The history's list follows the new copy (the second one counts as a copy of the first)
         // a moment after it is kept.
         const bool moved = waitFor(

@@ -36,14 +36,7 @@ TEST_F(MainRoadDesktopTest, TheCopyKeyOverALabelCopiesItsTextWithTheContext)
     if (panel) {
         EXPECT_GT(panel->minY(), 116.0) << "the panel covers the label it hangs from";
     }
-    EXPECT_TRUE(waitFor([&] {
-        for (const QString& recorded : recordedTexts()) {
-            if (recorded.contains(QStringLiteral("Sample label"))) {
-                return true;
-            }
-        }
-        return false;
-    })) << "the plim never reached the history";
+    EXPECT_TRUE(recordsTextWith(QStringLiteral("Sample label"))) << "the plim never reached the history";
 }
 
 } // namespace

@@ -382,6 +382,15 @@ protected:
         return texts;
     }
 
+    // Whether a clip whose preview holds `text` reaches the history within the usual wait.
+    bool recordsTextWith(const QString& text)
+    {
+        return waitFor([&] {
+            const std::vector<QString> texts = recordedTexts();
+            return std::any_of(texts.cbegin(), texts.cend(), [&](const QString& recorded) { return recorded.contains(text); });
+        });
+    }
+
     // The frame of a window the program shows now that holds a text element with `text` in it,
     // read from outside through the accessibility bus as a screen reader reads it (a window the
     // program has hidden is not on the bus); none while there is no such window.

@@ -18,37 +18,16 @@ using test::xdotool;
 const QString& firstParagraph = QtTextEditor::firstParagraph;
 const QString& secondParagraph = QtTextEditor::secondParagraph;
 
-class QtEditorRoadDesktopTest : public test::PlimProgramFixture {
+// Its settings go to the test's folder.
+class QtEditorRoadDesktopTest : public test::QtTextEditorRoadFixture {
 protected:
     QtEditorRoadDesktopTest()
-        : PlimProgramFixture(WindowManager::openbox)
+        : QtTextEditorRoadFixture(QtTextEditor::Kind { QStringLiteral("featherpad"), { QStringLiteral("--standalone") },
+              [](QProcessEnvironment& environment, const QTemporaryDir& folder) {
+                  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+              },
+              800, false })
     {
-    }
-
-    void SetUp() override
-    {
-        PlimProgramFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        if (!m_editor.installed()) {
-            GTEST_SKIP() << "featherpad is not installed (scripts/setup installs it)";
-        }
-    }
-
-    void TearDown() override
-    {
-        m_editor.stop();
-        PlimProgramFixture::TearDown();
-    }
-
-    // Opens the file of the paragraphs in the editor at (100, 100), in front; its text area on
-    // the accessibility bus, or none (with the reason as a test failure).
-    std::optional<AXUIElement> openEditor() { return m_editor.open(accessibility()); }
-
-    std::optional<Point> startOfText(const AXUIElement& area, int linesDown = 0)
-    {
-        return QtTextEditor::startOfText(accessibility(), area, linesDown);
     }
 
     void expectPlimOf(const QString& paragraph)
@@ -58,13 +37,6 @@ protected:
         EXPECT_TRUE(waitFor([&] { return !(recorded = recordedTexts()).empty(); }))
             << "the plim never reached the history";
     }
-
-    // Its settings go to the test's folder.
-    QtTextEditor m_editor { QtTextEditor::Kind { QStringLiteral("featherpad"), { QStringLiteral("--standalone") },
-        [](QProcessEnvironment& environment, const QTemporaryDir& folder) {
-            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
-        },
-        800, false } };
 };
 
 TEST_F(QtEditorRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheTextUnderThePointerWithTheEditorAndItsFile)

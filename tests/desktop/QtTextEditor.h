@@ -50,6 +50,7 @@ public:
     ~QtTextEditor() { stop(); }
 
     bool installed() const { return !QStandardPaths::findExecutable(m_kind.program).isEmpty(); }
+    const QString& program() const { return m_kind.program; }
 
     void stop()
     {
@@ -163,6 +164,45 @@ private:
     Kind m_kind;
     QTemporaryDir m_folder;
     QProcess m_process;
+};
+
+// The program under test beside one such editor, under openbox: skipped where the editor is not
+// installed, the editor stopped before the program.
+class QtTextEditorRoadFixture : public PlimProgramFixture {
+protected:
+    explicit QtTextEditorRoadFixture(QtTextEditor::Kind kind)
+        : PlimProgramFixture(WindowManager::openbox)
+        , m_editor(std::move(kind))
+    {
+    }
+
+    void SetUp() override
+    {
+        PlimProgramFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (!m_editor.installed()) {
+            GTEST_SKIP() << m_editor.program().toStdString() << " is not installed (scripts/setup installs it)";
+        }
+    }
+
+    void TearDown() override
+    {
+        m_editor.stop();
+        PlimProgramFixture::TearDown();
+    }
+
+    // Opens the file of the three paragraphs in the editor at (100, 100), in front; its text view
+    // on the accessibility bus, or none (with the reason as a test failure).
+    std::optional<AXUIElement> openEditor() { return m_editor.open(accessibility()); }
+
+    std::optional<Point> startOfText(const AXUIElement& area, int linesDown = 0)
+    {
+        return QtTextEditor::startOfText(accessibility(), area, linesDown);
+    }
+
+    QtTextEditor m_editor;
 };
 
 } // namespace plim::test

@@ -141,14 +141,7 @@ protected:
                 from = std::max(from, at);
             }
         }
-        EXPECT_TRUE(waitFor([&] {
-            for (const QString& recorded : recordedTexts()) {
-                if (recorded.contains(LongListSample::rowText(first))) {
-                    return true;
-                }
-            }
-            return false;
-        })) << "the region never reached the history";
+        EXPECT_TRUE(recordsTextWith(LongListSample::rowText(first))) << "the region never reached the history";
     }
 
     LongListSample m_list;

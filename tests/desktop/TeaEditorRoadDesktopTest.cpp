@@ -19,49 +19,20 @@ const QString& firstParagraph = QtTextEditor::firstParagraph;
 const QString& secondParagraph = QtTextEditor::secondParagraph;
 const QString& thirdParagraph = QtTextEditor::thirdParagraph;
 
-class TeaEditorRoadDesktopTest : public test::PlimProgramFixture {
+// It keeps its settings in a home of its own, whatever XDG_CONFIG_HOME says. Without --m it runs
+// as one instance per machine, and a shared memory segment that a killed instance left behind
+// makes every later start end at once. The window is wide enough that no paragraph wraps.
+class TeaEditorRoadDesktopTest : public test::QtTextEditorRoadFixture {
 protected:
     TeaEditorRoadDesktopTest()
-        : PlimProgramFixture(WindowManager::openbox)
+        : QtTextEditorRoadFixture(QtTextEditor::Kind { QStringLiteral("tea"), { QStringLiteral("--m") },
+              [](QProcessEnvironment& environment, const QTemporaryDir& folder) {
+                  QDir().mkpath(folder.filePath(QStringLiteral("home")));
+                  environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
+              },
+              1100, true })
     {
     }
-
-    void SetUp() override
-    {
-        PlimProgramFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        if (!m_editor.installed()) {
-            GTEST_SKIP() << "tea is not installed (scripts/setup installs it)";
-        }
-    }
-
-    void TearDown() override
-    {
-        m_editor.stop();
-        PlimProgramFixture::TearDown();
-    }
-
-    // Opens the file of the three paragraphs in the editor at (100, 100), 1100 wide, in front; its
-    // text view on the accessibility bus, or none (with the reason as a test failure).
-    std::optional<AXUIElement> openEditor() { return m_editor.open(accessibility()); }
-
-    std::optional<Point> startOfText(const AXUIElement& area, int linesDown = 0)
-    {
-        return QtTextEditor::startOfText(accessibility(), area, linesDown);
-    }
-
-    // It keeps its settings in a home of its own, whatever XDG_CONFIG_HOME says. Without --m it
-    // runs as one instance per machine, and a shared memory segment that a killed instance left
-    // behind makes every later start end at once. The window is wide enough that no paragraph
-    // wraps.
-    QtTextEditor m_editor { QtTextEditor::Kind { QStringLiteral("tea"), { QStringLiteral("--m") },
-        [](QProcessEnvironment& environment, const QTemporaryDir& folder) {
-            QDir().mkpath(folder.filePath(QStringLiteral("home")));
-            environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
-        },
-        1100, true } };
 };
 
 // The pointer on each paragraph in turn, nothing selected: the copy key plims that paragraph alone,
