@@ -33,6 +33,24 @@ protected:
               1100, true })
     {
     }
+
+    // `key` pressed with the pointer at the start of the text's line `linesDown`, which holds
+    // `paragraph`: the plim on the clipboard, checked to be of that paragraph alone, from the
+    // editor and its file.
+    QString plimOf(const AXUIElement& area, int linesDown, const QString& paragraph, const QString& key)
+    {
+        const std::optional<Point> point = startOfText(area, linesDown);
+        EXPECT_TRUE(point) << "the editor gives no bounds for its characters";
+        if (!point) {
+            return {};
+        }
+        EXPECT_TRUE(test::setClipboardText("before the key"));
+        EXPECT_TRUE(aimAndPress(int(point->x), int(point->y), key));
+        const QString text = test::waitForContextText();
+        SCOPED_TRACE("log:\n" + programErrors().toStdString());
+        m_editor.expectPlimOf(text, paragraph, QStringLiteral("Source: TEA\n"));
+        return text;
+    }
 };
 
 // The pointer on each paragraph in turn, nothing selected: the copy key plims that paragraph alone,
@@ -52,14 +70,8 @@ TEST_F(TeaEditorRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheParagraphU
     launch();
     for (const Case& each : cases) {
         SCOPED_TRACE(each.paragraph.toStdString());
-        const std::optional<Point> point = startOfText(*area, each.linesDown);
-        ASSERT_TRUE(point) << "the editor gives no bounds for its characters";
-        ASSERT_TRUE(test::setClipboardText("before the copy key"));
-        ASSERT_TRUE(aimAndPress(int(point->x), int(point->y), QStringLiteral("c")));
-        const QString text = test::waitForContextText();
-        SCOPED_TRACE("log:\n" + programErrors().toStdString());
-        m_editor.expectPlimOf(text, each.paragraph, QStringLiteral("Source: TEA\n"));
-        if (HasFatalFailure()) {
+        plimOf(*area, each.linesDown, each.paragraph, QStringLiteral("c"));
+        if (HasFailure()) {
             return;
         }
     }
@@ -103,13 +115,7 @@ TEST_F(TeaEditorRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureO
     const std::optional<AXUIElement> area = openEditor();
     ASSERT_TRUE(area);
     launch();
-    const std::optional<Point> point = startOfText(*area, 2);
-    ASSERT_TRUE(point) << "the editor gives no bounds for its characters";
-    ASSERT_TRUE(test::setClipboardText("before the picture key"));
-    ASSERT_TRUE(aimAndPress(int(point->x), int(point->y), QStringLiteral("s")));
-    const QString text = test::waitForContextText();
-    SCOPED_TRACE("log:\n" + programErrors().toStdString());
-    m_editor.expectPlimOf(text, secondParagraph, QStringLiteral("Source: TEA\n"));
+    plimOf(*area, 2, secondParagraph, QStringLiteral("s"));
     EXPECT_TRUE(waitFor([&] { return programErrors().contains("plim ok kind=element image=1"); }))
         << "the plim was made without its picture";
 }
@@ -121,15 +127,10 @@ TEST_F(TeaEditorRoadDesktopTest, ThePasteKeyPastesThePlimIntoTheEditorAtItsCurso
     const std::optional<AXUIElement> area = openEditor();
     ASSERT_TRUE(area);
     launch();
-    const std::optional<Point> point = startOfText(*area, 2);
-    ASSERT_TRUE(point) << "the editor gives no bounds for its characters";
     const QString before = atspitest::stringOf(accessibility(), *area, QStringLiteral("AXValue")).value_or(QString());
     ASSERT_TRUE(before.contains(secondParagraph));
-    ASSERT_TRUE(test::setClipboardText("before the paste key"));
-    ASSERT_TRUE(aimAndPress(int(point->x), int(point->y), QStringLiteral("v")));
-    const QString plim = test::waitForContextText();
-    SCOPED_TRACE("log:\n" + programErrors().toStdString());
-    m_editor.expectPlimOf(plim, secondParagraph, QStringLiteral("Source: TEA\n"));
+    const QString plim = plimOf(*area, 2, secondParagraph, QStringLiteral("v"));
+    ASSERT_FALSE(HasFailure());
     QString after;
     EXPECT_TRUE(waitFor([&] {
         after = atspitest::stringOf(accessibility(), *area, QStringLiteral("AXValue")).value_or(QString());
