@@ -78,6 +78,18 @@ bool xdotool(const QStringList& arguments)
     return run(QStringLiteral("xdotool"), arguments);
 }
 
+// Shows `edit` as a window of ours titled `title` and gives it the keyboard; whether Qt then says
+// one of our windows has the focus.
+bool showWithTheFocus(QLineEdit& edit, const QString& title)
+{
+    edit.setWindowTitle(title);
+    edit.show();
+    edit.activateWindow();
+    xdotool({ QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"), title,
+        QStringLiteral("windowactivate"), QStringLiteral("--sync") });
+    return waitFor([&] { return QGuiApplication::focusWindow() != nullptr; });
+}
+
 // The user's keyboard, typing through XTest key by key: xdotool adds modifiers of its own to
 // reach some keysyms, which would blur what a test of modifier sides sees.
 class Keyboard {
@@ -475,12 +487,7 @@ INSTANTIATE_TEST_SUITE_P(Table, X11InputMappingTest,
 TEST_F(X11InputTest, LocalMonitorSeesOurWindowsKeysAndMaySwallowThem)
 {
     QLineEdit edit;
-    edit.setWindowTitle(QStringLiteral("plim local keys"));
-    edit.show();
-    edit.activateWindow();
-    xdotool({ QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-        QStringLiteral("plim local keys"), QStringLiteral("windowactivate"), QStringLiteral("--sync") });
-    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() != nullptr; }))
+    ASSERT_TRUE(showWithTheFocus(edit, QStringLiteral("plim local keys")))
         << QGuiApplication::platformName().toStdString() << " active: " << activeWindowName().toStdString();
 
     constexpr std::uint16_t keyX = 7;
@@ -509,12 +516,7 @@ TEST_F(X11InputTest, AKeyRightAfterAnotherWindowTookOurFocusIsTheGlobalMonitors)
 {
     const std::uint32_t other = createWindow({ .geometry = QRect(500, 300, 200, 120), .title = "plim other window" });
     QLineEdit edit;
-    edit.setWindowTitle(QStringLiteral("plim focus leaves"));
-    edit.show();
-    edit.activateWindow();
-    xdotool({ QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-        QStringLiteral("plim focus leaves"), QStringLiteral("windowactivate"), QStringLiteral("--sync") });
-    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() != nullptr; }))
+    ASSERT_TRUE(showWithTheFocus(edit, QStringLiteral("plim focus leaves")))
         << " active: " << activeWindowName().toStdString();
 
     constexpr std::uint16_t keyX = 7;
