@@ -1,10 +1,12 @@
 #include "platform/linux/AtspiHitTest.h"
 
+#include "platform/linux/AtspiChildAtPoint.h"
 #include "platform/linux/AtspiElementRef.h"
 
 #include <atspi/atspi-constants.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace plim {
@@ -13,8 +15,6 @@ namespace {
 
 // Deeper than any real interface; guards against objects that answer themselves or loop.
 constexpr int deepestLevel = 128;
-// Children looked at one by one where the toolkit stops; a list of thousands is not walked.
-constexpr std::size_t mostChildrenByExtents = 400;
 // Wrappers without a frame looked through, one inside the other, before giving up.
 constexpr int mostPlacelessLevels = 2;
 
@@ -23,6 +23,72 @@ double mismatch(const Rect& a, const Rect& b)
     return std::abs(a.minX() - b.minX()) + std::abs(a.minY() - b.minY()) + std::abs(a.width() - b.width())
         + std::abs(a.height() - b.height());
 }
+
+// The objects below one object as the search by frames sees them, each asked of the bus once.
+class BusTree {
+public:
+    using Node = AtspiWire::ObjectPath;
+
+    explicit BusTree(AtspiObject& top)
+        : m_top(top)
+    {
+    }
+
+    Node node() const { return Node { m_top.busName(), m_top.path() }; }
+
+    std::optional<std::vector<Node>> children(const Node& node)
+    {
+        AXResult<std::vector<Node>> children = object(node).children();
+        if (!children.ok()) {
+            return std::nullopt;
+        }
+        return std::move(children.value());
+    }
+
+    std::optional<Rect> frame(const Node& node)
+    {
+        const AXResult<Rect> frame = object(node).extents();
+        // Sizes as the toolkit gave them: -1 by -1 is its word for "nowhere".
+        if (!frame.ok() || frame.value().size.width <= 0 || frame.value().size.height <= 0) {
+            return std::nullopt;
+        }
+        return frame.value();
+    }
+
+    bool showing(const Node& node)
+    {
+        const AXResult<AtspiStates> states = object(node).states();
+        return states.ok() && states.value().has(ATSPI_STATE_SHOWING);
+    }
+
+    bool selected(const Node& node)
+    {
+        const AXResult<AtspiStates> states = object(node).states();
+        return states.ok() && states.value().has(ATSPI_STATE_SELECTED);
+    }
+
+    bool pageTab(const Node& node)
+    {
+        const AXResult<std::uint32_t> role = object(node).role();
+        return role.ok() && role.value() == ATSPI_ROLE_PAGE_TAB;
+    }
+
+private:
+    AtspiObject& object(const Node& node)
+    {
+        if (node.second == m_top.path()) {
+            return m_top;
+        }
+        auto found = m_objects.find(node.second);
+        if (found == m_objects.end()) {
+            found = m_objects.emplace(node.second, m_top.other(node)).first;
+        }
+        return found->second;
+    }
+
+    AtspiObject& m_top;
+    std::map<QString, AtspiObject> m_objects;
+};
 
 } // namespace
 
@@ -121,40 +187,8 @@ AXResult<AtspiHitTest::Window> AtspiHitTest::windowAt(
 std::optional<AtspiWire::ObjectPath> AtspiHitTest::childByExtents(
     AtspiObject& object, Point point, int placelessLevels)
 {
-    const AXResult<std::vector<AtspiWire::ObjectPath>> children = object.children();
-    if (!children.ok() || children.value().size() > mostChildrenByExtents) {
-        return std::nullopt;
-    }
-    // Later children are drawn over earlier ones. The frame is asked first: most children lie
-    // away from the point, and whether one shows is asked only of those that may hold it.
-    const auto showing = [](AtspiObject& candidate) {
-        const AXResult<AtspiStates> states = candidate.states();
-        return states.ok() && states.value().has(ATSPI_STATE_SHOWING);
-    };
-    for (auto child = children.value().rbegin(); child != children.value().rend(); ++child) {
-        AtspiObject candidate = object.other(*child);
-        const AXResult<Rect> frame = candidate.extents();
-        // Sizes as the toolkit gave them: -1 by -1 is its word for "nowhere".
-        if (frame.ok() && frame.value().size.width > 0 && frame.value().size.height > 0) {
-            if (frame.value().contains(point) && showing(candidate)) {
-                return *child;
-            }
-            continue;
-        }
-        if (!showing(candidate)) {
-            continue;
-        }
-        // A showing child with no place of its own wraps what it shows (a notebook's page whose
-        // tab is hidden answers -1 for its frame): what lies under the point is found among its
-        // children.
-        if (placelessLevels > 0) {
-            if (std::optional<AtspiWire::ObjectPath> inside
-                = childByExtents(candidate, point, placelessLevels - 1)) {
-                return inside;
-            }
-        }
-    }
-    return std::nullopt;
+    BusTree tree(object);
+    return AtspiChildAtPoint<BusTree>(tree, point).below(tree.node(), placelessLevels);
 }
 
 std::optional<AtspiWire::ObjectPath> AtspiHitTest::textViewOfViewport(AtspiObject& object)
