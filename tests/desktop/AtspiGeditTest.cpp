@@ -62,6 +62,67 @@ TEST_F(AtspiGeditTest, TheElementAtAPointInTheTextViewIsTheViewThroughTheTabbedC
     }
 }
 
+TEST_F(AtspiGeditTest, WithTwoDocumentsTheElementAtAPointIsTheChosenDocumentsView)
+{
+    // A second document opened into the same window: the container shows its tabs now, and each
+    // page answers the frame of its tab only, while its view lies below the tabs.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("second.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("The second document.\n") > 0);
+    file.close();
+    QProcess opener;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    opener.setProcessEnvironment(environment);
+    // Handed to the running editor, which opens it as a tab of its active window.
+    opener.start(QStringLiteral("gedit"), { file.fileName() });
+    ASSERT_TRUE(opener.waitForStarted(5000));
+    const AXResult<AXValue> window = backend->copyAttributeValue(*view, QStringLiteral("AXWindow"));
+    ASSERT_TRUE(window.ok() && window->asElement());
+    const auto shownView = [&](const QString& start) {
+        return findElement(
+            *backend, *window->asElement(),
+            [&](const AXUIElement& element) {
+                const std::optional<Rect> frame = frameOf(*backend, element);
+                return stringOf(*backend, element, QStringLiteral("AXRole")) == QStringLiteral("AXTextArea")
+                    && frame && frame->minX() >= 0 && frame->minY() >= 0
+                    && stringOf(*backend, element, QStringLiteral("AXValue")).value_or(QString()).startsWith(start);
+            },
+            3000);
+    };
+    const auto expectHit = [&](const AXUIElement& expected, const char* what) {
+        const std::optional<Point> middle = test::GeditEditor::middleOf(*backend, expected, AXRange { 2, 4 });
+        ASSERT_TRUE(middle) << what;
+        const AXResult<AXUIElement> hit
+            = backend->copyElementAtPosition(backend->createSystemWide(), float(middle->x), float(middle->y));
+        ASSERT_TRUE(hit.ok()) << what << ": " << int(hit.error());
+        EXPECT_EQ(hit.value(), expected) << what << ": stopped at a "
+                                         << stringOf(*backend, hit.value(), QStringLiteral("AXRole"))
+                                                .value_or(QStringLiteral("?"))
+                                                .toStdString();
+    };
+
+    std::optional<AXUIElement> second;
+    ASSERT_TRUE(waitFor([&] {
+        second = shownView(QStringLiteral("The second document."));
+        return second.has_value();
+    }, 30000)) << "the second document never showed in the window";
+    expectHit(*second, "the document opened last");
+
+    // Back to the first document by its tab.
+    const std::optional<AXUIElement> firstTab = findElement(*backend, *window->asElement(),
+        withRole(*backend, QStringLiteral("AXRadioButton"), QStringLiteral("inside.txt")), 3000);
+    const std::optional<Rect> tab = firstTab ? frameOf(*backend, *firstTab) : std::nullopt;
+    ASSERT_TRUE(tab) << "the first document has no tab";
+    ASSERT_TRUE(test::xdotool({ QStringLiteral("mousemove"), QString::number(int(tab->midX())),
+        QString::number(int(tab->midY())), QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(waitFor([&] { return shownView(QStringLiteral("A line inside the notebook.")) == view; }))
+        << "the first document never came back";
+    expectHit(*view, "the document chosen by its tab");
+    opener.waitForFinished(5000);
+}
+
 TEST_F(AtspiGeditTest, ACaptureOfTheWindowClippedToItReachesTheTextView)
 {
     const AXResult<AXValue> window = backend->copyAttributeValue(*view, QStringLiteral("AXWindow"));

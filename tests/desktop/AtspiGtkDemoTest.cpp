@@ -1,9 +1,10 @@
 // The accessibility backend against GTK 3 (gtk3-demo): the text view demo's tree, text and ranges
-// and the element at a point inside the view (where GTK's own hit test stops early), and the
-// entry demo's password field, which reads as a secure text field and is never asked for its
-// text. Runs inside the virtual desktop (scripts/vdesk).
+// and the element at a point inside the view (where GTK's own hit test stops early), the demo
+// browser's notebook, whose pages answer the frame of their tab only, and the entry demo's
+// password field, which reads as a secure text field and is never asked for its text. Runs inside
+// the virtual desktop (scripts/vdesk).
 #include "AtspiDesktopFixture.h"
-
+#include "PlimProgramFixture.h"
 
 #include <QStandardPaths>
 
@@ -14,7 +15,8 @@ using namespace atspitest;
 
 class AtspiGtkDemoTest : public ::testing::Test {
 protected:
-    void start(const QString& demo, const QString& title)
+    // `demo` empty: the demo browser itself.
+    void start(const QString& demo, const std::optional<QString>& title)
     {
         if (!onVirtualDesktop()) {
             GTEST_SKIP() << "needs the virtual desktop (scripts/vdesk): no X display";
@@ -27,7 +29,8 @@ protected:
         if (!backend->isProcessTrusted()) {
             GTEST_SKIP() << "needs the accessibility bus of the virtual desktop";
         }
-        app = std::make_unique<RunningApplication>(program, QStringList { QStringLiteral("--run=") + demo });
+        app = std::make_unique<RunningApplication>(
+            program, demo.isEmpty() ? QStringList {} : QStringList { QStringLiteral("--run=") + demo });
         window = app->waitForWindow(*backend, title);
         ASSERT_TRUE(window) << "the demo window never showed on the accessibility bus";
     }
@@ -85,6 +88,65 @@ TEST_F(AtspiGtkDemoTest, TextViewReadsItsTextAndRanges)
         QStringLiteral("AXRangeForPosition"), AXValue::fromPoint(Point { glyph.midX(), glyph.midY() }));
     ASSERT_TRUE(under.ok());
     EXPECT_EQ(under->asRange(), (AXRange { 1, 1 }));
+}
+
+// The text view that a notebook shows, on screen (the pages not chosen lie far off it).
+std::optional<AXUIElement> shownTextView(Accessibility& accessibility, const AXUIElement& notebook)
+{
+    return findElement(accessibility, notebook, [&](const AXUIElement& element) {
+        const std::optional<Rect> frame = frameOf(accessibility, element);
+        return stringOf(accessibility, element, QStringLiteral("AXRole")) == QStringLiteral("AXTextArea") && frame
+            && frame->minX() >= 0 && frame->minY() >= 0;
+    });
+}
+
+TEST_F(AtspiGtkDemoTest, ThePointerOverANotebookPageReachesTheViewBesideItsTab)
+{
+    start(QString(), std::nullopt);
+    if (IsSkipped()) {
+        return;
+    }
+    const std::optional<AXUIElement> notebook
+        = findElement(*backend, *window, withRole(*backend, QStringLiteral("AXTabGroup")));
+    ASSERT_TRUE(notebook);
+    const auto hitAt = [&](const AXUIElement& root, Point point) -> QString {
+        const AXResult<AXUIElement> hit = backend->copyElementAtPosition(root, float(point.x), float(point.y));
+        if (!hit.ok()) {
+            return QStringLiteral("error %1").arg(int(hit.error()));
+        }
+        return stringOf(*backend, hit.value(), QStringLiteral("AXRole")).value_or(QStringLiteral("?"))
+            + (frameOf(*backend, hit.value()) == frameOf(*backend, *notebook) ? QStringLiteral(" (the notebook)")
+                                                                              : QString());
+    };
+
+    // The description of the chosen demo, on the notebook's first page.
+    const std::optional<AXUIElement> description = shownTextView(*backend, *notebook);
+    ASSERT_TRUE(description);
+    const std::optional<Rect> frame = frameOf(*backend, *description);
+    ASSERT_TRUE(frame);
+    const Point inside { frame->minX() + frame->width() / 2, frame->minY() + frame->height() / 3 };
+    for (const AXUIElement& root : { backend->createSystemWide(), *notebook }) {
+        const AXResult<AXUIElement> hit = backend->copyElementAtPosition(root, float(inside.x), float(inside.y));
+        ASSERT_TRUE(hit.ok()) << int(hit.error());
+        EXPECT_EQ(hit.value(), *description) << "stopped at " << hitAt(root, inside).toStdString();
+    }
+
+    // Another page chosen: the same point reaches that page's view, not the one it hid.
+    const std::optional<AXUIElement> sourceTab = findElement(
+        *backend, *notebook, withRole(*backend, QStringLiteral("AXRadioButton"), QStringLiteral("Source")));
+    const std::optional<Rect> tab = sourceTab ? frameOf(*backend, *sourceTab) : std::nullopt;
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(test::xdotool({ QStringLiteral("mousemove"), QString::number(int(tab->midX())),
+        QString::number(int(tab->midY())), QStringLiteral("click"), QStringLiteral("1") }));
+    std::optional<AXUIElement> source;
+    ASSERT_TRUE(waitFor([&] {
+        source = shownTextView(*backend, *notebook);
+        return source && *source != *description;
+    })) << "the source page never showed";
+    const AXResult<AXUIElement> hit
+        = backend->copyElementAtPosition(backend->createSystemWide(), float(inside.x), float(inside.y));
+    ASSERT_TRUE(hit.ok()) << int(hit.error());
+    EXPECT_EQ(hit.value(), *source) << "stopped at " << hitAt(backend->createSystemWide(), inside).toStdString();
 }
 
 TEST_F(AtspiGtkDemoTest, PasswordEntryIsSecureAndNeverAskedForItsText)

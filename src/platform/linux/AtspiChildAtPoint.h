@@ -18,11 +18,17 @@ namespace plim {
 // - A showing child with no place of its own wraps what it shows (a notebook's page whose tab is
 //   hidden answers -1 by -1 for its frame): what lies under the point is found among its
 //   children, at most `lookThroughLevels` wrappers deep.
+// - A notebook's page that answers the frame of its tab only (GTK 3's) holds its content beside
+//   that frame. When no child holds the point, the pages whose tab lies elsewhere are looked
+//   through like wrappers: the chosen page alone when one says it is chosen (pages may overlap,
+//   and only the chosen one is drawn), else every showing page, the last drawn first. What lies
+//   beside other objects' frames is never looked for: that would read whole windows.
 //
-// `Tree` answers for its `Node`s (each asked once per node at most by the tree itself):
+// `Tree` answers for its `Node`s (the tree keeps what each object answered):
 //   std::optional<std::vector<Node>> children(const Node&)   none when the object does not answer
 //   std::optional<Rect> frame(const Node&)                  none when it has no place of its own
-//   bool showing(const Node&)
+//   bool showing(const Node&), bool selected(const Node&)
+//   bool pageTab(const Node&)                               a notebook's page (with its tab)
 template <class Tree>
 class AtspiChildAtPoint {
 public:
@@ -45,10 +51,15 @@ public:
         }
         // The frame is asked first: most children lie away from the point, and whether one shows
         // is asked only of those that may hold it.
+        std::vector<Node> pagesBeside;
         for (auto child = children->rbegin(); child != children->rend(); ++child) {
             if (const std::optional<Rect> frame = m_tree.frame(*child)) {
-                if (frame->contains(m_point) && m_tree.showing(*child)) {
-                    return *child;
+                if (frame->contains(m_point)) {
+                    if (m_tree.showing(*child)) {
+                        return *child;
+                    }
+                } else if (lookThroughLevels > 0 && m_tree.pageTab(*child)) {
+                    pagesBeside.push_back(*child);
                 }
                 continue;
             }
@@ -58,10 +69,29 @@ public:
                 }
             }
         }
-        return std::nullopt;
+        return pagesBeside.empty() ? std::nullopt : besideTabs(pagesBeside, lookThroughLevels - 1);
     }
 
 private:
+    // `pages` in drawing order, the last drawn first. The chosen page is looked for from the first
+    // page on, where a notebook most often has it.
+    std::optional<Node> besideTabs(const std::vector<Node>& pages, int lookThroughLevels)
+    {
+        for (auto page = pages.rbegin(); page != pages.rend(); ++page) {
+            if (m_tree.showing(*page) && m_tree.selected(*page)) {
+                return below(*page, lookThroughLevels);
+            }
+        }
+        for (const Node& page : pages) {
+            if (m_tree.showing(page)) {
+                if (std::optional<Node> inside = below(page, lookThroughLevels)) {
+                    return inside;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
     Tree& m_tree;
     Point m_point;
 };

@@ -191,6 +191,17 @@ std::optional<AtspiWire::ObjectPath> AtspiHitTest::childByExtents(
     return AtspiChildAtPoint<BusTree>(tree, point).below(tree.node(), placelessLevels);
 }
 
+bool AtspiHitTest::answerHoldsPoint(AtspiObject& object, const AtspiWire::ObjectPath& answer, Point point)
+{
+    const AXResult<std::uint32_t> role = object.role();
+    if (!role.ok() || role.value() != ATSPI_ROLE_PAGE_TAB) {
+        return true;
+    }
+    AtspiObject content = object.other(answer);
+    const AXResult<Rect> frame = content.extents();
+    return !frame.ok() || frame.value().contains(point);
+}
+
 std::optional<AtspiWire::ObjectPath> AtspiHitTest::textViewOfViewport(AtspiObject& object)
 {
     const AXResult<std::uint32_t> role = object.role();
@@ -244,6 +255,11 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::down(AtspiObject& start, Point poi
             }
             if (reply.ok()) {
                 next = AtspiWire::objectPath(reply.first());
+            }
+            // A notebook's page answers its content for any point, the point on its own tab
+            // included: there the tab is what lies under the point.
+            if (next && !seen.contains(next->second) && !answerHoldsPoint(object, *next, point)) {
+                return ended();
             }
         }
         if (!next || seen.contains(next->second)) {

@@ -18,8 +18,12 @@ namespace plim {
 // - From an application: its window at the point, then down.
 // - Down from an object: each level asks the object for its child at the point; where a toolkit
 //   answers nothing though the object has children there (a tab list, a text view's viewport), the
-//   last showing child whose frame holds the point is taken instead, looking through a showing
-//   child that has no frame of its own (a notebook page without its tab) into its children.
+//   last showing child whose frame holds the point is taken instead (AtspiChildAtPoint), looking
+//   through a showing child that has no frame of its own (a notebook page without its tab) into
+//   its children, and through a notebook page whose frame is its tab's (GTK 3's) into the chosen
+//   page's content.
+// - A notebook page answers its content for any point: where the content's frame misses the
+//   point, the point is on the page's tab, and the tab is the element.
 // - A toolkit may answer the empty viewport inside a text view (Qt's plain and rich text views
 //   do): the text view is taken instead, as the element the user points at.
 // - The window a hit from the desktop went down from is kept (AtspiWindowMemory): the next hits
@@ -47,6 +51,9 @@ private:
 
     AXResult<Window> windowAt(AtspiObject& application, Point point, std::optional<Rect> expected);
     std::optional<AtspiWire::ObjectPath> childByExtents(AtspiObject& object, Point point, int placelessLevels);
+    // Whether the child the toolkit answered for a point holds it. Asked only of a notebook's
+    // page, which answers its content wherever the point lies.
+    bool answerHoldsPoint(AtspiObject& object, const AtspiWire::ObjectPath& answer, Point point);
     // The text view whose empty viewport `object` is (a childless filler right below a text
     // object with text); none for anything else.
     std::optional<AtspiWire::ObjectPath> textViewOfViewport(AtspiObject& object);
