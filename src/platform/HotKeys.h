@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Point.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -15,6 +17,17 @@ struct HotKeyID {
     std::uint32_t id = 0;
 
     bool operator==(const HotKeyID&) const = default;
+};
+
+// One press of a held hot key.
+struct HotKeyPress {
+    HotKeyID id;
+    // Where the pointer was when the key went down, in the accessibility space (origin top-left
+    // of the first screen, y down); none when the desktop does not say. A busy program handles a
+    // press late, when the pointer may have moved on: this is where the user pressed.
+    std::optional<Point> location;
+
+    bool operator==(const HotKeyPress&) const = default;
 };
 
 // One registration, as answered by HotKeys::registerHotKey. Never 0.
@@ -47,7 +60,7 @@ struct HotKeyRegistration {
 // to this interface. Nothing throws.
 class HotKeys {
 public:
-    using PressHandler = std::function<void(HotKeyID)>;
+    using PressHandler = std::function<void(const HotKeyPress&)>;
 
     virtual ~HotKeys() = default;
 

@@ -184,7 +184,8 @@ TEST_F(GeditRoadDesktopTest, ARegionDraggedBelowALongDocumentScrollsItAndPlimsEv
     launch();
 
     // The region is anchored on the first line before the pointer moves: the program, just
-    // started, may take the R key late, and anchors where the pointer stands by then.
+    // started, may get Alt and R together, before its aim has armed; R was then no hot key and
+    // carries no place, so the region is anchored where the pointer stands by then.
     const QPoint anchor(int(first->x), int(first->y));
     const QPoint to(anchor.x() + 200, int(frame->maxY()) + 20);
     const QString anchorX = QString::number(anchor.x());

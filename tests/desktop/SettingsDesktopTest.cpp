@@ -86,7 +86,8 @@ protected:
         m_environment = std::make_unique<AppEnvironment>(platform, m_effects->environment(), *m_switches,
             AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr });
         m_environment->start();
-        m_environment->hotkeys().onHotkey = [this](Hotkey hotkey) { m_routed.push_back(hotkey); };
+        m_environment->hotkeys().onHotkey
+            = [this](Hotkey hotkey, std::optional<Point>) { m_routed.push_back(hotkey); };
         ASSERT_TRUE(m_environment->hotkeys().registerAll().empty());
         m_window = std::make_unique<SettingsWindow>(*m_environment, [] {});
         m_window->open(SettingsTab::keys);

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Xlib's macros (None, Bool, Status) would break the headers above: it comes last.
@@ -118,6 +119,13 @@ public:
         }
     }
 
+    // The user's mouse, through XTest like the keys: the pointer goes to (x, y) on the root.
+    void movePointer(std::int16_t x, std::int16_t y)
+    {
+        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, x, y, 0);
+        syncWithServer();
+    }
+
 private:
     void fake(std::uint8_t type, std::uint8_t keycode)
     {
@@ -142,7 +150,10 @@ protected:
             GTEST_SKIP() << "no X display: run through scripts/vdesk";
         }
         ASSERT_TRUE(hotKeys.isAvailable());
-        hotKeys.setPressHandler([this](HotKeyID id) { pressed.push_back(id.id); });
+        hotKeys.setPressHandler([this](const HotKeyPress& press) {
+            pressed.push_back(press.id.id);
+            places.push_back(press.location);
+        });
     }
 
     void TearDown() override
@@ -167,6 +178,7 @@ protected:
     X11HotKeys hotKeys;
     Keyboard keyboard;
     std::vector<std::uint32_t> pressed;
+    std::vector<std::optional<Point>> places;
     bool changedLayout = false;
 };
 
@@ -180,6 +192,19 @@ TEST_F(X11HotKeysTest, PressMadeWithXTestReachesTheHandler)
     keyboard.type({ XK_Control_L, XK_Alt_L }, XK_c);
     ASSERT_TRUE(waitFor([this] { return !pressed.empty(); }));
     EXPECT_EQ(pressed, std::vector<std::uint32_t> { 2 });
+}
+
+// A busy program reads a press late, when the pointer has moved on: the press still says where
+// the pointer was when the key went down.
+TEST_F(X11HotKeysTest, APressTellsWhereThePointerWasWhenTheKeyWentDown)
+{
+    ASSERT_EQ(hotKeys.registerHotKey(keyC, option, { signature, 103 }).status, HotKeyStatus::ok);
+    keyboard.movePointer(40, 50);
+    keyboard.type({ XK_Alt_L }, XK_c);
+    keyboard.movePointer(300, 200); // before this program has read anything
+    ASSERT_TRUE(waitFor([this] { return !pressed.empty(); }));
+    EXPECT_EQ(pressed, std::vector<std::uint32_t> { 103 });
+    EXPECT_EQ(places, (std::vector<std::optional<Point>> { Point { 40, 50 } }));
 }
 
 TEST_F(X11HotKeysTest, ControlIsTheSuperKey)

@@ -93,14 +93,14 @@ void CaptureControllers::toggleHistoryPanel()
     // The history panel comes with its own part.
 }
 
-void CaptureControllers::capture(Picture picture)
+void CaptureControllers::capture(Picture picture, std::optional<Point> at)
 {
-    m_coordinator.capture(picture);
+    m_coordinator.capture(picture, at);
 }
 
-void CaptureControllers::captureAndPaste()
+void CaptureControllers::captureAndPaste(std::optional<Point> at)
 {
-    m_coordinator.captureAndPaste();
+    m_coordinator.captureAndPaste(at);
 }
 
 void CaptureControllers::comment()
@@ -108,9 +108,9 @@ void CaptureControllers::comment()
     m_coordinator.comment();
 }
 
-void CaptureControllers::anchorRegion()
+void CaptureControllers::anchorRegion(std::optional<Point> at)
 {
-    m_coordinator.aim().anchorRegion();
+    m_coordinator.aim().anchorRegion(at);
 }
 
 void CaptureControllers::resetAim()

@@ -48,10 +48,10 @@ public:
 
     void closePopover() override;
     void toggleHistoryPanel() override;
-    void capture(Picture picture) override;
-    void captureAndPaste() override;
+    void capture(Picture picture, std::optional<Point> at) override;
+    void captureAndPaste(std::optional<Point> at) override;
     void comment() override;
-    void anchorRegion() override;
+    void anchorRegion(std::optional<Point> at) override;
     void resetAim() override;
 
     ContextCaptureCoordinator& coordinator() { return m_coordinator; }

@@ -40,7 +40,7 @@ ContextCaptureCoordinator::ContextCaptureCoordinator(AppEnvironment& env, Captur
     // A key of the aim that came before the aim had armed was no hot key: it takes the hot key's road.
     m_aim->onLateAimKey = [&hotkeys](AimKey key) {
         if (hotkeys.onHotkey) {
-            hotkeys.onHotkey(Hotkey::aim(key));
+            hotkeys.onHotkey(Hotkey::aim(key), std::nullopt);
         }
     };
     m_aim->onCommentPickingChanged = [&hotkeys](bool on) { hotkeys.setCancelActive(on); };
@@ -95,10 +95,10 @@ void ContextCaptureCoordinator::noteOwnWrite(std::int64_t changeCount)
     m_lastOwnWrite = changeCount;
 }
 
-void ContextCaptureCoordinator::capture(Picture picture)
+void ContextCaptureCoordinator::capture(Picture picture, std::optional<Point> at)
 {
     const double moment = m_env.platform().clock.uptime();
-    const std::optional<AimSelection> selection = m_aim->currentSelection();
+    const std::optional<AimSelection> selection = m_aim->currentSelection(at);
     std::optional<Rect> target;
     if (selection) {
         if (const auto* element = std::get_if<AimElementSelection>(&*selection)) {
@@ -117,7 +117,7 @@ void ContextCaptureCoordinator::capture(Picture picture)
     m_aim->reset();
 
     if (!selection) {
-        captureElement(picture, moment, std::move(early), outlined, pointer());
+        captureElement(picture, moment, std::move(early), outlined, at.value_or(pointer()));
     } else if (const auto* element = std::get_if<AimElementSelection>(&*selection)) {
         captureElement(picture, moment, std::move(early), false, element->point);
     } else {

@@ -58,8 +58,10 @@ public:
     // Opens the history panel; set by the owner.
     std::function<void()> openTray;
 
-    // The main road (the copy keys and the global context-copy shortcut).
-    void capture(Picture picture);
+    // The main road (the copy keys and the global context-copy shortcut). `at`: where the pointer
+    // was when the key went down (screen space); the plim is of what lay under it there, as the
+    // user saw it when pressing. None: the pointer now.
+    void capture(Picture picture, std::optional<Point> at = std::nullopt);
     void captureElement(
         Picture picture, double moment, std::optional<EarlyShot> early, bool outlined, Point point);
     void captureRegion(Picture picture, std::optional<EarlyShot> early, const Rect& rect, const Rect& box);
@@ -81,7 +83,7 @@ public:
     QString regionHint() const;
 
     // The paste key and the comment key.
-    void captureAndPaste();
+    void captureAndPaste(std::optional<Point> at = std::nullopt);
     void comment();
     // Comment mode is made after the coordinator; until it is given, a pick goes nowhere.
     void setCommentHandler(std::function<void(const CommentPick&)> handler) { m_services.comment = std::move(handler); }

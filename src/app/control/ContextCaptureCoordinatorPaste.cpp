@@ -9,12 +9,12 @@
 
 namespace plim {
 
-void ContextCaptureCoordinator::captureAndPaste()
+void ContextCaptureCoordinator::captureAndPaste(std::optional<Point> at)
 {
     const Platform& platform = m_env.platform();
     const std::int64_t noted = platform.pasteboard.changeCount();
     const std::optional<RunningApplication> front = platform.workspace.frontmostApplication();
-    capture(Picture::without);
+    capture(Picture::without, at);
     pollPaste(noted, platform.clock.uptime() + pasteWait, front);
 }
 

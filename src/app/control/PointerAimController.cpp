@@ -422,7 +422,7 @@ void PointerAimController::showRegion(
     }
 }
 
-std::optional<AimSelection> PointerAimController::currentSelection() const
+std::optional<AimSelection> PointerAimController::currentSelection(std::optional<Point> at) const
 {
     if (m_heldSelection) {
         return m_heldSelection;
@@ -430,8 +430,8 @@ std::optional<AimSelection> PointerAimController::currentSelection() const
     if (!m_regionAnchor) {
         return std::nullopt;
     }
-    if (const std::optional<Rect> rect = regionRect()) {
-        if (const std::optional<Rect> box = regionBox()) {
+    if (const std::optional<Rect> rect = regionRect(at)) {
+        if (const std::optional<Rect> box = regionBox(at)) {
             return AimRegionSelection { *box, *rect };
         }
     }

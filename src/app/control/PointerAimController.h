@@ -56,15 +56,20 @@ public:
     // Removes the monitors and resets: when Accessibility is lost.
     void stop();
     void reset();
-    std::optional<AimSelection> currentSelection() const;
-    void anchorRegion();
+    // What a key acts on: the held selection, else the region (or the element at its anchor)
+    // with its far corner at `at` — where the pointer was when the key went down — or at the
+    // pointer now without it.
+    std::optional<AimSelection> currentSelection(std::optional<Point> at = std::nullopt) const;
+    // Anchors a region at `at`, where the pointer was when the region key went down, or at the
+    // pointer now without it: a key handled late must not anchor where the pointer went since.
+    void anchorRegion(std::optional<Point> at = std::nullopt);
     void toggleCommentPicking();
     void holdSelection(const AimSelection& selection);
     void releaseHeldSelection();
 
-    // Region geometry (screen space).
-    std::optional<Rect> regionRect() const;
-    std::optional<Rect> regionBox() const;
+    // Region geometry (screen space), from the anchor to `to`, or to the pointer now.
+    std::optional<Rect> regionRect(std::optional<Point> to = std::nullopt) const;
+    std::optional<Rect> regionBox(std::optional<Point> to = std::nullopt) const;
     std::vector<Rect> regionMembers(const Rect& rect) const;
     static QString memberCountText(std::size_t members);
     QString memberCountText(const Rect& rect) const { return memberCountText(regionMembers(rect).size()); }

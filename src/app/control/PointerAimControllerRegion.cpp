@@ -28,22 +28,22 @@ const QString separator = QStringLiteral(" \u00B7 ");
 
 } // namespace
 
-std::optional<Rect> PointerAimController::regionRect() const
+std::optional<Rect> PointerAimController::regionRect(std::optional<Point> to) const
 {
     if (!m_regionAnchor) {
         return std::nullopt;
     }
     const Point shifted { m_regionAnchor->x, m_regionAnchor->y + m_scrollOffset };
-    const Rect rect = between(shifted, pointer());
+    const Rect rect = between(shifted, to.value_or(pointer()));
     if (rect.width() < minRegionSize || rect.height() < minRegionSize) {
         return std::nullopt;
     }
     return rect;
 }
 
-std::optional<Rect> PointerAimController::regionBox() const
+std::optional<Rect> PointerAimController::regionBox(std::optional<Point> to) const
 {
-    const std::optional<Rect> rect = regionRect();
+    const std::optional<Rect> rect = regionRect(to);
     if (!rect) {
         return std::nullopt;
     }
@@ -72,14 +72,14 @@ QString PointerAimController::memberCountText(std::size_t members)
     return separator + QString::number(qulonglong(members)) + QStringLiteral(" elements");
 }
 
-void PointerAimController::anchorRegion()
+void PointerAimController::anchorRegion(std::optional<Point> at)
 {
     if (!m_isAiming) {
         return;
     }
     m_trailingUpdate.cancel();
     m_trailingUpdate = {};
-    const Point anchor = pointer();
+    const Point anchor = at.value_or(pointer());
     m_regionAnchor = anchor;
     m_scrollOffset = 0;
     m_anchorPeek = m_targeting.aimRead(anchor, {}).peek;

@@ -30,7 +30,7 @@ HotkeyManager::HotkeyManager(AppSettings& settings, HotKeys& hotKeys, Scheduler&
     , m_hotKeys(hotKeys)
     , m_scheduler(scheduler)
 {
-    m_hotKeys.setPressHandler([this](HotKeyID id) { handlePress(id); });
+    m_hotKeys.setPressHandler([this](const HotKeyPress& press) { handlePress(press.id, press.location); });
     // Either value changing re-registers the comment shortcut once, on a later turn; the values
     // at this moment cause nothing.
     connect(&m_settings, &AppSettings::aimModifierChanged, this,
@@ -174,7 +174,7 @@ void HotkeyManager::unregisterAll()
     }
 }
 
-void HotkeyManager::handlePress(HotKeyID id)
+void HotkeyManager::handlePress(HotKeyID id, std::optional<Point> location)
 {
     if (id.signature != signature) {
         return;
@@ -183,7 +183,7 @@ void HotkeyManager::handlePress(HotKeyID id)
     if (!hotkey || !onHotkey) {
         return;
     }
-    onHotkey(*hotkey);
+    onHotkey(*hotkey, location);
 }
 
 void HotkeyManager::setConflicts(std::set<HotkeyAction> conflicts)

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -42,8 +43,10 @@ public:
     HotkeyManager(const HotkeyManager&) = delete;
     HotkeyManager& operator=(const HotkeyManager&) = delete;
 
-    // The router; set once, before registerAll. Presses before it is set are dropped.
-    std::function<void(Hotkey)> onHotkey;
+    // The router; set once, before registerAll. Presses before it is set are dropped. With the
+    // hot key comes where the pointer was when the key went down, in the accessibility space as
+    // the desktop gave it; none when the desktop did not say.
+    std::function<void(Hotkey, std::optional<Point>)> onHotkey;
 
     // True while the settings window records a shortcut: aim, selection and cancel keys are then
     // only removed, and the comment shortcut is not registered. The window unregisters everything
@@ -72,7 +75,7 @@ public:
     void unregister(const Hotkey& hotkey);
     void unregisterAll();
     // A press reported by the desktop; ignored unless it carries our signature and a known id.
-    void handlePress(HotKeyID id);
+    void handlePress(HotKeyID id, std::optional<Point> location = std::nullopt);
 
 signals:
     void conflictsChanged();

@@ -1,7 +1,9 @@
 #include "app/launch/AppDelegate.h"
 
 #include "app/menubar/UpdateReadyDialog.h"
+#include "model/CoordinateSpace.h"
 #include "model/Error.h"
+#include "platform/Screens.h"
 
 namespace plim {
 
@@ -52,10 +54,15 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     // The router reaches the controllers weakly: once they are gone, a hot key does nothing.
     std::weak_ptr<HotkeyRoutes> routes = m_routes;
-    m_environment->hotkeys().onHotkey = [this, routes](Hotkey hotkey) {
-        if (!routes.expired()) {
-            handleHotkey(hotkey);
+    m_environment->hotkeys().onHotkey = [this, routes](Hotkey hotkey, std::optional<Point> location) {
+        if (routes.expired()) {
+            return;
         }
+        std::optional<Point> at;
+        if (location) {
+            at = toScreenSpace(*location, m_platform.screens.firstScreenHeight());
+        }
+        handleHotkey(hotkey, at);
     };
     const std::vector<HotkeyAction> conflicts = m_environment->hotkeys().registerAll();
     if (!conflicts.empty()) {
@@ -120,7 +127,7 @@ void AppDelegate::openSettings(SettingsTab tab)
     routes->openSettings(tab);
 }
 
-void AppDelegate::handleHotkey(const Hotkey& hotkey)
+void AppDelegate::handleHotkey(const Hotkey& hotkey, std::optional<Point> at)
 {
     const std::shared_ptr<HotkeyRoutes> routes = m_routes;
     if (!routes) {
@@ -132,7 +139,7 @@ void AppDelegate::handleHotkey(const Hotkey& hotkey)
         if (hotkey.action() == HotkeyAction::showHistory) {
             routes->toggleHistoryPanel();
         } else {
-            routes->capture(HotkeyRoutes::Picture::without);
+            routes->capture(HotkeyRoutes::Picture::without, at);
         }
         return;
     case Hotkey::Kind::aim:
@@ -140,17 +147,17 @@ void AppDelegate::handleHotkey(const Hotkey& hotkey)
         switch (*hotkey.aimKey()) {
         case AimKey::copy:
             routes->closePopover();
-            routes->capture(HotkeyRoutes::Picture::without);
+            routes->capture(HotkeyRoutes::Picture::without, at);
             return;
         case AimKey::copyWithScreenshot:
             routes->closePopover();
-            routes->capture(HotkeyRoutes::Picture::with);
+            routes->capture(HotkeyRoutes::Picture::with, at);
             return;
         case AimKey::region:
-            routes->anchorRegion();
+            routes->anchorRegion(at);
             return;
         case AimKey::paste:
-            routes->captureAndPaste();
+            routes->captureAndPaste(at);
             return;
         case AimKey::comment:
             routes->comment();

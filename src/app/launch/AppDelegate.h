@@ -70,7 +70,9 @@ public:
     // window in front. Nothing before launching finished or after quit.
     void openSettings(SettingsTab tab);
 
-    void handleHotkey(const Hotkey& hotkey);
+    // Routes a hot key. `at` is where the pointer was when the key went down, in the screen space;
+    // the keys that act where the user points act there, and where the pointer is now without it.
+    void handleHotkey(const Hotkey& hotkey, std::optional<Point> at = std::nullopt);
 
     AppEnvironment* environment() const { return m_environment.get(); }
     AccessibilitySwitches& switches() { return m_switches; }

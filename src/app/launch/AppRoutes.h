@@ -29,10 +29,10 @@ public:
 
     void closePopover() override { m_menuBar->closePopover(); }
     void toggleHistoryPanel() override { m_menuBar->toggleHistoryPanel(); }
-    void capture(Picture picture) override { m_menuBar->capture(picture); }
-    void captureAndPaste() override { m_menuBar->captureAndPaste(); }
+    void capture(Picture picture, std::optional<Point> at) override { m_menuBar->capture(picture, at); }
+    void captureAndPaste(std::optional<Point> at) override { m_menuBar->captureAndPaste(at); }
     void comment() override { m_menuBar->comment(); }
-    void anchorRegion() override { m_menuBar->anchorRegion(); }
+    void anchorRegion(std::optional<Point> at) override { m_menuBar->anchorRegion(at); }
     void resetAim() override { m_menuBar->resetAim(); }
     void openSettings(SettingsTab tab) override { m_menuBar->openSettings(tab); }
 

@@ -291,7 +291,7 @@ void MenuBarCoordinator::installActions()
     });
     actions.contextCopy = weakly([](MenuBarCoordinator& self) {
         self.closePopover();
-        self.m_capture->capture(Picture::without);
+        self.m_capture->capture(Picture::without, std::nullopt);
     });
     actions.clearClipboard = weakly([](MenuBarCoordinator& self) { self.clearClipboard(); });
     actions.openSettings = weakly([](MenuBarCoordinator& self, SettingsTab tab) {
@@ -383,14 +383,14 @@ void MenuBarCoordinator::toggleHistoryPanel()
     openHistory();
 }
 
-void MenuBarCoordinator::capture(Picture picture)
+void MenuBarCoordinator::capture(Picture picture, std::optional<Point> at)
 {
-    m_capture->capture(picture);
+    m_capture->capture(picture, at);
 }
 
-void MenuBarCoordinator::captureAndPaste()
+void MenuBarCoordinator::captureAndPaste(std::optional<Point> at)
 {
-    m_capture->captureAndPaste();
+    m_capture->captureAndPaste(at);
 }
 
 void MenuBarCoordinator::comment()
@@ -398,9 +398,9 @@ void MenuBarCoordinator::comment()
     m_capture->comment();
 }
 
-void MenuBarCoordinator::anchorRegion()
+void MenuBarCoordinator::anchorRegion(std::optional<Point> at)
 {
-    m_capture->anchorRegion();
+    m_capture->anchorRegion(at);
 }
 
 void MenuBarCoordinator::resetAim()

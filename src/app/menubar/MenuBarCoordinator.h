@@ -105,10 +105,10 @@ public:
     // HotkeyRoutes.
     void closePopover() override;
     void toggleHistoryPanel() override;
-    void capture(Picture picture) override;
-    void captureAndPaste() override;
+    void capture(Picture picture, std::optional<Point> at) override;
+    void captureAndPaste(std::optional<Point> at) override;
     void comment() override;
-    void anchorRegion() override;
+    void anchorRegion(std::optional<Point> at) override;
     void resetAim() override;
     void openSettings(SettingsTab tab) override;
 

@@ -72,12 +72,13 @@ private:
     StderrLog m_log;
     Defaults m_defaults;
     X11Pasteboard m_pasteboard;
-    X11HotKeys m_hotKeys;
     AtspiAccessibility m_accessibility;
     ThreadSleeper m_sleeper;
     X11Connection m_connection;
     X11RootEvents m_rootEvents;
     X11Screens m_screens;
+    // After the screens: a press's place is mapped through them.
+    X11HotKeys m_hotKeys;
     X11Workspace m_workspace;
     X11Permissions m_permissions;
     X11ScreenCapture m_screenCapture;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace plim {
 
@@ -43,8 +44,9 @@ std::uint16_t significantModifiers(std::uint16_t state, std::uint16_t numLock)
 
 } // namespace
 
-X11HotKeys::X11HotKeys(const QByteArray& displayName, QObject* parent)
+X11HotKeys::X11HotKeys(const QByteArray& displayName, X11PointMapping mapping, QObject* parent)
     : QObject(parent)
+    , m_mapping(std::move(mapping))
 {
     m_display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (m_display == nullptr) {
@@ -329,9 +331,11 @@ void X11HotKeys::handle(const xcb_generic_event_t& event)
             if (!m_down.insert(press.detail).second) {
                 return; // a held key repeating
             }
-            const HotKeyID id = held.id;
+            // The press's own root position: the pointer may have moved on since, while the
+            // program was busy.
+            const HotKeyPress reported { held.id, m_mapping.accessibility(QPointF(press.root_x, press.root_y)) };
             if (m_handler) {
-                m_handler(id);
+                m_handler(reported);
             }
             return;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HotKeys.h"
+#include "platform/linux/X11PointMapping.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -30,7 +31,9 @@ namespace plim {
 // Keys are found through the X keysym of the virtual key code (X11KeyTable) on the current
 // layout; modifiers follow the desktop's mapping (command is Ctrl, control is Super, option is
 // Alt). The backend has its own connection to the display, read on the main thread's event loop;
-// a change of keyboard mapping re-makes every grab.
+// a change of keyboard mapping re-makes every grab. A press tells where the pointer was when the
+// key went down (the key event's own root position, through `mapping`), not where it is when the
+// program gets to the event.
 //
 // The keyboard's map is read once and kept, with the characters the keys type, until the server
 // says it changed: a core mapping change, or XKB's new keyboard, map change or switch of the group
@@ -42,7 +45,8 @@ class X11HotKeys final : public QObject, public HotKeys {
     Q_OBJECT
 public:
     // `displayName` empty means the DISPLAY of the environment.
-    explicit X11HotKeys(const QByteArray& displayName = {}, QObject* parent = nullptr);
+    explicit X11HotKeys(
+        const QByteArray& displayName = {}, X11PointMapping mapping = {}, QObject* parent = nullptr);
     ~X11HotKeys() override;
     X11HotKeys(const X11HotKeys&) = delete;
     X11HotKeys& operator=(const X11HotKeys&) = delete;
@@ -80,6 +84,7 @@ private:
     _XDisplay* m_display = nullptr;
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_root = 0;
+    X11PointMapping m_mapping;
     QSocketNotifier* m_notifier = nullptr;
     std::uint16_t m_numLock = 0; // the Num Lock bit the grabs were made with
     std::map<HotKeyRef, Grab> m_grabs;

@@ -1,13 +1,15 @@
 #include "platform/sim/SimHotKeys.h"
 
+#include "platform/EventSystem.h"
 #include "platform/Scheduler.h"
 
 #include <algorithm>
 
 namespace plim::sim {
 
-SimHotKeys::SimHotKeys(Scheduler& scheduler)
+SimHotKeys::SimHotKeys(Scheduler& scheduler, const EventSystem* pointer)
     : m_scheduler(scheduler)
+    , m_pointer(pointer)
 {
 }
 
@@ -87,13 +89,14 @@ bool SimHotKeys::press(std::uint32_t keyCode, std::uint32_t modifiers)
         return false;
     }
     const HotKeyRef ref = held->first;
-    m_scheduler.main().post([this, ref, alive = std::weak_ptr<int>(m_alive)] {
+    const std::optional<Point> location = m_pointer ? m_pointer->pointerLocation() : std::nullopt;
+    m_scheduler.main().post([this, ref, location, alive = std::weak_ptr<int>(m_alive)] {
         if (alive.expired()) {
             return;
         }
         const auto still = m_registrations.find(ref);
         if (still != m_registrations.end() && m_handler) {
-            m_handler(still->second.id);
+            m_handler(HotKeyPress { still->second.id, location });
         }
     });
     return true;

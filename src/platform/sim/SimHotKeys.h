@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace plim {
+class EventSystem;
 class Scheduler;
 }
 
@@ -18,7 +19,10 @@ namespace plim::sim {
 // The hot keys of the simulated desktop. Tests script what other applications hold
 // (holdForeign), the keyboard layout (setLayout) and the user's key presses (press), and read
 // back what the program holds (registrations). Presses are delivered through the scheduler's
-// main queue, like the real event loop delivers them. Main thread only.
+// main queue, like the real event loop delivers them, with the place of the pointer when the key
+// went down: the event system's pointer at the moment of `press`, so a test can move the pointer
+// before the program gets to the press. Without an event system a press has no place. Main
+// thread only.
 class SimHotKeys final : public HotKeys {
 public:
     struct Registration {
@@ -30,7 +34,8 @@ public:
         bool operator==(const Registration&) const = default;
     };
 
-    explicit SimHotKeys(Scheduler& scheduler);
+    // `pointer`, when given, must outlive this object.
+    explicit SimHotKeys(Scheduler& scheduler, const EventSystem* pointer = nullptr);
     SimHotKeys(const SimHotKeys&) = delete;
     SimHotKeys& operator=(const SimHotKeys&) = delete;
 
@@ -57,8 +62,8 @@ public:
     static std::map<std::uint32_t, QString> usLayout();
 
     // The user presses the key with these modifiers. When the program holds that combination,
-    // its id is reported on a later turn of the main queue (if the registration is still held
-    // then) and the answer is true; otherwise the press goes elsewhere and the answer is false.
+    // its id and the pointer's place now are reported on a later turn of the main queue (if the
+    // registration is still held then) and the answer is true; otherwise the press goes elsewhere and the answer is false.
     bool press(std::uint32_t keyCode, std::uint32_t modifiers);
 
     // What the program holds, in the order registered.
@@ -69,6 +74,7 @@ public:
 
 private:
     Scheduler& m_scheduler;
+    const EventSystem* m_pointer = nullptr;
     bool m_available = true;
     std::set<std::pair<std::uint32_t, std::uint32_t>> m_foreign;
     std::optional<std::set<std::uint32_t>> m_knownKeyCodes;

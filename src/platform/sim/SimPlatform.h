@@ -62,7 +62,7 @@ private:
     SimScreens m_screens;
     SimPermissions m_permissions;
     SimPasteboard m_pasteboard { m_scheduler.main() };
-    SimHotKeys m_hotKeys { m_scheduler };
+    SimHotKeys m_hotKeys { m_scheduler, &m_eventSystem };
     SimScreenCapture m_screenCapture { m_screens, m_permissions, m_scheduler };
     SimSleeper m_sleeper { m_clock };
     SimPointerDevices m_pointerDevices { m_scheduler };

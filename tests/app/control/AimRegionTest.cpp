@@ -92,6 +92,33 @@ TEST_F(AimRegionTest, BlocksGrowTheRegionAndOneBlockReadsAsOneElement)
     EXPECT_EQ(bed.aim->regionBox(), Rect(100, 500, 300, 40));
 }
 
+// Keys that reach a busy program after the pointer moved on act where they were pressed: the
+// region key anchors there (its reading starts there too), and a copy key's region ends where that
+// key went down. Without a place they act at the pointer now.
+TEST_F(AimRegionTest, KeysActWhereTheyWerePressed)
+{
+    bed.armAt(Point { 90, 560 });
+    bed.events().setPointerLocation(toAccessibilitySpace(Point { 700, 100 }, 900));
+    bed.aim->anchorRegion(Point { 90, 560 });
+    EXPECT_EQ(bed.aim->regionAnchor(), (Point { 90, 560 }));
+    EXPECT_EQ(bed.targeting.readings.back()->anchor, (Point { 90, 560 }));
+
+    bed.moveTo(Point { 420, 380 });
+    bed.events().setPointerLocation(toAccessibilitySpace(Point { 700, 100 }, 900));
+    const std::optional<AimSelection> pressed = bed.aim->currentSelection(Point { 420, 380 });
+    ASSERT_TRUE(pressed && std::holds_alternative<AimRegionSelection>(*pressed));
+    EXPECT_EQ(std::get<AimRegionSelection>(*pressed).rect, Rect(90, 380, 330, 180));
+    const std::optional<AimSelection> now = bed.aim->currentSelection();
+    ASSERT_TRUE(now && std::holds_alternative<AimRegionSelection>(*now));
+    EXPECT_EQ(std::get<AimRegionSelection>(*now).rect, Rect(90, 100, 610, 460));
+
+    bed.aim->reset();
+    bed.armAt(Point { 150, 520 });
+    bed.events().setPointerLocation(toAccessibilitySpace(Point { 700, 100 }, 900));
+    bed.aim->anchorRegion();
+    EXPECT_EQ(bed.aim->regionAnchor(), (Point { 700, 100 }));
+}
+
 TEST_F(AimRegionTest, BlankRegionOffersOnlyThePictureKey)
 {
     anchorAt(Point { 600, 700 });

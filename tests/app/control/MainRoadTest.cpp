@@ -8,6 +8,7 @@
 #include "app/control/CaptureControllers.h"
 #include "app/foundation/AimModifier.h"
 #include "app/foundation/AppSettings.h"
+#include "model/CoordinateSpace.h"
 #include "platform/AXValue.h"
 
 #include <gtest/gtest.h>
@@ -60,12 +61,13 @@ app pid=501 name="Text Editor" bundle="org.gnome.TextEditor" #editor
         sim().eventSystem().injectFlagsChanged(test::AimTestBed::leftOption);
         fixture.advance(0.15);
     }
-    // The copy key, pressed with the aim modifier still held.
-    bool pressCopyKey()
+    // A key of the aim, pressed with the aim modifier still held.
+    bool pressAimKey(AimKey key)
     {
         const AppSettings& settings = environment().settings();
-        return sim().hotKeys().press(settings.keyCode(AimKey::copy), carbonModifiers(settings.aimModifier()));
+        return sim().hotKeys().press(settings.keyCode(key), carbonModifiers(settings.aimModifier()));
     }
+    bool pressCopyKey() { return pressAimKey(AimKey::copy); }
     QString boardText() const
     {
         const auto items = fixture.sim->pasteboard().contents();
@@ -191,6 +193,40 @@ TEST_F(MainRoadTest, AnAimKeyThatReachesABusyProgramBeforeTheArmingStillDoesItsW
     EXPECT_TRUE(aim.regionAnchor().has_value()) << "the region key anchored no region";
     // The aim's keys are hot keys from then on, as after an arming on time.
     EXPECT_TRUE(sim().hotKeys().press(settings.keyCode(AimKey::copy), carbonModifiers(settings.aimModifier())));
+}
+
+// A busy program gets to a key late, when the pointer has already moved on (its moves not handled
+// yet): each key acts where it was pressed, on what the user aimed at then.
+TEST_F(MainRoadTest, AKeyHandledLateActsWhereItWasPressed)
+{
+    const auto controllers = captureSide.lock();
+    ASSERT_NE(controllers, nullptr);
+    PointerAimController& aim = controllers->coordinator().aim();
+    const Point label { 150, 110 };
+    const Point password { 150, 310 };
+
+    aimAt(label);
+    ASSERT_TRUE(pressAimKey(AimKey::region));
+    sim().eventSystem().setPointerLocation(password);
+    fixture.advance(0.1);
+    ASSERT_TRUE(aim.regionAnchor().has_value()) << "the region key anchored no region";
+    EXPECT_EQ(*aim.regionAnchor(), toScreenSpace(label, sim().screens().firstScreenHeight()));
+    delegate->handleHotkey(Hotkey::cancelSelection());
+    sim().eventSystem().injectFlagsChanged(EventFlags {});
+
+    for (const AimKey key : { AimKey::copy, AimKey::paste }) {
+        SCOPED_TRACE(toRaw(key).toStdString());
+        sim().pasteboard().setClipboardText(QStringLiteral("before"));
+        fixture.advance(1);
+        aimAt(label);
+        ASSERT_TRUE(pressAimKey(key));
+        // By the time the program gets to the key the pointer is on the password field, which a
+        // plim would leave alone.
+        sim().eventSystem().setPointerLocation(password);
+        fixture.advance(1);
+        EXPECT_TRUE(boardText().contains(QStringLiteral("Apples and pears"))) << boardText().toStdString();
+        sim().eventSystem().injectFlagsChanged(EventFlags {});
+    }
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
     {
         fixture.launch();
         manager = std::make_unique<HotkeyManager>(*fixture.settings, hotKeys, scheduler);
-        manager->onHotkey = [this](Hotkey hotkey) { routed.push_back(hotkey); };
+        manager->onHotkey = [this](Hotkey hotkey, std::optional<Point>) { routed.push_back(hotkey); };
     }
 
     AppSettings& settings() { return *fixture.settings; }

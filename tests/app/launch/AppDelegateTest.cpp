@@ -19,13 +19,22 @@ class RecordingRoutes final : public HotkeyRoutes {
 public:
     void closePopover() override { calls.push_back("closePopover"); }
     void toggleHistoryPanel() override { calls.push_back("toggleHistoryPanel"); }
-    void capture(Picture picture) override
+    void capture(Picture picture, std::optional<Point> at) override
     {
         calls.push_back(picture == Picture::with ? "captureWithPicture" : "capture");
+        places.push_back(at);
     }
-    void captureAndPaste() override { calls.push_back("captureAndPaste"); }
+    void captureAndPaste(std::optional<Point> at) override
+    {
+        calls.push_back("captureAndPaste");
+        places.push_back(at);
+    }
     void comment() override { calls.push_back("comment"); }
-    void anchorRegion() override { calls.push_back("anchorRegion"); }
+    void anchorRegion(std::optional<Point> at) override
+    {
+        calls.push_back("anchorRegion");
+        places.push_back(at);
+    }
     void resetAim() override { calls.push_back("resetAim"); }
     void openSettings(SettingsTab tab) override
     {
@@ -33,6 +42,8 @@ public:
     }
 
     std::vector<std::string> calls;
+    // The place each key that acts where the user points was given, in order.
+    std::vector<std::optional<Point>> places;
 };
 
 class AppDelegateTest : public testing::Test {
@@ -70,6 +81,12 @@ protected:
     {
         const auto routes = m_routes.lock();
         return routes ? routes->calls : std::vector<std::string> {};
+    }
+
+    std::vector<std::optional<Point>> places() const
+    {
+        const auto routes = m_routes.lock();
+        return routes ? routes->places : std::vector<std::optional<Point>> {};
     }
 
     bool historyShortcutRegistered() const
@@ -123,6 +140,26 @@ TEST_F(AppDelegateTest, AShortcutTakenElsewhereIsReportedAndTheLaunchGoesOn)
     EXPECT_EQ(m_conflicts, std::vector<HotkeyAction> { HotkeyAction::contextCopy });
     EXPECT_TRUE(historyShortcutRegistered());
     EXPECT_TRUE(delegate.environment()->monitor().isRunning());
+}
+
+// A busy program gets to a press late: the copy shortcut acts where the pointer was when the key
+// went down, handed on in the screen space, and a key routed without a place acts at the pointer
+// now.
+TEST_F(AppDelegateTest, APressTakesWhereThePointerWasToItsRoute)
+{
+    AppDelegate& delegate = makeDelegate();
+    delegate.applicationDidFinishLaunching();
+    const KeyCombo combo = AppSettings::defaultShortcut(HotkeyAction::contextCopy);
+    m_fixture.sim->eventSystem().setPointerLocation(Point { 30, 40 });
+    ASSERT_TRUE(m_fixture.sim->hotKeys().press(combo.keyCode, combo.modifiers));
+    m_fixture.sim->eventSystem().setPointerLocation(Point { 500, 400 });
+    m_fixture.advance(0.1);
+    delegate.handleHotkey(Hotkey::aim(AimKey::region));
+
+    const double height = m_fixture.sim->screens().firstScreenHeight();
+    ASSERT_GT(height, 40);
+    EXPECT_EQ(calls(), (std::vector<std::string> { "closePopover", "capture", "anchorRegion" }));
+    EXPECT_EQ(places(), (std::vector<std::optional<Point>> { Point { 30, height - 40 }, std::nullopt }));
 }
 
 struct RouteCase {

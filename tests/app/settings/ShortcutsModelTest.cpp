@@ -22,7 +22,7 @@ protected:
     {
         fixture.launch();
         manager = std::make_unique<HotkeyManager>(*fixture.settings, hotKeys, scheduler);
-        manager->onHotkey = [this](Hotkey hotkey) { routed.push_back(hotkey); };
+        manager->onHotkey = [this](Hotkey hotkey, std::optional<Point>) { routed.push_back(hotkey); };
         manager->registerAll();
         scheduler.runUntilIdle();
         model = std::make_unique<ShortcutsModel>(*fixture.settings, *manager, *fixture.defaults, events, hotKeys);
