@@ -192,7 +192,7 @@ RunningApplication X11Workspace::describe(ProcessId pid, std::optional<std::uint
     if (!application.localizedName) {
         application.localizedName = application.bundleIdentifier ? application.bundleIdentifier : process.name();
     }
-    application.launchDate = process.launchDate();
+    application.launchDate = m_launchDates.launchDate(pid);
     application.executablePath = process.executablePath();
     return application;
 }
@@ -223,8 +223,8 @@ std::optional<RunningApplication> X11Workspace::runningApplication(ProcessId pid
 
 std::optional<Date> X11Workspace::launchDate(ProcessId pid) const
 {
-    // What describe() reads for the date, without the rest.
-    return pid > 0 ? ProcProcess(pid).launchDate() : std::nullopt;
+    // What describe() tells of the date, without the rest.
+    return m_launchDates.launchDate(pid);
 }
 
 std::optional<std::uint32_t> X11Workspace::topWindowOf(ProcessId pid) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Workspace.h"
+#include "platform/linux/ProcessLaunchDates.h"
 
 #include <QObject>
 
@@ -94,6 +95,8 @@ private:
     // Applications seen while running, so one that has just ended can still be described.
     mutable std::mutex m_knownMutex;
     mutable std::map<ProcessId, RunningApplication> m_known;
+    // Read once per process: the aim asks for the date of the application it reads on every move.
+    mutable ProcessLaunchDates m_launchDates;
 };
 
 } // namespace plim
