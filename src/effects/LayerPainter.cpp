@@ -2,6 +2,7 @@
 
 #include "effects/Layer.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -40,7 +41,7 @@ void LayerPainter::paint(QPainter& painter, const Layer& layer, double time)
     if (shows && layer.backgroundColor() && !box.isEmpty()) {
         QPainterPath background;
         background.addRoundedRect(box, radius, radius);
-        painter.fillPath(background, *layer.backgroundColor());
+        fillPath(painter, background, *layer.backgroundColor());
     }
     if (shows) {
         layer.paintContent(painter, time);
@@ -60,6 +61,35 @@ void LayerPainter::paint(QPainter& painter, const Layer& layer, double time)
         painter.strokePath(border, pen);
     }
     painter.restore();
+}
+
+void LayerPainter::fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush)
+{
+    const QTransform transform = painter.worldTransform();
+    QRectF area = transform.mapRect(path.controlPointRect());
+    if (painter.hasClipping()) {
+        area &= transform.mapRect(painter.clipBoundingRect());
+    }
+    const int top = int(std::floor(area.top()));
+    const int bottom = int(std::ceil(area.bottom()));
+    const QPaintEngine* engine = painter.paintEngine();
+    if (area.isEmpty() || bottom - top <= 2 * fillBandRows || engine == nullptr
+        || engine->type() != QPaintEngine::Raster) {
+        painter.fillPath(path, brush);
+        return;
+    }
+    // Cut by rows of the device, whatever the transform: a pixel's coverage does not depend on
+    // the rows around it, so the bands together draw what one fill draws.
+    const int left = int(std::floor(area.left())) - 1;
+    const int width = int(std::ceil(area.right())) + 1 - left;
+    for (int y = top; y < bottom; y += fillBandRows) {
+        painter.save();
+        painter.resetTransform();
+        painter.setClipRect(QRect(left, y, width, std::min(fillBandRows, bottom - y)), Qt::IntersectClip);
+        painter.setWorldTransform(transform);
+        painter.fillPath(path, brush);
+        painter.restore();
+    }
 }
 
 namespace {

@@ -5,7 +5,9 @@
 
 #include <optional>
 
+class QBrush;
 class QPainter;
+class QPainterPath;
 
 namespace plim {
 
@@ -20,6 +22,13 @@ public:
 
     // Paints `content` filling a y-down surface of `height` points.
     static void paintPanelContent(QPainter& painter, const Layer& content, double height, double time);
+
+    // Fills `path` as QPainter::fillPath does, with the same pixels. A tall shape is filled a band
+    // of rows at a time: Qt hands a translucent fill of many rows to its thread pool, in pieces,
+    // and waking the pool's threads costs more than an overlay's fills.
+    static void fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush);
+    // The height of a band.
+    static constexpr int fillBandRows = 16;
 
     // The part of that surface, in whole pixels, that the animations running at `time` change
     // from one frame to the next, so a frame need not repaint the rest; absent when it may be

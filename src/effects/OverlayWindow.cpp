@@ -109,9 +109,15 @@ void OverlayWindow::paintEvent(QPaintEvent* event)
             update(unpainted);
         }
     }
+    // One rectangle of the asked region at a time: under a clip of several rectangles Qt copies a
+    // picture span by span, handing the spans of a tall one to its thread pool, where under a
+    // clip of one rectangle it copies rows.
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, m_drawn);
+    for (const QRect& part : event->region()) {
+        painter.setClipRect(part);
+        painter.drawImage(part.topLeft(), m_drawn, part);
+    }
 }
 
 QRegion OverlayWindow::opaqueRegion(const QImage& image, const QRect& area)

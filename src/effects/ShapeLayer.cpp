@@ -1,5 +1,7 @@
 #include "effects/ShapeLayer.h"
 
+#include "effects/LayerPainter.h"
+
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -154,7 +156,7 @@ void ShapeLayer::paintContent(QPainter& painter, double time) const
         return;
     }
     if (m_fillColor) {
-        painter.fillPath(m_path, *m_fillColor);
+        LayerPainter::fillPath(painter, m_path, *m_fillColor);
     }
     const double end = presentedValue(AnimatedProperty::strokeEnd, time);
     if (!m_strokeColor || m_lineWidth <= 0 || end <= 0) {

@@ -1,0 +1,104 @@
+#include "effects/LayerPainter.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace plim {
+namespace {
+
+// A fill cut into bands of rows must leave the very pixels one fill leaves: no seam between two
+// bands, nothing lost or drawn twice at a band's edge, whatever the transform, clip or brush.
+struct FillCase {
+    const char* name;
+    QSize size;
+    QPainterPath path;
+    QBrush brush;
+    std::function<void(QPainter&)> setUp;
+};
+
+// Something below the fill, different from pixel to pixel, so that blending shows.
+QImage background(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            image.setPixelColor(x, y, QColor((x * 7) % 256, (y * 5) % 256, (x + y) % 256, (x * y) % 256));
+        }
+    }
+    return image;
+}
+
+QPainterPath roundedRect(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+QImage filled(const FillCase& test, bool banded)
+{
+    QImage image = background(test.size);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (test.setUp) {
+        test.setUp(painter);
+    }
+    if (banded) {
+        LayerPainter::fillPath(painter, test.path, test.brush);
+    } else {
+        painter.fillPath(test.path, test.brush);
+    }
+    painter.end();
+    return image;
+}
+
+TEST(LayerPainterFillTest, ABandedFillDrawsWhatOneFillDraws)
+{
+    QLinearGradient gradient(0, 0, 0, 300);
+    gradient.setColorAt(0, QColor(255, 0, 0, 40));
+    gradient.setColorAt(1, QColor(0, 0, 255, 200));
+    QPainterPath ellipse;
+    ellipse.addEllipse(QRectF(3.3, 2.6, 150.2, 287.9));
+    const auto flipped = [](QPainter& painter) {
+        // As a panel's content is painted: y up.
+        painter.translate(0, 300);
+        painter.scale(1, -1);
+    };
+    const std::vector<FillCase> cases {
+        { "a translucent ring tint on half pixels", QSize(240, 300), roundedRect(QRectF(5.5, 5.5, 220, 280), 5),
+            QColor(0, 120, 255, 40), {} },
+        { "flipped, off the pixel grid", QSize(240, 300), roundedRect(QRectF(4.3, 7.71, 201.4, 263.2), 6),
+            QColor(0, 120, 255, 40), flipped },
+        { "opaque, under a clip of two rectangles", QSize(240, 300), roundedRect(QRectF(2.2, 1.1, 230, 290), 5),
+            QColor(20, 200, 40),
+            [](QPainter& painter) {
+                QRegion clip(QRect(0, 0, 120, 150));
+                clip += QRect(40, 37, 190, 251);
+                painter.setClipRegion(clip);
+            } },
+        { "a gradient, scaled and faded", QSize(240, 300), ellipse, QBrush(gradient),
+            [](QPainter& painter) {
+                painter.scale(1.5, 1);
+                painter.setOpacity(0.6);
+            } },
+        { "shorter than two bands", QSize(240, 40), roundedRect(QRectF(5.5, 5.5, 200, 2.0 * 16 - 3), 5),
+            QColor(0, 120, 255, 40), {} },
+        { "a band's height exactly", QSize(240, 300), roundedRect(QRectF(0, 16, 200, 16 * 9), 0),
+            QColor(0, 120, 255, 40), {} },
+    };
+    for (const FillCase& test : cases) {
+        const QImage once = filled(test, false);
+        const QImage banded = filled(test, true);
+        ASSERT_NE(once, background(test.size)) << test.name << ": the fill drew nothing";
+        EXPECT_EQ(banded, once) << test.name;
+    }
+}
+
+} // namespace
+} // namespace plim
