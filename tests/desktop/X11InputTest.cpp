@@ -423,6 +423,37 @@ TEST_F(X11InputTest, MouseMovedNudgeIsSeenAndLeavesThePointerWhereItWas)
     EXPECT_EQ(m_input->pointerLocation(), (Point { 300, 240 }));
 }
 
+TEST_F(X11InputTest, HandlersAreToldTheBatchsPlaceAndAnyoneElseThePointersNow)
+{
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("240") }));
+    ASSERT_TRUE(waitFor([&] { return m_input->pointerLocation() == Point { 300, 240 }; }));
+    std::optional<Point> toldInHandler;
+    bool movesItself = false;
+    std::optional<Point> toldAfterOwnMove;
+    ASSERT_TRUE(m_input->addGlobalMonitor(inputEventMask(InputEventType::mouseMoved), [&](const InputEvent&) {
+        toldInHandler = m_input->pointerLocation();
+        if (movesItself) {
+            movesItself = false;
+            m_input->postMouseMoved(Point { 420, 330 }, EventSourceState::privateState, EventTapLocation::hid);
+            toldAfterOwnMove = m_input->pointerLocation();
+        }
+    }));
+    EXPECT_TRUE(
+        m_input->postMouseMoved(Point { 350, 260 }, EventSourceState::privateState, EventTapLocation::hid));
+    ASSERT_TRUE(waitFor([&] { return toldInHandler == Point { 350, 260 }; }));
+
+    // A warp makes no event: after the batch the pointer is asked again.
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("380"), QStringLiteral("280") }));
+    EXPECT_EQ(m_input->pointerLocation(), (Point { 380, 280 }));
+
+    // A handler that moves the pointer itself is told where it went.
+    movesItself = true;
+    EXPECT_TRUE(
+        m_input->postMouseMoved(Point { 360, 270 }, EventSourceState::privateState, EventTapLocation::hid));
+    ASSERT_TRUE(waitFor([&] { return toldAfterOwnMove.has_value(); }));
+    EXPECT_EQ(toldAfterOwnMove, (Point { 420, 330 }));
+}
+
 // How the screens might map the root window's pixels to points: as they are, from a first
 // monitor that does not sit at the corner, and at twice the density.
 struct MappingCase {

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QWindow>
 
 #include <X11/Xlib-xcb.h>
@@ -164,6 +165,11 @@ std::optional<std::int32_t> X11EventSystem::scrollWheelClickPixels() const
 
 std::optional<Point> X11EventSystem::pointerLocation() const
 {
+    // The handlers of a batch of events ask where the pointer is as they handle it: the place read
+    // for the batch a moment ago, while nothing of ours has moved the pointer since.
+    if (QThread::currentThread() == thread() && m_batchLocation) {
+        return m_batchLocation;
+    }
     const std::optional<QPointF> native = queryPointer();
     if (!native) {
         return std::nullopt;
@@ -249,6 +255,7 @@ bool X11EventSystem::postKeyEvent(
 
 bool X11EventSystem::postMouseMoved(Point location, EventSourceState, EventTapLocation)
 {
+    m_batchLocation.reset();
     const bool posted = supports(EventCapability::postEvents) && m_poster->postMouseMoved(location);
     drainSoon();
     return posted;
@@ -260,6 +267,7 @@ bool X11EventSystem::postScrollWheel(ScrollUnit unit, std::int32_t vertical, std
     if (!supports(EventCapability::postEvents)) {
         return false;
     }
+    m_batchLocation.reset();
     std::vector<std::uint8_t> setAside;
     const bool posted = m_poster->postScrollWheel(unit, vertical, horizontal, location, setAside);
     drainSoon();
@@ -304,6 +312,7 @@ void X11EventSystem::drain()
         event.type = type;
         deliverGlobal(event);
     }
+    m_batchLocation.reset();
 }
 
 void X11EventSystem::readKeyboard()
@@ -554,7 +563,17 @@ bool X11EventSystem::isOurs(const InputEvent& event) const
     }
     // The event's own location, not the pointer's now: asking the server where the pointer is
     // would cost a round trip for every pointer event.
-    QWindow* window = QGuiApplication::topLevelAt(logicalGlobal(m_mapping.native(event.location)));
+    const QPoint at = logicalGlobal(m_mapping.native(event.location));
+    // Which window is there only the server knows (Qt asks it down the window tree, a round trip
+    // a level), and it needs asking only where a window of ours that takes the pointer could be.
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    if (std::none_of(windows.cbegin(), windows.cend(), [&at](const QWindow* window) {
+            return window->isVisible() && !window->flags().testFlag(Qt::WindowTransparentForInput)
+                && window->frameGeometry().contains(at);
+        })) {
+        return false;
+    }
+    QWindow* window = QGuiApplication::topLevelAt(at);
     return window != nullptr && window->isVisible()
         && !window->flags().testFlag(Qt::WindowTransparentForInput);
 }

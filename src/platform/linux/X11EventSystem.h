@@ -41,6 +41,9 @@ class X11LocalEventFilter;
 // client that holds the same grab makes the tap fail. A single scroll event cannot be changed on
 // its way under X11, so there is no scroll-wheel tap (EventCapability::scrollWheelTap is false).
 //
+// While the handlers of a batch run, the main thread's questions about the pointer are answered
+// with the place read for the batch, until something of ours moves the pointer.
+//
 // Seconds since the last event count from this backend's own sighting of the event (raw events
 // include synthetic ones) and from its construction when there has been none. Mouse motion is
 // only read while a monitor wants it.
@@ -161,7 +164,7 @@ private:
     X11PostedKeyEchoes m_postedEchoes; // the modifiers the wheel poster let go and pressed again
     std::set<std::uint8_t> m_buttonsDown;
     std::set<std::uint8_t> m_tapReported; // grabbed keys whose press a tap was told of since they went down
-    std::optional<Point> m_batchLocation;
+    std::optional<Point> m_batchLocation; // main thread, while a batch is handled
     EventToken m_nextToken = 1;
     std::map<EventToken, Monitor> m_monitors;
     std::map<EventToken, KeyTap> m_taps;
