@@ -71,6 +71,19 @@ std::optional<Found> searchTarget(
 Described describedElement(
     Accessibility& accessibility, const ContentRoleRules& roleRules, const AXUIElement& hit, Point point)
 {
+    // A picture or a control is described as it is whatever else it holds: its role alone decides,
+    // and the description a probe asks for would be asked for nothing on every aim at a text view.
+    // Asked with what the aim reads of it next (its label, frame and children), so the role's
+    // answer comes from the element itself in the same round trip.
+    static const QStringList first { QStringLiteral("AXRole"), QStringLiteral("AXTitle"),
+        QStringLiteral("AXPosition"), QStringLiteral("AXSize"), QStringLiteral("AXChildren") };
+    if (const AXResult<std::vector<AXValue>> batch = accessibility.copyMultipleAttributeValues(hit, first);
+        batch.ok() && !batch->empty()) {
+        const std::optional<QString> role = batch->front().asString();
+        if (role && (*role == QStringLiteral("AXImage") || interactiveRoles().contains(*role))) {
+            return Described { describedTarget(accessibility, hit), true };
+        }
+    }
     const std::optional<Probe> probed = probe(accessibility, hit);
     if (!probed || !probed->needsDeepSearch(roleRules)) {
         return Described { describedTarget(accessibility, hit), true };

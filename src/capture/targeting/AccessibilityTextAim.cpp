@@ -144,13 +144,15 @@ std::optional<TextRangeTarget::Aim> childBlockAim(Accessibility& accessibility, 
     if (children.size() < std::size_t(childBlockChildren)) {
         return std::nullopt;
     }
+    // A child's place and size come in one request: this runs on every aim at a text view whose
+    // text is not several lines.
+    static const QStringList place { QStringLiteral("AXPosition"), QStringLiteral("AXSize") };
     std::optional<AXUIElement> chosen;
     for (const AXUIElement& child : children) {
-        const std::optional<AXValue> position
-            = valueAttribute(accessibility, child, QStringLiteral("AXPosition"));
-        const std::optional<AXValue> size = valueAttribute(accessibility, child, QStringLiteral("AXSize"));
-        const std::optional<Point> origin = position ? position->asPoint() : std::nullopt;
-        const std::optional<Size> extent = size ? size->asSize() : std::nullopt;
+        const AXResult<std::vector<AXValue>> answer = accessibility.copyMultipleAttributeValues(child, place);
+        const bool answered = answer.ok() && answer->size() == std::size_t(place.size());
+        const std::optional<Point> origin = answered ? answer->front().asPoint() : std::nullopt;
+        const std::optional<Size> extent = answered ? answer->back().asSize() : std::nullopt;
         if (origin && extent && Rect(*origin, *extent).contains(point)) {
             chosen = child;
             break;

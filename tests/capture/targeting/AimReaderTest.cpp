@@ -302,5 +302,35 @@ TEST_F(AimReaderTest, AHungApplicationCostsOneTimeOutAndShowsNothing)
     EXPECT_TRUE(m_followUp.calls.empty());
 }
 
+// A text view as Qt shows one: a titled text area with two short lines in a tall frame and its
+// scroll bars, the pointer on the empty part below the text. The text attributes give no line
+// there (two lines are not several), no child lies under the pointer, and the view itself is
+// outlined with its title. A peek runs on every pointer move: it stays within twelve calls, and
+// the view's description, which its title makes needless, is not asked.
+TEST_F(AimReaderTest, APeekAtATextViewBelowItsTextOutlinesTheViewWithinTwelveCalls)
+{
+    sim().load(QStringLiteral(R"(
+app pid=300 name="Sample" #sample
+  AXWindow title="Sample" frame=0,0,500,400 #sampleWin
+    AXTextArea title="Notes" frame=10,40,480,200 #view
+      AXScrollBar frame=476,40,14,200 #vertical
+      AXScrollBar frame=10,226,466,14 #horizontal
+)"));
+    sim().setAttribute(QStringLiteral("view"), QStringLiteral("AXValue"),
+        AXValue::fromString(QStringLiteral("First line of notes\nSecond line")));
+    sim().setAttribute(QStringLiteral("view"), QStringLiteral("AXDescription"),
+        AXValue::fromString(QStringLiteral("Notes of the day")));
+    sim().callLog().clear();
+    const AimRead result = read(Point { 200, 150 });
+    EXPECT_EQ(result,
+        (AimRead { Peek { screen(Rect(10, 40, 480, 200)), "textarea", QStringLiteral("Notes"), false }, {} }));
+    std::size_t reads = 0;
+    for (const auto& call : sim().callLog().calls()) {
+        reads += call.isRead() && call.operation != sim::SimAccessibilityCall::Operation::isProcessTrusted ? 1 : 0;
+    }
+    EXPECT_LE(reads, 12u);
+    EXPECT_EQ(sim().callLog().readCount(QStringLiteral("view"), QStringLiteral("AXDescription")), 0u);
+}
+
 } // namespace
 } // namespace plim
