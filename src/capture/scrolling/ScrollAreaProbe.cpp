@@ -92,9 +92,12 @@ std::optional<Rect> ScrollAreaProbe::findViewport(
     const AXUIElement& hit, const std::optional<Rect>& windowFrame) const
 {
     // A list, table or outline scrolls by itself on this desktop: Qt's item views have no scroll
-    // pane around them. Inside a scroll area, the area clips its frame to the same viewport.
+    // pane around them, and neither have Qt's text views (a text of many lines). Inside a scroll
+    // area, the area clips its frame to the same viewport. A larger ancestor taken instead (a tab
+    // page with its tab bar) puts the wheel, posted just inside its edge, beside the text view.
     static const QSet<QString> scrollingRoles { QStringLiteral("AXScrollArea"), QStringLiteral("AXWebArea"),
-        QStringLiteral("AXList"), QStringLiteral("AXTable"), QStringLiteral("AXOutline") };
+        QStringLiteral("AXList"), QStringLiteral("AXTable"), QStringLiteral("AXOutline"),
+        QStringLiteral("AXTextArea") };
     AXUIElement current = hit;
     for (int examined = 1;; ++examined) {
         const std::optional<QString> role

@@ -46,6 +46,12 @@ app pid=300 name="Lister" #lister
     AXScrollArea frame=1510,620,300,100 #listScroll
       AXList frame=1510,620,300,400 #scrolledList
         AXGroup title="Row 01" frame=1510,620,300,14 #scrolledRow1
+app pid=400 name="Editor" #editor
+  AXWindow frame=100,1000,1100,500 #editorWindow
+    AXGroup frame=114,1072,1047,335 #tabPage
+      AXGroup frame=114,1072,1047,29 #tabBar
+      AXTextArea value="Line 01" frame=116,1101,1043,304 #document
+    AXTextArea value="opened" frame=116,1410,1043,80 #log
 app pid=4242 name="Plim" #plim
   AXWindow frame=1000,820,200,60 #own
 )"));
@@ -127,6 +133,15 @@ TEST_F(ScrollAreaProbeTest, AListWithoutAScrollAreaIsTheViewport)
     const std::optional<ScrollAreaProbe::Found> scrolled = probeAt(Point { 1600, 625 });
     ASSERT_TRUE(scrolled);
     EXPECT_EQ(scrolled->viewport, Rect(1510, 620, 300, 100)) << "the list clipped to its scroll area";
+}
+
+// A Qt text view scrolls by itself, and is under 60 % of its window: the tab page around it, with
+// its tab bar, would put the wheel on the edge of the page, outside the text view.
+TEST_F(ScrollAreaProbeTest, ATextOfManyLinesWithoutAScrollAreaIsTheViewport)
+{
+    const std::optional<ScrollAreaProbe::Found> found = probeAt(Point { 140, 1110 });
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->viewport, Rect(116, 1101, 1043, 304)) << "not the tab page around it";
 }
 
 TEST_F(ScrollAreaProbeTest, ScrollAreaWithoutAFrameIsPassedBy)
