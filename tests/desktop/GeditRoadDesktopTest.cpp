@@ -1,13 +1,14 @@
 // The main road over gedit on a real X server, driven only from outside the program: gedit keeps
 // its text views in a tabbed container that stops GTK's own hit test. The copy key over a
-// paragraph with nothing selected plims the paragraph; with a line selected it plims the
-// selection, naming the editor and the document (which gedit names only in its window title);
-// the picture key plims the paragraph with a picture of it; the paste key over a second window of
-// the same editor pastes the plim there, at its cursor. A region anchored on the first line of a
-// long document, dragged below the text view, scrolls the document to its end and plims every
-// line once, in order.
+// paragraph with nothing selected plims the paragraph, and twice in a row two paragraphs, both
+// kept by the history in order; with a line selected it plims the selection, naming the editor
+// and the document (which gedit names only in its window title); the picture key plims the
+// paragraph with a picture of it; the paste key over a second window of the same editor pastes
+// the plim there, at its cursor. A region anchored on the first line of a long document, dragged
+// below the text view, scrolls the document to its end and plims every line once, in order.
 // Runs inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
 #include "GeditEditor.h"
+#include "RoadDriving.h"
 
 namespace plim {
 namespace {
@@ -91,6 +92,33 @@ TEST_F(GeditRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheParagraphUnder
     ASSERT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + secondParagraph + QStringLiteral("\"\n")))
         << "the clipboard holds: " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Document: river.txt"))) << text.toStdString();
+}
+
+// One paragraph, then at once the one below it, as fast as a user's hands go: each plim holds its
+// own paragraph alone, and the history keeps both, the second as the newer.
+TEST_F(GeditRoadDesktopTest, TwoCopyKeysInARowPlimTwoParagraphsIntoTheHistoryInOrder)
+{
+    const std::optional<Point> upper = middleOf(secondParagraph);
+    const std::optional<Point> lower = middleOf(thirdParagraph);
+    ASSERT_TRUE(upper && lower);
+    launch();
+
+    ASSERT_TRUE(aimAndPress(int(upper->x), int(upper->y), QStringLiteral("c")));
+    ASSERT_TRUE(aimAndPress(int(lower->x), int(lower->y), QStringLiteral("c")));
+    const QString text = waitForPlimOf(thirdParagraph);
+    ASSERT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + thirdParagraph + QStringLiteral("\"\n")))
+        << "the clipboard holds: " << text.toStdString();
+    EXPECT_FALSE(text.contains(secondParagraph)) << text.toStdString();
+
+    // Newest first: the plim of the lower paragraph, then that of the upper one, each of its own
+    // paragraph alone.
+    std::vector<QString> recorded;
+    EXPECT_TRUE(waitFor([&] {
+        recorded = recordedTexts();
+        return test::newestArePlimsOf(recorded, { thirdParagraph, secondParagraph });
+    })) << "the history holds, newest first:\n"
+        << QStringList(recorded.cbegin(), recorded.cend()).join(QStringLiteral("\n--\n")).toStdString()
+        << "\nlog:\n" << programErrors().toStdString();
 }
 
 TEST_F(GeditRoadDesktopTest, TheCopyKeyOverASelectionPlimsItWithTheEditorAndTheDocument)
@@ -187,36 +215,18 @@ TEST_F(GeditRoadDesktopTest, ARegionDraggedBelowALongDocumentScrollsItAndPlimsEv
     // started, may get Alt and R together, before its aim has armed; R was then no hot key and
     // carries no place, so the region is anchored where the pointer stands by then.
     const QPoint anchor(int(first->x), int(first->y));
-    const QPoint to(anchor.x() + 200, int(frame->maxY()) + 20);
-    const QString anchorX = QString::number(anchor.x());
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), anchorX, QString::number(anchor.y()),
-        QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keydown"), QStringLiteral("Alt_L"),
-        QStringLiteral("sleep"), QStringLiteral("0.6"), QStringLiteral("key"), QStringLiteral("r") }));
-    ASSERT_TRUE(waitFor([&] { return programErrors().contains("aim: region anchored"); }))
-        << "the region was never anchored";
-    const int steps = std::max(1, (to.y() - anchor.y()) / std::max(1, int(second->y - first->y)));
-    QStringList drag;
-    for (int at = 1; at <= steps; ++at) {
-        drag << test::handMove(
-            anchor.x() + (to.x() - anchor.x()) * at / steps, anchor.y() + (to.y() - anchor.y()) * at / steps)
-             << QStringLiteral("sleep") << QStringLiteral("0.05");
-    }
-    ASSERT_TRUE(xdotool(drag));
+    const QString failure = test::anchorAndDragRegion(anchor, QPoint(anchor.x() + 200, int(frame->maxY()) + 20),
+        int(second->y - first->y), [&] { return programErrors().contains("aim: region anchored"); });
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     EXPECT_TRUE(waitFor([&] { return shows(entries); }, 60000)) << "the document never scrolled to its end";
-    ASSERT_TRUE(xdotool({ QStringLiteral("sleep"), QStringLiteral("0.5"), QStringLiteral("key"), QStringLiteral("c"),
-        QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keyup"), QStringLiteral("Alt_L") }));
+    ASSERT_TRUE(test::copyAndLetGo());
     const QString text = waitForPlimOf(logEntry(1));
     ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
-    QStringList wrong;
-    qsizetype from = 0;
+    QStringList lines;
     for (int n = 1; n <= entries; ++n) {
-        const qsizetype count = text.count(logEntry(n));
-        const qsizetype at = text.indexOf(logEntry(n), from);
-        if (count != 1 || at < 0) {
-            wrong << QStringLiteral("%1 (%2 times)").arg(logEntry(n)).arg(count);
-        }
-        from = std::max(from, at);
+        lines << logEntry(n);
     }
+    const QStringList wrong = test::linesOutOfPlace(text, lines);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString() << " in:\n" << text.toStdString();
 }
 

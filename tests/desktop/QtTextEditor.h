@@ -63,15 +63,22 @@ public:
     ProcessId pid() const { return ProcessId(m_process.processId()); }
     QString documentPath() const { return m_folder.filePath(QStringLiteral("ridge.txt")); }
 
-    // Opens a file of the three paragraphs (a blank line between each two) in the editor at
+    // The three paragraphs with a blank line between each two, as the file holds them.
+    static QString paragraphs()
+    {
+        return firstParagraph + QStringLiteral("\n\n") + secondParagraph + QStringLiteral("\n\n") + thirdParagraph
+            + QLatin1Char('\n');
+    }
+
+    // Opens a file of `contents` (of the three paragraphs unless told) in the editor at
     // (100, 100), in front; its text view on the accessibility bus, or none (with the reason as a
     // test failure).
-    std::optional<AXUIElement> open(Accessibility& accessibility)
+    std::optional<AXUIElement> open(Accessibility& accessibility, const QString& contents = paragraphs())
     {
         QFile file(documentPath());
-        const QString paragraphs = firstParagraph + QStringLiteral("\n\n") + secondParagraph
-            + QStringLiteral("\n\n") + thirdParagraph + QLatin1Char('\n');
-        const QByteArray text = paragraphs.toUtf8();
+        const QByteArray text = contents.toUtf8();
+        // The text view is the element whose text holds the file's first line.
+        const QString firstLine = contents.section(QLatin1Char('\n'), 0, 0);
         if (!m_folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) != qint64(text.size())) {
             ADD_FAILURE() << "the file could not be written";
             return std::nullopt;
@@ -121,8 +128,7 @@ public:
                 area = atspitest::findElement(accessibility, application, [&](const AXUIElement& element) {
                     const QString value = atspitest::stringOf(accessibility, element, QStringLiteral("AXValue"))
                                               .value_or(QString());
-                    return m_kind.valueStartsWithText ? value.startsWith(firstParagraph)
-                                                      : value.contains(firstParagraph);
+                    return m_kind.valueStartsWithText ? value.startsWith(firstLine) : value.contains(firstLine);
                 });
                 const std::optional<Rect> frame = area ? atspitest::frameOf(accessibility, *area) : std::nullopt;
                 return frame && frame->minX() >= 100 && frame->minY() >= 100;
@@ -193,9 +199,12 @@ protected:
         PlimProgramFixture::TearDown();
     }
 
-    // Opens the file of the three paragraphs in the editor at (100, 100), in front; its text view
-    // on the accessibility bus, or none (with the reason as a test failure).
-    std::optional<AXUIElement> openEditor() { return m_editor.open(accessibility()); }
+    // Opens a file of `contents` (of the three paragraphs unless told) in the editor at (100, 100),
+    // in front; its text view on the accessibility bus, or none (with the reason as a test failure).
+    std::optional<AXUIElement> openEditor(const QString& contents = QtTextEditor::paragraphs())
+    {
+        return m_editor.open(accessibility(), contents);
+    }
 
     std::optional<Point> startOfText(const AXUIElement& area, int linesDown = 0)
     {
