@@ -63,6 +63,34 @@ inline std::vector<AXUIElement> childrenOf(Accessibility& accessibility, const A
     return children;
 }
 
+// Reads the title and description of up to `budget` elements below `root` together (one request,
+// where the application's bridge may answer both with one GetAll) and each alone from a second
+// backend, which has asked nothing yet; returns how many elements had a title, failing on the
+// first that differs.
+inline int expectTitlesReadTogetherEqualSingleReads(
+    Accessibility& together, Accessibility& alone, const AXUIElement& root, int budget = 80)
+{
+    int titled = 0;
+    std::vector<AXUIElement> pending { root };
+    for (std::size_t next = 0; next < pending.size() && budget > 0; ++next, --budget) {
+        const AXUIElement& element = pending[next];
+        const AXResult<std::vector<AXValue>> both = together.copyMultipleAttributeValues(
+            element, { QStringLiteral("AXTitle"), QStringLiteral("AXDescription") });
+        if (!both.ok() || both->size() != 2) {
+            continue;
+        }
+        const std::optional<QString> title = stringOf(alone, element, QStringLiteral("AXTitle"));
+        const std::optional<QString> description = stringOf(alone, element, QStringLiteral("AXDescription"));
+        EXPECT_EQ(both.value()[0].asString(), title) << "element " << next;
+        EXPECT_EQ(both.value()[1].asString(), description) << "element " << next;
+        titled += title.has_value() ? 1 : 0;
+        for (const AXUIElement& child : childrenOf(together, element)) {
+            pending.push_back(child);
+        }
+    }
+    return titled;
+}
+
 // The first element below `root`, breadth first, that `matches`; at most `budget` elements read.
 inline std::optional<AXUIElement> findElement(Accessibility& accessibility, const AXUIElement& root,
     const std::function<bool(const AXUIElement&)>& matches, int budget = 600)

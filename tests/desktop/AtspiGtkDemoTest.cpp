@@ -100,6 +100,22 @@ std::optional<AXUIElement> shownTextView(Accessibility& accessibility, const AXU
     });
 }
 
+TEST_F(AtspiGtkDemoTest, TitlesAndDescriptionsReadTogetherEqualTheSingleReads)
+{
+    start(QStringLiteral("textview"), QStringLiteral("Multiple Views"));
+    if (IsSkipped()) {
+        return;
+    }
+    backend->callLog().startRecording();
+    const std::unique_ptr<AtspiAccessibility> alone = makeBackend();
+    EXPECT_GT(expectTitlesReadTogetherEqualSingleReads(*backend, *alone, *window), 0);
+    int readAlls = 0;
+    for (const AtspiCallRecord& call : backend->callLog().calls()) {
+        readAlls += call.method == QLatin1String("GetAll") ? 1 : 0;
+    }
+    EXPECT_GT(readAlls, 0) << "GTK's bridge answers both with one GetAll";
+}
+
 TEST_F(AtspiGtkDemoTest, ThePointerOverANotebookPageReachesTheViewBesideItsTab)
 {
     start(QString(), std::nullopt);

@@ -124,6 +124,17 @@ TEST_F(AtspiQtSampleTest, SeveralAttributesAreAnsweredSlotBySlot)
     EXPECT_EQ(answers.value()[4].asBool(), false);
 }
 
+TEST_F(AtspiQtSampleTest, TitlesAndDescriptionsReadTogetherEqualTheSingleReads)
+{
+    backend->callLog().startRecording();
+    const std::unique_ptr<AtspiAccessibility> alone = makeBackend();
+    EXPECT_GT(expectTitlesReadTogetherEqualSingleReads(*backend, *alone, *window), 0);
+    // Qt's bridge takes a GetAll for a Get and crashes: it is never sent one.
+    for (const AtspiCallRecord& call : backend->callLog().calls()) {
+        EXPECT_NE(call.method, QStringLiteral("GetAll")) << call.path.toStdString();
+    }
+}
+
 TEST_F(AtspiQtSampleTest, TextViewRangesAreInUtf16Units)
 {
     const AXUIElement text = find(QStringLiteral("AXTextArea"), QStringLiteral("Notes"));

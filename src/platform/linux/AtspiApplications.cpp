@@ -86,9 +86,10 @@ AtspiTextOffsets::Unit AtspiApplications::textUnitOf(const QString& busName, Ats
         // Not remembered: the next request asks again.
         return AtspiTextOffsets::Unit::codePoints;
     }
-    const AtspiTextOffsets::Unit unit = reply.first().toString() == QLatin1String("Qt")
-        ? AtspiTextOffsets::Unit::utf16Units
-        : AtspiTextOffsets::Unit::codePoints;
+    const bool qt = reply.first().toString() == QLatin1String("Qt");
+    const AtspiTextOffsets::Unit unit = qt ? AtspiTextOffsets::Unit::utf16Units : AtspiTextOffsets::Unit::codePoints;
+    // Qt's bridge reads every Properties call as a Get and crashes on a GetAll.
+    m_bus.noteReadsAll(busName, !qt);
     std::lock_guard lock(m_mutex);
     m_units.insert(busName, unit);
     return unit;

@@ -58,6 +58,25 @@ bool AtspiBus::hasVanished(const QString& busName) const
     return m_vanished.contains(busName);
 }
 
+bool AtspiBus::readsAllProperties(const QString& busName) const
+{
+    std::lock_guard lock(m_readAllMutex);
+    return m_readAll.value(busName, false);
+}
+
+void AtspiBus::noteReadsAll(const QString& busName, bool answers)
+{
+    std::lock_guard lock(m_readAllMutex);
+    // Unique connection names are never reused, so a long run could only pile up the names of
+    // applications that quit; forgotten, a living one is asked one property at a time.
+    if (m_readAll.size() >= mostVanishedNames && !m_readAll.contains(busName)) {
+        m_readAll.clear();
+    }
+    if (!answers || !m_readAll.contains(busName)) {
+        m_readAll.insert(busName, answers);
+    }
+}
+
 void AtspiBus::noteFailure(const QString& busName, const QString& errorName)
 {
     if (errorName != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")

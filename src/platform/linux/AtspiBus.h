@@ -7,6 +7,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -80,6 +81,12 @@ public:
     // Whether a call to the connection was answered with "no such connection" since it was first
     // seen: its application quit or left the bus, and nothing it said is to be believed further.
     bool hasVanished(const QString& busName) const;
+    // Whether the connection's bridge may be asked for all of an object's properties at once
+    // (Properties.GetAll). Only a bridge whose toolkit is known to answer it is asked: Qt's (6.4
+    // here) takes a GetAll for a Get and crashes its application. `noteReadsAll(name, true)` never
+    // undoes a false, which a GetAll that failed or left out a property notes.
+    bool readsAllProperties(const QString& busName) const;
+    void noteReadsAll(const QString& busName, bool answers);
 
 private:
     void note(const QString& busName, const QString& path, const QString& interface, const QString& method,
@@ -93,6 +100,8 @@ private:
     AtspiObjectFacts m_facts;
     mutable std::mutex m_vanishedMutex;
     QSet<QString> m_vanished;
+    mutable std::mutex m_readAllMutex;
+    QHash<QString, bool> m_readAll;
 };
 
 } // namespace plim

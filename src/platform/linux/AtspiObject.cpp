@@ -6,6 +6,7 @@
 
 #include <atspi/atspi-constants.h>
 
+#include <bit>
 #include <limits>
 
 namespace plim {
@@ -411,13 +412,29 @@ void AtspiObject::fetch(Needs needs)
             { componentInterface, QStringLiteral("GetExtents"), { uint(ATSPI_COORD_TYPE_SCREEN) } } },
         { Need::attributes, m_attributes.has_value(), { accessibleInterface, QStringLiteral("GetAttributes") } },
     };
+    // Two or more of the accessible interface's properties come in one GetAll where the
+    // application's bridge is known to answer it; one alone stays a single Get.
+    constexpr Needs properties = Needs(Need::name) | Needs(Need::description) | Needs(Need::parent);
+    Needs wanted = 0;
+    for (const Ask& ask : asks) {
+        if ((needs & std::uint32_t(ask.need)) != 0 && !ask.known) {
+            wanted |= std::uint32_t(ask.need);
+        }
+    }
+    const Needs together = std::popcount(wanted & properties) >= 2 && m_bus->readsAllProperties(m_busName)
+        ? wanted & properties
+        : 0;
     std::vector<Need> sent;
     std::vector<AtspiBus::Request> requests;
     for (const Ask& ask : asks) {
-        if ((needs & std::uint32_t(ask.need)) != 0 && !ask.known) {
+        if ((wanted & std::uint32_t(ask.need)) != 0 && (together & std::uint32_t(ask.need)) == 0) {
             sent.push_back(ask.need);
             requests.push_back(ask.request);
         }
+    }
+    if (together != 0) {
+        requests.push_back({ QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"),
+            { accessibleInterface } });
     }
     if (requests.empty()) {
         return;
@@ -471,6 +488,85 @@ void AtspiObject::fetch(Needs needs)
             takeAttributes(reply);
             break;
         }
+    }
+    if (together != 0) {
+        // Not settled against the object: a bridge that does not know GetAll is answered below
+        // by the single reads, which settle their own failures.
+        takeProperties(together, replies.back());
+    }
+}
+
+void AtspiObject::takeProperties(Needs together, const AtspiBus::Reply& all)
+{
+    if (all.error == AXError::invalidUIElement || all.error == AXError::cannotComplete) {
+        // Gone or late: a single Get would tell no more.
+        const AtspiBus::Reply failed { all.error, all.errorName, {} };
+        takeProperty(Need::name, together, failed);
+        takeProperty(Need::description, together, failed);
+        takeProperty(Need::parent, together, failed);
+        return;
+    }
+    const QVariantMap found = all.ok() ? AtspiWire::propertyMap(all.first()) : QVariantMap();
+    // Everything the answer holds is kept, wanted or not, so that a later read asks nothing.
+    const struct {
+        Need need;
+        QString property;
+    } fields[] = { { Need::name, QStringLiteral("Name") }, { Need::description, QStringLiteral("Description") },
+        { Need::parent, QStringLiteral("Parent") } };
+    Needs missing = 0;
+    for (const auto& field : fields) {
+        const auto value = found.constFind(field.property);
+        if (value != found.constEnd()) {
+            takeProperty(field.need, Needs(field.need), AtspiBus::Reply { AXError::success, {}, { *value } });
+        } else if ((together & Needs(field.need)) != 0) {
+            missing |= Needs(field.need);
+        }
+    }
+    if (missing == 0) {
+        return;
+    }
+    // The bridge does not answer GetAll (or not fully): what it left out is asked one by one, and
+    // its objects are asked that way from now on.
+    m_bus->noteReadsAll(m_busName, false);
+    std::vector<Need> asked;
+    std::vector<AtspiBus::Request> requests;
+    for (const auto& field : fields) {
+        if ((missing & Needs(field.need)) != 0) {
+            asked.push_back(field.need);
+            requests.push_back({ accessibleInterface, field.property, {}, true });
+        }
+    }
+    std::vector<AtspiBus::Reply> replies = m_bus->callAll(m_busName, m_path, requests, m_deadline);
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        noteLife(replies[i].error);
+        replies[i].error = settle(replies[i].error);
+        takeProperty(asked[i], missing, replies[i]);
+    }
+}
+
+void AtspiObject::takeProperty(Need need, Needs wanted, const AtspiBus::Reply& reply)
+{
+    if ((wanted & Needs(need)) == 0) {
+        return;
+    }
+    switch (need) {
+    case Need::name:
+        if (!m_name) {
+            m_name = stringOf(reply);
+        }
+        break;
+    case Need::description:
+        if (!m_description) {
+            m_description = stringOf(reply);
+        }
+        break;
+    case Need::parent:
+        if (!m_parent && m_path != QLatin1String(AtspiElementRef::applicationPath)) {
+            takeParent(reply);
+        }
+        break;
+    default:
+        break;
     }
 }
 

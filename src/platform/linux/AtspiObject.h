@@ -132,6 +132,11 @@ private:
     void takeExtents(const AtspiBus::Reply& reply);
     void takeAttributes(const AtspiBus::Reply& reply);
     static AXResult<QString> stringOf(const AtspiBus::Reply& reply);
+    // The answer of a GetAll sent for the accessible properties in `together`; what it could not
+    // give is asked with single Gets, sent together.
+    void takeProperties(Needs together, const AtspiBus::Reply& all);
+    // One property's answer, kept when `wanted` holds it and nothing is known of it yet.
+    void takeProperty(Need need, Needs wanted, const AtspiBus::Reply& reply);
 
     AtspiBus* m_bus;
     QString m_busName;

@@ -99,4 +99,14 @@ QStringList stringList(const QVariant& value)
     return value.toStringList();
 }
 
+QVariantMap propertyMap(const QVariant& value)
+{
+    QVariantMap properties;
+    if (value.canConvert<QDBusArgument>()) {
+        // Reading a{sv} into a QVariantMap takes each value out of its variant.
+        value.value<QDBusArgument>() >> properties;
+    }
+    return properties;
+}
+
 } // namespace plim::AtspiWire

@@ -25,5 +25,8 @@ std::optional<Rect> rect(const QVariantList& arguments);
 AtspiStates states(const QVariant& value);
 QMap<QString, QString> stringMap(const QVariant& value);
 QStringList stringList(const QVariant& value);
+// The answer of Properties.GetAll (a{sv}), each value unwrapped as a single Get unwraps it; empty
+// when the answer is not such a map.
+QVariantMap propertyMap(const QVariant& value);
 
 } // namespace plim::AtspiWire
