@@ -247,12 +247,16 @@ std::vector<ScrolledBlocks::Entry> WindowSnapshot::regionEntries(const Rect& reg
     return entries;
 }
 
-const AXTreeNode* WindowSnapshot::scrollArea(const AXTreeNode& root, const Point& point)
+namespace {
+
+// The smallest node of `role` (by `isRole`) whose frame holds `point`, the first on ties.
+template <typename IsRole>
+const AXTreeNode* smallestHolding(const AXTreeNode& root, const Point& point, IsRole&& isRole)
 {
     const AXTreeNode* best = nullptr;
     double bestArea = 0;
     visitNodes(root, [&](const AXTreeNode& node) {
-        if (!isScrollAreaRole(node.role) || !node.frame || !node.frame->contains(point)) {
+        if (!isRole(node.role) || !node.frame || !node.frame->contains(point)) {
             return;
         }
         const double area = node.frame->width() * node.frame->height();
@@ -262,6 +266,21 @@ const AXTreeNode* WindowSnapshot::scrollArea(const AXTreeNode& root, const Point
         }
     });
     return best;
+}
+
+} // namespace
+
+const AXTreeNode* WindowSnapshot::scrollArea(const AXTreeNode& root, const Point& point)
+{
+    if (const AXTreeNode* area = smallestHolding(root, point, isScrollAreaRole)) {
+        return area;
+    }
+    // Qt's text views have no scroll pane around them: the text itself is what scrolls. Without
+    // it, the whole window would be read as the area, and its menu, tab bars and panes, which
+    // stand still, would be merged again at every place the text scrolled to.
+    return smallestHolding(root, point, [](const std::optional<QString>& role) {
+        return role && *role == QLatin1String("AXTextArea");
+    });
 }
 
 bool WindowSnapshot::framesMatch(const Rect& a, const Rect& b)

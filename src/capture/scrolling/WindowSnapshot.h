@@ -75,7 +75,8 @@ struct WindowSnapshot {
     // The text pieces in `region`, their frames cut to the region as regionFrames cuts them.
     std::vector<ScrolledBlocks::Entry> regionEntries(const Rect& region) const;
 
-    // The smallest scroll or web area whose frame holds `point` (the first on ties).
+    // The smallest scroll or web area whose frame holds `point` (the first on ties); without
+    // one, the smallest text area that holds it, which scrolls by itself.
     static const AXTreeNode* scrollArea(const AXTreeNode& root, const Point& point);
 
     // `node` without what the scroll and web areas below it keep out of view: a descendant of

@@ -388,6 +388,45 @@ TEST(WindowSnapshotTest, ReadsThatCutAParagraphAtOtherLinesMergeEachLineOnce)
     EXPECT_EQ(blocks.text(std::nullopt, 132).value_or(QString()).toStdString(), names("Line", 1, 19));
 }
 
+// A window whose text view, with no scroll pane around it and scrolled by `scrolled`, lies between
+// a menu and a tab bar on the lines' own heights, as Qt's text views stand in an editor.
+AXTreeNode editorWithTextView(double scrolled)
+{
+    Ax view = node("AXTextArea").at(0, 30, 400, 200);
+    for (int line = 1; line <= 30; ++line) {
+        const QByteArray name = QStringLiteral("Line %1").arg(line).toUtf8();
+        view.add(text(name.constData()).at(20, 40 - scrolled + 22 * (line - 1), 200, 20));
+    }
+    return node("AXWindow",
+        { group({ text("File Edit").at(0, 5, 100, 20) }).at(0, 0, 400, 30), view,
+            group({ text("files").at(300, 40, 50, 20) }).at(300, 30, 100, 200),
+            group({ text("log").at(0, 240, 100, 20) }).at(0, 230, 400, 70) })
+        .at(0, 0, 400, 300);
+}
+
+// Reads of a text view that scrolls by itself, merged: its lines alone, each once and in order;
+// nothing of the menu, tab bar or log around it, which stand still while the text moves.
+TEST(WindowSnapshotTest, ReadsOfATextViewWithoutAScrollPaneMergeItsLinesAlone)
+{
+    const AXTreeNode editor = editorWithTextView(0);
+    const AXTreeNode* view = WindowSnapshot::scrollArea(editor, { 100, 50 });
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->role, QStringLiteral("AXTextArea"));
+    const AXTreeNode withPage = page();
+    EXPECT_EQ(WindowSnapshot::scrollArea(withPage, { 100, 100 })->role, QStringLiteral("AXWebArea"))
+        << "a scroll or web area goes before a text area";
+
+    ScrolledBlocks blocks;
+    double shift = 0;
+    for (const double scrolled : { 0.0, 96.0, 192.0, 288.0, 384.0, 480.0 }) {
+        WindowSnapshot read = snapshot(Rect(0, 0, 400, 300), 0, true);
+        read.root = editorWithTextView(scrolled);
+        shift = blocks.merge(read.scrollAreaEntries({ 100, 50 }), true, scrolled);
+        EXPECT_EQ(shift, scrolled);
+    }
+    EXPECT_EQ(linesOf({ blocks.text(std::nullopt, shift).value_or(QString()) }), names("Line", 1, 30));
+}
+
 // The lines of `text` that start with `prefix`, one a line.
 std::string linesStartingWith(const QString& text, const char* prefix)
 {
