@@ -190,11 +190,7 @@ QString numberedLine(int n)
 // every line from the first to the last, each once and in order. The bridge places every
 // paragraph of the text view at the height of its first, so where each line really stands is
 // rebuilt from their order.
-// Held back: the document now scrolls to its end, but the plim holds most lines two to five times,
-// mixed with the editor's menu, its tab bars and its log below the text view, which the region
-// covers once its anchor has scrolled up with the text; the cause is not found yet. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(TeaEditorRoadDesktopTest, DISABLED_ARegionDraggedBelowALongDocumentScrollsItAndPlimsEveryLineOnce)
+TEST_F(TeaEditorRoadDesktopTest, ARegionDraggedBelowALongDocumentScrollsItAndPlimsEveryLineOnce)
 {
     constexpr int lineCount = 60;
     QString document;
