@@ -39,6 +39,7 @@ public:
     std::optional<std::vector<Node>> children(const Node& node)
     {
         AXResult<std::vector<Node>> children = object(node).children();
+        note(children.error());
         if (!children.ok()) {
             return std::nullopt;
         }
@@ -48,6 +49,7 @@ public:
     std::optional<Rect> frame(const Node& node)
     {
         const AXResult<Rect> frame = object(node).extents();
+        note(frame.error());
         // Sizes as the toolkit gave them: -1 by -1 is its word for "nowhere".
         if (!frame.ok() || frame.value().size.width <= 0 || frame.value().size.height <= 0) {
             return std::nullopt;
@@ -58,22 +60,35 @@ public:
     bool showing(const Node& node)
     {
         const AXResult<AtspiStates> states = object(node).states();
+        note(states.error());
         return states.ok() && states.value().has(ATSPI_STATE_SHOWING);
     }
 
     bool selected(const Node& node)
     {
         const AXResult<AtspiStates> states = object(node).states();
+        note(states.error());
         return states.ok() && states.value().has(ATSPI_STATE_SELECTED);
     }
 
     bool pageTab(const Node& node)
     {
         const AXResult<std::uint32_t> role = object(node).role();
+        note(role.error());
         return role.ok() && role.value() == ATSPI_ROLE_PAGE_TAB;
     }
 
+    // Whether a read timed out: then "no child here" may only mean "not told yet".
+    bool unanswered = false;
+
 private:
+    void note(AXError error)
+    {
+        if (error == AXError::cannotComplete) {
+            unanswered = true;
+        }
+    }
+
     AtspiObject& object(const Node& node)
     {
         if (node.second == m_top.path()) {
@@ -185,10 +200,12 @@ AXResult<AtspiHitTest::Window> AtspiHitTest::windowAt(
 }
 
 std::optional<AtspiWire::ObjectPath> AtspiHitTest::childByExtents(
-    AtspiObject& object, Point point, int placelessLevels)
+    AtspiObject& object, Point point, int placelessLevels, bool& unanswered)
 {
     BusTree tree(object);
-    return AtspiChildAtPoint<BusTree>(tree, point).below(tree.node(), placelessLevels);
+    std::optional<AtspiWire::ObjectPath> found = AtspiChildAtPoint<BusTree>(tree, point).below(tree.node(), placelessLevels);
+    unanswered = !found && tree.unanswered;
+    return found;
 }
 
 bool AtspiHitTest::answerHoldsPoint(AtspiObject& object, const AtspiWire::ObjectPath& answer, Point point)
@@ -263,7 +280,13 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::down(AtspiObject& start, Point poi
             }
         }
         if (!next || seen.contains(next->second)) {
-            next = childByExtents(object, point, mostPlacelessLevels);
+            bool unanswered = false;
+            next = childByExtents(object, point, mostPlacelessLevels, unanswered);
+            // A busy toolkit that let a read of the children time out has not said that nothing
+            // lies deeper: the hit is reported busy rather than ending at the container.
+            if (unanswered) {
+                return AXError::cannotComplete;
+            }
         }
         if (!next || seen.contains(next->second)) {
             if (level > 0) {

@@ -50,7 +50,7 @@ private:
     };
 
     AXResult<Window> windowAt(AtspiObject& application, Point point, std::optional<Rect> expected);
-    std::optional<AtspiWire::ObjectPath> childByExtents(AtspiObject& object, Point point, int placelessLevels);
+    std::optional<AtspiWire::ObjectPath> childByExtents(AtspiObject& object, Point point, int placelessLevels, bool& unanswered);
     // Whether the child the toolkit answered for a point holds it. Asked only of a notebook's
     // page, which answers its content wherever the point lies.
     bool answerHoldsPoint(AtspiObject& object, const AtspiWire::ObjectPath& answer, Point point);
