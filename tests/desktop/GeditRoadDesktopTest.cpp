@@ -112,13 +112,7 @@ TEST_F(GeditRoadDesktopTest, TwoCopyKeysInARowPlimTwoParagraphsIntoTheHistoryInO
 
     // Newest first: the plim of the lower paragraph, then that of the upper one, each of its own
     // paragraph alone.
-    std::vector<QString> recorded;
-    EXPECT_TRUE(waitFor([&] {
-        recorded = recordedTexts();
-        return test::newestArePlimsOf(recorded, { thirdParagraph, secondParagraph });
-    })) << "the history holds, newest first:\n"
-        << QStringList(recorded.cbegin(), recorded.cend()).join(QStringLiteral("\n--\n")).toStdString()
-        << "\nlog:\n" << programErrors().toStdString();
+    EXPECT_TRUE(recordsPlimsOf({ thirdParagraph, secondParagraph }));
 }
 
 TEST_F(GeditRoadDesktopTest, TheCopyKeyOverASelectionPlimsItWithTheEditorAndTheDocument)

@@ -391,6 +391,34 @@ protected:
         });
     }
 
+    // Whether the history's newest clips become plims of `paragraphs` (newest first), each of its
+    // own paragraph alone, within the usual wait; else what the history and the program said.
+    ::testing::AssertionResult recordsPlimsOf(const QStringList& paragraphs)
+    {
+        const auto arePlims = [&](const std::vector<QString>& recorded) {
+            if (recorded.size() < std::size_t(paragraphs.size())) {
+                return false;
+            }
+            for (qsizetype at = 0; at < paragraphs.size(); ++at) {
+                const QString& clip = recorded[std::size_t(at)];
+                for (const QString& other : paragraphs) {
+                    if (clip.contains(other) != (other == paragraphs[at])) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        std::vector<QString> recorded;
+        if (waitFor([&] { return arePlims(recorded = recordedTexts()); })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+            << "the history holds, newest first:\n"
+            << QStringList(recorded.cbegin(), recorded.cend()).join(QStringLiteral("\n--\n")).toStdString()
+            << "\nlog:\n" << programErrors().toStdString();
+    }
+
     // The frame of a window the program shows now that holds a text element with `text` in it,
     // read from outside through the accessibility bus as a screen reader reads it (a window the
     // program has hidden is not on the bus); none while there is no such window.

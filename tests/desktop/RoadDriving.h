@@ -48,27 +48,6 @@ inline bool copyAndLetGo()
         QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keyup"), QStringLiteral("Alt_L") });
 }
 
-// Whether the newest clips of `recorded` (the previews, newest first, as the history lists them)
-// are plims of `paragraphs` in that order, each of its own paragraph alone.
-inline bool newestArePlimsOf(const std::vector<QString>& recorded, const QStringList& paragraphs)
-{
-    if (recorded.size() < std::size_t(paragraphs.size())) {
-        return false;
-    }
-    for (qsizetype at = 0; at < paragraphs.size(); ++at) {
-        const QString& clip = recorded[std::size_t(at)];
-        if (!clip.contains(paragraphs[at])) {
-            return false;
-        }
-        for (const QString& other : paragraphs) {
-            if (other != paragraphs[at] && clip.contains(other)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // The lines of `lines` that `text` does not hold once each, in their order: each with how many
 // times it holds it.
 inline QStringList linesOutOfPlace(const QString& text, const QStringList& lines)

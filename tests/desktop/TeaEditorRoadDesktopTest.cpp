@@ -110,13 +110,7 @@ TEST_F(TeaEditorRoadDesktopTest, TwoCopyKeysInARowPlimTwoParagraphsIntoTheHistor
     m_editor.expectPlimOf(text, thirdParagraph, QStringLiteral("Source: TEA\n"));
     EXPECT_FALSE(text.contains(secondParagraph)) << text.toStdString();
 
-    std::vector<QString> recorded;
-    EXPECT_TRUE(waitFor([&] {
-        recorded = recordedTexts();
-        return test::newestArePlimsOf(recorded, { thirdParagraph, secondParagraph });
-    })) << "the history holds, newest first:\n"
-        << QStringList(recorded.cbegin(), recorded.cend()).join(QStringLiteral("\n--\n")).toStdString()
-        << "\nlog:\n" << programErrors().toStdString();
+    EXPECT_TRUE(recordsPlimsOf({ thirdParagraph, secondParagraph }));
 }
 
 // The pointer on the blank line between two paragraphs: the text view gives no usable bounds for a
