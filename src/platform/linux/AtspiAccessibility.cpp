@@ -48,7 +48,8 @@ AtspiAccessibility::AtspiAccessibility(std::unique_ptr<AtspiWindowStack> windows
     const std::optional<QString> address = AtspiBus::address();
     const QString name = QStringLiteral("plim-accessibility-%1").arg(connections.fetchAndAddRelaxed(1));
     m_bus = std::make_unique<AtspiBus>(
-        address ? QDBusConnection::connectToBus(*address, name) : QDBusConnection(name), m_counter, m_log);
+        address ? QDBusConnection::connectToBus(*address, name) : QDBusConnection(name), address.value_or(QString()),
+        AtspiCallConnection::Peer::bus, m_counter, m_log);
     m_applications = std::make_unique<AtspiApplications>(*m_bus);
     m_hitTest = std::make_unique<AtspiHitTest>(*m_bus, *m_applications, *m_windows);
     m_worker.run<bool>(std::chrono::steady_clock::now() + housekeepingTime, [this] {

@@ -1,9 +1,6 @@
 #include "platform/linux/AtspiBus.h"
 
 #include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusReply>
-#include <QDBusVariant>
 
 #include <cmath>
 
@@ -28,8 +25,10 @@ std::optional<QString> AtspiBus::address()
     return found;
 }
 
-AtspiBus::AtspiBus(QDBusConnection connection, AtspiCallCounter& counter, AtspiCallLog& log)
+AtspiBus::AtspiBus(QDBusConnection connection, const QString& callAddress, AtspiCallConnection::Peer peer,
+    AtspiCallCounter& counter, AtspiCallLog& log)
     : m_connection(std::move(connection))
+    , m_calls(callAddress, peer)
     , m_counter(counter)
     , m_log(log)
 {
@@ -116,20 +115,19 @@ AXError AtspiBus::errorFor(const QString& name)
     return AXError::failure;
 }
 
-AtspiBus::Reply AtspiBus::settle(const QString& busName, const QDBusMessage& reply, bool property)
+AtspiBus::Reply AtspiBus::settle(const QString& busName, const AtspiCallConnection::Answer& answer, bool property)
 {
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        noteFailure(busName, reply.errorName());
-        return Reply { errorFor(reply.errorName()), reply.errorName(), {} };
+    if (!answer.errorName.isEmpty()) {
+        noteFailure(busName, answer.errorName);
+        return Reply { errorFor(answer.errorName), answer.errorName, {} };
     }
     if (!property) {
-        return Reply { AXError::success, {}, reply.arguments() };
+        return Reply { AXError::success, {}, answer.arguments };
     }
+    // The codec has taken the value out of its variant already.
     Reply out;
-    if (!reply.arguments().isEmpty()) {
-        const QVariant value = reply.arguments().front();
-        out.arguments.push_back(
-            value.canConvert<QDBusVariant>() ? value.value<QDBusVariant>().variant() : value);
+    if (!answer.arguments.isEmpty()) {
+        out.arguments.push_back(answer.arguments.front());
     }
     return out;
 }
@@ -146,12 +144,11 @@ std::optional<int> millisecondsUntil(AtspiBus::Deadline deadline)
     return int(std::min<qint64>(left.count(), 1 << 30));
 }
 
-QDBusMessage propertyRead(const QString& busName, const QString& path, const QString& interface, const QString& name)
+AtspiCallConnection::Call propertyRead(
+    const QString& busName, const QString& path, const QString& interface, const QString& name)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        busName, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    message.setArguments({ interface, name });
-    return message;
+    return { busName, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+        { interface, name } };
 }
 
 } // namespace
@@ -164,9 +161,7 @@ AtspiBus::Reply AtspiBus::call(const QString& busName, const QString& path, cons
         return Reply { AXError::cannotComplete, {}, {} };
     }
     note(busName, path, interface, method, false);
-    QDBusMessage message = QDBusMessage::createMethodCall(busName, path, interface, method);
-    message.setArguments(arguments);
-    return settle(busName, m_connection.call(message, QDBus::Block, *left), false);
+    return settle(busName, m_calls.call({ busName, path, interface, method, arguments }, *left), false);
 }
 
 AtspiBus::Reply AtspiBus::property(const QString& busName, const QString& path, const QString& interface,
@@ -177,7 +172,7 @@ AtspiBus::Reply AtspiBus::property(const QString& busName, const QString& path, 
         return Reply { AXError::cannotComplete, {}, {} };
     }
     note(busName, path, interface, name, true);
-    return settle(busName, m_connection.call(propertyRead(busName, path, interface, name), QDBus::Block, *left), true);
+    return settle(busName, m_calls.call(propertyRead(busName, path, interface, name), *left), true);
 }
 
 std::vector<AtspiBus::Reply> AtspiBus::callAll(
@@ -188,23 +183,38 @@ std::vector<AtspiBus::Reply> AtspiBus::callAll(
     if (!left) {
         return replies;
     }
-    std::vector<QDBusPendingCall> pending;
-    pending.reserve(requests.size());
+    std::vector<AtspiCallConnection::Call> calls;
+    calls.reserve(requests.size());
     for (const Request& request : requests) {
         note(busName, path, request.interface, request.method, request.property);
-        QDBusMessage message = request.property
-            ? propertyRead(busName, path, request.interface, request.method)
-            : QDBusMessage::createMethodCall(busName, path, request.interface, request.method);
-        if (!request.property) {
-            message.setArguments(request.arguments);
-        }
-        pending.push_back(m_connection.asyncCall(message, *left));
+        calls.push_back(request.property ? propertyRead(busName, path, request.interface, request.method)
+                                         : AtspiCallConnection::Call { busName, path, request.interface,
+                                             request.method, request.arguments });
     }
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        pending[i].waitForFinished();
-        replies[i] = settle(busName, pending[i].reply(), requests[i].property);
+    const std::vector<AtspiCallConnection::Answer> answers = m_calls.callAll(calls, *left);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        replies[i] = settle(busName, answers[i], requests[i].property);
     }
     return replies;
+}
+
+AtspiBus::Reply AtspiBus::registerEvent(const QString& event, Deadline deadline)
+{
+    const QString registry = QStringLiteral("org.a11y.atspi.Registry");
+    const QString path = QStringLiteral("/org/a11y/atspi/registry");
+    const QString method = QStringLiteral("RegisterEvent");
+    const std::optional<int> left = millisecondsUntil(deadline);
+    if (!left) {
+        return Reply { AXError::cannotComplete, {}, {} };
+    }
+    note(registry, path, registry, method, false);
+    QDBusMessage message = QDBusMessage::createMethodCall(registry, path, registry, method);
+    message.setArguments({ event });
+    const QDBusMessage reply = m_connection.call(message, QDBus::Block, *left);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        return Reply { errorFor(reply.errorName()), reply.errorName(), {} };
+    }
+    return Reply { AXError::success, {}, reply.arguments() };
 }
 
 } // namespace plim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AXError.h"
+#include "platform/linux/AtspiCallConnection.h"
 #include "platform/linux/AtspiCallCounter.h"
 #include "platform/linux/AtspiCallLog.h"
 #include "platform/linux/AtspiObjectFacts.h"
@@ -13,6 +14,7 @@
 #include <QVariant>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -27,6 +29,12 @@ namespace plim {
 // - The application or the object is not there: invalidUIElement.
 // - The object has no such method, interface or property: attributeUnsupported.
 // - Anything else: failure.
+//
+// Method calls go through a connection of their own (AtspiCallConnection), sent and answered on
+// the calling thread; signals, and the registration of the events they carry, go through Qt's
+// connection(). Replies come in plain shapes: numbers and strings as themselves, a structure as a
+// QVariantList, an array as a QVariantList or a QStringList, a dictionary as a QVariantMap, a
+// variant as what it holds (see AtspiMessageCodec).
 //
 // Every call is counted, and recorded in the call log while a test records. The bus also keeps
 // what is known for good about its objects (facts(), which every AtspiObject consults before it
@@ -49,9 +57,12 @@ public:
     // there is none (no session bus, or accessibility support is not installed).
     static std::optional<QString> address();
 
-    AtspiBus(QDBusConnection connection, AtspiCallCounter& counter, AtspiCallLog& log);
+    // `connection` carries signals; the calls go to `callAddress`, a message bus's address or
+    // (with Peer::single) a peer's.
+    AtspiBus(QDBusConnection connection, const QString& callAddress, AtspiCallConnection::Peer peer,
+        AtspiCallCounter& counter, AtspiCallLog& log);
 
-    bool isConnected() const { return m_connection.isConnected(); }
+    bool isConnected() const { return m_connection.isConnected() && m_calls.isConnected(); }
     QDBusConnection& connection() { return m_connection; }
 
     Reply call(const QString& busName, const QString& path, const QString& interface, const QString& method,
@@ -75,6 +86,11 @@ public:
     std::vector<Reply> callAll(const QString& busName, const QString& path, const std::vector<Request>& requests,
         Deadline deadline);
 
+    // Asks the registry to have applications send `event` (such as "focus:"); through Qt's
+    // connection, whose signals are the ones listened to, so that the registration lives as long
+    // as the listening does.
+    Reply registerEvent(const QString& event, Deadline deadline);
+
     static AXError errorFor(const QString& dbusErrorName);
 
     AtspiObjectFacts& facts() { return m_facts; }
@@ -92,9 +108,10 @@ private:
     void note(const QString& busName, const QString& path, const QString& interface, const QString& method,
         bool property);
     void noteFailure(const QString& busName, const QString& errorName);
-    Reply settle(const QString& busName, const QDBusMessage& reply, bool property);
+    Reply settle(const QString& busName, const AtspiCallConnection::Answer& answer, bool property);
 
     QDBusConnection m_connection;
+    AtspiCallConnection m_calls;
     AtspiCallCounter& m_counter;
     AtspiCallLog& m_log;
     AtspiObjectFacts m_facts;

@@ -2,7 +2,7 @@
 
 #include <atspi/atspi-constants.h>
 
-#include <QDBusArgument>
+#include <QMap>
 
 #include <deque>
 
@@ -17,17 +17,10 @@ const QString collectionInterface = QStringLiteral("org.a11y.atspi.Collection");
 //  interfaces as, interface match i, invert b).
 QVariant focusedRule()
 {
-    QDBusArgument rule;
-    rule.beginStructure();
-    rule << QList<int> { int(1U << ATSPI_STATE_FOCUSED), 0 } << int(ATSPI_Collection_MATCH_ALL);
-    rule.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
-    rule.endMap();
-    rule << int(ATSPI_Collection_MATCH_ALL);
-    rule << QList<int>() << int(ATSPI_Collection_MATCH_ALL);
-    rule << QStringList() << int(ATSPI_Collection_MATCH_ALL);
-    rule << false;
-    rule.endStructure();
-    return QVariant::fromValue(rule);
+    constexpr int all = ATSPI_Collection_MATCH_ALL;
+    return QVariantList { QVariant::fromValue(QList<int> { int(1U << ATSPI_STATE_FOCUSED), 0 }), all,
+        QVariant::fromValue(QMap<QString, QString>()), all, QVariant::fromValue(QList<int>()), all, QStringList(),
+        all, false };
 }
 
 } // namespace

@@ -15,8 +15,7 @@ void AtspiFocusTracker::start(AtspiBus& bus)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     for (const QString& event :
         { QStringLiteral("object:state-changed:focused"), QStringLiteral("focus:") }) {
-        bus.call(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
-            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"), { event }, deadline);
+        bus.registerEvent(event, deadline);
     }
 }
 

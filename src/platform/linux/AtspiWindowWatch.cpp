@@ -30,8 +30,7 @@ void AtspiWindowWatch::start(AtspiBus& bus)
     // Applications send only the events someone registered for.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     for (const QString& event : { QStringLiteral("window:"), QStringLiteral("object:children-changed") }) {
-        bus.call(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
-            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"), { event }, deadline);
+        bus.registerEvent(event, deadline);
     }
 }
 

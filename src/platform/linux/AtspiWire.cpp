@@ -27,6 +27,20 @@ std::optional<ObjectPath> readObjectPath(const QDBusArgument& argument)
 
 std::optional<ObjectPath> objectPath(const QVariant& value)
 {
+    if (value.metaType() == QMetaType::fromType<QVariantList>()) {
+        const QVariantList fields = value.toList();
+        if (fields.size() != 2) {
+            return std::nullopt;
+        }
+        const QString busName = fields[0].toString();
+        const QString path = fields[1].metaType() == QMetaType::fromType<QDBusObjectPath>()
+            ? fields[1].value<QDBusObjectPath>().path()
+            : fields[1].toString();
+        if (busName.isEmpty() || path.isEmpty() || path == QLatin1String(AtspiElementRef::nullPath)) {
+            return std::nullopt;
+        }
+        return ObjectPath { busName, path };
+    }
     if (!value.canConvert<QDBusArgument>()) {
         return std::nullopt;
     }
@@ -36,6 +50,14 @@ std::optional<ObjectPath> objectPath(const QVariant& value)
 std::vector<ObjectPath> objectPaths(const QVariant& value)
 {
     std::vector<ObjectPath> paths;
+    if (value.metaType() == QMetaType::fromType<QVariantList>()) {
+        for (const QVariant& item : value.toList()) {
+            if (std::optional<ObjectPath> path = objectPath(item)) {
+                paths.push_back(std::move(*path));
+            }
+        }
+        return paths;
+    }
     if (!value.canConvert<QDBusArgument>()) {
         return paths;
     }
@@ -55,6 +77,10 @@ std::optional<Rect> rect(const QVariantList& arguments)
     if (arguments.size() >= 4) {
         return Rect(arguments[0].toInt(), arguments[1].toInt(), arguments[2].toInt(), arguments[3].toInt());
     }
+    if (arguments.size() == 1 && arguments.front().metaType() == QMetaType::fromType<QVariantList>()) {
+        const QVariantList fields = arguments.front().toList();
+        return fields.size() == 4 ? rect(fields) : std::nullopt;
+    }
     if (arguments.isEmpty() || !arguments.front().canConvert<QDBusArgument>()) {
         return std::nullopt;
     }
@@ -72,7 +98,11 @@ std::optional<Rect> rect(const QVariantList& arguments)
 AtspiStates states(const QVariant& value)
 {
     QList<uint> words;
-    if (value.canConvert<QDBusArgument>()) {
+    if (value.metaType() == QMetaType::fromType<QVariantList>()) {
+        for (const QVariant& word : value.toList()) {
+            words.push_back(word.toUInt());
+        }
+    } else if (value.canConvert<QDBusArgument>()) {
         value.value<QDBusArgument>() >> words;
     } else {
         words = value.value<QList<uint>>();
@@ -83,7 +113,12 @@ AtspiStates states(const QVariant& value)
 QMap<QString, QString> stringMap(const QVariant& value)
 {
     QMap<QString, QString> map;
-    if (value.canConvert<QDBusArgument>()) {
+    if (value.metaType() == QMetaType::fromType<QVariantMap>()) {
+        const QVariantMap found = value.toMap();
+        for (auto it = found.cbegin(); it != found.cend(); ++it) {
+            map.insert(it.key(), it.value().toString());
+        }
+    } else if (value.canConvert<QDBusArgument>()) {
         value.value<QDBusArgument>() >> map;
     }
     return map;
@@ -101,6 +136,9 @@ QStringList stringList(const QVariant& value)
 
 QVariantMap propertyMap(const QVariant& value)
 {
+    if (value.metaType() == QMetaType::fromType<QVariantMap>()) {
+        return value.toMap();
+    }
     QVariantMap properties;
     if (value.canConvert<QDBusArgument>()) {
         // Reading a{sv} into a QVariantMap takes each value out of its variant.

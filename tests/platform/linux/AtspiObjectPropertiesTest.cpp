@@ -1,21 +1,17 @@
+#include "AtspiPeerBus.h"
 #include "platform/linux/AtspiBus.h"
 #include "platform/linux/AtspiObject.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusServer>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cctype>
 #include <chrono>
-#include <memory>
 
 namespace plim {
 namespace {
@@ -81,59 +77,31 @@ class PeerBus {
 public:
     explicit PeerBus(ReadAll readAll)
         : m_bridge(readAll)
+        , m_peer(m_bridge, QStringLiteral("/org/a11y/atspi/accessible"))
     {
-        QObject::connect(&m_server, &QDBusServer::newConnection, [this](const QDBusConnection& peer) {
-            QDBusConnection accepted = peer;
-            accepted.registerVirtualObject(QStringLiteral("/org/a11y/atspi/accessible"), &m_bridge,
-                QDBusConnection::SubPath);
-            m_accepted = true;
-        });
-        QDBusConnection client = QDBusConnection::connectToPeer(m_server.address(), m_name);
-        const QDeadlineTimer wait(5000);
-        while (!m_accepted && !wait.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        // Registered from this thread, then handed to its own.
-        m_bridge.moveToThread(&m_thread);
-        m_thread.start();
-        m_bus = std::make_unique<AtspiBus>(client, m_counter, m_log);
         if (readAll != ReadAll::unknown) {
             // As when the application's toolkit was read and is not Qt.
-            m_bus->noteReadsAll(QStringLiteral(":1.9"), true);
+            m_peer.bus().noteReadsAll(QStringLiteral(":1.9"), true);
         }
-        m_log.startRecording();
+        m_peer.log().startRecording();
     }
 
-    ~PeerBus()
-    {
-        m_bus.reset();
-        QDBusConnection::disconnectFromPeer(m_name);
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    bool ready() const { return m_accepted && m_bus->isConnected(); }
+    bool ready() const { return m_peer.ready(); }
 
     AtspiObject object(const QString& name)
     {
-        return AtspiObject(*m_bus, QStringLiteral(":1.9"), QStringLiteral("/org/a11y/atspi/accessible/") + name,
+        return AtspiObject(m_peer.bus(), QStringLiteral(":1.9"),
+            QStringLiteral("/org/a11y/atspi/accessible/") + name,
             std::chrono::steady_clock::now() + std::chrono::seconds(5), AtspiTextOffsets::Unit::codePoints);
     }
 
-    AtspiBus& bus() { return *m_bus; }
-    AtspiCallLog& log() { return m_log; }
+    AtspiBus& bus() { return m_peer.bus(); }
+    AtspiCallLog& log() { return m_peer.log(); }
     FakeBridge& bridge() { return m_bridge; }
 
 private:
-    static inline std::atomic<int> s_peers = 0;
-    const QString m_name = QStringLiteral("atspi-peer-%1").arg(++s_peers);
-    QThread m_thread;
     FakeBridge m_bridge;
-    QDBusServer m_server { QStringLiteral("unix:tmpdir=/tmp") };
-    std::atomic<bool> m_accepted = false;
-    AtspiCallCounter m_counter;
-    AtspiCallLog m_log;
-    std::unique_ptr<AtspiBus> m_bus;
+    testing::AtspiPeerBus m_peer;
 };
 
 QStringList methodsOf(const std::vector<AtspiCallRecord>& calls)
