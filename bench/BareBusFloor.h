@@ -4,13 +4,13 @@
 // but the unavoidable calls is made, straight on the accessibility bus and through none of the
 // program's code. From a window already known, the hit test goes down with GetAccessibleAtPoint
 // until no deeper child answers (two calls for a label right in a window), then the element's
-// role, name, extents and state are asked: six calls on the Qt sample. Measured in the same run
-// as the program's figures, so the machine's load weighs on both alike.
+// role, name, extents and state are asked: six calls on the Qt sample. The calls travel as the
+// program's do, each sent and answered on the calling thread of a connection of its own, so the
+// floor pays no hand-off the program does not. Measured in the same run as the program's figures,
+// so the machine's load weighs on both alike.
 #include "platform/linux/AtspiBus.h"
+#include "platform/linux/AtspiCallConnection.h"
 #include "platform/linux/AtspiWire.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
 
 #include <atspi/atspi-constants.h>
 
@@ -29,10 +29,9 @@ public:
     };
 
     BareBusFloor()
-        : m_connection(connect())
+        : m_connection(AtspiBus::address().value_or(QString()), AtspiCallConnection::Peer::bus)
     {
     }
-    ~BareBusFloor() { QDBusConnection::disconnectFromBus(m_connection.name()); }
     BareBusFloor(const BareBusFloor&) = delete;
     BareBusFloor& operator=(const BareBusFloor&) = delete;
 
@@ -45,32 +44,28 @@ public:
         const auto start = std::chrono::steady_clock::now();
         AtspiWire::ObjectPath current = window;
         for (int level = 0; level < 32; ++level) {
-            const QDBusMessage reply = call(current, QStringLiteral("org.a11y.atspi.Component"),
+            const AtspiCallConnection::Answer reply = call(current, QStringLiteral("org.a11y.atspi.Component"),
                 QStringLiteral("GetAccessibleAtPoint"),
                 { int(std::floor(point.x)), int(std::floor(point.y)), uint(ATSPI_COORD_TYPE_SCREEN) });
             ++result.calls;
-            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            if (!reply.errorName.isEmpty() || reply.arguments.isEmpty()) {
                 break;
             }
-            const std::optional<AtspiWire::ObjectPath> next = AtspiWire::objectPath(reply.arguments().front());
+            const std::optional<AtspiWire::ObjectPath> next = AtspiWire::objectPath(reply.arguments.front());
             if (!next || *next == current) {
                 break;
             }
             current = *next;
         }
         const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
-        bool answered = call(current, accessible, QStringLiteral("GetRole")).type() == QDBusMessage::ReplyMessage;
-        QDBusMessage name = QDBusMessage::createMethodCall(current.first, current.second,
-            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        name.setArguments({ accessible, QStringLiteral("Name") });
-        answered = m_connection.call(name, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage && answered;
-        answered = call(current, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"),
-                       { uint(ATSPI_COORD_TYPE_SCREEN) })
-                .type()
-                == QDBusMessage::ReplyMessage
+        bool answered = answers(call(current, accessible, QStringLiteral("GetRole")));
+        answered = answers(call(current, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                       { accessible, QStringLiteral("Name") }))
             && answered;
-        answered = call(current, accessible, QStringLiteral("GetState")).type() == QDBusMessage::ReplyMessage
+        answered = answers(call(current, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"),
+                       { uint(ATSPI_COORD_TYPE_SCREEN) }))
             && answered;
+        answered = answers(call(current, accessible, QStringLiteral("GetState"))) && answered;
         result.calls += 4;
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         result.ok = answered;
@@ -78,22 +73,15 @@ public:
     }
 
 private:
-    static QDBusConnection connect()
+    static bool answers(const AtspiCallConnection::Answer& answer) { return answer.errorName.isEmpty(); }
+
+    AtspiCallConnection::Answer call(const AtspiWire::ObjectPath& object, const QString& interface,
+        const QString& method, const QVariantList& arguments = {})
     {
-        const std::optional<QString> address = AtspiBus::address();
-        const QString name = QStringLiteral("plim-bench-floor");
-        return address ? QDBusConnection::connectToBus(*address, name) : QDBusConnection(name);
+        return m_connection.call({ object.first, object.second, interface, method, arguments }, 5000);
     }
 
-    QDBusMessage call(const AtspiWire::ObjectPath& object, const QString& interface, const QString& method,
-        const QVariantList& arguments = {})
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(object.first, object.second, interface, method);
-        message.setArguments(arguments);
-        return m_connection.call(message, QDBus::Block, 5000);
-    }
-
-    QDBusConnection m_connection;
+    AtspiCallConnection m_connection;
 };
 
 } // namespace plim::bench
