@@ -4,6 +4,8 @@
 #include "capture/elements/AccessibilityAttributes.h"
 #include "capture/elements/AccessibilityFrames.h"
 #include "capture/elements/AccessibilityListOperations.h"
+#include "capture/elements/AccessibilityRoles.h"
+#include "capture/elements/AccessibilityStructure.h"
 #include "capture/elements/AccessibilityTreeCapture.h"
 #include "capture/parser/ContainerParser.h"
 #include "capture/elements/ResilientText.h"
@@ -44,6 +46,51 @@ AXRange visibleWindow(ResilientText& text, std::int64_t count)
         return *visible;
     }
     return AXRange { 0, count };
+}
+
+// Whether a block without children or a value to read makes no text of its own answers: its
+// states (hidden, selected) can take text away but never add any, so its capture would make none
+// either, and they are left unasked. False where only the capture can tell.
+bool isChildlessBlockWithoutText(Accessibility& accessibility, const AXUIElement& block)
+{
+    static const QStringList own = [] {
+        QStringList attributes = captureAttributes();
+        attributes.removeAll(QStringLiteral("AXSelected"));
+        attributes.removeAll(QStringLiteral("AXHidden"));
+        return attributes;
+    }();
+    const AXResult<std::vector<AXValue>> answer = accessibility.copyMultipleAttributeValues(block, own);
+    if (!answer.ok() || answer->size() != std::size_t(own.size())) {
+        return false;
+    }
+    const std::vector<AXValue>& batch = answer.value();
+    const auto at = [&](const char* attribute) { return int(own.indexOf(QLatin1String(attribute))); };
+    AXTreeNode node;
+    node.role = batch[std::size_t(at("AXRole"))].asString();
+    if (!node.role || valueRoles().contains(*node.role)
+        || !children(accessibility, batch[std::size_t(at("AXChildren"))], block).empty()) {
+        return false;
+    }
+    node.subrole = batch[std::size_t(at("AXSubrole"))].asString();
+    node.title = batchString(at("AXTitle"), batch);
+    node.label = batchString(at("AXDescription"), batch);
+    node.valueDescription = batchString(at("AXValueDescription"), batch);
+    if (const AXValue* url = batchAnswer(at("AXURL"), batch)) {
+        node.url = url->asURL();
+        if (!node.url) {
+            if (const std::optional<QString> text = url->asString()) {
+                node.url = addressFromText(*text);
+            }
+        }
+    }
+    const auto origin = batchValue(at("AXPosition"), AXValueType::cgPoint, batch);
+    const auto size = batchValue(at("AXSize"), AXValueType::cgSize, batch);
+    if (origin && size) {
+        node.frame = Rect(origin->first, origin->second, size->first, size->second);
+    }
+    AXCapture capture;
+    capture.root = std::move(node);
+    return !ContainerParser::parse(capture).has_value();
 }
 
 } // namespace
@@ -167,6 +214,11 @@ std::optional<TextRangeTarget::Aim> childBlockAim(Accessibility& accessibility, 
     }
     const Rect rect = childFrame->intersection(frame);
     if (rect.isNull() || rect.width() < smallestAimExtent || rect.height() < smallestAimExtent) {
+        return std::nullopt;
+    }
+    // The empty viewport a text view answers with, on every aim at the view below its text, is
+    // known to give nothing before its states are asked.
+    if (isChildlessBlockWithoutText(accessibility, *chosen)) {
         return std::nullopt;
     }
     NodeBudget budget(childBlockBudget);

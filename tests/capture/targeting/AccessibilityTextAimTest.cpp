@@ -107,6 +107,44 @@ TEST_F(TextAim, OneLineInATallElementFallsBackToTheChildBlockUnderThePointer)
     EXPECT_EQ(aim(Point { 20, 500 }), std::nullopt);
 }
 
+// The child block under the pointer in a text area of one line, as toolkits give them: a block
+// of its own text, a hidden one, an empty viewport, a group holding text. A block without
+// children whose own answers make no text gives none whatever its states, which are then not
+// asked: the empty viewport of a text view is met on every aim below the view's text.
+struct ChildBlockCase {
+    const char* name;
+    QString block;
+    QString inside;
+    std::optional<QString> text;
+    std::size_t stateReads;
+};
+
+class ChildBlocks : public TextAim, public ::testing::WithParamInterface<ChildBlockCase> { };
+
+TEST_P(ChildBlocks, GiveTheTextTheirCaptureGives)
+{
+    const ChildBlockCase& row = GetParam();
+    load(QStringLiteral("AXTextArea frame=10,30,400,100"), QStringLiteral("one line"),
+        QStringLiteral("      ") + row.block + QStringLiteral(" frame=10,30,400,100 #block\n") + row.inside
+            + QStringLiteral("      AXScrollBar frame=400,30,10,100\n"));
+    const std::optional<Aim> found = aim(Point { 20, 100 });
+    EXPECT_EQ(found ? std::optional(found->text) : std::nullopt, row.text);
+    EXPECT_EQ(sim().callLog().readCount(QStringLiteral("block"), QStringLiteral("AXHidden")), row.stateReads);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAim, ChildBlocks,
+    ::testing::Values(ChildBlockCase { "emptyViewport", QStringLiteral("AXGroup"), {}, std::nullopt, 0 },
+        ChildBlockCase { "emptyGroupMarkedHidden", QStringLiteral("AXGroup hidden"), {}, std::nullopt, 0 },
+        ChildBlockCase { "staticText", QStringLiteral("AXStaticText value=\"a block\""), {}, QStringLiteral("a block"), 1 },
+        ChildBlockCase { "hiddenStaticText", QStringLiteral("AXStaticText value=\"a block\" hidden"), {}, std::nullopt, 1 },
+        ChildBlockCase { "titledGroup", QStringLiteral("AXGroup title=\"Titled\""), {}, std::nullopt, 0 },
+        ChildBlockCase { "groupHoldingText", QStringLiteral("AXGroup"),
+            QStringLiteral("        AXStaticText value=\"inner text\" frame=10,30,400,20\n"),
+            QStringLiteral("inner text"), 1 },
+        ChildBlockCase { "hiddenGroupHoldingText", QStringLiteral("AXGroup hidden"),
+            QStringLiteral("        AXStaticText value=\"inner text\" frame=10,30,400,20\n"), std::nullopt, 1 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct ParagraphCase {
     const char* name;
     QString area;

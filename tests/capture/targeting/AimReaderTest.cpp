@@ -7,6 +7,7 @@
 #include "capture/media/SliderMemory.h"
 
 #include <map>
+#include <set>
 
 namespace plim::AccessibilityTarget {
 
@@ -302,18 +303,62 @@ TEST_F(AimReaderTest, AHungApplicationCostsOneTimeOutAndShowsNothing)
     EXPECT_TRUE(m_followUp.calls.empty());
 }
 
-// A text view as Qt shows one: a titled text area with two short lines in a tall frame and its
-// scroll bars, the pointer on the empty part below the text. The text attributes give no line
-// there (two lines are not several), no child lies under the pointer, and the view itself is
-// outlined with its title. A peek runs on every pointer move: it stays within twelve calls, and
-// the view's description, which its title makes needless, is not asked.
+// The calls a read of the simulated desktop would send on the accessibility bus, counted as the
+// AT-SPI backend sends them to a Qt application it has read before: roles, subroles, parents and
+// the window are kept from earlier reads, and within one read each element is asked once for its
+// name, description, states, extents, children and text; a parameterised read is one call; the
+// text of an element without the text interface (any but a text role) is never asked. `hitTest`
+// is what the backend's hit test costs, and `askedByHitTest` the element kinds it already read.
+std::size_t busCalls(const std::vector<sim::SimAccessibilityCall>& calls, const std::map<QString, QString>& roles,
+    std::size_t hitTest, std::set<std::pair<QString, QString>> askedByHitTest)
+{
+    using Operation = sim::SimAccessibilityCall::Operation;
+    static const std::map<QString, QString> kinds { { QStringLiteral("AXTitle"), QStringLiteral("name") },
+        { QStringLiteral("AXDescription"), QStringLiteral("description") },
+        { QStringLiteral("AXPosition"), QStringLiteral("extents") }, { QStringLiteral("AXSize"), QStringLiteral("extents") },
+        { QStringLiteral("AXChildren"), QStringLiteral("children") },
+        { QStringLiteral("AXHidden"), QStringLiteral("state") }, { QStringLiteral("AXSelected"), QStringLiteral("state") },
+        { QStringLiteral("AXNumberOfCharacters"), QStringLiteral("text") },
+        { QStringLiteral("AXValue"), QStringLiteral("text") } };
+    static const QSet<QString> textRoles { QStringLiteral("AXTextArea"), QStringLiteral("AXTextField"),
+        QStringLiteral("AXStaticText"), QStringLiteral("AXComboBox") };
+    std::size_t count = 0;
+    std::set<std::pair<QString, QString>>& asked = askedByHitTest;
+    for (const sim::SimAccessibilityCall& call : calls) {
+        const QString role = roles.contains(call.element) ? roles.at(call.element) : QString();
+        if (call.operation == Operation::copyElementAtPosition) {
+            count += hitTest;
+        } else if (call.operation == Operation::copyParameterizedAttributeValue) {
+            ++count;
+        } else if (call.isRead() && call.operation != Operation::pid && role != QStringLiteral("AXWindow")) {
+            for (const QString& attribute : call.attributes) {
+                const auto kind = kinds.find(attribute);
+                if (kind == kinds.end() || (kind->second == QStringLiteral("text") && !textRoles.contains(role))) {
+                    continue;
+                }
+                count += asked.insert({ call.element, kind->second }).second ? 1 : 0;
+            }
+        }
+    }
+    return count;
+}
+
+// A text view as Qt shows one: a titled text area with two short lines in a tall frame, its
+// viewport (an empty group under its whole text area, its first child) and its scroll bars, the
+// pointer on the empty part below the text. Qt's hit test answers with the viewport, which the
+// backend turns into the view after asking the viewport for its child at the point and for its
+// children. The text attributes give no line there (two lines are not several), the viewport
+// under the pointer holds no text, and the view itself is outlined with its title. A peek runs on
+// every pointer move: it stays within twelve calls on the bus, and the view's description,
+// which its title makes needless, is not asked.
 TEST_F(AimReaderTest, APeekAtATextViewBelowItsTextOutlinesTheViewWithinTwelveCalls)
 {
     sim().load(QStringLiteral(R"(
 app pid=300 name="Sample" #sample
   AXWindow title="Sample" frame=0,0,500,400 #sampleWin
-    AXTextArea title="Notes" frame=10,40,480,200 #view
-      AXScrollBar frame=476,40,14,200 #vertical
+    AXTextArea title="Notes" frame=10,40,480,200 opaque #view
+      AXGroup frame=10,40,466,186 #viewport
+      AXScrollBar frame=476,40,14,186 #vertical
       AXScrollBar frame=10,226,466,14 #horizontal
 )"));
     sim().setAttribute(QStringLiteral("view"), QStringLiteral("AXValue"),
@@ -324,11 +369,10 @@ app pid=300 name="Sample" #sample
     const AimRead result = read(Point { 200, 150 });
     EXPECT_EQ(result,
         (AimRead { Peek { screen(Rect(10, 40, 480, 200)), "textarea", QStringLiteral("Notes"), false }, {} }));
-    std::size_t reads = 0;
-    for (const auto& call : sim().callLog().calls()) {
-        reads += call.isRead() && call.operation != sim::SimAccessibilityCall::Operation::isProcessTrusted ? 1 : 0;
-    }
-    EXPECT_LE(reads, 12u);
+    const std::map<QString, QString> roles { { QStringLiteral("sampleWin"), QStringLiteral("AXWindow") },
+        { QStringLiteral("view"), QStringLiteral("AXTextArea") }, { QStringLiteral("viewport"), QStringLiteral("AXGroup") } };
+    EXPECT_LE(busCalls(sim().callLog().calls(), roles, 3, { { QStringLiteral("viewport"), QStringLiteral("children") } }),
+        12u);
     EXPECT_EQ(sim().callLog().readCount(QStringLiteral("view"), QStringLiteral("AXDescription")), 0u);
 }
 
