@@ -1,9 +1,11 @@
 #include "effects/OverlayWindow.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -42,9 +44,24 @@ void OverlayWindow::redraw(const QRegion& part)
     update(part);
 }
 
+bool OverlayWindow::event(QEvent* event)
+{
+    // Qt paints a window only within its shape as it is when the paint begins: a shape that grew
+    // while painting would need a second paint for what it grew into. So the picture is drawn
+    // and the window cut to it when Qt is about to paint, and the paint only copies it.
+    if (event->type() == QEvent::UpdateRequest && isVisible() && isShaped()) {
+        const QRegion drawn = drawAside();
+        if (!drawn.isEmpty()) {
+            // Outside a paint, this joins what the coming paint covers at once.
+            update(mask() & drawn);
+        }
+    }
+    return QWidget::event(event);
+}
+
 void OverlayWindow::paintEvent(QPaintEvent* event)
 {
-    if (!m_translucency || m_translucency()) {
+    if (!isShaped()) {
         m_wholeAsked = false;
         m_partsAsked = QRegion();
         if (m_shaped) {
@@ -64,11 +81,39 @@ void OverlayWindow::paintEvent(QPaintEvent* event)
         }
         return;
     }
+    // What was asked for since the picture was drawn (a paint that Qt began by itself, for an
+    // exposure with parts waiting) is drawn now; the rest of what Qt asks for (a part the shape
+    // grew into, an exposure) is shown as it was drawn.
+    const QRegion drawn = drawAside();
+    if (!drawn.isEmpty()) {
+        // Qt paints a window only within its shape as it was when the paint was asked for, so
+        // what was drawn again where the shape has just grown is not on the window yet: asked
+        // for now, it is shown from the picture as drawn.
+        const QRegion unpainted = (mask() & drawn) - event->region();
+        if (!unpainted.isEmpty()) {
+            update(unpainted);
+        }
+    }
+    // One rectangle of the asked region at a time, a band of rows at most: Qt copies a picture
+    // under a clip of several rectangles span by span, and hands the spans of a tall one to its
+    // thread pool. The rectangles lie within the clip, so none is clipped again (a clip of one
+    // rectangle would cost an intersection with the whole region for each).
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& part : event->region()) {
+        for (int top = part.top(); top <= part.bottom(); top += copyBandRows) {
+            const QRect band(part.left(), top, part.width(), std::min(copyBandRows, part.bottom() + 1 - top));
+            painter.drawImage(band.topLeft(), m_drawn, band);
+        }
+    }
+}
+
+QRegion OverlayWindow::drawAside()
+{
     // Drawn aside first, so the shape follows exactly what was drawn. The picture kept from the
-    // last paint is drawn again only where something was asked for since; the rest of what Qt
-    // asks for (a part the shape grew into, an exposure) is shown as it was drawn. Qt asks only
-    // for what lies within the window's present shape; the parts asked for tell what changed,
-    // also where the shape must grow.
+    // last frame is drawn again only where something was asked for since. Qt asks only for what
+    // lies within the window's present shape; the parts asked for tell what changed, also where
+    // the shape must grow.
     const bool whole = !m_shaped || m_wholeAsked || m_drawn.size() != size();
     const QRegion asked = whole ? QRegion(rect()) : (m_partsAsked & rect());
     m_wholeAsked = false;
@@ -76,48 +121,34 @@ void OverlayWindow::paintEvent(QPaintEvent* event)
     if (m_drawn.size() != size()) {
         m_drawn = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     }
-    if (!asked.isEmpty()) {
-        {
-            QPainter aside(&m_drawn);
-            if (!whole) {
-                aside.setClipRegion(asked);
-            }
-            aside.setCompositionMode(QPainter::CompositionMode_Source);
-            aside.fillRect(m_drawn.rect(), Qt::transparent);
-            aside.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            if (m_painter) {
-                m_painter(aside);
-            }
+    if (asked.isEmpty()) {
+        return {};
+    }
+    {
+        QPainter aside(&m_drawn);
+        if (!whole) {
+            aside.setClipRegion(asked);
         }
-        QRegion shape = whole ? QRegion() : mask() - asked;
-        for (const QRect& part : asked) {
-            shape += opaqueRegion(m_drawn, part);
-        }
-        if (shape.isEmpty()) {
-            // An empty shape would be no shape at all: the whole window would show.
-            shape = QRegion(0, 0, 1, 1);
-        }
-        if (!m_shaped || shape != mask()) {
-            setMask(shape);
-            m_shaped = true;
-        }
-        // Qt paints a window only within its shape as it was when the paint was asked for, so
-        // what was drawn again where the shape has just grown is not on the window yet: asked
-        // for now, it is shown from the picture as drawn.
-        const QRegion unpainted = (shape & asked) - event->region();
-        if (!unpainted.isEmpty()) {
-            update(unpainted);
+        aside.setCompositionMode(QPainter::CompositionMode_Source);
+        aside.fillRect(m_drawn.rect(), Qt::transparent);
+        aside.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (m_painter) {
+            m_painter(aside);
         }
     }
-    // One rectangle of the asked region at a time: under a clip of several rectangles Qt copies a
-    // picture span by span, handing the spans of a tall one to its thread pool, where under a
-    // clip of one rectangle it copies rows.
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& part : event->region()) {
-        painter.setClipRect(part);
-        painter.drawImage(part.topLeft(), m_drawn, part);
+    QRegion shape = whole ? QRegion() : mask() - asked;
+    for (const QRect& part : asked) {
+        shape += opaqueRegion(m_drawn, part);
     }
+    if (shape.isEmpty()) {
+        // An empty shape would be no shape at all: the whole window would show.
+        shape = QRegion(0, 0, 1, 1);
+    }
+    if (!m_shaped || shape != mask()) {
+        setMask(shape);
+        m_shaped = true;
+    }
+    return asked;
 }
 
 QRegion OverlayWindow::opaqueRegion(const QImage& image, const QRect& area)

@@ -35,11 +35,20 @@ public:
     // The pixels of `area` in `image` that a shaped window shows: those at least half opaque.
     static QRegion opaqueRegion(const QImage& image, const QRect& area);
     static constexpr int opaqueAlpha = 128;
+    // The most rows of the picture copied to the window at once: Qt hands a copy of more rows
+    // under a clip of several rectangles to its thread pool.
+    static constexpr int copyBandRows = 64;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool isShaped() const { return m_translucency && !m_translucency(); }
+    // Draws what was asked for since the last frame into the picture aside and cuts the window
+    // to it; the part drawn again (empty when nothing was asked for).
+    QRegion drawAside();
+
     Painter m_painter;
     Translucency m_translucency;
     bool m_shaped = false;

@@ -1,6 +1,9 @@
 #include "effects/OverlayWindow.h"
 
+#include <QBackingStore>
 #include <QBitmap>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -81,6 +84,82 @@ TEST(OverlayWindowTest, OpaqueRegionIsWhatTheThresholdAlphaMaskKeeps)
         // Asked beyond the picture, it keeps to the picture.
         EXPECT_EQ(OverlayWindow::opaqueRegion(image, image.rect().adjusted(-5, -5, 5, 5)), shape);
     }
+}
+
+// Counts the paints a window is given.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// Where nothing blends windows, a frame that moves what the window draws (a dash of the crawling
+// ring, the outline moved) grows the shape where it now draws. That frame is painted once, and the
+// window shows what was drawn, also where the shape grew and in a tall part copied in bands.
+TEST(OverlayWindowTest, AShapedFrameIsPaintedOnceAndShowsWhatWasDrawn)
+{
+    QRect square(10, 10, 20, 20);
+    const QRect bar(60, 5, 6, 2 * OverlayWindow::copyBandRows + 9);
+    const auto draw = [&](QPainter& painter) {
+        painter.fillRect(bar, QColor(0, 0, 255));
+        painter.fillRect(square, QColor(255, 0, 0));
+    };
+    bool drawn = false;
+    OverlayWindow window(
+        [&](QPainter& painter) {
+            draw(painter);
+            drawn = true;
+        },
+        [] { return false; });
+    window.setGeometry(100, 100, 140, bar.bottom() + 10);
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(drawn && window.mask() == QRegion(square) + bar) && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(window.mask(), QRegion(square) + bar);
+
+    PaintCounter counter;
+    window.installEventFilter(&counter);
+    const QRect before = square;
+    square = QRect(90, 20, 30, 30);
+    window.redraw(QRegion(before) + square);
+    // Posted events alone: the paint and whatever it asks for afterwards, no exposure of the
+    // desktop's.
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_EQ(counter.paints, 1);
+    const QRegion shape = QRegion(square) + bar;
+    EXPECT_EQ(window.mask(), shape);
+
+    QPaintDevice* device = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
+    ASSERT_TRUE(device != nullptr && device->devType() == QInternal::Image);
+    const QImage& shown = *static_cast<QImage*>(device);
+    QImage expected(window.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        draw(painter);
+    }
+    int wrong = 0;
+    for (const QRect& part : shape) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            for (int x = part.left(); x <= part.right(); ++x) {
+                wrong += shown.pixel(x, y) != expected.pixel(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
