@@ -220,11 +220,19 @@ public:
         m_window = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, connection.root(), -10, -10, 1, 1, 0,
             XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        const std::uint32_t type = connection.atom("_XSETTINGS_SETTINGS");
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, type, type, 8, std::uint32_t(settings.size()),
-            settings.constData());
+        publish(settings);
         xcb_set_selection_owner(c, m_window, connection.atom("_XSETTINGS_S0"), XCB_CURRENT_TIME);
         connection.flush();
+    }
+    // Changes the settings in place, as a daemon does when the user changes one.
+    void publish(const QByteArray& settings)
+    {
+        const std::uint32_t type = m_connection.atom("_XSETTINGS_SETTINGS");
+        xcb_change_property(m_connection.connection(), XCB_PROP_MODE_REPLACE, m_window, type, type, 8,
+            std::uint32_t(settings.size()), settings.constData());
+        // A round trip: the server has taken the change when this returns.
+        xcb_connection_t* c = m_connection.connection();
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
     ~SettingsManager()
     {
@@ -263,6 +271,8 @@ QByteArray settingsProperty(int enableAnimations, const QByteArray& theme)
     return data;
 }
 
+// The settings are kept between the server's announcements (the aim outline asks at every move)
+// and follow each of them: a manager that starts, one that changes its settings, one that goes.
 TEST_F(X11WorkspaceTest, ReduceMotionAndTheLookComeFromTheDesktopSettings)
 {
     EXPECT_FALSE(m_workspace->accessibilityDisplayShouldReduceMotion()) << "no settings daemon: no wish";
@@ -272,12 +282,28 @@ TEST_F(X11WorkspaceTest, ReduceMotionAndTheLookComeFromTheDesktopSettings)
         bool reduceMotion;
         Appearance appearance;
     };
-    for (const Case& test : { Case { 0, "Adwaita-dark", true, Appearance::dark },
-             Case { 1, "Adwaita", false, Appearance::light }, Case { 1, "Yaru-Dark", false, Appearance::dark } }) {
+    const auto shows = [&](const Case& test) {
+        return m_workspace->accessibilityDisplayShouldReduceMotion() == test.reduceMotion
+            && m_workspace->effectiveAppearance() == test.appearance;
+    };
+    const std::vector<Case> cases { Case { 0, "Adwaita-dark", true, Appearance::dark },
+        Case { 1, "Adwaita", false, Appearance::light }, Case { 1, "Yaru-Dark", false, Appearance::dark } };
+    for (const Case& test : cases) {
         const SettingsManager manager(*m_connection, settingsProperty(test.animations, test.theme));
-        EXPECT_EQ(m_workspace->accessibilityDisplayShouldReduceMotion(), test.reduceMotion) << test.theme.constData();
-        EXPECT_EQ(m_workspace->effectiveAppearance(), test.appearance) << test.theme.constData();
+        EXPECT_TRUE(waitFor([&] { return shows(test); })) << test.theme.constData();
     }
+    const Case light = cases[1];
+    const Case dark = cases[0];
+    {
+        SettingsManager manager(*m_connection, settingsProperty(light.animations, light.theme));
+        ASSERT_TRUE(waitFor([&] { return shows(light); }));
+        // Changed by the manager: the kept answer stands until the change is announced.
+        manager.publish(settingsProperty(dark.animations, dark.theme));
+        EXPECT_TRUE(shows(light)) << "asked the server instead of keeping the answer";
+        EXPECT_TRUE(waitFor([&] { return shows(dark); }));
+    }
+    // The manager gone, so is its wish.
+    EXPECT_TRUE(waitFor([&] { return !m_workspace->accessibilityDisplayShouldReduceMotion(); }));
 }
 
 // A compositing manager that starts and stops while the program runs: the answer is kept between

@@ -109,6 +109,19 @@ bool X11RootEvents::watchSelectionOwner(std::uint32_t selection)
     return !error;
 }
 
+bool X11RootEvents::watchWindowProperties(std::uint32_t window)
+{
+    if (!isValid() || window == XCB_WINDOW_NONE) {
+        return false;
+    }
+    // Checked, so a change the caller reads after this returns is either read or announced.
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const std::unique_ptr<xcb_generic_error_t, FreeDeleter> error(xcb_request_check(
+        m_connection, xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &mask)));
+    QMetaObject::invokeMethod(this, &X11RootEvents::drain, Qt::QueuedConnection);
+    return !error;
+}
+
 void X11RootEvents::drain()
 {
     if (!isValid()) {

@@ -41,6 +41,10 @@ public:
     // must then read the owner when it needs it.
     bool watchSelectionOwner(std::uint32_t selection);
 
+    // Reports every change of a property of `window` (another client's, such as a settings
+    // manager's) from now on, until the window is gone. False when the window is already gone.
+    bool watchWindowProperties(std::uint32_t window);
+
     // Reads what has arrived, now (the socket notifier does it by itself on the event loop).
     void drain();
 

@@ -88,6 +88,13 @@ X11Workspace::X11Workspace(const X11Connection& connection, X11RootEvents& event
     if (m_followsCompositor) {
         m_composites = readCompositesWindows();
     }
+    // The aim outline asks for the desktop's settings at every move: they are kept until the
+    // settings manager changes hands or changes them.
+    if (m_connection.isValid()) {
+        m_settingsSelection = m_connection.atom("_XSETTINGS_S0");
+        m_settingsProperty = m_connection.atom("_XSETTINGS_SETTINGS");
+        m_followsSettings = m_events.watchSelectionOwner(m_settingsSelection);
+    }
 }
 
 X11Workspace::~X11Workspace()
@@ -344,7 +351,9 @@ void X11Workspace::rootPropertyChanged(std::uint32_t property)
     if (property == 0) {
         return;
     }
-    if (property == m_compositorSelection && m_followsCompositor) {
+    if ((property == m_settingsSelection || property == m_settingsProperty) && m_followsSettings) {
+        m_settings.reset();
+    } else if (property == m_compositorSelection && m_followsCompositor) {
         m_composites = readCompositesWindows();
     } else if (property == m_connection.atom("_NET_ACTIVE_WINDOW")) {
         const std::optional<RunningApplication> front = frontmostApplication();
@@ -501,15 +510,32 @@ bool X11Workspace::readCompositesWindows() const
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
+XSettings::Settings X11Workspace::desktopSettings() const
+{
+    if (!m_followsSettings) {
+        return XSettings::read(m_connection);
+    }
+    if (!m_settings) {
+        const std::uint32_t manager = XSettings::manager(m_connection);
+        // Watched before they are read, so a change in between is announced. A manager gone
+        // meanwhile is announced too (its selection's window is destroyed).
+        if (manager != XCB_NONE && !m_events.watchWindowProperties(manager)) {
+            return {};
+        }
+        m_settings = XSettings::readFrom(m_connection, manager);
+    }
+    return *m_settings;
+}
+
 bool X11Workspace::accessibilityDisplayShouldReduceMotion() const
 {
-    const auto animations = XSettings::integer(XSettings::read(m_connection), "Gtk/EnableAnimations");
+    const auto animations = XSettings::integer(desktopSettings(), "Gtk/EnableAnimations");
     return animations && *animations == 0;
 }
 
 std::optional<Appearance> X11Workspace::effectiveAppearance() const
 {
-    if (const auto theme = XSettings::string(XSettings::read(m_connection), "Net/ThemeName"); theme && !theme->isEmpty()) {
+    if (const auto theme = XSettings::string(desktopSettings(), "Net/ThemeName"); theme && !theme->isEmpty()) {
         return theme->toLower().contains("dark") ? Appearance::dark : Appearance::light;
     }
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {

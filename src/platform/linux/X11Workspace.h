@@ -2,6 +2,7 @@
 
 #include "platform/Workspace.h"
 #include "platform/linux/ProcessLaunchDates.h"
+#include "platform/linux/XSettings.h"
 
 #include <QObject>
 
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 class QTimer;
@@ -58,6 +60,9 @@ public:
     QIcon iconForContentType(const QString& mimeType) const override;
     bool openURL(const QUrl& url) override;
     bool activateFileViewerSelecting(const std::vector<QString>& paths) override;
+    // Reduce Motion and the look come from the desktop's settings manager (XSETTINGS). Answered
+    // from what was last read where the server announces a new manager (XFixes); the manager's
+    // changes of its settings are announced too.
     bool accessibilityDisplayShouldReduceMotion() const override;
     // A compositing manager owns the _NET_WM_CM_S0 selection while it runs. Answered from what
     // was last read where the server announces the selection's new owners (XFixes).
@@ -75,6 +80,7 @@ private:
     std::optional<QString> bundleIdentifierOf(ProcessId pid, std::optional<std::uint32_t> window) const;
     void rootPropertyChanged(std::uint32_t property);
     bool readCompositesWindows() const;
+    XSettings::Settings desktopSettings() const;
     void checkEndedProcesses();
     void notify(WorkspaceNotificationKind kind, const std::optional<RunningApplication>& application);
 
@@ -84,6 +90,11 @@ private:
     std::uint32_t m_compositorSelection = 0;
     bool m_followsCompositor = false;
     std::atomic<bool> m_composites { false };
+    std::uint32_t m_settingsSelection = 0;
+    std::uint32_t m_settingsProperty = 0;
+    bool m_followsSettings = false;
+    // The settings last read; none until they are asked for, and again after a change.
+    mutable std::optional<XSettings::Settings> m_settings;
     // Main-thread state of the notifications.
     std::optional<ProcessId> m_lastFrontmost;
     std::set<ProcessId> m_windowOwners;

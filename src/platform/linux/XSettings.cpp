@@ -104,17 +104,26 @@ XSettings::Settings XSettings::parse(const QByteArray& data)
 
 XSettings::Settings XSettings::read(const X11Connection& connection)
 {
+    return readFrom(connection, manager(connection));
+}
+
+std::uint32_t XSettings::manager(const X11Connection& connection)
+{
     if (!connection.isValid()) {
-        return {};
+        return XCB_NONE;
     }
     xcb_connection_t* c = connection.connection();
-    const std::uint32_t selection = connection.atom("_XSETTINGS_S0");
     const std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
-    if (!owner || owner->owner == XCB_NONE) {
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, connection.atom("_XSETTINGS_S0")), nullptr));
+    return owner ? owner->owner : XCB_NONE;
+}
+
+XSettings::Settings XSettings::readFrom(const X11Connection& connection, std::uint32_t manager)
+{
+    if (!connection.isValid() || manager == XCB_NONE) {
         return {};
     }
-    const auto data = connection.bytes(owner->owner, "_XSETTINGS_SETTINGS", connection.atom("_XSETTINGS_SETTINGS"));
+    const auto data = connection.bytes(manager, "_XSETTINGS_SETTINGS", connection.atom("_XSETTINGS_SETTINGS"));
     return data ? parse(*data) : Settings {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <variant>
@@ -20,6 +21,10 @@ public:
 
     // The settings published now for the connection's first screen; empty without a manager.
     static Settings read(const X11Connection& connection);
+    // The window of the manager that publishes them now; none (0) without a manager.
+    static std::uint32_t manager(const X11Connection& connection);
+    // The settings `manager`'s window holds now; empty when it holds none or is gone.
+    static Settings readFrom(const X11Connection& connection, std::uint32_t manager);
 
     // The settings of the manager's _XSETTINGS_SETTINGS property. A damaged property gives the
     // settings read before the damage.
