@@ -159,10 +159,29 @@ TEST_F(AtspiGtkDemoTest, ThePointerOverANotebookPageReachesTheViewBesideItsTab)
         source = shownTextView(*backend, *notebook);
         return source && *source != *description;
     })) << "the source page never showed";
+    backend->callLog().startRecording();
     const AXResult<AXUIElement> hit
         = backend->copyElementAtPosition(backend->createSystemWide(), float(inside.x), float(inside.y));
+    const std::vector<AtspiCallRecord> calls = backend->callLog().calls();
+    backend->callLog().stopRecording();
     ASSERT_TRUE(hit.ok()) << int(hit.error());
     EXPECT_EQ(hit.value(), *source) << "stopped at " << hitAt(backend->createSystemWide(), inside).toStdString();
+
+    // GTK's notebook tells its chosen page when asked: on the way down, no page is asked its
+    // states, nor its tab's frame.
+    ASSERT_FALSE(calls.empty());
+    const std::vector<AXUIElement> pages = childrenOf(*backend, *notebook);
+    ASSERT_GE(pages.size(), 2u);
+    for (const AXUIElement& page : pages) {
+        const auto* ref = page.refAs<AtspiElementRef>();
+        ASSERT_NE(ref, nullptr);
+        for (const AtspiCallRecord& call : calls) {
+            if (call.busName == ref->busName() && call.path == ref->path()) {
+                EXPECT_NE(call.method.toStdString(), "GetState") << ref->path().toStdString();
+                EXPECT_NE(call.method.toStdString(), "GetExtents") << ref->path().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(AtspiGtkDemoTest, PasswordEntryIsSecureAndNeverAskedForItsText)

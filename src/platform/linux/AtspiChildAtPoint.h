@@ -23,12 +23,20 @@ namespace plim {
 //   through like wrappers: the chosen page alone when one says it is chosen (pages may overlap,
 //   and only the chosen one is drawn), else every showing page, the last drawn first. What lies
 //   beside other objects' frames is never looked for: that would read whole windows.
+// - A notebook that tells which of its pages is chosen is taken at its word, and that page is
+//   looked through first: a page's content never lies under a tab, so where the content holds
+//   the point neither the tabs' frames nor any page's states are read. Where it does not (the
+//   point on a tab or on the empty tab strip), the children are looked at as above, and the
+//   chosen page is not looked through again. A notebook that does not tell is asked its pages'
+//   states.
 //
 // `Tree` answers for its `Node`s (the tree keeps what each object answered):
 //   std::optional<std::vector<Node>> children(const Node&)   none when the object does not answer
 //   std::optional<Rect> frame(const Node&)                  none when it has no place of its own
 //   bool showing(const Node&), bool selected(const Node&)
 //   bool pageTab(const Node&)                               a notebook's page (with its tab)
+//   std::optional<Node> chosen(const Node&)                 the page a notebook says is chosen;
+//                                                           none when it is no notebook or does not say
 template <class Tree>
 class AtspiChildAtPoint {
 public:
@@ -45,6 +53,18 @@ public:
 
     std::optional<Node> below(const Node& object, int lookThroughLevels)
     {
+        std::optional<Node> chosenPage;
+        if (lookThroughLevels > 0) {
+            chosenPage = m_tree.chosen(object);
+            if (chosenPage && !m_tree.pageTab(*chosenPage)) {
+                chosenPage.reset();
+            }
+            if (chosenPage) {
+                if (std::optional<Node> inside = below(*chosenPage, lookThroughLevels - 1)) {
+                    return inside;
+                }
+            }
+        }
         const std::optional<std::vector<Node>> children = m_tree.children(object);
         if (!children || children->size() > mostChildren) {
             return std::nullopt;
@@ -63,13 +83,16 @@ public:
                 }
                 continue;
             }
-            if (lookThroughLevels > 0 && m_tree.showing(*child)) {
+            if (lookThroughLevels > 0 && *child != chosenPage && m_tree.showing(*child)) {
                 if (std::optional<Node> inside = below(*child, lookThroughLevels - 1)) {
                     return inside;
                 }
             }
         }
-        return pagesBeside.empty() ? std::nullopt : besideTabs(pagesBeside, lookThroughLevels - 1);
+        if (pagesBeside.empty() || chosenPage) {
+            return std::nullopt;
+        }
+        return besideTabs(pagesBeside, lookThroughLevels - 1);
     }
 
 private:

@@ -18,6 +18,8 @@ constexpr int deepestLevel = 128;
 // Wrappers without a frame looked through, one inside the other, before giving up.
 constexpr int mostPlacelessLevels = 2;
 
+const QString selectionInterface = QStringLiteral("org.a11y.atspi.Selection");
+
 double mismatch(const Rect& a, const Rect& b)
 {
     return std::abs(a.minX() - b.minX()) + std::abs(a.minY() - b.minY()) + std::abs(a.width() - b.width())
@@ -76,6 +78,24 @@ public:
         const AXResult<std::uint32_t> role = object(node).role();
         note(role.error());
         return role.ok() && role.value() == ATSPI_ROLE_PAGE_TAB;
+    }
+
+    // A page tab list that offers a selection answers its chosen page in one call (GTK's
+    // notebooks do), where the pages' states would take one call per page up to the chosen one.
+    std::optional<Node> chosen(const Node& node)
+    {
+        AtspiObject& container = object(node);
+        const AXResult<std::uint32_t> role = container.role();
+        note(role.error());
+        if (!role.ok() || role.value() != ATSPI_ROLE_PAGE_TAB_LIST || !container.implements(selectionInterface)) {
+            return std::nullopt;
+        }
+        const AtspiBus::Reply reply = container.call(selectionInterface, QStringLiteral("GetSelectedChild"), { 0 });
+        note(reply.error);
+        if (!reply.ok()) {
+            return std::nullopt;
+        }
+        return AtspiWire::objectPath(reply.first());
     }
 
     // Whether a read timed out: then "no child here" may only mean "not told yet".

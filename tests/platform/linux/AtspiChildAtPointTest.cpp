@@ -42,6 +42,28 @@ app pid=300 #overlap
         AXTextArea value="first" frame=0,40,800,560 #firstText
       AXRadioButton:AXTabButton title="Second" frame=70,4,50,30 #secondTab
         AXTextArea value="second" frame=0,40,800,560 #secondText
+app pid=500 #browser
+  AXWindow frame=0,0,800,600 #browserWindow
+    AXTabGroup frame=0,0,800,600 #pages
+      AXRadioButton:AXTabButton title="Info" frame=10,4,50,30 #tab1
+        AXScrollArea frame=-2147483648,-2147483648,800,560 hidden #page1
+          AXTextArea value="info" frame=-2147483648,-2147483648,800,560 hidden #text1
+      AXRadioButton:AXTabButton title="Source" frame=70,4,50,30 #tab2
+        AXScrollArea frame=-2147483648,-2147483648,800,560 hidden #page2
+          AXTextArea value="source" frame=-2147483648,-2147483648,800,560 hidden #text2
+      AXRadioButton:AXTabButton title="Notes" frame=130,4,50,30 selected #tab3
+        AXScrollArea frame=0,40,800,560 #page3
+          AXTextArea value="notes" frame=0,40,800,560 #text3
+      AXRadioButton:AXTabButton title="Log" frame=190,4,50,30 #tab4
+        AXScrollArea frame=-2147483648,-2147483648,800,560 hidden #page4
+          AXTextArea value="log" frame=-2147483648,-2147483648,800,560 hidden #text4
+app pid=600 #untold
+  AXWindow frame=0,0,800,600 #untoldWindow
+    AXTabGroup frame=0,0,800,600 #untoldNotebook
+      AXRadioButton:AXTabButton title="First" frame=10,4,50,30 #untoldFirstTab
+        AXTextArea value="first" frame=0,40,800,560 #untoldFirstText
+      AXRadioButton:AXTabButton title="Second" frame=70,4,50,30 #untoldSecondTab
+        AXTextArea value="second" frame=0,40,800,560 #untoldSecondText
 app pid=400 #plain
   AXWindow frame=0,0,800,600 #plainWindow
     AXGroup frame=0,0,800,600 #panel
@@ -106,6 +128,17 @@ public:
         return subrole.ok() && subrole->asString() == QStringLiteral("AXTabButton");
     }
 
+    // A notebook that offers a selection on the bus answers its chosen page here.
+    std::optional<Node> chosen(const Node& node)
+    {
+        const AXResult<AXValue> value = m_ax.copyAttributeValue(node, QStringLiteral("AXSelectedChildren"));
+        if (!value.ok() || !value->asList() || value->asList()->empty()) {
+            return std::nullopt;
+        }
+        note(QStringLiteral("chosen"), node);
+        return value->asList()->front().asElement();
+    }
+
     QStringList asked;
 
 private:
@@ -122,7 +155,21 @@ private:
 
 class AtspiChildAtPointTest : public ::testing::Test {
 protected:
-    AtspiChildAtPointTest() { m_ax.load(desktop); }
+    AtspiChildAtPointTest()
+    {
+        m_ax.load(desktop);
+        // The notebooks that tell which page is chosen (the demo's and the overlapping one do not).
+        tells(QStringLiteral("pages"), QStringLiteral("tab3"));
+        tells(QStringLiteral("documents"), QStringLiteral("onlyPage"));
+        // Its pages do not say which is chosen: the notebook's word alone tells.
+        tells(QStringLiteral("untoldNotebook"), QStringLiteral("untoldFirstTab"));
+    }
+
+    void tells(const QString& notebook, const QString& page)
+    {
+        m_ax.setAttribute(notebook, QStringLiteral("AXSelectedChildren"),
+            AXValue::fromList({ AXValue::fromElement(m_ax.element(page)) }));
+    }
 
     // Down from `start` as the hit test goes where the toolkit answers nothing at any level: the
     // name of the deepest object reached.
@@ -161,6 +208,12 @@ TEST_F(AtspiChildAtPointTest, ReachesWhatLiesUnderThePoint)
         { "the tab strip beside the tabs", "window", { 600, 20 }, "notebook" },
         { "a page whose tab is hidden", "editorWindow", { 400, 300 }, "editorText" },
         { "of overlapping pages, the chosen one", "overlapWindow", { 400, 300 }, "firstText" },
+        { "the chosen page's text, its notebook telling", "browserWindow", { 400, 300 }, "text3" },
+        { "the chosen page's tab, its notebook telling", "browserWindow", { 150, 20 }, "tab3" },
+        { "another tab, its notebook telling", "browserWindow", { 80, 20 }, "tab2" },
+        { "the tab strip, its notebook telling", "browserWindow", { 600, 20 }, "pages" },
+        { "the page its notebook tells, where no page says", "untoldWindow", { 400, 300 }, "untoldFirstText" },
+        { "another tab where no page says", "untoldWindow", { 90, 20 }, "untoldSecondTab" },
         // Only a notebook's page lends its frame to what lies beside it.
         { "a button's child away from the button", "plainWindow", { 420, 320 }, "panel" },
     };
@@ -178,6 +231,35 @@ TEST_F(AtspiChildAtPointTest, APageBesideItsTabIsLookedIntoOnlyWhenChosen)
     m_tree.asked.clear();
     EXPECT_EQ(descend("notebook", { 600, 20 }), "notebook");
     EXPECT_FALSE(m_tree.asked.contains(QStringLiteral("children sourceTab"))) << m_tree.asked.join(u',').toStdString();
+}
+
+// A notebook that tells its chosen page is asked that alone: the chosen page's content is reached
+// without the tabs' frames or any page's states, where asking the pages one by one took a read of
+// every tab and of the states of each page up to the chosen one.
+TEST_F(AtspiChildAtPointTest, ANotebookThatTellsItsChosenPageIsAskedThatAlone)
+{
+    const auto asked = [&](Point point) {
+        m_tree.asked.clear();
+        const std::optional<AXUIElement> found
+            = AtspiChildAtPoint<SimTree>(m_tree, point).below(m_ax.element(QStringLiteral("pages")), 2);
+        return std::make_pair(found ? m_ax.nameOf(*found) : QStringLiteral("nothing"), m_tree.asked);
+    };
+
+    const auto [content, contentAsked] = asked({ 400, 300 });
+    EXPECT_EQ(content, QStringLiteral("page3"));
+    EXPECT_EQ(contentAsked.join(u',').toStdString(), "chosen pages,children tab3,frame page3,showing page3");
+
+    // Over the tab strip the tabs are looked at by their frames, and nothing is read twice: not
+    // the chosen page, nor any page's states, nor the other pages' contents.
+    const auto [strip, stripAsked] = asked({ 600, 20 });
+    EXPECT_EQ(strip, QStringLiteral("nothing"));
+    EXPECT_EQ(stripAsked.count(QStringLiteral("children tab3")), 1) << stripAsked.join(u',').toStdString();
+    for (const QString& read : stripAsked) {
+        EXPECT_FALSE(read.startsWith(QStringLiteral("selected")) || read.startsWith(QStringLiteral("showing"))
+            || read == QStringLiteral("children tab1") || read == QStringLiteral("children tab2")
+            || read == QStringLiteral("children tab4"))
+            << read.toStdString();
+    }
 }
 
 } // namespace
