@@ -121,8 +121,8 @@ void RegionAutoscroller::probe(Then then)
                 return;
             }
             const bool start = then == Then::start || probing->startAsked;
-            engine->queue().post([engine, start, found = std::move(*found)] {
-                engine->install(found.element, found.elementFrame, found.stripProbe, found.viewport);
+            engine->queue().post([engine, start, point = probing->point, found = std::move(*found)] {
+                engine->install(found.element, found.elementFrame, found.stripProbe, found.viewport, point);
                 if (start) {
                     engine->start();
                 }

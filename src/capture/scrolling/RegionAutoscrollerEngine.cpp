@@ -189,8 +189,7 @@ void RegionAutoscroller::Engine::stepClick(double speed)
         if (measured) {
             moved = *measured;
             stepping.perClick = std::abs(moved);
-            stepping.stuck = 0;
-            stepping.stillClicks = 0;
+            noteMovedClick();
             if (moved * stepping.sign < 0) {
                 core.direction = -core.direction;
             }
@@ -228,11 +227,7 @@ void RegionAutoscroller::Engine::stepClick(double speed)
     if (std::abs(core.withinContent(offset + sign * stepping.perClick) - offset) < 0.5) {
         return;
     }
-    const Point pointer = m_pointer();
-    const Rect& viewport = core.viewport;
-    const Point location { std::min(viewport.maxX() - locationInset,
-                               std::max(viewport.minX() + locationInset, pointer.x)),
-        std::min(viewport.maxY() - locationInset, std::max(viewport.minY() + locationInset, pointer.y)) };
+    const Point location = clickLocation(core.viewport);
     const double amount = -sign * core.direction * stepping.clickPixels;
     if (sign != stepping.sign) {
         stepping.stillClicks = 0;
@@ -289,8 +284,7 @@ void RegionAutoscroller::Engine::registerStepReading(double shift, double believ
             if (std::abs(moved) < 0.5) {
                 noteStillClick();
             } else {
-                stepping.stuck = 0;
-                stepping.stillClicks = 0;
+                noteMovedClick();
                 stepping.perClick = std::abs(moved);
                 // The application scrolls the other way round.
                 if (moved * stepping.sign < 0) {
@@ -308,9 +302,32 @@ void RegionAutoscroller::Engine::registerStepReading(double shift, double believ
 void RegionAutoscroller::Engine::noteStillClick()
 {
     Stepping& stepping = *m_stepping;
-    if (++stepping.stillClicks >= stillClicksAtEnd) {
-        stepping.stuck = stepping.sign;
+    if (++stepping.stillClicks < stillClicksAtEnd) {
+        return;
     }
+    if (!stepping.everMoved && !stepping.atAreaPoint && m_areaPoint) {
+        // Not one click has moved the content yet: what lies at the viewport's edge may not be
+        // the area at all. Where the area was found, a click reaches it.
+        stepping.atAreaPoint = true;
+        stepping.stillClicks = 0;
+        return;
+    }
+    stepping.stuck = stepping.sign;
+}
+
+void RegionAutoscroller::Engine::noteMovedClick()
+{
+    Stepping& stepping = *m_stepping;
+    stepping.stuck = 0;
+    stepping.stillClicks = 0;
+    stepping.everMoved = true;
+}
+
+Point RegionAutoscroller::Engine::clickLocation(const Rect& viewport) const
+{
+    const Point at = m_stepping->atAreaPoint && m_areaPoint ? *m_areaPoint : m_pointer();
+    return Point { std::min(viewport.maxX() - locationInset, std::max(viewport.minX() + locationInset, at.x)),
+        std::min(viewport.maxY() - locationInset, std::max(viewport.minY() + locationInset, at.y)) };
 }
 
 void RegionAutoscroller::Engine::reportOffset()
@@ -481,7 +498,7 @@ void RegionAutoscroller::Engine::setContentExtent(std::optional<double> top, std
 }
 
 void RegionAutoscroller::Engine::install(std::optional<AXUIElement> element, std::optional<Rect> elementFrame,
-    std::shared_ptr<StripProbe> stripProbe, const Rect& viewport)
+    std::shared_ptr<StripProbe> stripProbe, const Rect& viewport, std::optional<Point> areaPoint)
 {
     PLIM_ASSERT_ON_QUEUE(*m_queue);
     if (m_stopped) {
@@ -498,6 +515,7 @@ void RegionAutoscroller::Engine::install(std::optional<AXUIElement> element, std
     m_core = core;
     m_element = std::move(element);
     m_probe = std::move(stripProbe);
+    m_areaPoint = areaPoint;
 }
 
 void RegionAutoscroller::Engine::stop()

@@ -30,7 +30,12 @@ class Clock;
 // content's known edges. The registered shift is what the content really shows, so the belief
 // becomes it. Clicks that moved nothing, several in a row, mark the end of the content that way;
 // measured on the strip, such a click is never believed at all. The tracked element is not read
-// there.
+// there. A click goes where the pointer is, kept inside the viewport, and so lands on the
+// viewport's edge while the pointer is past it; but an application may lay something else over
+// that edge (a notice bar along the bottom of a text view), which takes the click and moves
+// nothing. Until a click there has moved the content, still clicks do not mark its end: the
+// clicks go to the point where the scroll area was found instead (the region's anchor), which
+// the area is known to cover, and only clicks that move nothing there mark the end.
 //
 // Threads: every member runs on the engine's own serial queue "app.plim.mac.autoscroll" (asserted
 // in debug builds); `make` and `queue` may be called from anywhere. The timer, the delayed probe
@@ -109,6 +114,10 @@ public:
         std::optional<StripProbe::Sample> beforeSample;
         // The last click's movement was measured on the strip, not guessed.
         bool measured = false;
+        // Clicks go to the point where the area was found, not to the pointer's place.
+        bool atAreaPoint = false;
+        // A click has moved the content, as the strip or a read showed.
+        bool everMoved = false;
 
         bool operator==(const Stepping&) const = default;
     };
@@ -134,8 +143,10 @@ public:
     void waitForStartingPlace();
     void startingPlaceRead();
     void setContentExtent(std::optional<double> top, std::optional<double> bottom);
+    // `areaPoint`: where the scroll area was found under the anchor (accessibility space), a place
+    // the area is known to cover.
     void install(std::optional<AXUIElement> element, std::optional<Rect> elementFrame,
-        std::shared_ptr<StripProbe> stripProbe, const Rect& viewport);
+        std::shared_ptr<StripProbe> stripProbe, const Rect& viewport, std::optional<Point> areaPoint);
     void tick();
     void handleSample(const StripProbe::Sample& sample);
 
@@ -165,8 +176,14 @@ private:
     void postWheel(const AutoscrollCore& core, double step);
     void stepClick(double speed);
     void registerStepReading(double shift, double believed);
-    // The last click moved nothing: after `stillClicksAtEnd` of them in a row, no more go that way.
+    // The last click moved nothing: after `stillClicksAtEnd` of them in a row, no more go that way,
+    // unless no click ever moved the content and they went elsewhere than the area's point: the
+    // clicks go there from now on.
     void noteStillClick();
+    // A click moved the content.
+    void noteMovedClick();
+    // Where a click goes: the pointer's place, or the area's point, kept inside the viewport.
+    Point clickLocation(const Rect& viewport) const;
     // The last click's movement between the strip sample before it and the latest one, taken at
     // rest after it; none without both or when the strip cannot tell.
     std::optional<double> measureClick(double now) const;
@@ -181,6 +198,7 @@ private:
     std::function<void(Date)> m_clickReport;
     std::optional<AutoscrollCore> m_core;
     std::optional<AXUIElement> m_element;
+    std::optional<Point> m_areaPoint;
     TaskHandle m_timer;
     double m_reported = 0;
     bool m_stopped = false;

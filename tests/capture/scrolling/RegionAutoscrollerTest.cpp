@@ -67,6 +67,9 @@ app pid=4242 name="Plim" #plim
         auto scroller = std::make_unique<RegionAutoscroller>(facilities, [this] { return m_pointer; },
             RegionAutoscroller::WheelPoster([this](Point location, std::int32_t amount) {
                 m_wheels.push_back(Wheel { location, amount });
+                if (m_covered && m_covered->contains(location)) {
+                    return true; // taken by what lies over the area there
+                }
                 std::optional<double> latency = 0.012;
                 if (const auto late = m_latencies.find(m_wheels.size()); late != m_latencies.end()) {
                     latency = late->second;
@@ -112,6 +115,8 @@ app pid=4242 name="Plim" #plim
     // By the wheel event's number (from 1): how much later than the usual 12 ms the application
     // moves its content, or never.
     std::map<std::size_t, std::optional<double>> m_latencies;
+    // Where something of the application's own lies over the scroll area and takes the wheel.
+    std::optional<Rect> m_covered;
 };
 
 TEST_F(RegionAutoscrollerTest, ScrollsAHalfGainPageAndFollowsItsOffset)
@@ -544,11 +549,42 @@ TEST_F(MeasuredClickAutoscrollerTest, AClickThatMovesNothingIsNeverBelieved)
     ASSERT_TRUE(scroller->engine()->hasProbe());
     m_pointer = Point { 500, 100 }; // on the top edge of a list at its top
     scroller->start();
-    scheduler().advance(3);
-    EXPECT_EQ(m_wheels.size(), std::size_t(Engine::stillClicksAtEnd)) << "clicked on past the top";
+    scheduler().advance(6);
+    // Nothing ever moved, so the clicks on the edge are tried where the region was anchored too.
+    ASSERT_EQ(m_wheels.size(), std::size_t(2 * Engine::stillClicksAtEnd)) << "clicked on past the top";
+    EXPECT_EQ(m_wheels.back().location, (Point { 200, 410 }));
     EXPECT_EQ(m_area.offset(), 0);
     EXPECT_TRUE(m_offsets.empty()) << "believed " << m_offsets.front();
 }
+
+// The application lays something of its own over the list's bottom edge (a notice bar along a
+// text view), which takes the clicks posted there and moves nothing. Those clicks do not mark the
+// list's end: the clicks go where the region was anchored, and the list scrolls to its real end.
+// Whether the strip measures each click or a read shows it, the clicks move the same.
+class CoveredEdgeAutoscrollerTest : public WholeClickAutoscrollerTest,
+                                    public ::testing::WithParamInterface<bool> { };
+
+TEST_P(CoveredEdgeAutoscrollerTest, ClicksThatNeverMovedTheListGoWhereTheRegionWasAnchored)
+{
+    m_platform.permissions().setScreenCaptureGranted(GetParam());
+    m_covered = Rect(0, 670, 1000, 30);
+    const auto scroller = make(Point { 200, 410 }, 40);
+    ASSERT_EQ(scroller->engine()->hasProbe(), GetParam());
+    scrollForward(*scroller, 20);
+
+    EXPECT_EQ(m_area.offset(), 252) << "the list never scrolled";
+    EXPECT_EQ(scroller->offset(), 252);
+    // The clicks on the covered edge, six to the end from the anchor, and those that found it.
+    ASSERT_EQ(m_wheels.size(), 6u + 2 * Engine::stillClicksAtEnd);
+    for (std::size_t i = 0; i < m_wheels.size(); ++i) {
+        const Point expected = i < std::size_t(Engine::stillClicksAtEnd) ? Point { 500, 698 } : Point { 200, 410 };
+        EXPECT_EQ(m_wheels[i].location, expected) << "click " << i;
+        EXPECT_EQ(m_wheels[i].amount, -40) << "click " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, CoveredEdgeAutoscrollerTest, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Measured" : "Read"); });
 
 // The application, busy, lets the first click go by or takes it only after the engine looked for
 // its movement: the strip shows nothing moved then, though the list goes on.
