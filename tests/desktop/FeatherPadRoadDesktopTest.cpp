@@ -1,9 +1,11 @@
 // The region road in FeatherPad, a Qt 5 text editor from Debian, on a real X server and driven
 // only from outside the program: a region anchored on the first line of a document of more lines
 // than the window shows, dragged below the text view, scrolls the document to its end and plims
-// every line once, in order. Its text view has a line-number area beside it and a frame of its
-// own; the bridge reports every paragraph at the first one's height, so where each line stands is
-// rebuilt from their order.
+// every line once, in order. For its first seconds the editor lays a notice bar over the bottom
+// of its text view (run by the superuser, as here: "Root Instance"), just where the wheel goes
+// while the pointer is below the view; the bar takes those clicks and nothing moves, which must
+// not be taken for the document's end. The bridge reports every paragraph at the first one's
+// height, so where each line stands is rebuilt from their order.
 // Runs inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
 #include "QtTextEditor.h"
 #include "RoadDriving.h"
