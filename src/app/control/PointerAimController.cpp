@@ -67,8 +67,12 @@ PointerAimController::~PointerAimController()
 
 Point PointerAimController::pointer() const
 {
-    const Point location = m_platform.eventSystem.pointerLocation().value_or(Point {});
-    return toScreenSpace(location, m_platform.screens.firstScreenHeight());
+    return screenPoint(m_platform.eventSystem.pointerLocation().value_or(Point {}));
+}
+
+Point PointerAimController::screenPoint(Point accessibilityPoint) const
+{
+    return toScreenSpace(accessibilityPoint, m_platform.screens.firstScreenHeight());
 }
 
 void PointerAimController::start()
@@ -89,7 +93,7 @@ void PointerAimController::start()
     add(events.addGlobalMonitor(inputEventMask(InputEventType::keyDown),
         weakly(weak,
             [](PointerAimController& self, const InputEvent& event) {
-                self.handleKeyDown(event.keyCode, event.timestamp);
+                self.handleKeyDown(event.keyCode, event.timestamp, self.screenPoint(event.location));
             })));
     const InputEventMask mouseDowns = inputEventMask(
         InputEventType::leftMouseDown, InputEventType::rightMouseDown, InputEventType::otherMouseDown);
@@ -111,7 +115,7 @@ void PointerAimController::start()
                     controller.interrupt();
                     break;
                 case InputEventType::keyDown:
-                    controller.handleKeyDown(event.keyCode, event.timestamp);
+                    controller.handleKeyDown(event.keyCode, event.timestamp, controller.screenPoint(event.location));
                     break;
                 case InputEventType::flagsChanged:
                     controller.handleFlags(event.flags, event.timestamp);
@@ -224,7 +228,7 @@ std::optional<AimKey> PointerAimController::lateAimKey(std::uint32_t keyCode, st
     return std::nullopt;
 }
 
-void PointerAimController::handleKeyDown(std::uint16_t keyCode, std::optional<double> at)
+void PointerAimController::handleKeyDown(std::uint16_t keyCode, std::optional<double> at, std::optional<Point> place)
 {
     const std::uint32_t code = keyCode;
     if (m_isPickingComment) {
@@ -243,7 +247,7 @@ void PointerAimController::handleKeyDown(std::uint16_t keyCode, std::optional<do
             cancel(m_armWork);
             arm();
             if (onLateAimKey) {
-                onLateAimKey(*key);
+                onLateAimKey(*key, place);
             }
             return;
         }

@@ -77,9 +77,11 @@ public:
     void commentPickTick();
 
     // The event handlers the monitors call; public so the owner's own windows can feed them too.
-    // `at` is the event's own time (InputEvent::timestamp), when the desktop gives one.
+    // `at` is the event's own time (InputEvent::timestamp), when the desktop gives one; `place`
+    // where the pointer was when the key went down (screen space), when known.
     void handleFlags(EventFlags flags, std::optional<double> at = std::nullopt);
-    void handleKeyDown(std::uint16_t keyCode, std::optional<double> at = std::nullopt);
+    void handleKeyDown(std::uint16_t keyCode, std::optional<double> at = std::nullopt,
+        std::optional<Point> place = std::nullopt);
     void handleMove();
     void interrupt();
 
@@ -106,8 +108,9 @@ public:
     // An aim key (copy, copy with screenshot, region, paste) that the user pressed after the
     // arming delay by the events' own times, but that reached the program before the aim had
     // armed: the program was late, not the user early. The aim is armed by then; the key was never
-    // a hot key, so the owner acts on it as on its hot key.
-    std::function<void(AimKey)> onLateAimKey;
+    // a hot key, so the owner acts on it as on its hot key, at the place the key went down
+    // (screen space; none when the desktop did not say).
+    std::function<void(AimKey, std::optional<Point>)> onLateAimKey;
 
 private:
     void arm();
@@ -122,6 +125,7 @@ private:
     QString keyName(AimKey key) const;
     QString modifierGlyphs() const;
     Point pointer() const;
+    Point screenPoint(Point accessibilityPoint) const;
     void showOutline(const AimCaption& caption, const Rect& rect);
     void showRegion(
         const AimCaption& caption, const Rect& rect, const std::optional<std::vector<Rect>>& members);

@@ -177,6 +177,7 @@ TEST_F(MainRoadTest, AnAimKeyThatReachesABusyProgramBeforeTheArmingStillDoesItsW
         key.flags = test::AimTestBed::leftOption;
         key.keyCode = std::uint16_t(settings.keyCode(aimKey));
         key.timestamp = at + 0.6;
+        key.location = sim().eventSystem().pointerLocation().value_or(Point {});
         sim().eventSystem().inject(modifier);
         sim().eventSystem().inject(key);
     };
@@ -193,6 +194,53 @@ TEST_F(MainRoadTest, AnAimKeyThatReachesABusyProgramBeforeTheArmingStillDoesItsW
     EXPECT_TRUE(aim.regionAnchor().has_value()) << "the region key anchored no region";
     // The aim's keys are hot keys from then on, as after an arming on time.
     EXPECT_TRUE(sim().hotKeys().press(settings.keyCode(AimKey::copy), carbonModifiers(settings.aimModifier())));
+}
+
+// The same keys, pressed with the aim modifier so soon after it that a busy program gets them
+// before its aim has armed: they come as plain key events, not hot keys, and still act where they
+// went down, not where the pointer has gone by the time the program gets to them.
+TEST_F(MainRoadTest, AnAimKeyBeforeTheArmingActsWhereItWasPressed)
+{
+    const auto controllers = captureSide.lock();
+    ASSERT_NE(controllers, nullptr);
+    PointerAimController& aim = controllers->coordinator().aim();
+    const AppSettings& settings = environment().settings();
+    const Point label { 150, 110 };
+    const Point password { 150, 310 };
+    double at = 100;
+    for (const AimKey key : { AimKey::region, AimKey::copy, AimKey::paste }) {
+        SCOPED_TRACE(toRaw(key).toStdString());
+        sim().pasteboard().setClipboardText(QStringLiteral("before"));
+        sim().eventSystem().injectMouse(InputEventType::mouseMoved, label);
+        InputEvent modifier;
+        modifier.type = InputEventType::flagsChanged;
+        modifier.flags = test::AimTestBed::leftOption;
+        modifier.keyCode = 58;
+        modifier.location = label;
+        modifier.timestamp = at;
+        InputEvent press;
+        press.type = InputEventType::keyDown;
+        press.flags = test::AimTestBed::leftOption;
+        press.keyCode = std::uint16_t(settings.keyCode(key));
+        press.location = label;
+        press.timestamp = at + 0.3;
+        // The pointer is on the password field, which a plim would leave alone, when the program
+        // gets to both events.
+        sim().eventSystem().setPointerLocation(password);
+        sim().eventSystem().inject(modifier);
+        sim().eventSystem().inject(press);
+        fixture.advance(1);
+        if (key == AimKey::region) {
+            ASSERT_TRUE(aim.regionAnchor().has_value()) << "the region key anchored no region";
+            EXPECT_EQ(*aim.regionAnchor(), toScreenSpace(label, sim().screens().firstScreenHeight()));
+            delegate->handleHotkey(Hotkey::cancelSelection());
+        } else {
+            EXPECT_TRUE(boardText().contains(QStringLiteral("Apples and pears"))) << boardText().toStdString();
+        }
+        sim().eventSystem().injectFlagsChanged(EventFlags {});
+        fixture.advance(1);
+        at += 10;
+    }
 }
 
 // A busy program gets to a key late, when the pointer has already moved on (its moves not handled

@@ -196,10 +196,10 @@ TEST(PointerAimControllerTest, AKeyOfTheAimThatCameBeforeTheArmingIsTheAimsByThe
         AimTestBed bed;
         bed.targeting.addElement(Rect(100, 100, 200, 50), QStringLiteral("text"));
         std::vector<AimKey> acted;
-        bed.aim->onLateAimKey = [&](AimKey key) {
+        bed.aim->onLateAimKey = [&](AimKey key, std::optional<Point> place) {
             acted.push_back(key);
             if (key == AimKey::region) {
-                bed.aim->anchorRegion();
+                bed.aim->anchorRegion(place);
             }
         };
         bed.moveTo(Point { 150, 120 });
