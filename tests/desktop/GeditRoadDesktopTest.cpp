@@ -206,8 +206,9 @@ TEST_F(GeditRoadDesktopTest, ARegionDraggedBelowALongDocumentScrollsItAndPlimsEv
     launch();
 
     // The region is anchored on the first line before the pointer moves: the program, just
-    // started, may get Alt and R together, before its aim has armed; R was then no hot key and
-    // carries no place, so the region is anchored where the pointer stands by then.
+    // started, may get Alt and R together, before its aim has armed. R's place is then read as
+    // it arrives, and on a loaded machine that read can come after a hand's first step, which
+    // follows R within milliseconds.
     const QPoint anchor(int(first->x), int(first->y));
     const QString failure = test::anchorAndDragRegion(anchor, QPoint(anchor.x() + 200, int(frame->maxY()) + 20),
         int(second->y - first->y), [&] { return programErrors().contains("aim: region anchored"); });

@@ -454,6 +454,24 @@ TEST_F(X11InputTest, HandlersAreToldTheBatchsPlaceAndAnyoneElseThePointersNow)
     EXPECT_EQ(toldAfterOwnMove, (Point { 420, 330 }));
 }
 
+// A busy program reads a key late, when the pointer has gone on: the key is still told where it
+// went down. The test's thread plays the busy main thread: it reads nothing while xdotool runs.
+TEST_F(X11InputTest, AKeyReadLateIsToldWhereItWentDown)
+{
+    std::vector<InputEvent> seen;
+    ASSERT_TRUE(m_input->addGlobalMonitor(
+        inputEventMask(InputEventType::keyDown), [&](const InputEvent& event) { seen.push_back(event); }));
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("240"),
+        QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("key"), QStringLiteral("x"),
+        QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"), QStringLiteral("500"),
+        QStringLiteral("400") }));
+    ASSERT_TRUE(waitFor([&] { return !seen.empty(); }));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].location, (Point { 300, 240 }));
+    // The pointer had indeed gone on before the key was read.
+    EXPECT_EQ(m_input->pointerLocation(), (Point { 500, 400 }));
+}
+
 // How the screens might map the root window's pixels to points: as they are, from a first
 // monitor that does not sit at the corner, and at twice the density.
 struct MappingCase {

@@ -1,6 +1,7 @@
 #include "platform/linux/X11EventSystem.h"
 
 #include "platform/linux/X11EventPoster.h"
+#include "platform/linux/X11KeyPressPlaces.h"
 #include "platform/linux/X11KeyTable.h"
 #include "platform/linux/X11Keyboard.h"
 #include "platform/linux/X11LocalEventFilter.h"
@@ -112,6 +113,9 @@ X11EventSystem::X11EventSystem(const QByteArray& displayName, X11PointMapping ma
                 m_keysDown.insert(std::uint8_t(keycode));
             }
         }
+    }
+    if (m_hasXInput) {
+        m_pressPlaces = std::make_unique<X11KeyPressPlaces>(displayName);
     }
     selectRawEvents();
     m_poster = std::make_unique<X11EventPoster>(m_display, m_mapping);
@@ -412,6 +416,7 @@ void X11EventSystem::handle(const xcb_generic_event_t& event)
 void X11EventSystem::handleRaw(std::uint16_t type, std::uint32_t detail, std::uint32_t flags, std::uint32_t time)
 {
     InputEvent event;
+    std::optional<Point> place;
     switch (type) {
     case XCB_INPUT_RAW_KEY_PRESS:
     case XCB_INPUT_RAW_KEY_RELEASE: {
@@ -447,6 +452,11 @@ void X11EventSystem::handleRaw(std::uint16_t type, std::uint32_t detail, std::ui
         } else {
             event.type = down ? InputEventType::keyDown : InputEventType::keyUp;
             event.isRepeat = down && (wasDown || (flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT) != 0);
+            if (down && m_pressPlaces) {
+                if (const std::optional<QPointF> at = m_pressPlaces->take(keycode, time)) {
+                    place = m_mapping.accessibility(*at);
+                }
+            }
         }
         event.flags = trackedFlags();
         event.timestamp = serverSeconds(time);
@@ -493,7 +503,7 @@ void X11EventSystem::handleRaw(std::uint16_t type, std::uint32_t detail, std::ui
         return;
     }
     noteEvent(event.type);
-    deliverGlobal(event);
+    deliverGlobal(event, place);
 }
 
 void X11EventSystem::noteEvent(InputEventType type)
@@ -502,9 +512,9 @@ void X11EventSystem::noteEvent(InputEventType type)
     m_lastEvent[type] = std::chrono::steady_clock::now();
 }
 
-void X11EventSystem::deliverGlobal(InputEvent event)
+void X11EventSystem::deliverGlobal(InputEvent event, std::optional<Point> place)
 {
-    event.location = batchLocation();
+    event.location = place ? *place : batchLocation();
     if (isOurs(event)) {
         return; // the local monitors see it through the window
     }

@@ -23,6 +23,7 @@ struct _XDisplay;
 namespace plim {
 
 class X11EventPoster;
+class X11KeyPressPlaces;
 class X11LocalEventFilter;
 
 // The input events of an X11 desktop.
@@ -31,7 +32,9 @@ class X11LocalEventFilter;
 // (buttons 4 to 7) and pointer motion of the master devices, whichever client they go to,
 // including XTest's. Raw events carry neither the pointer position nor the modifier state, so
 // the backend keeps the modifier state itself from the keys it sees go down and up, and asks for
-// the pointer once per batch of events. Events that go to this program's own windows (keys
+// the pointer once per batch of events. A key going down is the exception: its place is read as
+// it arrives, off the main thread (X11KeyPressPlaces), since a key acts where it was pressed and
+// the main thread may get to it late; the batch's place stands in when that read missed it. Events that go to this program's own windows (keys
 // while it has the focus, buttons over one of its windows that takes input) are left to the
 // local monitors, which see them through a Qt event filter before the window does.
 //
@@ -124,7 +127,8 @@ private:
     void handleRaw(std::uint16_t type, std::uint32_t detail, std::uint32_t flags, std::uint32_t time);
     void handleTapPress(const xcb_key_press_event_t& press);
     void noteEvent(InputEventType type);
-    void deliverGlobal(InputEvent event);
+    // `place`: where the event happened, when known; else the batch's place.
+    void deliverGlobal(InputEvent event, std::optional<Point> place = std::nullopt);
     bool deliverLocal(const InputEvent& event);
     bool isOurs(const InputEvent& event) const;
     // Whether the server gives the keyboard focus to one of this program's windows now.
@@ -145,6 +149,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     X11PointMapping m_mapping;
     std::unique_ptr<X11EventPoster> m_poster;
+    std::unique_ptr<X11KeyPressPlaces> m_pressPlaces;
     X11LocalEventFilter* m_localFilter = nullptr;
     bool m_rawSelected = false;
     bool m_motionSelected = false;
