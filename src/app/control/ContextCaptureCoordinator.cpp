@@ -38,17 +38,18 @@ ContextCaptureCoordinator::ContextCaptureCoordinator(AppEnvironment& env, Captur
     };
     m_aim->onSelectionHeldChanged = [&hotkeys](bool on) { hotkeys.setSelectionKeysActive(on); };
     // A key of the aim that came before the aim had armed was no hot key: it takes the hot key's road.
-    m_aim->onLateAimKey = [&hotkeys, &screens = env.platform().screens](AimKey key, std::optional<Point> place) {
-        if (!hotkeys.onHotkey) {
-            return;
-        }
-        // The hot keys' places are the desktop's, in the accessibility space.
-        std::optional<Point> location;
-        if (place) {
-            location = toAccessibilitySpace(*place, screens.firstScreenHeight());
-        }
-        hotkeys.onHotkey(Hotkey::aim(key), location);
-    };
+    m_aim->onLateAimKey
+        = [&hotkeys, &screens = env.platform().screens](AimKey key, std::optional<Point> place) {
+              if (!hotkeys.onHotkey) {
+                  return;
+              }
+              // The hot keys' places are the desktop's, in the accessibility space.
+              std::optional<Point> location;
+              if (place) {
+                  location = toAccessibilitySpace(*place, screens.firstScreenHeight());
+              }
+              hotkeys.onHotkey(Hotkey::aim(key), location);
+          };
     m_aim->onCommentPickingChanged = [&hotkeys](bool on) { hotkeys.setCancelActive(on); };
     m_aim->onCommentPicked = [weak](Point point, Rect frame) {
         if (const auto self = weak.lock(); self && *self && (*self)->m_services.comment) {

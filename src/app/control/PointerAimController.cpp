@@ -91,10 +91,9 @@ void PointerAimController::start()
                 self.handleFlags(event.flags, event.timestamp);
             })));
     add(events.addGlobalMonitor(inputEventMask(InputEventType::keyDown),
-        weakly(weak,
-            [](PointerAimController& self, const InputEvent& event) {
-                self.handleKeyDown(event.keyCode, event.timestamp, self.screenPoint(event.location));
-            })));
+        weakly(weak, [](PointerAimController& self, const InputEvent& event) {
+            self.handleKeyDown(event.keyCode, event.timestamp, self.screenPoint(event.location));
+        })));
     const InputEventMask mouseDowns = inputEventMask(
         InputEventType::leftMouseDown, InputEventType::rightMouseDown, InputEventType::otherMouseDown);
     add(events.addGlobalMonitor(
@@ -115,7 +114,8 @@ void PointerAimController::start()
                     controller.interrupt();
                     break;
                 case InputEventType::keyDown:
-                    controller.handleKeyDown(event.keyCode, event.timestamp, controller.screenPoint(event.location));
+                    controller.handleKeyDown(
+                        event.keyCode, event.timestamp, controller.screenPoint(event.location));
                     break;
                 case InputEventType::flagsChanged:
                     controller.handleFlags(event.flags, event.timestamp);
@@ -228,7 +228,8 @@ std::optional<AimKey> PointerAimController::lateAimKey(std::uint32_t keyCode, st
     return std::nullopt;
 }
 
-void PointerAimController::handleKeyDown(std::uint16_t keyCode, std::optional<double> at, std::optional<Point> place)
+void PointerAimController::handleKeyDown(
+    std::uint16_t keyCode, std::optional<double> at, std::optional<Point> place)
 {
     const std::uint32_t code = keyCode;
     if (m_isPickingComment) {

@@ -34,9 +34,10 @@ class X11LocalEventFilter;
 // the backend keeps the modifier state itself from the keys it sees go down and up, and asks for
 // the pointer once per batch of events. A key going down is the exception: its place is read as
 // it arrives, off the main thread (X11KeyPressPlaces), since a key acts where it was pressed and
-// the main thread may get to it late; the batch's place stands in when that read missed it. Events that go to this program's own windows (keys
-// while it has the focus, buttons over one of its windows that takes input) are left to the
-// local monitors, which see them through a Qt event filter before the window does.
+// the main thread may get to it late; the batch's place stands in when that read missed it.
+// Events that go to this program's own windows (keys while it has the focus, buttons over one of
+// its windows that takes input) are left to the local monitors, which see them through a Qt event
+// filter before the window does.
 //
 // The key-down tap is a passive grab of its key with its modifiers on the root window, in
 // synchronous keyboard mode: the server holds the keyboard until the tap answers, then either

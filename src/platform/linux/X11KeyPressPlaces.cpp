@@ -46,7 +46,8 @@ X11KeyPressPlaces::X11KeyPressPlaces(const QByteArray& displayName)
     // Raw events reach the root whatever grabs are active from version 2.1 on.
     XcbPointer<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
         m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
-    if (!version || (version->major_version == 2 && version->minor_version < 1) || version->major_version < 2) {
+    if (!version || (version->major_version == 2 && version->minor_version < 1)
+        || version->major_version < 2) {
         return;
     }
     struct {
@@ -56,8 +57,8 @@ X11KeyPressPlaces::X11KeyPressPlaces(const QByteArray& displayName)
     select.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
     select.head.mask_len = 1;
     select.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
-    XcbPointer<xcb_generic_error_t> error(
-        xcb_request_check(m_connection, xcb_input_xi_select_events_checked(m_connection, m_root, 1, &select.head)));
+    XcbPointer<xcb_generic_error_t> error(xcb_request_check(
+        m_connection, xcb_input_xi_select_events_checked(m_connection, m_root, 1, &select.head)));
     if (error || pipe2(m_wake, O_CLOEXEC) != 0) {
         return;
     }
@@ -68,8 +69,7 @@ X11KeyPressPlaces::~X11KeyPressPlaces()
 {
     if (m_thread.joinable()) {
         const char stop = 0;
-        while (write(m_wake[1], &stop, 1) < 0 && errno == EINTR) {
-        }
+        while (write(m_wake[1], &stop, 1) < 0 && errno == EINTR) { }
         m_thread.join();
     }
     for (const int end : m_wake) {

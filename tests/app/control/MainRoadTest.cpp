@@ -235,7 +235,8 @@ TEST_F(MainRoadTest, AnAimKeyBeforeTheArmingActsWhereItWasPressed)
             EXPECT_EQ(*aim.regionAnchor(), toScreenSpace(label, sim().screens().firstScreenHeight()));
             delegate->handleHotkey(Hotkey::cancelSelection());
         } else {
-            EXPECT_TRUE(boardText().contains(QStringLiteral("Apples and pears"))) << boardText().toStdString();
+            EXPECT_TRUE(boardText().contains(QStringLiteral("Apples and pears")))
+                << boardText().toStdString();
         }
         sim().eventSystem().injectFlagsChanged(EventFlags {});
         fixture.advance(1);
