@@ -138,7 +138,9 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::fromDesktop(
     Point point, AtspiBus::Deadline deadline, const std::shared_ptr<AtspiReadRecord>& record)
 {
     for (const AtspiStackedWindow& window : m_windows.frontToBack()) {
-        if (!window.frame.contains(point)) {
+        // A point on a window's title bar or border is on that window, not on what lies below
+        // it; a toolkit that counts the decorations in its window's frame answers the window.
+        if (!window.outerFrame.contains(point)) {
             continue;
         }
         if (window.pid == 0) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace plim {
 
@@ -41,6 +42,7 @@ AtspiX11WindowStack::AtspiX11WindowStack(const QByteArray& displayName)
     m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     m_stackingAtom = atom(connection, "_NET_CLIENT_LIST_STACKING");
     m_pidAtom = atom(connection, "_NET_WM_PID");
+    m_frameExtentsAtom = atom(connection, "_NET_FRAME_EXTENTS");
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
     m_hasShape = shape != nullptr && shape->present != 0;
 }
@@ -101,13 +103,31 @@ std::vector<AtspiStackedWindow> AtspiX11WindowStack::frontToBack()
         }
         AtspiStackedWindow stackedWindow;
         stackedWindow.frame = Rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-        if (m_pidAtom != XCB_ATOM_NONE) {
-            const Reply<xcb_get_property_reply_t> pid(xcb_get_property_reply(m_connection,
-                xcb_get_property(m_connection, 0, *window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-            if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
-                stackedWindow.pid
-                    = ProcessId(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())));
+        stackedWindow.outerFrame = stackedWindow.frame;
+        // Both asked before either answer is waited for.
+        const auto ask = [&](xcb_atom_t name, std::uint32_t length) -> std::optional<xcb_get_property_cookie_t> {
+            if (name == XCB_ATOM_NONE) {
+                return std::nullopt;
             }
+            return xcb_get_property(m_connection, 0, *window, name, XCB_ATOM_CARDINAL, 0, length);
+        };
+        const auto answer = [&](const std::optional<xcb_get_property_cookie_t>& cookie) {
+            return Reply<xcb_get_property_reply_t>(
+                cookie ? xcb_get_property_reply(m_connection, *cookie, nullptr) : nullptr);
+        };
+        const std::optional<xcb_get_property_cookie_t> pidCookie = ask(m_pidAtom, 1);
+        const std::optional<xcb_get_property_cookie_t> extentsCookie = ask(m_frameExtentsAtom, 4);
+        const Reply<xcb_get_property_reply_t> pid = answer(pidCookie);
+        if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
+            stackedWindow.pid = ProcessId(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())));
+        }
+        // Left, right, top and bottom, as the window manager sets them on the client it framed.
+        const Reply<xcb_get_property_reply_t> extents = answer(extentsCookie);
+        if (extents && extents->format == 32 && xcb_get_property_value_length(extents.get()) >= 16) {
+            const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(extents.get()));
+            const Rect& client = stackedWindow.frame;
+            stackedWindow.outerFrame = Rect(client.minX() - sides[0], client.minY() - sides[2],
+                client.width() + sides[0] + sides[1], client.height() + sides[2] + sides[3]);
         }
         windows.push_back(stackedWindow);
     }

@@ -11,7 +11,8 @@ namespace plim {
 // The window stack of the X server: the window manager's stacking list of client windows
 // (_NET_CLIENT_LIST_STACKING), or without a window manager the root's children in stacking order;
 // only mapped windows that take pointer input (a click-through overlay, whose input shape is
-// empty, is not at any point), each with its frame on the root and its _NET_WM_PID. Keeps a
+// empty, is not at any point), each with its frame on the root, that frame with the window
+// manager's decorations around it (_NET_FRAME_EXTENTS) and its _NET_WM_PID. Keeps a
 // connection of its own, so it never shares one with the interface thread. Not thread-safe: the
 // accessibility worker is its only caller.
 class AtspiX11WindowStack final : public AtspiWindowStack {
@@ -30,6 +31,7 @@ private:
     unsigned m_root = 0;
     unsigned m_stackingAtom = 0;
     unsigned m_pidAtom = 0;
+    unsigned m_frameExtentsAtom = 0;
     bool m_hasShape = false;
 };
 
