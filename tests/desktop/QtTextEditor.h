@@ -7,6 +7,7 @@
 // file's text) is given by the test; the steps are the same. Needs a window manager for
 // activation.
 #include "PlimProgramFixture.h"
+#include "RoadDriving.h"
 
 #include <QDir>
 #include <QFile>
@@ -195,6 +196,8 @@ protected:
 
     void TearDown() override
     {
+        // A failed drag must not leave the modifier held on the shared display.
+        xdotool({ QStringLiteral("keyup"), QStringLiteral("Alt_L") });
         m_editor.stop();
         PlimProgramFixture::TearDown();
     }
@@ -209,6 +212,70 @@ protected:
     std::optional<Point> startOfText(const AXUIElement& area, int linesDown = 0)
     {
         return QtTextEditor::startOfText(accessibility(), area, linesDown);
+    }
+
+    static QString numberedLine(int n)
+    {
+        return QStringLiteral("Line %1 of the numbered list").arg(n, 2, 10, QLatin1Char('0'));
+    }
+
+    // The region road below a long document: a region anchored on the first line of a document of
+    // more lines than the window shows, dragged below the text view, must scroll the document to its
+    // end, and the plim, credited to `source`, must hold every line from the first to the last, each
+    // once and in order. Where each line stands is asked of the text itself, which also serves the
+    // bridges that place every paragraph at the first one's height.
+    void expectRegionBelowALongDocumentPlimsEveryLineOnce(const QString& source)
+    {
+        constexpr int lineCount = 60;
+        QString document;
+        QStringList lines;
+        for (int n = 1; n <= lineCount; ++n) {
+            lines << numberedLine(n);
+            document += numberedLine(n) + QLatin1Char('\n');
+        }
+        const std::optional<AXUIElement> area = openEditor(document);
+        ASSERT_TRUE(area);
+        const auto middleOfLine = [&](int n) -> std::optional<Point> {
+            const AXResult<AXValue> bounds = accessibility().copyParameterizedAttributeValue(*area,
+                QStringLiteral("AXBoundsForRange"),
+                AXValue::fromRange(AXRange { document.indexOf(numberedLine(n)), 5 }));
+            if (!bounds.ok() || !bounds->asRect()) {
+                return std::nullopt;
+            }
+            return Point { bounds->asRect()->midX(), bounds->asRect()->midY() };
+        };
+        const std::optional<Rect> frame = atspitest::frameOf(accessibility(), *area);
+        const std::optional<Point> first = middleOfLine(1);
+        const std::optional<Point> second = middleOfLine(2);
+        ASSERT_TRUE(frame && first && second) << "the editor gives no bounds for its characters";
+        ASSERT_GT(second->y, first->y) << "the editor stacks its lines on each other";
+        const auto shows = [&](int n) {
+            const std::optional<Point> middle = middleOfLine(n);
+            return middle && frame->contains(*middle);
+        };
+        ASSERT_TRUE(shows(1));
+        ASSERT_FALSE(shows(lineCount)) << "the document fits its window: nothing to scroll";
+        launch();
+
+        const QPoint anchor(int(first->x), int(first->y));
+        const QString failure = anchorAndDragRegion(anchor, QPoint(anchor.x() + 200, int(frame->maxY()) + 20),
+            int(second->y - first->y), [&] { return programErrors().contains("aim: region anchored"); });
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        EXPECT_TRUE(waitFor([&] { return shows(lineCount); }, 60000))
+            << "the document never scrolled to its end\nlog:\n" << programErrors().toStdString();
+        ASSERT_TRUE(copyAndLetGo());
+        QString text;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                text = clipboardText();
+                return text.contains(QStringLiteral("[/Context]")) && text.contains(numberedLine(1));
+            },
+            30000))
+            << "the clipboard holds: " << text.toStdString() << "\nlog:\n" << programErrors().toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Source: ") + source + QLatin1Char('\n'))) << text.toStdString();
+        const QStringList wrong = linesOutOfPlace(text, lines);
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString() << " in:\n"
+                                     << text.toStdString();
     }
 
     QtTextEditor m_editor;
