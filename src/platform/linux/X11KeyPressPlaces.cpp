@@ -24,28 +24,20 @@ template <typename T> using XcbPointer = std::unique_ptr<T, FreeDeleter>;
 } // namespace
 
 X11KeyPressPlaces::X11KeyPressPlaces(const QByteArray& displayName)
+    : m_x(displayName)
 {
-    int screenNumber = 0;
-    m_connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
-    if (xcb_connection_has_error(m_connection) != 0) {
+    if (!m_x.isValid()) {
         return;
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
-        xcb_screen_next(&screens);
-    }
-    if (screens.rem == 0) {
-        return;
-    }
-    m_root = screens.data->root;
-    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(m_connection, &xcb_input_id);
+    xcb_connection_t* const connection = m_x.connection();
+    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
     if (xinput == nullptr || xinput->present == 0) {
         return;
     }
     m_xinputOpcode = xinput->major_opcode;
     // Raw events reach the root whatever grabs are active from version 2.1 on.
     XcbPointer<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
-        m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+        connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
     if (!version || (version->major_version == 2 && version->minor_version < 1)
         || version->major_version < 2) {
         return;
@@ -58,7 +50,7 @@ X11KeyPressPlaces::X11KeyPressPlaces(const QByteArray& displayName)
     select.head.mask_len = 1;
     select.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
     XcbPointer<xcb_generic_error_t> error(xcb_request_check(
-        m_connection, xcb_input_xi_select_events_checked(m_connection, m_root, 1, &select.head)));
+        connection, xcb_input_xi_select_events_checked(connection, m_x.root(), 1, &select.head)));
     if (error || pipe2(m_wake, O_CLOEXEC) != 0) {
         return;
     }
@@ -77,7 +69,6 @@ X11KeyPressPlaces::~X11KeyPressPlaces()
             close(end);
         }
     }
-    xcb_disconnect(m_connection);
 }
 
 std::optional<QPointF> X11KeyPressPlaces::take(std::uint8_t keycode, std::uint32_t time)
@@ -95,10 +86,10 @@ std::optional<QPointF> X11KeyPressPlaces::take(std::uint8_t keycode, std::uint32
 
 void X11KeyPressPlaces::run()
 {
-    pollfd watched[2] = { { xcb_get_file_descriptor(m_connection), POLLIN, 0 }, { m_wake[0], POLLIN, 0 } };
-    while (xcb_connection_has_error(m_connection) == 0) {
+    pollfd watched[2] = { { xcb_get_file_descriptor(m_x.connection()), POLLIN, 0 }, { m_wake[0], POLLIN, 0 } };
+    while (xcb_connection_has_error(m_x.connection()) == 0) {
         // What the last reply's wait read along with it is in the queue, where poll cannot see it.
-        while (XcbPointer<xcb_generic_event_t> event { xcb_poll_for_event(m_connection) }) {
+        while (XcbPointer<xcb_generic_event_t> event { xcb_poll_for_event(m_x.connection()) }) {
             if ((event->response_type & 0x7f) != XCB_GE_GENERIC) {
                 continue;
             }
@@ -119,7 +110,7 @@ void X11KeyPressPlaces::run()
 void X11KeyPressPlaces::note(std::uint8_t keycode, std::uint32_t time)
 {
     XcbPointer<xcb_query_pointer_reply_t> pointer(
-        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+        xcb_query_pointer_reply(m_x.connection(), xcb_query_pointer(m_x.connection(), m_x.root()), nullptr));
     if (!pointer) {
         return;
     }

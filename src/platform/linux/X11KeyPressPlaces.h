@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/X11Connection.h"
+
 #include <QByteArray>
 #include <QPointF>
 
@@ -53,8 +55,7 @@ private:
     void run();
     void note(std::uint8_t keycode, std::uint32_t time);
 
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = 0;
+    X11Connection m_x;
     std::uint8_t m_xinputOpcode = 0;
     int m_wake[2] = { -1, -1 }; // a byte written to the second end ends the thread
     std::thread m_thread;
