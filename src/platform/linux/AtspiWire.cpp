@@ -2,28 +2,9 @@
 
 #include "platform/linux/AtspiElementRef.h"
 
-#include <QDBusArgument>
 #include <QDBusObjectPath>
 
 namespace plim::AtspiWire {
-
-namespace {
-
-std::optional<ObjectPath> readObjectPath(const QDBusArgument& argument)
-{
-    QString busName;
-    QDBusObjectPath path;
-    argument.beginStructure();
-    argument >> busName >> path;
-    argument.endStructure();
-    if (busName.isEmpty() || path.path().isEmpty()
-        || path.path() == QLatin1String(AtspiElementRef::nullPath)) {
-        return std::nullopt;
-    }
-    return ObjectPath { busName, path.path() };
-}
-
-} // namespace
 
 std::optional<ObjectPath> objectPath(const QVariant& value)
 {
@@ -41,10 +22,7 @@ std::optional<ObjectPath> objectPath(const QVariant& value)
         }
         return ObjectPath { busName, path };
     }
-    if (!value.canConvert<QDBusArgument>()) {
-        return std::nullopt;
-    }
-    return readObjectPath(value.value<QDBusArgument>());
+    return std::nullopt;
 }
 
 std::vector<ObjectPath> objectPaths(const QVariant& value)
@@ -56,19 +34,7 @@ std::vector<ObjectPath> objectPaths(const QVariant& value)
                 paths.push_back(std::move(*path));
             }
         }
-        return paths;
     }
-    if (!value.canConvert<QDBusArgument>()) {
-        return paths;
-    }
-    const QDBusArgument argument = value.value<QDBusArgument>();
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        if (std::optional<ObjectPath> path = readObjectPath(argument)) {
-            paths.push_back(std::move(*path));
-        }
-    }
-    argument.endArray();
     return paths;
 }
 
@@ -81,18 +47,7 @@ std::optional<Rect> rect(const QVariantList& arguments)
         const QVariantList fields = arguments.front().toList();
         return fields.size() == 4 ? rect(fields) : std::nullopt;
     }
-    if (arguments.isEmpty() || !arguments.front().canConvert<QDBusArgument>()) {
-        return std::nullopt;
-    }
-    const QDBusArgument argument = arguments.front().value<QDBusArgument>();
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    argument.beginStructure();
-    argument >> x >> y >> width >> height;
-    argument.endStructure();
-    return Rect(x, y, width, height);
+    return std::nullopt;
 }
 
 AtspiStates states(const QVariant& value)
@@ -102,8 +57,6 @@ AtspiStates states(const QVariant& value)
         for (const QVariant& word : value.toList()) {
             words.push_back(word.toUInt());
         }
-    } else if (value.canConvert<QDBusArgument>()) {
-        value.value<QDBusArgument>() >> words;
     } else {
         words = value.value<QList<uint>>();
     }
@@ -118,33 +71,18 @@ QMap<QString, QString> stringMap(const QVariant& value)
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
             map.insert(it.key(), it.value().toString());
         }
-    } else if (value.canConvert<QDBusArgument>()) {
-        value.value<QDBusArgument>() >> map;
     }
     return map;
 }
 
 QStringList stringList(const QVariant& value)
 {
-    if (value.canConvert<QDBusArgument>()) {
-        QStringList list;
-        value.value<QDBusArgument>() >> list;
-        return list;
-    }
     return value.toStringList();
 }
 
 QVariantMap propertyMap(const QVariant& value)
 {
-    if (value.metaType() == QMetaType::fromType<QVariantMap>()) {
-        return value.toMap();
-    }
-    QVariantMap properties;
-    if (value.canConvert<QDBusArgument>()) {
-        // Reading a{sv} into a QVariantMap takes each value out of its variant.
-        value.value<QDBusArgument>() >> properties;
-    }
-    return properties;
+    return value.metaType() == QMetaType::fromType<QVariantMap>() ? value.toMap() : QVariantMap();
 }
 
 } // namespace plim::AtspiWire
