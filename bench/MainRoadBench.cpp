@@ -12,8 +12,9 @@
 // and after all of them.
 //
 // The window measured is chosen with --plim_target: "qt-sample" (default; the project's Qt sample
-// window), "qt-rows" (the same window with a list of 2,000 rows, about 2,000 elements) or
-// "gtk3-demo" (GTK 3's demo browser). --plim_trace prints the calls of every move and plim.
+// window), "qt-rows" (the same window with a list of 2,000 rows, about 2,000 elements),
+// "gtk3-demo" (GTK 3's demo browser) or "firefox-page" (a web page in Firefox ESR: a paragraph and
+// a text area). --plim_trace prints the calls of every move and plim.
 //
 // Needs the virtual desktop: run it as scripts/vdesk build/bench/MainRoadBench (it starts openbox
 // there when no window manager runs). Without a display, accessibility bus or window manager it
@@ -33,6 +34,7 @@
 #include "platform/Scheduler.h"
 #include "platform/linux/AtspiElementRef.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "support/FirefoxProfile.h"
 #include "support/TempDataRoot.h"
 
 #include <QApplication>
@@ -42,6 +44,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
@@ -97,7 +100,27 @@ struct Target {
     // Whether the plim must hold the label's text. gtk3-demo starts with its description selected,
     // and a plim in a window with a selection copies the selection.
     bool copiesLabel = true;
+    // A web page in the browser: the profile and the page are written, and the arguments made,
+    // when the program starts.
+    bool browser = false;
 };
+
+// The web page measured: its paragraph is the label, its text area the text view.
+const QString pageTitle = QStringLiteral("Bench Page");
+const QString pageParagraph = QStringLiteral("The paragraph of the page that the copy key plims.");
+
+QByteArray benchPage()
+{
+    QByteArray lines;
+    for (int line = 1; line <= 30; ++line) {
+        lines += "Line " + QByteArray::number(line) + " of the text area, long enough to wrap once or twice "
+                 "in a box of this width, as written text does.\n";
+    }
+    return "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>" + pageTitle.toUtf8()
+        + "</title><style>body { font: 16px/1.4 \"DejaVu Sans\", sans-serif; margin: 20px; } "
+          "textarea { width: 600px; height: 360px; }</style></head><body><p>"
+        + pageParagraph.toUtf8() + "</p><textarea>" + lines + "</textarea></body></html>\n";
+}
 
 std::optional<Target> targetNamed(const QString& name)
 {
@@ -110,6 +133,9 @@ std::optional<Target> targetNamed(const QString& name)
     }
     if (name == QLatin1String("gtk3-demo")) {
         return Target { name, QStandardPaths::findExecutable(QStringLiteral("gtk3-demo")), {}, {}, false };
+    }
+    if (name == QLatin1String("firefox-page")) {
+        return Target { name, test::firefoxProgram(), {}, {}, true, true };
     }
     return std::nullopt;
 }
@@ -325,7 +351,16 @@ bool findWidgets(Program& state)
     return waitUntil(
         [&] {
             const AXUIElement application = accessibility.createApplication(ProcessId(state.other.processId()));
-            const std::optional<AXUIElement> window = childWithRole(accessibility, application, "AXWindow");
+            std::optional<AXUIElement> window;
+            for (const AXUIElement& child : bench::childrenOf(accessibility, application)) {
+                // A browser keeps hidden windows beside the one that shows the page.
+                if (hasRole(accessibility, child, "AXWindow")
+                    && (!state.target.browser
+                        || stringOf(accessibility, child, "AXTitle").value_or(QString()).startsWith(pageTitle))) {
+                    window = child;
+                    break;
+                }
+            }
             if (!window) {
                 return false;
             }
@@ -339,6 +374,23 @@ bool findWidgets(Program& state)
                 });
                 text = findBelow(accessibility, *window,
                     [&](const AXUIElement& element) { return hasRole(accessibility, element, "AXTextArea"); });
+            } else if (state.target.browser) {
+                const std::optional<AXUIElement> page = findBelow(accessibility, *window, [&](const AXUIElement& element) {
+                    return hasRole(accessibility, element, "AXWebArea")
+                        && stringOf(accessibility, element, "AXTitle") == pageTitle;
+                });
+                if (!page) {
+                    return false;
+                }
+                label = findBelow(accessibility, *page, [&](const AXUIElement& element) {
+                    return stringOf(accessibility, element, "AXValue") == pageParagraph
+                        || stringOf(accessibility, element, "AXTitle") == pageParagraph;
+                });
+                // The bus tells a text area from a text field by a state the role name does not
+                // take into account.
+                text = findBelow(accessibility, *page, [&](const AXUIElement& element) {
+                    return hasRole(accessibility, element, "AXTextArea") || hasRole(accessibility, element, "AXTextField");
+                });
             } else {
                 label = childWithRole(accessibility, *window, "AXStaticText");
                 text = childWithRole(accessibility, *window, "AXTextArea");
@@ -348,8 +400,10 @@ bool findWidgets(Program& state)
             if (!labelPoint || !textPoint) {
                 return false;
             }
-            state.labelText = stringOf(accessibility, *label, "AXTitle")
-                                  .value_or(stringOf(accessibility, *label, "AXValue").value_or(QString()));
+            state.labelText = state.target.browser
+                ? pageParagraph
+                : stringOf(accessibility, *label, "AXTitle")
+                      .value_or(stringOf(accessibility, *label, "AXValue").value_or(QString()));
             const auto* ref = window->refAs<AtspiElementRef>();
             if (ref == nullptr || state.labelText.isEmpty()) {
                 return false;
@@ -359,7 +413,8 @@ bool findWidgets(Program& state)
             state.textPoint = *textPoint;
             return true;
         },
-        30000);
+        // A browser takes long to start on a busy machine.
+        state.target.browser ? 120000 : 30000);
 }
 
 // Builds the program and starts the other application; false (with the reason on standard error)
@@ -372,7 +427,7 @@ bool setUp(Program& state)
     }
     if (state.target.program.isEmpty()) {
         std::fprintf(stderr, "MainRoadBench: no program for %s (the Qt sample is built with the tests; "
-                             "gtk3-demo comes with gtk-3-examples)\n",
+                             "gtk3-demo comes with gtk-3-examples, firefox-page needs firefox-esr)\n",
             qPrintable(state.target.name));
         return false;
     }
@@ -415,6 +470,18 @@ bool setUp(Program& state)
         return false;
     }
 
+    if (state.target.browser) {
+        const QString profile = state.root.root() + QStringLiteral("/firefox");
+        QFile page(state.root.root() + QStringLiteral("/page.html"));
+        if (!QDir().mkpath(profile) || !test::writeFirefoxProfile(profile, QRect(0, 0, 900, 760))
+            || !page.open(QIODevice::WriteOnly) || page.write(benchPage()) < 0) {
+            std::fputs("MainRoadBench: the browser's profile or page could not be written\n", stderr);
+            return false;
+        }
+        page.close();
+        state.other.setProcessEnvironment(test::firefoxEnvironment());
+        state.target.arguments = test::firefoxArguments(profile, QUrl::fromLocalFile(page.fileName()).toString());
+    }
     state.other.start(state.target.program, state.target.arguments);
     // Shown, and taken over by the window manager: then it is in the stacking order.
     if (!state.other.waitForStarted(5000)
@@ -447,6 +514,11 @@ void tearDown(Program& state)
 {
     if (state.delegate) {
         state.delegate->applicationWillTerminate();
+    }
+    if (state.target.browser && state.other.state() != QProcess::NotRunning) {
+        // Asked first, so its content processes go with it.
+        state.other.terminate();
+        state.other.waitForFinished(10000);
     }
     for (QProcess* process : { &state.other, &state.windowManager }) {
         if (process->state() != QProcess::NotRunning) {
@@ -777,7 +849,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     const std::optional<plim::Target> target = plim::targetNamed(targetName);
     if (!target) {
-        std::fprintf(stderr, "MainRoadBench: unknown --plim_target %s (qt-sample, qt-rows, gtk3-demo)\n",
+        std::fprintf(stderr, "MainRoadBench: unknown --plim_target %s (qt-sample, qt-rows, gtk3-demo, firefox-page)\n",
             qPrintable(targetName));
         return 2;
     }

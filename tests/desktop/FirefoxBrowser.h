@@ -1,17 +1,16 @@
 #pragma once
 
-// Firefox ESR as a desktop test's partner: a browser on a fresh profile (no first-run pages, no
-// session to restore, no hidden new-tab page, accessibility on) showing a page that the test
-// serves itself on 127.0.0.1. The page holds two paragraphs, a password input, a box that
-// scrolls a list of 40 rows, and below them 40 lines that make the page scroll as a whole.
+// Firefox ESR as a desktop test's partner, on a fresh profile (FirefoxProfile.h), showing a page
+// that the test serves itself on 127.0.0.1. The page holds two paragraphs, a password input, a
+// box that scrolls a list of 40 rows, and below them 40 lines that make the page scroll as a
+// whole.
 // Needs a window manager for placement and activation.
 #include "PlimProgramFixture.h"
+#include "support/FirefoxProfile.h"
 
 #include <QByteArray>
 #include <QHostAddress>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -87,7 +86,7 @@ public:
     static constexpr int rowCount = 40;
 
     static bool installed() { return !program().isEmpty(); }
-    static QString program() { return QStandardPaths::findExecutable(QStringLiteral("firefox-esr")); }
+    static QString program() { return firefoxProgram(); }
 
     static QString rowText(int row) { return QStringLiteral("Row %1").arg(row, 2, 10, QLatin1Char('0')); }
     static QString lineText(int line)
@@ -128,47 +127,12 @@ public:
         if (!m_server.isListening() || !m_profile.isValid()) {
             return QStringLiteral("the page server or the profile could not be made");
         }
-        QFile prefs(m_profile.filePath(QStringLiteral("user.js")));
-        if (!prefs.open(QIODevice::WriteOnly)) {
+        if (!writeFirefoxProfile(m_profile.path(), geometry)) {
             return QStringLiteral("the profile could not be written");
         }
-        prefs.write(R"(user_pref("browser.shell.checkDefaultBrowser", false);
-user_pref("browser.startup.homepage_override.mstone", "ignore");
-user_pref("browser.aboutwelcome.enabled", false);
-user_pref("datareporting.policy.dataSubmissionEnabled", false);
-user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
-user_pref("browser.newtab.preload", false);
-user_pref("browser.sessionstore.resume_from_crash", false);
-user_pref("browser.tabs.warnOnClose", false);
-user_pref("app.update.enabled", false);
-user_pref("general.smoothScroll", false);
-user_pref("accessibility.force_disabled", -1);
-)");
-        prefs.close();
-        // A first window fills the screen, maximised, and a maximised window takes no size from
-        // outside: the window's remembered state opens it at the test's size instead.
-        QFile windowState(m_profile.filePath(QStringLiteral("xulstore.json")));
-        if (!windowState.open(QIODevice::WriteOnly)) {
-            return QStringLiteral("the profile could not be written");
-        }
-        windowState.write(QStringLiteral(R"({"chrome://browser/content/browser.xhtml":{"main-window":)"
-                                          R"({"screenX":"%1","screenY":"%2","width":"%3","height":"%4",)"
-                                          R"("sizemode":"normal"}}})")
-                .arg(geometry.x())
-                .arg(geometry.y())
-                .arg(geometry.width())
-                .arg(geometry.height())
-                .toUtf8());
-        windowState.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // Builds the accessibility tree for clients on the bus from the start.
-        environment.insert(QStringLiteral("GNOME_ACCESSIBILITY"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("MOZ_CRASHREPORTER_DISABLE"), QStringLiteral("1"));
-        m_process.setProcessEnvironment(environment);
+        m_process.setProcessEnvironment(firefoxEnvironment());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program(),
-            { QStringLiteral("--no-remote"), QStringLiteral("--new-instance"), QStringLiteral("--profile"),
-                m_profile.path(), address() });
+        m_process.start(program(), firefoxArguments(m_profile.path(), address()));
         if (!m_process.waitForStarted(10000)) {
             return QStringLiteral("firefox-esr did not start");
         }
