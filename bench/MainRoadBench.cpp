@@ -386,11 +386,8 @@ bool findWidgets(Program& state)
                     return stringOf(accessibility, element, "AXValue") == pageParagraph
                         || stringOf(accessibility, element, "AXTitle") == pageParagraph;
                 });
-                // The bus tells a text area from a text field by a state the role name does not
-                // take into account.
-                text = findBelow(accessibility, *page, [&](const AXUIElement& element) {
-                    return hasRole(accessibility, element, "AXTextArea") || hasRole(accessibility, element, "AXTextField");
-                });
+                text = findBelow(accessibility, *page,
+                    [&](const AXUIElement& element) { return hasRole(accessibility, element, "AXTextArea"); });
             } else {
                 label = childWithRole(accessibility, *window, "AXStaticText");
                 text = childWithRole(accessibility, *window, "AXTextArea");

@@ -1,8 +1,8 @@
 // The accessibility backend against Firefox ESR on a page served by the test: a paragraph keeps
 // its words in itself rather than in a static text inside it, and must read as text all the
 // same, found at its place and inside the page with its address; the box that scrolls its list
-// is a scroll area that clips the rows it holds; the password input reads as a secure field that
-// is never asked for its text. Runs inside the virtual desktop (scripts/vdesk)
+// is a scroll area that clips the rows it holds; a text area and a one-line input read by their
+// kinds; the password input reads as a secure field that is never asked for its text. Runs inside the virtual desktop (scripts/vdesk)
 // with a window manager.
 #include "FirefoxBrowser.h"
 #include "X11DesktopFixture.h"
@@ -33,8 +33,12 @@ protected:
         ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
     }
 
+    static inline const QString fieldText = QStringLiteral("One line of a field");
+    static inline const QString areaText = QStringLiteral("The first line of a text area");
+
     std::unique_ptr<AtspiAccessibility> backend;
-    test::FirefoxBrowser browser;
+    test::FirefoxBrowser browser { "<input value=\"" + fieldText.toUtf8() + "\"><textarea rows=\"3\">"
+        + areaText.toUtf8() + "\nand its second line</textarea>" };
 };
 
 TEST_F(AtspiFirefoxTest, AParagraphReadsAsTextAtItsPlaceInsideThePage)
@@ -61,6 +65,25 @@ TEST_F(AtspiFirefoxTest, AParagraphReadsAsTextAtItsPlaceInsideThePage)
         ASSERT_TRUE(address.ok());
         EXPECT_EQ(address->asURL(), QUrl(browser.address()));
     }
+}
+
+// A browser gives both the entry's role; only a state tells the text area, whose lines the aim
+// and the chip treat as a text area's.
+TEST_F(AtspiFirefoxTest, ATextAreaReadsAsATextAreaAndAnInputAsATextField)
+{
+    const std::optional<AXUIElement> page = browser.document(*backend);
+    ASSERT_TRUE(page);
+    const auto showing = [&](const QString& text) {
+        return findElement(*backend, *page, [&](const AXUIElement& element) {
+            return stringOf(*backend, element, QStringLiteral("AXValue")).value_or(QString()).startsWith(text);
+        });
+    };
+    const std::optional<AXUIElement> field = showing(fieldText);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(stringOf(*backend, *field, QStringLiteral("AXRole")), QStringLiteral("AXTextField"));
+    const std::optional<AXUIElement> area = showing(areaText);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(stringOf(*backend, *area, QStringLiteral("AXRole")), QStringLiteral("AXTextArea"));
 }
 
 TEST_F(AtspiFirefoxTest, ThePasswordInputIsSecureAndNeverAskedForItsText)

@@ -138,6 +138,10 @@ AtspiRoleName nameFor(std::uint32_t role, AtspiStates states, const QString& lan
     if (role == ATSPI_ROLE_TEXT && !states.has(ATSPI_STATE_MULTI_LINE)) {
         return AtspiRoleName { QStringLiteral("AXTextField"), std::nullopt };
     }
+    // Browsers give a text area the entry's role and tell it apart by this state alone.
+    if (role == ATSPI_ROLE_ENTRY && states.has(ATSPI_STATE_MULTI_LINE)) {
+        return AtspiRoleName { QStringLiteral("AXTextArea"), std::nullopt };
+    }
     if (role == ATSPI_ROLE_COMBO_BOX && !states.has(ATSPI_STATE_EDITABLE)) {
         return AtspiRoleName { QStringLiteral("AXPopUpButton"), std::nullopt };
     }
@@ -151,7 +155,7 @@ AtspiRoleName nameFor(std::uint32_t role, AtspiStates states, const QString& lan
 
 bool needsStates(std::uint32_t role)
 {
-    return role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_COMBO_BOX;
+    return role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_COMBO_BOX;
 }
 
 bool needsLandmark(std::uint32_t role)

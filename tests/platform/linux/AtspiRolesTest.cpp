@@ -36,6 +36,8 @@ TEST(AtspiRolesTest, MapsRolesAndSubroles)
         { ATSPI_ROLE_DIALOG, {}, {}, name("AXWindow", QStringLiteral("AXDialog")) },
         { ATSPI_ROLE_TEXT, {}, {}, name("AXTextField") },
         { ATSPI_ROLE_TEXT, withState(ATSPI_STATE_MULTI_LINE), {}, name("AXTextArea") },
+        { ATSPI_ROLE_ENTRY, {}, {}, name("AXTextField") },
+        { ATSPI_ROLE_ENTRY, withState(ATSPI_STATE_MULTI_LINE), {}, name("AXTextArea") },
         { ATSPI_ROLE_COMBO_BOX, {}, {}, name("AXPopUpButton") },
         { ATSPI_ROLE_COMBO_BOX, withState(ATSPI_STATE_EDITABLE), {}, name("AXComboBox") },
         { ATSPI_ROLE_PAGE_TAB, {}, {}, name("AXRadioButton", QStringLiteral("AXTabButton")) },
@@ -98,7 +100,7 @@ TEST(AtspiRolesTest, OnlyTheRolesThatNeedStatesAreNamedByThem)
         }
         needing += AtspiRoles::needsStates(role) ? 1 : 0;
     }
-    EXPECT_EQ(needing, 2) << "text and combo box";
+    EXPECT_EQ(needing, 3) << "text, entry and combo box";
 }
 
 TEST(AtspiRolesTest, StatesComeFromTwoWords)
