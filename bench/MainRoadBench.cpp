@@ -405,6 +405,15 @@ bool findWidgets(Program& state)
             if (ref == nullptr || state.labelText.isEmpty()) {
                 return false;
             }
+            // A browser lists a page's elements before its hit test finds them there.
+            const auto hits = [&](Point point, const AXUIElement& element) {
+                const AXResult<AXUIElement> hit
+                    = accessibility.copyElementAtPosition(accessibility.createSystemWide(), float(point.x), float(point.y));
+                return hit.ok() && hit.value() == element;
+            };
+            if (state.target.browser && (!hits(*labelPoint, *label) || !hits(*textPoint, *text))) {
+                return false;
+            }
             state.window = AtspiWire::ObjectPath { ref->busName(), ref->path() };
             state.labelPoint = *labelPoint;
             state.textPoint = *textPoint;
