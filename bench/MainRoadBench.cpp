@@ -375,10 +375,11 @@ bool findWidgets(Program& state)
                 text = findBelow(accessibility, *window,
                     [&](const AXUIElement& element) { return hasRole(accessibility, element, "AXTextArea"); });
             } else if (state.target.browser) {
-                const std::optional<AXUIElement> page = findBelow(accessibility, *window, [&](const AXUIElement& element) {
-                    return hasRole(accessibility, element, "AXWebArea")
-                        && stringOf(accessibility, element, "AXTitle") == pageTitle;
-                });
+                const std::optional<AXUIElement> page
+                    = findBelow(accessibility, *window, [&](const AXUIElement& element) {
+                          return hasRole(accessibility, element, "AXWebArea")
+                              && stringOf(accessibility, element, "AXTitle") == pageTitle;
+                      });
                 if (!page) {
                     return false;
                 }
@@ -407,8 +408,8 @@ bool findWidgets(Program& state)
             }
             // A browser lists a page's elements before its hit test finds them there.
             const auto hits = [&](Point point, const AXUIElement& element) {
-                const AXResult<AXUIElement> hit
-                    = accessibility.copyElementAtPosition(accessibility.createSystemWide(), float(point.x), float(point.y));
+                const AXResult<AXUIElement> hit = accessibility.copyElementAtPosition(
+                    accessibility.createSystemWide(), float(point.x), float(point.y));
                 return hit.ok() && hit.value() == element;
             };
             if (state.target.browser && (!hits(*labelPoint, *label) || !hits(*textPoint, *text))) {

@@ -2,8 +2,8 @@
 // its words in itself rather than in a static text inside it, and must read as text all the
 // same, found at its place and inside the page with its address; the box that scrolls its list
 // is a scroll area that clips the rows it holds; a text area and a one-line input read by their
-// kinds; the password input reads as a secure field that is never asked for its text. Runs inside the virtual desktop (scripts/vdesk)
-// with a window manager.
+// kinds; the password input reads as a secure field that is never asked for its text. Runs
+// inside the virtual desktop (scripts/vdesk) with a window manager.
 #include "FirefoxBrowser.h"
 #include "X11DesktopFixture.h"
 
