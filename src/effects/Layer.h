@@ -101,12 +101,12 @@ public:
     virtual QRectF contentExtent() const;
 
     // Where in its bounds' coordinates an animation of `property` on this layer changes the
-    // drawing from one frame to the next: inside `outer` and outside `inner` (an empty `inner`
+    // drawing from one frame to the next: inside `outer` and outside every one of `inner` (none
     // leaves nothing out). Absent: anywhere on the layer and below it, as for an opacity or a
     // scale, which is all a plain layer can say.
     struct AnimatedArea {
         QRectF outer;
-        QRectF inner;
+        std::vector<QRectF> inner;
     };
     virtual std::optional<AnimatedArea> areaAnimatedBy(AnimatedProperty property) const;
     // The animations on this layer itself, by key.

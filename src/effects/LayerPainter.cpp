@@ -134,8 +134,11 @@ bool addAnimatedArea(const Layer& layer, const QTransform& outside, double time,
             }
             // Outward to whole pixels for what changes, inward for what is left out.
             region += transform.mapRect(area->outer).toAlignedRect();
-            if (!area->inner.isEmpty()) {
-                const QRectF inner = transform.mapRect(area->inner);
+            for (const QRectF& within : area->inner) {
+                if (within.isEmpty()) {
+                    continue;
+                }
+                const QRectF inner = transform.mapRect(within);
                 const int left = int(std::ceil(inner.left()));
                 const int top = int(std::ceil(inner.top()));
                 const int right = int(std::floor(inner.right()));

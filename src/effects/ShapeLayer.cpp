@@ -125,16 +125,43 @@ std::optional<Layer::AnimatedArea> ShapeLayer::areaAnimatedBy(AnimatedProperty p
     stroker.setJoinStyle(m_lineJoin);
     stroker.setCapStyle(m_lineCap);
     const QPainterPath stroke = stroker.createStroke(m_path);
-    AnimatedArea area { stroke.boundingRect(), QRectF() };
-    // The largest rectangle, by halving steps in from the stroke's edge, that the stroke misses:
-    // for a ring, what it encloses away from the corners.
-    for (double inset = std::max(m_lineWidth, 1.0) + 2; 2 * inset < std::min(area.outer.width(), area.outer.height());
-         inset *= 2) {
-        const QRectF inner = area.outer.adjusted(inset, inset, -inset, -inset);
-        if (!stroke.intersects(inner)) {
-            area.inner = inner;
-            break;
+    AnimatedArea area { stroke.boundingRect(), {} };
+    // What the stroke encloses away from it is left out: for a ring, the middle. The largest
+    // rectangle in from the stroke's edge that the stroke misses is found by doubling steps, then
+    // by halving the step back towards the last inset that touched it, to within a quarter point.
+    // Where the corners are round that rectangle stays clear of them and so keeps away from the
+    // straight sides too; a wide and a tall rectangle, each well in from the corners, come out to
+    // the sides. A frame of the ants then repaints a band hardly wider than the line.
+    const QRectF outer = area.outer;
+    const auto inset = [&outer](double dx, double dy) { return outer.adjusted(dx, dy, -dx, -dy); };
+    // The smallest inset in [touching, missing] at which `inner(inset)` misses the stroke.
+    const auto closest = [&stroke](double touching, double missing, const auto& inner) {
+        while (missing - touching > 0.25) {
+            const double middle = (touching + missing) / 2;
+            (stroke.intersects(inner(middle)) ? touching : missing) = middle;
         }
+        return missing;
+    };
+    const double smallest = std::min(outer.width(), outer.height());
+    double touching = 0;
+    for (double step = std::max(m_lineWidth, 1.0) + 2; 2 * step < smallest; step *= 2) {
+        if (stroke.intersects(inset(step, step))) {
+            touching = step;
+            continue;
+        }
+        const double even = closest(touching, step, [&](double d) { return inset(d, d); });
+        area.inner.push_back(inset(even, even));
+        const double wide = std::max(even, outer.width() / 4);
+        const double tall = std::max(even, outer.height() / 4);
+        if (wide > even && !stroke.intersects(inset(wide, even))) {
+            const double side = closest(0, even, [&](double d) { return inset(wide, d); });
+            area.inner.push_back(inset(wide, side));
+        }
+        if (tall > even && !stroke.intersects(inset(even, tall))) {
+            const double side = closest(0, even, [&](double d) { return inset(d, tall); });
+            area.inner.push_back(inset(side, tall));
+        }
+        break;
     }
     m_strokeArea = area;
     return area;

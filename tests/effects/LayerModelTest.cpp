@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,71 @@ TEST(LayerPainterTest, AnimatedRegionHoldsEveryPixelAFrameOfTheAntsChanges)
     EXPECT_FALSE(region->contains(QPoint(2, 2)));
     // With the painter's offset the region moves along.
     EXPECT_EQ(LayerPainter::animatedRegion(*scene.content, 50, 0.05, QPointF(3, 4)), region->translated(3, 4));
+}
+
+// A frame of the ants repaints the band its ring's layer reports as animated: every pixel the
+// crawl changes must lie in it, and little else, since each pixel of the band is cleared, filled,
+// stroked, scanned for the window's shape and sent to the desktop on every frame.
+TEST(LayerPainterTest, AnimatedRegionOfARingIsABandHardlyWiderThanItsLine)
+{
+    struct Case {
+        QRectF path;
+        double radius;
+        double lineWidth;
+    };
+    const std::vector<Case> cases {
+        { QRectF(2, 2, 76, 36), 5, 2 },
+        { QRectF(3.5, 1.5, 90, 44), 5, 2 },
+        { QRectF(2, 2, 60, 40), 12, 2 },
+        { QRectF(4, 4, 88, 30), 3, 4 },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.path.width() << "x" << test.path.height() << " r" << test.radius
+                                        << " w" << test.lineWidth);
+        auto content = std::make_shared<Layer>();
+        content->setAnchorPoint(Point { 0, 0 });
+        content->setFrame(Rect(0, 0, 100, 50));
+        auto ring = std::make_shared<ShapeLayer>();
+        ring->setFrame(Rect(0, 0, 100, 50));
+        QPainterPath path;
+        path.addRoundedRect(test.path, test.radius, test.radius);
+        ring->setPath(path);
+        ring->setFillColor(QColor(0, 0, 255, 18));
+        ring->setStrokeColor(QColor(Qt::red));
+        MarchingAnts::styleOutline(*ring);
+        ring->setLineWidth(test.lineWidth);
+        bool running = false;
+        MarchingAnts::update(*ring, running, false, 0);
+        content->addSublayer(ring);
+
+        const std::optional<QRegion> region = LayerPainter::animatedRegion(*content, 50, 0.05);
+        ASSERT_TRUE(region.has_value());
+        const QImage before = paint(*content, 0.05);
+        for (const double later : { 0.06, 0.1, 0.25, 0.4 }) {
+            const QImage after = paint(*content, later);
+            for (int y = 0; y < before.height(); ++y) {
+                for (int x = 0; x < before.width(); ++x) {
+                    if (before.pixel(x, y) != after.pixel(x, y)) {
+                        ASSERT_TRUE(region->contains(QPoint(x, y))) << x << "," << y << " at " << later;
+                    }
+                }
+            }
+        }
+        // Inside the ring the band reaches at most four pixels in from the line's inner edge (in
+        // y-down pixels the ring sits upside down).
+        const QPainterPath shown = QTransform(1, 0, 0, -1, 0, 50).map(path);
+        QPainterPathStroker reach;
+        reach.setWidth(test.lineWidth + 8);
+        const QPainterPath near = reach.createStroke(shown);
+        for (const QRect& rect : *region) {
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    const QPointF centre(x + 0.5, y + 0.5);
+                    ASSERT_TRUE(!shown.contains(centre) || near.contains(centre)) << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(LayerPainterTest, AnimatedRegionIsEverywhereOrNowhereWhenTheAntsAreNotAlone)

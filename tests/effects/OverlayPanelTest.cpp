@@ -184,6 +184,46 @@ TEST_F(OverlayPanelTest, AFrameOfTheAntsShapesTheWindowAsAWholeRepaintWould)
     EXPECT_EQ(panel.window().mask(), crawled);
 }
 
+// A frame of the ants redraws the band along the ring and leaves the rest of the picture as the
+// last frame drew it: every pixel must be what a whole repaint of the same instant draws, for a
+// filled ring with its square corners and its rounder ones, frame after frame.
+TEST_F(OverlayPanelTest, AFrameOfTheAntsDrawsEveryPixelAsAWholeRepaintWould)
+{
+    env.preferences.setShowsTranslucentWindows(false);
+    for (const double radius : { 5.0, 14.0 }) {
+        SCOPED_TRACE(testing::Message() << "radius " << radius);
+        OverlayPanel panel(env.environment, Size { 120, 60 });
+        panel.setFrame(Rect(100, 200, 120, 60));
+        auto ring = std::make_shared<ShapeLayer>();
+        ring->setFrame(Rect(0, 0, 120, 60));
+        QPainterPath path;
+        path.addRoundedRect(QRectF(1.5, 2.25, 116, 55), radius, radius);
+        ring->setPath(path);
+        ring->setFillColor(QColor(0, 120, 255, 18));
+        ring->setStrokeColor(QColor(0, 120, 255));
+        MarchingAnts::styleOutline(*ring);
+        panel.contentLayer().addSublayer(ring);
+        bool running = false;
+        MarchingAnts::update(*ring, running, false, env.platform.clock().uptime());
+        panel.orderFrontRegardless();
+        QCoreApplication::processEvents();
+
+        for (int frame = 0; frame < 7; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            env.advance(1.0 / 60 + 0.003 * frame);
+            QCoreApplication::processEvents();
+            const QImage shown = panel.window().grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage whole = panel.snapshot(1);
+            ASSERT_EQ(shown.size(), whole.size());
+            for (int y = 0; y < whole.height(); ++y) {
+                for (int x = 0; x < whole.width(); ++x) {
+                    ASSERT_EQ(shown.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 // The window that kept its larger size must show nothing of what the content drew where it no
 // longer is: the shape holds the smaller content alone, as a whole repaint gives it.
 TEST_F(OverlayPanelTest, AShapedWindowThatKeptItsSizeShowsNothingOfTheLargerContent)
