@@ -603,6 +603,24 @@ AXResult<Rect> AtspiObject::characterExtents(std::int64_t offset)
     return found;
 }
 
+AXResult<Rect> AtspiObject::rangeExtents(std::int64_t start, std::int64_t end)
+{
+    const std::pair span { start, end };
+    if (const auto known = m_ranges.constFind(span); known != m_ranges.constEnd()) {
+        return *known;
+    }
+    const AtspiBus::Reply reply = call(
+        textInterface, QStringLiteral("GetRangeExtents"), { int(start), int(end), uint(ATSPI_COORD_TYPE_SCREEN) });
+    if (!reply.ok()) {
+        // A call that ran out of time is asked again by the next request.
+        return reply.error;
+    }
+    const std::optional<Rect> bounds = AtspiWire::rect(reply.arguments);
+    const AXResult<Rect> found = bounds ? AXResult<Rect>(*bounds) : AXResult<Rect>(AXError::failure);
+    m_ranges.insert(span, found);
+    return found;
+}
+
 AXResult<QString> AtspiObject::documentAttribute(const QString& name)
 {
     if (!implements(documentInterface)) {

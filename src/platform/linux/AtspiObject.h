@@ -95,6 +95,10 @@ public:
     // The extents of the character at an offset of the application's, in the accessibility
     // space; each offset is asked once per request (and per read that keeps a record).
     AXResult<Rect> characterExtents(std::int64_t offset);
+    // The extents of the characters in [start, end) of the application's offsets, in the
+    // accessibility space; each range is asked once per request (and per read that keeps a
+    // record), as a line measured for a paragraph is measured again by the fixed-width test.
+    AXResult<Rect> rangeExtents(std::int64_t start, std::int64_t end);
 
     // A method call on the object, its failure settled as above.
     AtspiBus::Reply call(const QString& interface, const QString& method, const QVariantList& arguments = {});
@@ -159,6 +163,7 @@ private:
     std::optional<AXResult<QString>> m_name;
     std::optional<AXResult<QString>> m_description;
     QMap<std::int64_t, AXResult<Rect>> m_characters;
+    QMap<std::pair<std::int64_t, std::int64_t>, AXResult<Rect>> m_ranges;
     std::shared_ptr<AtspiReadRecord> m_record;
 };
 

@@ -67,13 +67,12 @@ AXResult<AXValue> read(
                 }
                 bounds = cell.value();
             } else if (end > span->first) {
-                const AtspiBus::Reply reply
-                    = object.call(AtspiObject::textInterface, QStringLiteral("GetRangeExtents"),
-                        { int(span->first), int(end), uint(ATSPI_COORD_TYPE_SCREEN) });
-                bounds = reply.ok() ? AtspiWire::rect(reply.arguments) : std::nullopt;
-                if (!bounds) {
-                    return reply.ok() ? AXError::failure : reply.error;
+                // A whole line, which the read may have measured already.
+                const AXResult<Rect> extents = object.rangeExtents(span->first, end);
+                if (!extents.ok()) {
+                    return extents.error();
                 }
+                bounds = extents.value();
             }
             if (toEnd) {
                 const AXResult<Rect> last = AtspiStackedText::characterExtents(object, end);

@@ -1,0 +1,206 @@
+#include "platform/linux/AtspiTextReader.h"
+#include "AtspiPeerBus.h"
+#include "platform/linux/AtspiBus.h"
+#include "platform/linux/AtspiObject.h"
+#include "platform/linux/AtspiTextLines.h"
+
+#include <atspi/atspi-constants.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace plim {
+namespace {
+
+// A GTK 3 text view's bridge reduced to what the text reads ask: its role and interfaces, its
+// text, the extents of a character and of a range, the offset at a point and the line at an
+// offset. Cells are 8 by 17 from (482, 294), one row per line; the line at an offset runs from
+// its start to the next line's start, as GTK gives it.
+class GtkTextBridge final : public QDBusVirtualObject {
+public:
+    explicit GtkTextBridge(QString text)
+        : m_text(std::move(text))
+    {
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        const QString member = message.member();
+        const QVariantList in = message.arguments();
+        if (member == QLatin1String("GetRole")) {
+            return connection.send(message.createReply(QVariant::fromValue(uint(ATSPI_ROLE_TEXT))));
+        }
+        if (member == QLatin1String("GetInterfaces")) {
+            return connection.send(message.createReply(
+                QVariant::fromValue(QStringList { QStringLiteral("org.a11y.atspi.Accessible"),
+                    QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("org.a11y.atspi.Text") })));
+        }
+        if (member == QLatin1String("GetText")) {
+            return connection.send(message.createReply(QVariant::fromValue(m_text)));
+        }
+        if (member == QLatin1String("GetCharacterExtents")) {
+            return connection.send(message.createReply(extents(cell(in.value(0).toInt()))));
+        }
+        if (member == QLatin1String("GetRangeExtents")) {
+            Rect bounds = cell(in.value(0).toInt());
+            for (int offset = in.value(0).toInt() + 1; offset < in.value(1).toInt(); ++offset) {
+                bounds = bounds.unionWith(cell(offset));
+            }
+            return connection.send(message.createReply(extents(bounds)));
+        }
+        if (member == QLatin1String("GetTextAtOffset")) {
+            const int offset = std::clamp(in.value(0).toInt(), 0, int(m_text.size()));
+            const int start = lineStart(offset);
+            const int feed = int(m_text.indexOf(u'\n', offset));
+            const int end = feed < 0 ? int(m_text.size()) : feed + 1;
+            return connection.send(
+                message.createReply(QVariantList { m_text.mid(start, end - start), start, end }));
+        }
+        if (member == QLatin1String("GetOffsetAtPoint")) {
+            // GTK gives the nearest place: the text's end below its last line.
+            int found = int(m_text.size());
+            for (int offset = 0; offset < m_text.size(); ++offset) {
+                if (cell(offset).contains(Point { in.value(0).toDouble(), in.value(1).toDouble() })) {
+                    found = offset;
+                    break;
+                }
+            }
+            return connection.send(message.createReply(QVariant::fromValue(found)));
+        }
+        return connection.send(
+            message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member));
+    }
+
+private:
+    int lineStart(int offset) const
+    {
+        return offset <= 0 ? 0 : int(m_text.lastIndexOf(u'\n', offset - 1)) + 1;
+    }
+    Rect cell(int offset) const
+    {
+        const int row = int(m_text.left(offset).count(u'\n'));
+        const int column = offset - lineStart(offset);
+        return Rect(482 + 8 * column, 294 + 17 * row, 8, 17);
+    }
+    static QVariantList extents(const Rect& rect)
+    {
+        return { int(rect.minX()), int(rect.minY()), int(rect.width()), int(rect.height()) };
+    }
+
+    QString m_text;
+};
+
+// Eight lines of code, the last one without a line feed.
+const QString listing = QStringLiteral("int main()\n{\n    int a = 1;\n    int b = 2;\n    return a + b;\n"
+                                       "    // done\n    ;\n}");
+
+class AtspiTextReaderTest : public ::testing::Test {
+protected:
+    AtspiTextReaderTest()
+        : m_bridge(listing)
+        , m_peer(m_bridge, QStringLiteral("/org/a11y/atspi/accessible"))
+    {
+        m_peer.log().startRecording();
+    }
+
+    // One request's view of the text view: what it asked stays with it, as within one read.
+    AtspiObject request()
+    {
+        return AtspiObject(m_peer.bus(), QStringLiteral(":1.3"),
+            QStringLiteral("/org/a11y/atspi/accessible/29"),
+            std::chrono::steady_clock::now() + std::chrono::seconds(5), AtspiTextOffsets::Unit::codePoints);
+    }
+
+    std::optional<Rect> bounds(AtspiObject& object, AXRange range)
+    {
+        const AXResult<AXValue> found = AtspiTextReader::read(
+            object, QStringLiteral("AXBoundsForRange"), AXValue::fromRange(range), m_lines);
+        return found.ok() ? found->asRect() : std::nullopt;
+    }
+
+    std::size_t calls(const char* method)
+    {
+        const std::vector<AtspiCallRecord> all = m_peer.log().calls();
+        return std::size_t(std::count_if(all.begin(), all.end(),
+            [&](const AtspiCallRecord& call) { return call.method == QLatin1String(method); }));
+    }
+    std::size_t allCalls() { return m_peer.log().calls().size(); }
+
+    bool ready() const { return m_peer.ready(); }
+
+    // The line starting at `start`, without its line feed, as the text aim measures it.
+    static AXRange line(qsizetype start)
+    {
+        const qsizetype feed = listing.indexOf(u'\n', start);
+        return AXRange { start, (feed < 0 ? listing.size() : feed) - start };
+    }
+
+private:
+    GtkTextBridge m_bridge;
+    testing::AtspiPeerBus m_peer;
+    AtspiTextLines m_lines;
+};
+
+TEST_F(AtspiTextReaderTest, ALineMeasuredAgainInOneReadAsksTheBusNothing)
+{
+    ASSERT_TRUE(ready());
+    struct Case {
+        const char* what;
+        AXRange range;
+        Rect expected;
+    };
+    const Case cases[] = {
+        { "a line inside the text", line(13), Rect(482, 328, 112, 17) },
+        // Without its last character, which is measured on its own.
+        { "the last line, to the text's end", line(listing.lastIndexOf(u'\n') + 1), Rect(482, 413, 8, 17) },
+        { "a line of the text's first paragraph", line(0), Rect(482, 294, 80, 17) },
+    };
+    for (const Case& row : cases) {
+        AtspiObject object = request();
+        EXPECT_EQ(bounds(object, row.range), row.expected) << row.what;
+        const std::size_t asked = allCalls();
+        EXPECT_EQ(bounds(object, row.range), row.expected) << row.what;
+        EXPECT_EQ(allCalls(), asked) << row.what;
+
+        // Another read asks afresh: a frame is never kept beyond the read that asked it.
+        AtspiObject later = request();
+        const std::size_t before = calls("GetRangeExtents") + calls("GetCharacterExtents");
+        EXPECT_EQ(bounds(later, row.range), row.expected) << row.what;
+        EXPECT_GT(calls("GetRangeExtents") + calls("GetCharacterExtents"), before) << row.what;
+    }
+}
+
+TEST_F(AtspiTextReaderTest, APeekAtCodeMeasuresEachLineOnce)
+{
+    ASSERT_TRUE(ready());
+    // The pointer on "return a + b;": the paragraph walk measures the lines around it up to the
+    // text's start and end, then the fixed-width test measures the pointed line's neighbours
+    // again (two passes: a narrow and a wide character are not all on the pointed line).
+    QList<qsizetype> starts { 0 };
+    for (qsizetype at = listing.indexOf(u'\n'); at >= 0; at = listing.indexOf(u'\n', at + 1)) {
+        starts.push_back(at + 1);
+    }
+    ASSERT_EQ(starts.size(), 8);
+    AtspiObject object = request();
+    for (const qsizetype start : starts) {
+        ASSERT_TRUE(bounds(object, line(start)).has_value());
+    }
+    for (const int index : { 3, 5, 2, 6 }) {
+        ASSERT_TRUE(bounds(object, line(starts[index])).has_value());
+    }
+    // Six lines of two characters or more, one call each; "{" and "}" are single characters, and
+    // the first character is measured once to tell whether the toolkit stacks its lines.
+    EXPECT_EQ(calls("GetRangeExtents"), 6u);
+    EXPECT_EQ(calls("GetCharacterExtents"), 3u);
+}
+
+} // namespace
+} // namespace plim
