@@ -29,6 +29,37 @@ std::optional<TextRangeTarget::Line> neighbourLine(
     return lineOfRange(text, *range, count);
 }
 
+// A neighbour's range and text, read before its bounds: whether it can join the paragraph at all
+// (not blank, touching, inside the visible window) is told by these, and its bounds, a call of
+// their own, are asked only of a line that can.
+struct Unmeasured {
+    AXRange range;
+    QString text;
+};
+
+std::optional<Unmeasured> unmeasuredLine(
+    ResilientText& text, const std::optional<AXRange>& range, std::int64_t count)
+{
+    if (!range || range->length < 1 || range->location + range->length > count) {
+        return std::nullopt;
+    }
+    std::optional<QString> lineText = text.stringForRange(*range);
+    if (!lineText) {
+        return std::nullopt;
+    }
+    return Unmeasured { *range, std::move(*lineText) };
+}
+
+std::optional<TextRangeTarget::Line> measured(ResilientText& text, const Unmeasured& line)
+{
+    const std::optional<Rect> bounds = text.boundsForRange(
+        AXRange { line.range.location, TextRangeTarget::lengthWithoutBreaks(line.text) });
+    if (!TextRangeTarget::isUsableRect(bounds)) {
+        return std::nullopt;
+    }
+    return TextRangeTarget::Line { line.range, line.text, *bounds };
+}
+
 bool isBlank(const QString& text)
 {
     return !trimmedOrNil(text).has_value();
@@ -49,10 +80,19 @@ std::vector<TextRangeTarget::Line> paragraphLines(ResilientText& text, const Tex
 
     while (paragraph.front().range.location > 0) {
         const TextRangeTarget::Line& first = paragraph.front();
-        const std::optional<TextRangeTarget::Line> above
-            = neighbourLine(text, first.range.location - 1, characterCount);
-        if (!above || isBlank(above->text) || above->end() != first.range.location
-            || above->end() <= visibleStart || !(first.rect.minY() - above->rect.maxY() < gapLimit)) {
+        const std::int64_t before = first.range.location - 1;
+        std::optional<AXRange> range = text.lineRange(before);
+        if (range && (range->location > before || before >= range->location + range->length)) {
+            range.reset();
+        }
+        const std::optional<Unmeasured> candidate = unmeasuredLine(text, range, characterCount);
+        const std::int64_t candidateEnd = candidate ? candidate->range.location + candidate->range.length : 0;
+        if (!candidate || isBlank(candidate->text) || candidateEnd != first.range.location
+            || candidateEnd <= visibleStart) {
+            break;
+        }
+        const std::optional<TextRangeTarget::Line> above = measured(text, *candidate);
+        if (!above || !(first.rect.minY() - above->rect.maxY() < gapLimit)) {
             break;
         }
         paragraph.push_front(*above);
@@ -62,10 +102,17 @@ std::vector<TextRangeTarget::Line> paragraphLines(ResilientText& text, const Tex
     }
     while (paragraph.size() <= std::size_t(largestParagraph) && paragraph.back().end() < characterCount) {
         const TextRangeTarget::Line& last = paragraph.back();
-        const std::optional<TextRangeTarget::Line> below = lineAt(text, last.end(), characterCount);
-        if (!below || isBlank(below->text) || below->range.location != last.end()
-            || below->range.location >= visibleStart + visibleLength
-            || !(below->rect.minY() - last.rect.maxY() < gapLimit)) {
+        std::optional<AXRange> range = text.lineRange(last.end());
+        if (range && range->location < 0) {
+            range.reset();
+        }
+        const std::optional<Unmeasured> candidate = unmeasuredLine(text, range, characterCount);
+        if (!candidate || isBlank(candidate->text) || candidate->range.location != last.end()
+            || candidate->range.location >= visibleStart + visibleLength) {
+            break;
+        }
+        const std::optional<TextRangeTarget::Line> below = measured(text, *candidate);
+        if (!below || !(below->rect.minY() - last.rect.maxY() < gapLimit)) {
             break;
         }
         paragraph.push_back(*below);

@@ -81,6 +81,48 @@ TEST_F(TextAim, NoAimOffTheTextOrOutsideTheVisibleRange)
     EXPECT_TRUE(aim(Point { 12, 50 }).has_value());
 }
 
+// A paragraph ends at a blank line or at the edge of the visible range; the line beyond is told
+// apart by its range and text alone, so its bounds are never asked.
+struct ParagraphEdgeCase {
+    const char* name;
+    QString text;
+    std::optional<AXRange> visible;
+    Point point;
+    AXRange aimed;
+    AXRange beyond;
+};
+
+class ParagraphEdges : public TextAim, public ::testing::WithParamInterface<ParagraphEdgeCase> { };
+
+TEST_P(ParagraphEdges, AreFoundWithoutMeasuringTheLineBeyond)
+{
+    const ParagraphEdgeCase& row = GetParam();
+    load(QStringLiteral("AXTextArea frame=10,30,400,400"), row.text);
+    if (row.visible) {
+        sim().setAttribute(
+            QStringLiteral("area"), QStringLiteral("AXVisibleCharacterRange"), AXValue::fromRange(*row.visible));
+    }
+    const std::optional<Aim> found = aim(row.point);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->range, row.aimed);
+    for (const sim::SimAccessibilityCall& call : sim().callLog().callsOn(QStringLiteral("area"))) {
+        if (call.attributes == QStringList { QStringLiteral("AXBoundsForRange") } && call.argument) {
+            EXPECT_NE(call.argument->asRange(), row.beyond) << row.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAim, ParagraphEdges,
+    ::testing::Values(
+        // Lines at y 30, 46, 62 (blank), 78 and 94.
+        ParagraphEdgeCase { "blankLineBelow", QStringLiteral("alpha beta\ngamma\n\ndelta\nepsilon"), std::nullopt,
+            Point { 20, 50 }, AXRange { 0, 17 }, AXRange { 17, 1 } },
+        ParagraphEdgeCase { "blankLineAbove", QStringLiteral("alpha beta\ngamma\n\ndelta\nepsilon"), std::nullopt,
+            Point { 20, 82 }, AXRange { 18, 13 }, AXRange { 17, 1 } },
+        ParagraphEdgeCase { "endOfTheVisibleRange", QStringLiteral("one\ntwo\nthree\nfour"), AXRange { 0, 8 },
+            Point { 12, 50 }, AXRange { 0, 8 }, AXRange { 8, 5 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TextAim, ALowElementGivesNoAimAndNoChildBlock)
 {
     load(QStringLiteral("AXTextArea frame=10,30,400,29"), QStringLiteral("one\ntwo\nthree\nfour"),
