@@ -1,8 +1,9 @@
-#include "platform/linux/AtspiTextReader.h"
 #include "AtspiPeerBus.h"
+#include "platform/linux/AtspiAttributeReader.h"
 #include "platform/linux/AtspiBus.h"
 #include "platform/linux/AtspiObject.h"
 #include "platform/linux/AtspiTextLines.h"
+#include "platform/linux/AtspiTextReader.h"
 
 #include <atspi/atspi-constants.h>
 
@@ -65,21 +66,38 @@ public:
                 message.createReply(QVariantList { m_text.mid(start, end - start), start, end }));
         }
         if (member == QLatin1String("GetOffsetAtPoint")) {
-            // GTK gives the nearest place: the text's end below its last line.
-            int found = int(m_text.size());
-            for (int offset = 0; offset < m_text.size(); ++offset) {
-                if (cell(offset).contains(Point { in.value(0).toDouble(), in.value(1).toDouble() })) {
-                    found = offset;
-                    break;
-                }
-            }
-            return connection.send(message.createReply(QVariant::fromValue(found)));
+            return connection.send(
+                message.createReply(QVariant::fromValue(offsetAt(in.value(0).toInt(), in.value(1).toInt()))));
+        }
+        if (member == QLatin1String("GetExtents")) {
+            return connection.send(message.createReply(extents(frame)));
         }
         return connection.send(
             message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member));
     }
 
+    // The view's frame on screen.
+    Rect frame { 472, 284, 400, 300 };
+
 private:
+    // GTK gives the nearest place: the start of the text above its first line, the end below its
+    // last, a line's end (its line feed) right of it.
+    int offsetAt(int x, int y) const
+    {
+        const int row = y < 294 ? -1 : (y - 294) / 17;
+        const QStringList lines = m_text.split(u'\n');
+        if (row < 0) {
+            return 0;
+        }
+        if (row >= lines.size()) {
+            return int(m_text.size());
+        }
+        int start = 0;
+        for (int above = 0; above < row; ++above) {
+            start += int(lines[above].size()) + 1;
+        }
+        return start + std::clamp(x < 482 ? 0 : (x - 482) / 8, 0, int(lines[row].size()));
+    }
     int lineStart(int offset) const
     {
         return offset <= 0 ? 0 : int(m_text.lastIndexOf(u'\n', offset - 1)) + 1;
@@ -102,9 +120,9 @@ private:
 const QString listing = QStringLiteral("int main()\n{\n    int a = 1;\n    int b = 2;\n    return a + b;\n"
                                        "    // done\n    ;\n}");
 
-class AtspiTextReaderTest : public ::testing::Test {
+class AtspiGtkTextViewTest : public ::testing::Test {
 protected:
-    AtspiTextReaderTest()
+    AtspiGtkTextViewTest()
         : m_bridge(listing)
         , m_peer(m_bridge, QStringLiteral("/org/a11y/atspi/accessible"))
     {
@@ -135,6 +153,7 @@ protected:
     std::size_t allCalls() { return m_peer.log().calls().size(); }
 
     bool ready() const { return m_peer.ready(); }
+    GtkTextBridge& bridge() { return m_bridge; }
 
     // The line starting at `start`, without its line feed, as the text aim measures it.
     static AXRange line(qsizetype start)
@@ -149,7 +168,7 @@ private:
     AtspiTextLines m_lines;
 };
 
-TEST_F(AtspiTextReaderTest, ALineMeasuredAgainInOneReadAsksTheBusNothing)
+TEST_F(AtspiGtkTextViewTest, ALineMeasuredAgainInOneReadAsksTheBusNothing)
 {
     ASSERT_TRUE(ready());
     struct Case {
@@ -178,7 +197,7 @@ TEST_F(AtspiTextReaderTest, ALineMeasuredAgainInOneReadAsksTheBusNothing)
     }
 }
 
-TEST_F(AtspiTextReaderTest, APeekAtCodeMeasuresEachLineOnce)
+TEST_F(AtspiGtkTextViewTest, APeekAtCodeMeasuresEachLineOnce)
 {
     ASSERT_TRUE(ready());
     // The pointer on "return a + b;": the paragraph walk measures the lines around it up to the
@@ -200,6 +219,32 @@ TEST_F(AtspiTextReaderTest, APeekAtCodeMeasuresEachLineOnce)
     // the first character is measured once to tell whether the toolkit stacks its lines.
     EXPECT_EQ(calls("GetRangeExtents"), 6u);
     EXPECT_EQ(calls("GetCharacterExtents"), 3u);
+}
+
+// The first and last characters the view shows are those at its top-left and bottom-right corners;
+// below the text's last line GTK answers the text's end, where the last character is the last shown.
+TEST_F(AtspiGtkTextViewTest, TheVisibleRangeRunsFromTheTopLeftCornerToTheBottomRightOne)
+{
+    ASSERT_TRUE(ready());
+    struct Case {
+        const char* what;
+        Rect frame;
+        AXRange visible;
+    };
+    const Case cases[] = {
+        { "scrolled to the text's end", Rect(481, 327, 400, 300), AXRange { 13, listing.size() - 13 } },
+        { "the text's first rows", Rect(481, 293, 400, 60), AXRange { 0, 43 } },
+        { "the whole text", Rect(481, 293, 400, 300), AXRange { 0, listing.size() } },
+    };
+    const AtspiAttributeReader reader([](AtspiObject&) { return std::optional<AtspiWire::ObjectPath>(); });
+    for (const Case& row : cases) {
+        bridge().frame = row.frame;
+        AtspiObject object = request();
+        const AXResult<AXValue> found
+            = reader.read(object, QStringLiteral("AXVisibleCharacterRange"), AXUIElement());
+        ASSERT_TRUE(found.ok()) << row.what;
+        EXPECT_EQ(found->asRange(), row.visible) << row.what;
+    }
 }
 
 } // namespace
