@@ -545,7 +545,17 @@ std::optional<Rect> aimAt(Point point)
     if (!moveTo(point) || !postKey(leftOptionKey, KeyDirection::down, 0)) {
         return std::nullopt;
     }
-    if (!waitUntil([] { return program->aim().isAiming() && program->aim().outlinedFrame().has_value(); })) {
+    const auto outlined = [] { return program->aim().isAiming() && program->aim().outlinedFrame().has_value(); };
+    if (waitUntil(outlined, 3000)) {
+        return program->aim().outlinedFrame();
+    }
+    // A read that a busy application answered too late shows nothing until the pointer moves
+    // again, as a hand would move it: this aim is not measured, so it gets one nudge.
+    if (!moveTo(Point { point.x + 2 * PointerAimController::minimumMove, point.y })) {
+        return std::nullopt;
+    }
+    idle(2 * PointerAimController::updateInterval);
+    if (!moveTo(point) || !waitUntil(outlined)) {
         return std::nullopt;
     }
     return program->aim().outlinedFrame();
