@@ -753,14 +753,31 @@ void BM_PointerMoveToOutline(benchmark::State& state)
         releaseAim();
         return;
     }
-    moveTo(program->textPoint);
-    if (!waitUntil(
-            [&] { return program->aim().outlinedFrame() && program->aim().outlinedFrame() != labelFrame; })) {
-        state.SkipWithError("the text view was never outlined");
-        releaseAim();
-        return;
+    // The text view's, once two visits agree: an application may answer its first reads of a
+    // text too late for the line under the pointer, and the aim then outlines the whole view.
+    std::optional<Rect> seenText;
+    for (int visit = 0;; ++visit) {
+        moveTo(program->textPoint);
+        if (!waitUntil([&] {
+                return program->aim().outlinedFrame() && program->aim().outlinedFrame() != labelFrame;
+            })) {
+            state.SkipWithError("the text view was never outlined");
+            releaseAim();
+            return;
+        }
+        const bool agrees = program->aim().outlinedFrame() == seenText;
+        seenText = program->aim().outlinedFrame();
+        if (agrees || visit == 3) {
+            break;
+        }
+        moveTo(program->labelPoint);
+        if (!waitUntil([&] { return program->aim().outlinedFrame() == labelFrame; })) {
+            state.SkipWithError("the label was not outlined again");
+            releaseAim();
+            return;
+        }
     }
-    const Rect textFrame = *program->aim().outlinedFrame();
+    const Rect textFrame = *seenText;
     Figures figures;
     // The two elements apart: a label is read at once, a text view is searched for and aimed at
     // the line under the pointer.
