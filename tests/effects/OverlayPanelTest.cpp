@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace plim {
@@ -17,6 +18,28 @@ namespace {
 
 class OverlayPanelTest : public ::testing::Test {
 protected:
+    // A ring along `path` over the whole panel, its ants crawling, shown where nothing blends
+    // translucent windows.
+    void showCrawlingRing(OverlayPanel& panel, Rect frame, const QPainterPath& path, std::optional<QColor> fill,
+        QColor stroke)
+    {
+        env.preferences.setShowsTranslucentWindows(false);
+        panel.setFrame(frame);
+        auto ring = std::make_shared<ShapeLayer>();
+        ring->setFrame(Rect(0, 0, frame.width(), frame.height()));
+        ring->setPath(path);
+        if (fill) {
+            ring->setFillColor(*fill);
+        }
+        ring->setStrokeColor(stroke);
+        MarchingAnts::styleOutline(*ring);
+        panel.contentLayer().addSublayer(ring);
+        bool running = false;
+        MarchingAnts::update(*ring, running, false, env.platform.clock().uptime());
+        panel.orderFrontRegardless();
+        QCoreApplication::processEvents();
+    }
+
     test::EffectsTestEnvironment env;
 };
 
@@ -154,21 +177,10 @@ TEST_F(OverlayPanelTest, SnapshotPaintsContentWithThePanelAlpha)
 // whole repaint of the same instant gives.
 TEST_F(OverlayPanelTest, AFrameOfTheAntsShapesTheWindowAsAWholeRepaintWould)
 {
-    env.preferences.setShowsTranslucentWindows(false);
     OverlayPanel panel(env.environment, Size { 80, 40 });
-    panel.setFrame(Rect(100, 200, 80, 40));
-    auto ring = std::make_shared<ShapeLayer>();
-    ring->setFrame(Rect(0, 0, 80, 40));
     QPainterPath path;
     path.addRoundedRect(QRectF(2, 2, 76, 36), 5, 5);
-    ring->setPath(path);
-    ring->setStrokeColor(QColor(Qt::red));
-    MarchingAnts::styleOutline(*ring);
-    panel.contentLayer().addSublayer(ring);
-    bool running = false;
-    MarchingAnts::update(*ring, running, false, env.platform.clock().uptime());
-    panel.orderFrontRegardless();
-    QCoreApplication::processEvents();
+    showCrawlingRing(panel, Rect(100, 200, 80, 40), path, std::nullopt, QColor(Qt::red));
     const QRegion first = panel.window().mask();
     ASSERT_FALSE(first.isEmpty());
 
@@ -189,24 +201,12 @@ TEST_F(OverlayPanelTest, AFrameOfTheAntsShapesTheWindowAsAWholeRepaintWould)
 // filled ring with its square corners and its rounder ones, frame after frame.
 TEST_F(OverlayPanelTest, AFrameOfTheAntsDrawsEveryPixelAsAWholeRepaintWould)
 {
-    env.preferences.setShowsTranslucentWindows(false);
     for (const double radius : { 5.0, 14.0 }) {
         SCOPED_TRACE(testing::Message() << "radius " << radius);
         OverlayPanel panel(env.environment, Size { 120, 60 });
-        panel.setFrame(Rect(100, 200, 120, 60));
-        auto ring = std::make_shared<ShapeLayer>();
-        ring->setFrame(Rect(0, 0, 120, 60));
         QPainterPath path;
         path.addRoundedRect(QRectF(1.5, 2.25, 116, 55), radius, radius);
-        ring->setPath(path);
-        ring->setFillColor(QColor(0, 120, 255, 18));
-        ring->setStrokeColor(QColor(0, 120, 255));
-        MarchingAnts::styleOutline(*ring);
-        panel.contentLayer().addSublayer(ring);
-        bool running = false;
-        MarchingAnts::update(*ring, running, false, env.platform.clock().uptime());
-        panel.orderFrontRegardless();
-        QCoreApplication::processEvents();
+        showCrawlingRing(panel, Rect(100, 200, 120, 60), path, QColor(0, 120, 255, 18), QColor(0, 120, 255));
 
         for (int frame = 0; frame < 7; ++frame) {
             SCOPED_TRACE(testing::Message() << "frame " << frame);
