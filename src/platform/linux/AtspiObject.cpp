@@ -588,37 +588,32 @@ AXResult<AtspiTextOffsets> AtspiObject::text()
 
 AXResult<Rect> AtspiObject::characterExtents(std::int64_t offset)
 {
-    if (const auto known = m_characters.constFind(offset); known != m_characters.constEnd()) {
-        return *known;
-    }
-    const AtspiBus::Reply reply
-        = call(textInterface, QStringLiteral("GetCharacterExtents"), { int(offset), uint(ATSPI_COORD_TYPE_SCREEN) });
-    if (!reply.ok()) {
-        // A call that ran out of time is asked again by the next request.
-        return reply.error;
-    }
-    const std::optional<Rect> cell = AtspiWire::rect(reply.arguments);
-    const AXResult<Rect> found = cell ? AXResult<Rect>(*cell) : AXResult<Rect>(AXError::failure);
-    m_characters.insert(offset, found);
-    return found;
+    return textRect(m_characters, offset, QStringLiteral("GetCharacterExtents"),
+        { int(offset), uint(ATSPI_COORD_TYPE_SCREEN) });
 }
 
 AXResult<Rect> AtspiObject::rangeExtents(std::int64_t start, std::int64_t end)
 {
-    const std::pair span { start, end };
-    if (const auto known = m_ranges.constFind(span); known != m_ranges.constEnd()) {
-        return *known;
+    return textRect(m_ranges, std::pair { start, end }, QStringLiteral("GetRangeExtents"),
+        { int(start), int(end), uint(ATSPI_COORD_TYPE_SCREEN) });
+}
+
+template <typename Key>
+AXResult<Rect> AtspiObject::textRect(
+    QMap<Key, AXResult<Rect>>& known, const Key& key, const QString& method, const QVariantList& arguments)
+{
+    if (const auto found = known.constFind(key); found != known.constEnd()) {
+        return *found;
     }
-    const AtspiBus::Reply reply = call(
-        textInterface, QStringLiteral("GetRangeExtents"), { int(start), int(end), uint(ATSPI_COORD_TYPE_SCREEN) });
+    const AtspiBus::Reply reply = call(textInterface, method, arguments);
     if (!reply.ok()) {
         // A call that ran out of time is asked again by the next request.
         return reply.error;
     }
-    const std::optional<Rect> bounds = AtspiWire::rect(reply.arguments);
-    const AXResult<Rect> found = bounds ? AXResult<Rect>(*bounds) : AXResult<Rect>(AXError::failure);
-    m_ranges.insert(span, found);
-    return found;
+    const std::optional<Rect> rect = AtspiWire::rect(reply.arguments);
+    const AXResult<Rect> answer = rect ? AXResult<Rect>(*rect) : AXResult<Rect>(AXError::failure);
+    known.insert(key, answer);
+    return answer;
 }
 
 AXResult<QString> AtspiObject::documentAttribute(const QString& name)

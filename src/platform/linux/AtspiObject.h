@@ -125,6 +125,10 @@ public:
     void leaveRecord() { m_record.reset(); }
 
 private:
+    // A rectangle the text interface answers, kept in `known` under `key` for the rest of the read.
+    template <typename Key>
+    AXResult<Rect> textRect(
+        QMap<Key, AXResult<Rect>>& known, const Key& key, const QString& method, const QVariantList& arguments);
     AXError settle(AXError error);
     AtspiWire::ObjectPath key() const { return AtspiWire::ObjectPath { m_busName, m_path }; }
     void noteLife(AXError error);
