@@ -6,6 +6,7 @@
 #include "platform/linux/X11Keyboard.h"
 #include "platform/linux/X11LocalEventFilter.h"
 #include "platform/linux/X11ModifierKeys.h"
+#include "platform/linux/XInputRequests.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -20,18 +21,13 @@
 #include <xcb/xinput.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 namespace plim {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-
-template <typename T> using XcbPointer = std::unique_ptr<T, FreeDeleter>;
+using xinput::XcbPointer;
 
 // The X server counts its time in milliseconds since it started (wrapping after 49 days).
 double serverSeconds(std::uint32_t milliseconds)
@@ -96,11 +92,7 @@ X11EventSystem::X11EventSystem(const QByteArray& displayName, X11PointMapping ma
 
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(m_connection, &xcb_input_id);
     if (xinput != nullptr && xinput->present != 0) {
-        // Raw events reach the root whatever grabs are active from version 2.1 on.
-        XcbPointer<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
-            m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
-        m_hasXInput = version
-            && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1));
+        m_hasXInput = xinput::hasRawEvents(m_connection);
         m_xinputOpcode = xinput->major_opcode;
     }
     readKeyboard();
@@ -365,16 +357,11 @@ void X11EventSystem::selectRawEvents()
     }
     m_rawSelected = true;
     m_motionSelected = wantsMotion;
-    struct {
-        xcb_input_event_mask_t head;
-        std::uint32_t mask;
-    } select {};
-    select.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
-    select.head.mask_len = 1;
-    select.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
-        | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE
-        | (wantsMotion ? XCB_INPUT_XI_EVENT_MASK_RAW_MOTION : 0);
-    xcb_input_xi_select_events(m_connection, m_root, 1, &select.head);
+    const xcb_void_cookie_t selected = xinput::selectEvents(m_connection, m_root, XCB_INPUT_DEVICE_ALL_MASTER,
+        XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
+            | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE
+            | (wantsMotion ? XCB_INPUT_XI_EVENT_MASK_RAW_MOTION : 0));
+    xcb_discard_reply(m_connection, selected.sequence);
     xcb_flush(m_connection);
 }
 

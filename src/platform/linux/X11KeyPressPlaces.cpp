@@ -1,10 +1,11 @@
 #include "platform/linux/X11KeyPressPlaces.h"
 
+#include "platform/linux/XInputRequests.h"
+
 #include <xcb/xinput.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 
 #include <fcntl.h>
@@ -13,15 +14,7 @@
 
 namespace plim {
 
-namespace {
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-
-template <typename T> using XcbPointer = std::unique_ptr<T, FreeDeleter>;
-
-} // namespace
+using xinput::XcbPointer;
 
 X11KeyPressPlaces::X11KeyPressPlaces(const QByteArray& displayName)
     : m_x(displayName)
@@ -35,22 +28,12 @@ X11KeyPressPlaces::X11KeyPressPlaces(const QByteArray& displayName)
         return;
     }
     m_xinputOpcode = xinput->major_opcode;
-    // Raw events reach the root whatever grabs are active from version 2.1 on.
-    XcbPointer<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
-        connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
-    if (!version || (version->major_version == 2 && version->minor_version < 1)
-        || version->major_version < 2) {
+    if (!xinput::hasRawEvents(connection)) {
         return;
     }
-    struct {
-        xcb_input_event_mask_t head;
-        std::uint32_t mask;
-    } select {};
-    select.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
-    select.head.mask_len = 1;
-    select.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
-    XcbPointer<xcb_generic_error_t> error(xcb_request_check(
-        connection, xcb_input_xi_select_events_checked(connection, m_x.root(), 1, &select.head)));
+    const XcbPointer<xcb_generic_error_t> error(xcb_request_check(connection,
+        xinput::selectEvents(
+            connection, m_x.root(), XCB_INPUT_DEVICE_ALL_MASTER, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS)));
     if (error || pipe2(m_wake, O_CLOEXEC) != 0) {
         return;
     }

@@ -1,5 +1,7 @@
 #include "platform/linux/X11PointerDevices.h"
 
+#include "platform/linux/XInputRequests.h"
+
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -188,15 +190,8 @@ X11PointerDevices::X11PointerDevices(const QByteArray& displayName, QObject* par
     if (!eventsVersion) {
         return;
     }
-    struct {
-        xcb_input_event_mask_t head;
-        std::uint32_t mask;
-    } select {};
-    select.head.deviceid = XCB_INPUT_DEVICE_ALL;
-    select.head.mask_len = 1;
-    select.mask = XCB_INPUT_XI_EVENT_MASK_HIERARCHY | XCB_INPUT_XI_EVENT_MASK_PROPERTY;
-    const xcb_void_cookie_t selected
-        = xcb_input_xi_select_events_checked(m_events, m_requests.root(), 1, &select.head);
+    const xcb_void_cookie_t selected = xinput::selectEvents(m_events, m_requests.root(), XCB_INPUT_DEVICE_ALL,
+        XCB_INPUT_XI_EVENT_MASK_HIERARCHY | XCB_INPUT_XI_EVENT_MASK_PROPERTY);
     if (const Reply<xcb_generic_error_t> error { xcb_request_check(m_events, selected) }) {
         return;
     }
