@@ -212,6 +212,11 @@ std::optional<Layer::AnimatedArea> Layer::areaAnimatedBy(AnimatedProperty) const
     return std::nullopt;
 }
 
+bool Layer::drawsAlike(AnimatedProperty, double, double) const
+{
+    return false;
+}
+
 void Layer::noteWrite()
 {
     ++m_writes;

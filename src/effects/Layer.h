@@ -109,6 +109,9 @@ public:
         std::vector<QRectF> inner;
     };
     virtual std::optional<AnimatedArea> areaAnimatedBy(AnimatedProperty property) const;
+    // Whether the layer draws the same at the two instants as far as `property` goes, although
+    // its value moved between them (a value drawn in steps); false when it cannot tell.
+    virtual bool drawsAlike(AnimatedProperty property, double time, double other) const;
     // The animations on this layer itself, by key.
     const std::vector<std::pair<QString, Animation>>& animations() const { return m_animations; }
 

@@ -109,7 +109,8 @@ QTransform placed(const Layer& layer, const QTransform& outside, double time)
 
 // Adds to `region` where the running animations of `layer` and those below it change the
 // drawing; false when that may be anywhere.
-bool addAnimatedArea(const Layer& layer, const QTransform& outside, double time, QRegion& region)
+bool addAnimatedArea(
+    const Layer& layer, const QTransform& outside, double time, std::optional<double> until, QRegion& region)
 {
     if (layer.isHidden()) {
         return true;
@@ -128,6 +129,9 @@ bool addAnimatedArea(const Layer& layer, const QTransform& outside, double time,
             continue;
         }
         for (const AnimationTrack& track : animation.tracks) {
+            if (until && layer.drawsAlike(track.property, time, *until)) {
+                continue;
+            }
             const std::optional<Layer::AnimatedArea> area = layer.areaAnimatedBy(track.property);
             if (!area) {
                 return false;
@@ -150,7 +154,7 @@ bool addAnimatedArea(const Layer& layer, const QTransform& outside, double time,
         }
     }
     for (const auto& sublayer : layer.sublayers()) {
-        if (!addAnimatedArea(*sublayer, transform, time, region)) {
+        if (!addAnimatedArea(*sublayer, transform, time, until, region)) {
             return false;
         }
     }
@@ -160,13 +164,13 @@ bool addAnimatedArea(const Layer& layer, const QTransform& outside, double time,
 } // namespace
 
 std::optional<QRegion> LayerPainter::animatedRegion(
-    const Layer& content, double height, double time, QPointF offset)
+    const Layer& content, double height, double time, QPointF offset, std::optional<double> until)
 {
     QTransform flip;
     flip.translate(offset.x(), offset.y() + height);
     flip.scale(1, -1);
     QRegion region;
-    if (!addAnimatedArea(content, flip, time, region)) {
+    if (!addAnimatedArea(content, flip, time, until, region)) {
         return std::nullopt;
     }
     return region;

@@ -33,9 +33,10 @@ public:
     // The part of that surface, in whole pixels, that the animations running at `time` change
     // from one frame to the next, so a frame need not repaint the rest; absent when it may be
     // anywhere. Empty when nothing showing animates. `offset`: where the surface's painter puts
-    // the content's top left corner.
-    static std::optional<QRegion> animatedRegion(
-        const Layer& content, double height, double time, QPointF offset = {});
+    // the content's top left corner. With `until`, the frame is the one drawn then: what the
+    // layers draw alike at both instants is left out.
+    static std::optional<QRegion> animatedRegion(const Layer& content, double height, double time,
+        QPointF offset = {}, std::optional<double> until = std::nullopt);
 };
 
 } // namespace plim

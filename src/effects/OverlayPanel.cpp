@@ -274,7 +274,7 @@ void OverlayPanel::tick()
         const Rect shown = toAccessibilitySpace(m_frame, m_environment.screens.firstScreenHeight());
         const QPoint corner = m_window->geometry().topLeft();
         changed = LayerPainter::animatedRegion(*m_content, shown.height(), m_lastFrame,
-            QPointF(shown.minX() - corner.x(), shown.minY() - corner.y()));
+            QPointF(shown.minX() - corner.x(), shown.minY() - corner.y()), t);
     }
     m_content->removeFinishedAnimations(t);
     if (m_running && t >= m_running->beginTime + m_running->animation.duration) {

@@ -8,6 +8,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace plim {
 
@@ -167,6 +168,16 @@ std::optional<Layer::AnimatedArea> ShapeLayer::areaAnimatedBy(AnimatedProperty p
     return area;
 }
 
+bool ShapeLayer::drawsAlike(AnimatedProperty property, double time, double other) const
+{
+    return property == AnimatedProperty::lineDashPhase && drawnDashPhase(time) == drawnDashPhase(other);
+}
+
+double ShapeLayer::drawnDashPhase(double time) const
+{
+    return std::round(presentedValue(AnimatedProperty::lineDashPhase, time));
+}
+
 QRectF ShapeLayer::contentExtent() const
 {
     if (m_path.isEmpty()) {
@@ -204,7 +215,7 @@ void ShapeLayer::paintContent(QPainter& painter, double time) const
             pattern.append(std::max(length, 0.01) / m_lineWidth);
         }
         pen.setDashPattern(pattern);
-        pen.setDashOffset(presentedValue(AnimatedProperty::lineDashPhase, time) / m_lineWidth);
+        pen.setDashOffset(drawnDashPhase(time) / m_lineWidth);
     }
     painter.strokePath(end >= 1 ? m_path : leadingPart(m_path, end), pen);
 }

@@ -45,6 +45,10 @@ public:
     // the line, with a pixel to spare for the antialiasing, and nothing of what the path encloses
     // away from it.
     std::optional<AnimatedArea> areaAnimatedBy(AnimatedProperty property) const override;
+    // The dash phase is drawn in whole points: a crawl moves the dashes a point at a time, and
+    // the instants between two steps draw alike.
+    bool drawsAlike(AnimatedProperty property, double time, double other) const override;
+    double drawnDashPhase(double time) const;
 
 protected:
     double modelValue(AnimatedProperty property) const override;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -198,7 +199,9 @@ TEST_F(OverlayPanelTest, AFrameOfTheAntsShapesTheWindowAsAWholeRepaintWould)
 
 // A frame of the ants redraws the band along the ring and leaves the rest of the picture as the
 // last frame drew it: every pixel must be what a whole repaint of the same instant draws, for a
-// filled ring with its square corners and its rounder ones, frame after frame.
+// filled ring with its square corners and its rounder ones, frame after frame. Each step ends just
+// after a tick of the panel's frame timer (one, two or three of them), so the window shows that
+// instant; a tick between two whole points of the crawl draws nothing.
 TEST_F(OverlayPanelTest, AFrameOfTheAntsDrawsEveryPixelAsAWholeRepaintWould)
 {
     for (const double radius : { 5.0, 14.0 }) {
@@ -210,7 +213,7 @@ TEST_F(OverlayPanelTest, AFrameOfTheAntsDrawsEveryPixelAsAWholeRepaintWould)
 
         for (int frame = 0; frame < 7; ++frame) {
             SCOPED_TRACE(testing::Message() << "frame " << frame);
-            env.advance(1.0 / 60 + 0.003 * frame);
+            env.advance((1 + frame % 3) / 60.0 + 1e-6);
             QCoreApplication::processEvents();
             const QImage shown = panel.window().grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             const QImage whole = panel.snapshot(1);
@@ -222,6 +225,35 @@ TEST_F(OverlayPanelTest, AFrameOfTheAntsDrawsEveryPixelAsAWholeRepaintWould)
             }
         }
     }
+}
+
+// The dashes crawl a whole point at a time (about 33 steps a second): a frame between two steps
+// would draw what is on screen already, so the window is painted once a step, not once a tick.
+TEST_F(OverlayPanelTest, TheAntsRepaintOncePerPointTheyCrawl)
+{
+    OverlayPanel panel(env.environment, Size { 120, 60 });
+    QPainterPath path;
+    path.addRoundedRect(QRectF(1.5, 2.25, 116, 55), 5, 5);
+    showCrawlingRing(panel, Rect(100, 200, 120, 60), path, std::nullopt, QColor(0, 120, 255));
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    panel.window().installEventFilter(&counter);
+    // Ten points, a third of one at a time: about 18 ticks of the panel's frame timer.
+    const double tenPoints = MarchingAnts::duration * 10 / std::abs(MarchingAnts::phaseTravel);
+    for (int step = 0; step < 30; ++step) {
+        env.advance(tenPoints / 30);
+        QCoreApplication::processEvents();
+    }
+    panel.window().removeEventFilter(&counter);
+    EXPECT_GE(counter.paints, 9);
+    EXPECT_LE(counter.paints, 11);
 }
 
 // The window that kept its larger size must show nothing of what the content drew where it no
