@@ -12,10 +12,58 @@
 
 namespace plim {
 
+namespace {
+
+// The dashes of `pattern` (on, off, on, off ... in points) along segments laid end to end, the
+// pattern `phase` points in at the first segment's start, as Qt's dashed stroke of a path lays
+// them; a dash across a segment's end goes on along the next one, in one piece per segment.
+std::vector<QLineF> dashesAlong(const std::vector<QLineF>& segments, const std::vector<double>& pattern, double phase)
+{
+    std::vector<QLineF> dashes;
+    double period = 0;
+    for (double length : pattern) {
+        period += length;
+    }
+    if (pattern.empty() || period <= 0) {
+        return dashes;
+    }
+    // Where the pattern stands at the start: which of its lengths, and how much of it is left.
+    double into = std::fmod(phase, period);
+    if (into < 0) {
+        into += period;
+    }
+    std::size_t index = 0;
+    while (into >= pattern[index]) {
+        into -= pattern[index];
+        index = (index + 1) % pattern.size();
+    }
+    double left = pattern[index] - into;
+    for (const QLineF& segment : segments) {
+        const double length = segment.length();
+        double at = 0;
+        while (at < length) {
+            const double step = std::min(left, length - at);
+            if (index % 2 == 0 && step > 0) {
+                dashes.emplace_back(segment.pointAt(at / length), segment.pointAt((at + step) / length));
+            }
+            at += step;
+            left -= step;
+            if (left <= 0) {
+                index = (index + 1) % pattern.size();
+                left = pattern[index];
+            }
+        }
+    }
+    return dashes;
+}
+
+} // namespace
+
 void ShapeLayer::setPath(const QPainterPath& path)
 {
     m_path = path;
     m_strokeArea.reset();
+    m_dashSegments.reset();
     m_hasPath = true;
     noteWrite();
 }
@@ -204,20 +252,72 @@ void ShapeLayer::paintContent(QPainter& painter, double time) const
     pen.setWidthF(m_lineWidth);
     pen.setJoinStyle(m_lineJoin);
     pen.setCapStyle(m_lineCap);
-    if (!m_lineDashPattern.empty()) {
-        // Qt wants on-off pairs counted in line widths; an odd pattern repeats to pair up.
-        std::vector<double> lengths = m_lineDashPattern;
-        if (lengths.size() % 2 != 0) {
-            lengths.insert(lengths.end(), m_lineDashPattern.begin(), m_lineDashPattern.end());
-        }
-        QList<qreal> pattern;
-        for (double length : lengths) {
-            pattern.append(std::max(length, 0.01) / m_lineWidth);
-        }
-        pen.setDashPattern(pattern);
-        pen.setDashOffset(drawnDashPhase(time) / m_lineWidth);
+    if (m_lineDashPattern.empty()) {
+        painter.strokePath(end >= 1 ? m_path : leadingPart(m_path, end), pen);
+        return;
     }
+    // On-off pairs: an odd pattern repeats to pair up.
+    std::vector<double> lengths = m_lineDashPattern;
+    if (lengths.size() % 2 != 0) {
+        lengths.insert(lengths.end(), m_lineDashPattern.begin(), m_lineDashPattern.end());
+    }
+    for (double& length : lengths) {
+        length = std::max(length, 0.01);
+    }
+    const double phase = drawnDashPhase(time);
+    if (end >= 1 && !dashSegments().empty()) {
+        // Each dash as straight lines of a solid pen, which Qt rasterizes directly.
+        const std::vector<QLineF> dashes = dashesAlong(dashSegments(), lengths, phase);
+        painter.setPen(pen);
+        painter.drawLines(dashes.data(), int(dashes.size()));
+        return;
+    }
+    // Qt wants the pattern and its offset counted in line widths.
+    QList<qreal> pattern;
+    for (double length : lengths) {
+        pattern.append(length / m_lineWidth);
+    }
+    pen.setDashPattern(pattern);
+    pen.setDashOffset(phase / m_lineWidth);
     painter.strokePath(end >= 1 ? m_path : leadingPart(m_path, end), pen);
+}
+
+const std::vector<QLineF>& ShapeLayer::dashSegments() const
+{
+    if (m_dashSegments) {
+        return *m_dashSegments;
+    }
+    m_dashSegments.emplace();
+    // A path of several parts starts its dashes again at each; a line's round cap would be drawn
+    // at every segment's ends.
+    if (m_lineCap == Qt::RoundCap) {
+        return *m_dashSegments;
+    }
+    // Flattened finer than Qt flattens a curve by default, so a round corner turns by a few
+    // degrees at each point and stays round at twice the pixel density.
+    constexpr double finer = 8;
+    constexpr double sharpestTurn = 20;
+    const QList<QPolygonF> parts = m_path.toSubpathPolygons(QTransform::fromScale(finer, finer));
+    if (parts.size() != 1) {
+        return *m_dashSegments;
+    }
+    std::vector<QLineF> segments;
+    const QPolygonF& points = parts.front();
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const QLineF segment(points[i - 1] / finer, points[i] / finer);
+        if (segment.p1() == segment.p2()) {
+            continue;
+        }
+        if (!segments.empty()) {
+            const double turn = segments.back().angleTo(segment);
+            if (std::min(turn, 360 - turn) > sharpestTurn) {
+                return *m_dashSegments;
+            }
+        }
+        segments.push_back(segment);
+    }
+    *m_dashSegments = std::move(segments);
+    return *m_dashSegments;
 }
 
 } // namespace plim

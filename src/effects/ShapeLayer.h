@@ -2,6 +2,7 @@
 
 #include "effects/Layer.h"
 
+#include <QLineF>
 #include <QPainterPath>
 
 #include <optional>
@@ -54,9 +55,16 @@ protected:
     double modelValue(AnimatedProperty property) const override;
 
 private:
+    // The path as straight segments end to end, for a dashed line: Qt rasterizes dashed straight
+    // lines directly, where a dashed path is cut into a path of dashes that is then filled, at
+    // several times the cost; empty where the path is no single run of segments that turn gently
+    // enough to be drawn apart (a sharp corner would show the notch of a missing join).
+    const std::vector<QLineF>& dashSegments() const;
+
     QPainterPath m_path;
     // The band the stroke covers, worked out once per path and line.
     mutable std::optional<AnimatedArea> m_strokeArea;
+    mutable std::optional<std::vector<QLineF>> m_dashSegments;
     bool m_hasPath = false;
     std::optional<QColor> m_fillColor;
     std::optional<QColor> m_strokeColor;

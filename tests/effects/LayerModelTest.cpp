@@ -258,6 +258,86 @@ TEST(LayerPainterTest, AClippedPainterDrawsInsideItsClipWhatAWholePaintDraws)
     }
 }
 
+// A dashed line is drawn along the path's segments, which Qt rasterizes far faster than a dashed
+// path; the dashes must land where Qt's dashed stroke of the path puts them, with the pattern
+// running on from one segment to the next and the phase moving it the same way. A path with a
+// sharp corner or of two parts is stroked as a path, pixel for pixel.
+TEST(LayerPainterTest, DashesAlongSegmentsLandWhereADashedStrokeOfThePathPutsThem)
+{
+    struct Case {
+        const char* name;
+        QPainterPath path;
+        double lineWidth;
+        double phase;
+        bool samePixels;
+    };
+    const auto ring = [](QRectF rect, double radius) {
+        QPainterPath path;
+        path.addRoundedRect(rect, radius, radius);
+        return path;
+    };
+    QPainterPath twoParts = ring(QRectF(2, 2, 40, 30), 5);
+    twoParts.addRoundedRect(QRectF(50, 5, 40, 30), 5, 5);
+    const std::vector<Case> cases {
+        { "aim ring", ring(QRectF(2.5, 3.25, 90, 40), 5), 2, 0, false },
+        { "aim ring, crawled", ring(QRectF(2.5, 3.25, 90, 40), 5), 2, -7, false },
+        { "rounder, wider line", ring(QRectF(3, 3, 80, 42), 14), 3, -13, false },
+        { "square corners", ring(QRectF(2.5, 3.25, 90, 40), 0), 2, -3, true },
+        { "two rings", twoParts, 2, -3, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto content = std::make_shared<ShapeLayer>();
+        content->setAnchorPoint(Point { 0, 0 });
+        content->setFrame(Rect(0, 0, 100, 50));
+        content->setPath(c.path);
+        content->setStrokeColor(QColor(Qt::red));
+        MarchingAnts::styleOutline(*content);
+        content->setLineWidth(c.lineWidth);
+        content->setLineDashPhase(c.phase);
+        const QImage drawn = paint(*content, 0);
+
+        QImage stroked(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        stroked.fill(Qt::transparent);
+        {
+            QPainter painter(&stroked);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(0, 50);
+            painter.scale(1, -1);
+            QPen pen(QColor(Qt::red));
+            pen.setWidthF(c.lineWidth);
+            pen.setJoinStyle(content->lineJoin());
+            pen.setCapStyle(content->lineCap());
+            pen.setDashPattern({ 6 / c.lineWidth, 4 / c.lineWidth });
+            pen.setDashOffset(c.phase / c.lineWidth);
+            painter.strokePath(c.path, pen);
+        }
+        int inked = 0;
+        int apart = 0;
+        double ink = 0;
+        double strokedInk = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int a = qAlpha(drawn.pixel(x, y));
+                const int b = qAlpha(stroked.pixel(x, y));
+                if (c.samePixels) {
+                    ASSERT_EQ(drawn.pixel(x, y), stroked.pixel(x, y)) << x << "," << y;
+                }
+                ink += a / 255.0;
+                strokedInk += b / 255.0;
+                inked += b >= 128;
+                // A pixel shown by one and not the other where a window is cut to what it draws.
+                apart += (a >= 128) != (b >= 128) && std::abs(a - b) > 64;
+            }
+        }
+        // The two rasterize the edges of a line a little differently, and a curve is measured along
+        // its own flattening: a few pixels of a corner's dashes may differ, no more.
+        EXPECT_GT(inked, 200);
+        EXPECT_LE(apart, inked / 40) << "of " << inked << " inked pixels";
+        EXPECT_NEAR(ink, strokedInk, strokedInk / 10);
+    }
+}
+
 TEST(LayerPainterTest, AnimatedRegionHoldsEveryPixelAFrameOfTheAntsChanges)
 {
     AntsScene scene;
