@@ -11,14 +11,98 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace plim {
 namespace {
 
 using atspitest::waitFor;
+
+std::string describe(const std::vector<AtspiStackedWindow>& windows)
+{
+    std::ostringstream text;
+    for (const AtspiStackedWindow& window : windows) {
+        const auto rect = [&](const Rect& frame) {
+            text << frame.minX() << ',' << frame.minY() << ' ' << frame.width() << 'x' << frame.height();
+        };
+        text << "pid " << window.pid << " frame ";
+        rect(window.frame);
+        text << " outer ";
+        rect(window.outerFrame);
+        text << '\n';
+    }
+    return text.str();
+}
+
+// Top-level windows made straight on a display by a client of the test's own, as an application
+// or a window manager would leave them.
+class X11Client {
+public:
+    explicit X11Client(const QByteArray& display)
+        : m_connection(xcb_connect(display.constData(), nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~X11Client() { xcb_disconnect(m_connection); }
+    X11Client(const X11Client&) = delete;
+    X11Client& operator=(const X11Client&) = delete;
+
+    bool isConnected() const { return xcb_connection_has_error(m_connection) == 0; }
+
+    xcb_window_t create(Rect frame, bool inputOnly)
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, inputOnly ? 0 : XCB_COPY_FROM_PARENT, window, m_root,
+            std::int16_t(frame.minX()), std::int16_t(frame.minY()), std::uint16_t(frame.width()),
+            std::uint16_t(frame.height()), 0,
+            inputOnly ? XCB_WINDOW_CLASS_INPUT_ONLY : XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+            0, nullptr);
+        return window;
+    }
+    void map(xcb_window_t window) { xcb_map_window(m_connection, window); }
+    void destroy(xcb_window_t window) { xcb_destroy_window(m_connection, window); }
+    // An empty input shape: the pointer goes through the window to what lies below.
+    void letClicksThrough(xcb_window_t window)
+    {
+        xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+            window, 0, 0, 0, nullptr);
+    }
+    void setCardinals(xcb_window_t window, const char* name, const std::vector<std::uint32_t>& values)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(name), XCB_ATOM_CARDINAL, 32,
+            std::uint32_t(values.size()), values.data());
+    }
+    void setStackingList(const std::vector<xcb_window_t>& bottomToTop)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_CLIENT_LIST_STACKING"),
+            XCB_ATOM_WINDOW, 32, std::uint32_t(bottomToTop.size()), bottomToTop.data());
+    }
+    // Returns once the server has carried out every request sent so far.
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+};
 
 class AtspiX11WindowStackTest : public testing::Test {
 protected:
@@ -124,6 +208,107 @@ TEST_F(AtspiX11WindowStackTest, AWindowManagerThatStartsLaterStillGivesTheStacki
     })) << "the sample's window is not in the stack";
     if (sample) {
         EXPECT_EQ(sample->frame.size, (Size { 500, 400 }));
+    }
+}
+
+TEST_F(AtspiX11WindowStackTest, ManyWindowsKeepTheirOrderFramesAndPidsWithoutTheOnesThePointerCannotReach)
+{
+    enum class Kind { shown, framed, unmapped, inputOnly, clickThrough };
+    struct Case {
+        Kind kind;
+        bool listed;
+    };
+    // Repeated over 30 windows, every one with its own place, size and pid, so that an answer
+    // credited to the wrong window shows.
+    const Case cases[] = {
+        { Kind::shown, true },
+        { Kind::unmapped, true },
+        { Kind::framed, true },
+        { Kind::inputOnly, true },
+        { Kind::clickThrough, true },
+        { Kind::shown, false },
+    };
+    X11Client client(m_display);
+    ASSERT_TRUE(client.isConnected());
+    struct Made {
+        xcb_window_t window;
+        Case what;
+        AtspiStackedWindow expected;
+    };
+    std::vector<Made> made; // bottom to top, as made
+    for (int index = 0; index < 30; ++index) {
+        const Case what = cases[index % std::size(cases)];
+        const Rect frame(10 + 13 * index, 5 + 11 * index, 40 + index, 30 + 2 * index);
+        const xcb_window_t window = client.create(frame, what.kind == Kind::inputOnly);
+        client.setCardinals(window, "_NET_WM_PID", { std::uint32_t(1000 + index) });
+        AtspiStackedWindow expected { frame, frame, ProcessId(1000 + index) };
+        if (what.kind == Kind::framed) {
+            const std::uint32_t left = 1 + index % 3, right = 2, top = 20 + index, bottom = 4;
+            client.setCardinals(window, "_NET_FRAME_EXTENTS", { left, right, top, bottom });
+            expected.outerFrame = Rect(frame.minX() - left, frame.minY() - top, frame.width() + left + right,
+                frame.height() + top + bottom);
+        }
+        if (what.kind == Kind::clickThrough) {
+            client.letClicksThrough(window);
+        }
+        if (what.kind != Kind::unmapped) {
+            client.map(window);
+        }
+        made.push_back({ window, what, expected });
+    }
+    // Gone before the stack asks about it, as a window closed between the list and the questions.
+    const xcb_window_t vanished = client.create(Rect(0, 0, 10, 10), false);
+    client.destroy(vanished);
+    client.sync();
+
+    const auto reachable = [](const Made& window) {
+        return window.what.kind == Kind::shown || window.what.kind == Kind::framed;
+    };
+    AtspiX11WindowStack stack(m_display);
+    {
+        SCOPED_TRACE("without a window manager's list: the root's children");
+        std::vector<AtspiStackedWindow> expected;
+        for (auto window = made.rbegin(); window != made.rend(); ++window) {
+            if (reachable(*window)) {
+                expected.push_back(window->expected);
+            }
+        }
+        const std::vector<AtspiStackedWindow> windows = stack.frontToBack();
+        EXPECT_EQ(windows, expected) << "got\n" << describe(windows) << "expected\n" << describe(expected);
+    }
+    {
+        SCOPED_TRACE("a window manager's list: its order, not the root's, and only the windows it lists");
+        // Every other window of the list raised to the top, with the vanished one among them.
+        std::vector<xcb_window_t> bottomToTop;
+        std::vector<const Made*> listed;
+        for (int raised : { 0, 1 }) {
+            for (std::size_t index = 0; index < made.size(); ++index) {
+                if (made[index].what.listed && int(index % 2) == raised) {
+                    bottomToTop.push_back(made[index].window);
+                    listed.push_back(&made[index]);
+                }
+                if (raised == 1 && index == made.size() / 2) {
+                    bottomToTop.push_back(vanished);
+                }
+            }
+        }
+        client.setStackingList(bottomToTop);
+        client.sync();
+        std::vector<AtspiStackedWindow> expected;
+        for (auto window = listed.rbegin(); window != listed.rend(); ++window) {
+            if (reachable(**window)) {
+                expected.push_back((*window)->expected);
+            }
+        }
+        ASSERT_FALSE(expected.empty());
+        // Asked twice: the first call's answers, error ones included, leave nothing behind that
+        // the next call would take for its own.
+        for (int call = 0; call < 2; ++call) {
+            const std::vector<AtspiStackedWindow> windows = stack.frontToBack();
+            EXPECT_EQ(windows, expected) << "call " << call << " got\n"
+                                         << describe(windows) << "expected\n"
+                                         << describe(expected);
+        }
     }
 }
 

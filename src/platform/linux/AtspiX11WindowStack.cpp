@@ -3,10 +3,12 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plim {
 
@@ -17,14 +19,58 @@ struct FreeReply {
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
+// Waits on one answer. An error comes back here and is freed rather than queued as an event on
+// a connection nobody reads events from: a window that vanished since the list was read answers
+// every request with one.
+template <typename T, typename Cookie>
+Reply<T> answer(xcb_connection_t* connection, T* (*reply)(xcb_connection_t*, Cookie, xcb_generic_error_t**),
+    Cookie cookie)
+{
+    xcb_generic_error_t* error = nullptr;
+    Reply<T> result(reply(connection, cookie, &error));
+    std::free(error);
+    return result;
+}
+
 // Made when missing: a window manager that starts after us (or a client that sets its pid
 // later) uses the same atom, and one looked up only if it existed would stay "none" for good.
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+    const Reply<xcb_intern_atom_reply_t> reply = answer(connection, xcb_intern_atom_reply,
+        xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
+
+// The requests about one window of the list, all sent before any answer is waited on.
+struct WindowQuestions {
+    xcb_get_window_attributes_cookie_t attributes {};
+    xcb_get_geometry_cookie_t geometry {};
+    xcb_translate_coordinates_cookie_t origin {};
+    std::optional<xcb_shape_get_rectangles_cookie_t> input;
+    std::optional<xcb_get_property_cookie_t> pid;
+    std::optional<xcb_get_property_cookie_t> extents;
+};
+
+// Their answers, every one taken (even those of a window an earlier one rules out) so that
+// nothing is left waiting in the connection.
+struct WindowAnswers {
+    WindowAnswers(xcb_connection_t* connection, const WindowQuestions& asked)
+        : attributes(answer(connection, xcb_get_window_attributes_reply, asked.attributes))
+        , geometry(answer(connection, xcb_get_geometry_reply, asked.geometry))
+        , origin(answer(connection, xcb_translate_coordinates_reply, asked.origin))
+        , input(asked.input ? answer(connection, xcb_shape_get_rectangles_reply, *asked.input) : nullptr)
+        , pid(asked.pid ? answer(connection, xcb_get_property_reply, *asked.pid) : nullptr)
+        , extents(asked.extents ? answer(connection, xcb_get_property_reply, *asked.extents) : nullptr)
+    {
+    }
+
+    Reply<xcb_get_window_attributes_reply_t> attributes;
+    Reply<xcb_get_geometry_reply_t> geometry;
+    Reply<xcb_translate_coordinates_reply_t> origin;
+    Reply<xcb_shape_get_rectangles_reply_t> input;
+    Reply<xcb_get_property_reply_t> pid;
+    Reply<xcb_get_property_reply_t> extents;
+};
 
 } // namespace
 
@@ -60,71 +106,78 @@ std::vector<AtspiStackedWindow> AtspiX11WindowStack::frontToBack()
     if (m_connection == nullptr) {
         return windows;
     }
+    // Called on every hit test from the desktop, so it costs two round trips whatever the number
+    // of windows: both lists asked at once, then every question about every window sent before
+    // any answer is waited on.
+    std::optional<xcb_get_property_cookie_t> listCookie;
+    if (m_stackingAtom != XCB_ATOM_NONE) {
+        listCookie = xcb_get_property(m_connection, 0, m_root, m_stackingAtom, XCB_ATOM_WINDOW, 0, 65536);
+    }
+    const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(m_connection, m_root);
     // Bottom to top, as both lists come.
     std::vector<xcb_window_t> stacked;
-    if (m_stackingAtom != XCB_ATOM_NONE) {
-        const Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(m_connection,
-            xcb_get_property(m_connection, 0, m_root, m_stackingAtom, XCB_ATOM_WINDOW, 0, 65536), nullptr));
+    if (listCookie) {
+        const Reply<xcb_get_property_reply_t> list = answer(m_connection, xcb_get_property_reply, *listCookie);
         if (list && list->format == 32) {
             const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
             stacked.assign(ids, ids + xcb_get_property_value_length(list.get()) / 4);
         }
     }
     if (stacked.empty()) {
-        const Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+        const Reply<xcb_query_tree_reply_t> tree = answer(m_connection, xcb_query_tree_reply, treeCookie);
         if (tree) {
             const xcb_window_t* children = xcb_query_tree_children(tree.get());
             stacked.assign(children, children + xcb_query_tree_children_length(tree.get()));
         }
+    } else {
+        xcb_discard_reply(m_connection, treeCookie.sequence);
     }
-    for (auto window = stacked.rbegin(); window != stacked.rend(); ++window) {
-        const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, *window), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE
-            || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
-            continue;
+
+    const auto property = [&](xcb_window_t window, xcb_atom_t name,
+                              std::uint32_t length) -> std::optional<xcb_get_property_cookie_t> {
+        if (name == XCB_ATOM_NONE) {
+            return std::nullopt;
         }
-        const Reply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, *window), nullptr));
-        const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, *window, m_root, 0, 0), nullptr));
-        if (!geometry || !origin) {
+        return xcb_get_property(m_connection, 0, window, name, XCB_ATOM_CARDINAL, 0, length);
+    };
+    std::vector<WindowQuestions> asked;
+    asked.reserve(stacked.size());
+    for (auto window = stacked.rbegin(); window != stacked.rend(); ++window) {
+        WindowQuestions questions;
+        questions.attributes = xcb_get_window_attributes(m_connection, *window);
+        questions.geometry = xcb_get_geometry(m_connection, *window);
+        questions.origin = xcb_translate_coordinates(m_connection, *window, m_root, 0, 0);
+        if (m_hasShape) {
+            questions.input = xcb_shape_get_rectangles(m_connection, *window, XCB_SHAPE_SK_INPUT);
+        }
+        questions.pid = property(*window, m_pidAtom, 1);
+        questions.extents = property(*window, m_frameExtentsAtom, 4);
+        asked.push_back(questions);
+    }
+
+    for (const WindowQuestions& questions : asked) {
+        const WindowAnswers window(m_connection, questions);
+        if (!window.attributes || window.attributes->map_state != XCB_MAP_STATE_VIEWABLE
+            || window.attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY || !window.geometry || !window.origin) {
             continue;
         }
         // Our own overlays let the pointer through to what lies under them, and so does the hit
         // test; without a window manager's list they are among the root's children.
-        if (m_hasShape) {
-            const Reply<xcb_shape_get_rectangles_reply_t> input(xcb_shape_get_rectangles_reply(
-                m_connection, xcb_shape_get_rectangles(m_connection, *window, XCB_SHAPE_SK_INPUT), nullptr));
-            if (input && input->rectangles_len == 0) {
-                continue;
-            }
+        if (window.input && window.input->rectangles_len == 0) {
+            continue;
         }
         AtspiStackedWindow stackedWindow;
-        stackedWindow.frame = Rect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        stackedWindow.frame = Rect(
+            window.origin->dst_x, window.origin->dst_y, window.geometry->width, window.geometry->height);
         stackedWindow.outerFrame = stackedWindow.frame;
-        // Both asked before either answer is waited for.
-        const auto ask = [&](xcb_atom_t name, std::uint32_t length) -> std::optional<xcb_get_property_cookie_t> {
-            if (name == XCB_ATOM_NONE) {
-                return std::nullopt;
-            }
-            return xcb_get_property(m_connection, 0, *window, name, XCB_ATOM_CARDINAL, 0, length);
-        };
-        const auto answer = [&](const std::optional<xcb_get_property_cookie_t>& cookie) {
-            return Reply<xcb_get_property_reply_t>(
-                cookie ? xcb_get_property_reply(m_connection, *cookie, nullptr) : nullptr);
-        };
-        const std::optional<xcb_get_property_cookie_t> pidCookie = ask(m_pidAtom, 1);
-        const std::optional<xcb_get_property_cookie_t> extentsCookie = ask(m_frameExtentsAtom, 4);
-        const Reply<xcb_get_property_reply_t> pid = answer(pidCookie);
-        if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
-            stackedWindow.pid = ProcessId(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get())));
+        const xcb_get_property_reply_t* pid = window.pid.get();
+        if (pid != nullptr && pid->format == 32 && xcb_get_property_value_length(pid) >= 4) {
+            stackedWindow.pid = ProcessId(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid)));
         }
         // Left, right, top and bottom, as the window manager sets them on the client it framed.
-        const Reply<xcb_get_property_reply_t> extents = answer(extentsCookie);
-        if (extents && extents->format == 32 && xcb_get_property_value_length(extents.get()) >= 16) {
-            const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(extents.get()));
+        const xcb_get_property_reply_t* extents = window.extents.get();
+        if (extents != nullptr && extents->format == 32 && xcb_get_property_value_length(extents) >= 16) {
+            const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(extents));
             const Rect& client = stackedWindow.frame;
             stackedWindow.outerFrame = Rect(client.minX() - sides[0], client.minY() - sides[2],
                 client.width() + sides[0] + sides[1], client.height() + sides[2] + sides[3]);
