@@ -1,9 +1,11 @@
 // The accessibility backend on a real desktop: one attribute read, a hit test from the desktop,
-// and the capture of a window of about 200 elements (the project's Qt sample with a grid of 180
-// labels). Needs the virtual desktop: run it as scripts/vdesk build/bench/AtspiBench. Without a
-// display or accessibility bus it reports that and measures nothing.
+// the X window stack it starts from among a desktop's worth of windows, and the capture of a
+// window of about 200 elements (the project's Qt sample with a grid of 180 labels). Needs the
+// virtual desktop: run it as scripts/vdesk build/bench/AtspiBench. Without a display or
+// accessibility bus it reports that and measures nothing.
 #include "capture/elements/AccessibilityTreeCapture.h"
 #include "AccessibilityLookups.h"
+#include "PairedLatency.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiX11WindowStack.h"
 #include "platform/linux/QtClock.h"
@@ -13,8 +15,11 @@
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -107,6 +112,49 @@ void BM_HitTestFromDesktop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HitTestFromDesktop)->Unit(benchmark::kMillisecond);
+
+// The window stack read on every hit test from the desktop, with as many more small mapped
+// windows as a working desktop shows (made on a connection of the benchmark's own). Beside it,
+// the floor: the one round trip that no read of the stack can spare, the list of the root's
+// children on a bare connection.
+void BM_WindowStack(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("no virtual desktop");
+        return;
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        state.SkipWithError("no X connection");
+        return;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    for (int index = 0; index < state.range(0); ++index) {
+        const xcb_window_t window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, std::int16_t(20 * index),
+            std::int16_t(15 * index), 120, 80, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(connection, window);
+    }
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+
+    AtspiX11WindowStack stack;
+    bench::PairedLatency latency;
+    for (auto _ : state) {
+        latency.time([&] { return stack.frontToBack().size(); },
+            [&] {
+                xcb_query_tree_reply_t* tree
+                    = xcb_query_tree_reply(connection, xcb_query_tree(connection, screen->root), nullptr);
+                const std::size_t children = tree != nullptr ? std::size_t(xcb_query_tree_children_length(tree)) : 0;
+                std::free(tree);
+                return children;
+            });
+    }
+    latency.report(state);
+    // Its windows go with it.
+    xcb_disconnect(connection);
+}
+BENCHMARK(BM_WindowStack)->Arg(5)->Arg(30)->Unit(benchmark::kMicrosecond);
 
 void BM_CaptureWindow(benchmark::State& state)
 {
