@@ -67,10 +67,11 @@ void OverlayPanel::setFrame(const Rect& frame)
         m_content->setFrame(Rect(0, 0, standard.width(), standard.height()));
     }
     // Every new window size gives the window a new surface, which the desktop then fills page by
-    // page, and that costs more than the drawing. A panel moved on every pointer move (the aim
-    // outline) keeps the larger size it had: the content sits at its top left corner and the rest
-    // stays transparent (cut away from the shape where nothing blends windows); clicks pass
-    // through it anyway.
+    // page, and that costs more than the drawing; every move of the window is a configuration on
+    // the server, which Qt follows by asking it where the window's frame is. A panel moved on every
+    // pointer move (the aim outline) keeps the larger window it had: the content sits where it
+    // falls in it and the rest stays transparent (cut away from the shape where nothing blends
+    // windows); clicks pass through it anyway.
     m_surface = m_window->size().expandedTo(contentGeometry().size());
     applyWindowGeometry();
     redrawContent();
@@ -218,16 +219,26 @@ QRect OverlayPanel::contentGeometry() const
 void OverlayPanel::applyWindowGeometry()
 {
     const QRect content = contentGeometry();
-    m_contentPixels = QRect(QPoint(0, 0), content.size());
-    // The kept size holds while the panel shows without a shadow (a desktop draws a window's
-    // shadow around the whole window) and until it is far larger than the content.
     const qint64 contentArea = qint64(content.width()) * content.height();
-    if (m_surface.isEmpty() || m_hasShadow || !m_window->isVisible() || m_surface.width() < content.width()
-        || m_surface.height() < content.height()
-        || contentArea * keptSurfaceRatio < qint64(m_surface.width()) * m_surface.height()) {
-        m_surface = QSize();
+    const auto keepable = [&](const QSize& size) {
+        return qint64(size.width()) * size.height() <= contentArea * keptSurfaceRatio;
+    };
+    // The larger window holds while the panel shows without a shadow (a desktop draws a window's
+    // shadow around the whole window) and until it is far larger than the content. It stays put
+    // while the content fits in it, and grows to take the content in as well while the two
+    // together stay within that bound; otherwise it moves to the content, keeping its size.
+    QRect geometry(content.topLeft(), content.size());
+    if (!m_surface.isEmpty() && !m_hasShadow && m_window->isVisible()) {
+        const QRect both = m_window->geometry().united(content);
+        if (keepable(both.size())) {
+            geometry = both;
+        } else if (m_surface.width() >= content.width() && m_surface.height() >= content.height()
+            && keepable(m_surface)) {
+            geometry = QRect(content.topLeft(), m_surface);
+        }
     }
-    const QRect geometry(content.topLeft(), m_surface.isEmpty() ? content.size() : m_surface);
+    m_surface = geometry.size() == content.size() ? QSize() : geometry.size();
+    m_contentPixels = QRect(content.topLeft() - geometry.topLeft(), content.size());
     if (m_window->geometry() != geometry) {
         m_window->setGeometry(geometry);
     }

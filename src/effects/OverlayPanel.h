@@ -26,9 +26,11 @@ class OverlayWindow;
 // Frames are in the screen space (origin at the bottom left of the first screen, y up, points).
 // Showing orders the window front without activating anything; hiding orders it out. Nothing is
 // animated by the system: `animate` is the only way the panel moves or fades over time. The
-// window's top left corner is the panel's; a shown panel without a shadow that `setFrame` shrinks
-// keeps its window's larger size (transparent beyond the content), so that moving it on every
-// pointer move does not build a new window surface every time.
+// window's top left corner is the panel's, but for a shown panel without a shadow: that one keeps
+// its window's larger size (transparent beyond the content) and, while the content fits in the
+// window or the two together are not far larger than the content, its window's place too, so
+// that moving it on every pointer move neither builds a new window surface nor moves a window
+// every time.
 //
 // Main thread only. While visible and animating, the panel repaints on a repeating timer of the
 // scheduler's main queue. Copying is not allowed; effects hold panels by shared handles so that
@@ -106,8 +108,8 @@ private:
     bool m_hasShadow = false;
     bool m_registered = false;
     int m_frameWrites = 0;
-    // The window pixels the content covers: the window's top left part (all of it, but for a
-    // shown panel whose window kept a larger size), and those it covered at the last redraw.
+    // The window pixels the content covers (all of the window, but for a shown panel whose window
+    // kept a larger size or its place), and those it covered at the last redraw.
     QRect m_contentPixels;
     QRect m_redrawnPixels;
     // The larger window size a moved panel keeps; empty when the window is its content's size.

@@ -115,6 +115,8 @@ TEST_F(OverlayPanelTest, AShownPanelKeepsItsLargerWindowWhileItsContentShrinks)
     // is 900 points high.
     const std::vector<Case> cases {
         { "smaller, kept", false, true, Rect(10, 20, 30, 10), QRect(10, 870, 80, 40) },
+        { "smaller and inside, stays put", false, true, Rect(110, 210, 30, 10), QRect(100, 660, 80, 40) },
+        { "just beyond, grows to take it in", false, true, Rect(110, 190, 30, 10), QRect(100, 660, 80, 50) },
         { "wider, grows to both", false, true, Rect(10, 20, 120, 10), QRect(10, 870, 120, 40) },
         { "far smaller, its own size", false, true, Rect(10, 20, 10, 10), QRect(10, 870, 10, 10) },
         { "hidden, its own size", false, false, Rect(10, 20, 30, 10), QRect(10, 870, 30, 10) },
@@ -268,17 +270,18 @@ TEST_F(OverlayPanelTest, AShapedWindowThatKeptItsSizeShowsNothingOfTheLargerCont
     QCoreApplication::processEvents();
     ASSERT_EQ(panel.window().mask(), QRegion(0, 0, 80, 40));
 
+    // Inside the window it has, which stays put: the content 20 pixels in and 10 down.
     panel.setFrame(Rect(120, 220, 30, 10));
     QCoreApplication::processEvents();
-    ASSERT_EQ(panel.window().size(), QSize(80, 40));
-    EXPECT_EQ(panel.window().mask(), QRegion(0, 0, 30, 10));
+    ASSERT_EQ(panel.window().geometry(), QRect(100, 660, 80, 40));
+    EXPECT_EQ(panel.window().mask(), QRegion(20, 10, 30, 10));
     panel.window().repaint();
-    EXPECT_EQ(panel.window().mask(), QRegion(0, 0, 30, 10));
+    EXPECT_EQ(panel.window().mask(), QRegion(20, 10, 30, 10));
 
     // Growing back within the kept window brings the content's whole shape back.
     panel.setFrame(Rect(120, 220, 60, 30));
     QCoreApplication::processEvents();
-    EXPECT_EQ(panel.window().mask(), QRegion(0, 0, 60, 30));
+    EXPECT_EQ(panel.window().mask(), QRegion(20, 0, 60, 30));
 }
 
 } // namespace
