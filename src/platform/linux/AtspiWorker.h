@@ -40,8 +40,12 @@ public:
                 return;
             }
             T result = task();
-            std::lock_guard lock(state->mutex);
-            state->result = std::move(result);
+            {
+                std::lock_guard lock(state->mutex);
+                state->result = std::move(result);
+            }
+            // Told once the lock is let go: a caller woken under it would only wait on the lock
+            // next, one more sleep and wake for each thread on every call.
             state->done.notify_all();
         });
         std::unique_lock lock(state->mutex);
