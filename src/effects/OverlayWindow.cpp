@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -46,14 +47,16 @@ void OverlayWindow::redraw(const QRegion& part)
 
 bool OverlayWindow::event(QEvent* event)
 {
-    // Qt paints a window only within its shape as it is when the paint begins: a shape that grew
-    // while painting would need a second paint for what it grew into. So the picture is drawn
-    // and the window cut to it when Qt is about to paint, and the paint only copies it.
+    // The picture is drawn aside and the window cut to it when Qt is about to paint, so that the
+    // paint copies all that was drawn: the parts asked for lie within what Qt paints anyway, but a
+    // frame that draws the whole picture (the first shaped one, one at a new size) may have been
+    // asked for by a part alone.
     if (event->type() == QEvent::UpdateRequest && isVisible() && isShaped()) {
         const QRegion drawn = drawAside();
         if (!drawn.isEmpty()) {
-            // Outside a paint, this joins what the coming paint covers at once.
-            update(mask() & drawn);
+            // Outside a paint, this joins what the coming paint covers at once: the whole window
+            // or the few rectangles of a band, never the many of the shape.
+            update(drawn);
         }
     }
     return QWidget::event(event);
@@ -65,9 +68,12 @@ void OverlayWindow::paintEvent(QPaintEvent* event)
         m_wholeAsked = false;
         m_partsAsked = QRegion();
         if (m_shaped) {
-            clearMask();
+            const QRegion wasShown = std::exchange(m_shape, QRegion());
             m_shaped = false;
             m_drawn = QImage();
+            applyShape();
+            // The whole window shows from now on: what lay outside the shape is drawn anew.
+            update(QRegion(rect()) - wasShown);
         }
         // Qt clips the painter to the part asked for, so the rest stays as it was; the same clip
         // set on the painter lets the content skip what lies outside it.
@@ -82,14 +88,14 @@ void OverlayWindow::paintEvent(QPaintEvent* event)
         return;
     }
     // What was asked for since the picture was drawn (a paint that Qt began by itself, for an
-    // exposure with parts waiting) is drawn now; the rest of what Qt asks for (a part the shape
-    // grew into, an exposure) is shown as it was drawn.
+    // exposure with parts waiting) is drawn now; the rest of what Qt asks for (an exposure) is
+    // shown as it was drawn.
     const QRegion drawn = drawAside();
     if (!drawn.isEmpty()) {
-        // Qt paints a window only within its shape as it was when the paint was asked for, so
-        // what was drawn again where the shape has just grown is not on the window yet: asked
-        // for now, it is shown from the picture as drawn.
-        const QRegion unpainted = (mask() & drawn) - event->region();
+        // Every pixel drawn aside reaches Qt's copy of the window, not only those within the
+        // shape: where the shape grows, the X server exposes the window and Qt shows that part
+        // from its copy without painting. What this paint does not cover is asked for now.
+        const QRegion unpainted = drawn - event->region();
         if (!unpainted.isEmpty()) {
             update(unpainted);
         }
@@ -111,9 +117,8 @@ void OverlayWindow::paintEvent(QPaintEvent* event)
 QRegion OverlayWindow::drawAside()
 {
     // Drawn aside first, so the shape follows exactly what was drawn. The picture kept from the
-    // last frame is drawn again only where something was asked for since. Qt asks only for what
-    // lies within the window's present shape; the parts asked for tell what changed, also where
-    // the shape must grow.
+    // last frame is drawn again only where something was asked for since; the parts asked for
+    // tell what changed, also where the shape must grow.
     const bool whole = !m_shaped || m_wholeAsked || m_drawn.size() != size();
     const QRegion asked = whole ? QRegion(rect()) : (m_partsAsked & rect());
     m_wholeAsked = false;
@@ -122,6 +127,7 @@ QRegion OverlayWindow::drawAside()
         m_drawn = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     }
     if (asked.isEmpty()) {
+        applyShape();
         return {};
     }
     {
@@ -136,7 +142,7 @@ QRegion OverlayWindow::drawAside()
             m_painter(aside);
         }
     }
-    QRegion shape = whole ? QRegion() : mask() - asked;
+    QRegion shape = whole ? QRegion() : m_shape - asked;
     for (const QRect& part : asked) {
         shape += opaqueRegion(m_drawn, part);
     }
@@ -144,11 +150,23 @@ QRegion OverlayWindow::drawAside()
         // An empty shape would be no shape at all: the whole window would show.
         shape = QRegion(0, 0, 1, 1);
     }
-    if (!m_shaped || shape != mask()) {
-        setMask(shape);
+    if (!m_shaped || shape != m_shape) {
+        m_shape = shape;
         m_shaped = true;
     }
+    applyShape();
     return asked;
+}
+
+void OverlayWindow::applyShape()
+{
+    // Set on the native window, not the widget: the X server clips the window to it all the same,
+    // and Qt does not cut every paint into the shape's rectangles. The native window keeps the
+    // shape it was given, so an unchanged one is not sent again.
+    QWindow* handle = windowHandle();
+    if (handle && handle->mask() != m_shape) {
+        handle->setMask(m_shape);
+    }
 }
 
 QRegion OverlayWindow::opaqueRegion(const QImage& image, const QRect& area)

@@ -15,7 +15,10 @@ namespace plim {
 //
 // Where nothing blends translucent windows with the desktop (no compositing manager), the
 // window's transparent parts would show black: the window is then cut to the pixels it draws at
-// least half opaque (a shape of the window), and what lies below shows around them.
+// least half opaque (a shape of the native window, which the X server clips the window to), and
+// what lies below shows around them. The widget itself knows no mask: Qt would clip every paint
+// to it, and a shape of a few hundred rectangles (the dashes of a ring) would make every paint
+// clear, copy and send that many.
 class OverlayWindow final : public QWidget {
 public:
     using Painter = std::function<void(QPainter&)>;
@@ -39,6 +42,9 @@ public:
     // under a clip of several rectangles to its thread pool.
     static constexpr int copyBandRows = 64;
 
+    // The shape the window is cut to; empty while it is not shaped.
+    const QRegion& shape() const { return m_shape; }
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -48,10 +54,13 @@ private:
     // Draws what was asked for since the last frame into the picture aside and cuts the window
     // to it; the part drawn again (empty when nothing was asked for).
     QRegion drawAside();
+    // Hands the shape to the native window, also to one Qt has made anew since.
+    void applyShape();
 
     Painter m_painter;
     Translucency m_translucency;
     bool m_shaped = false;
+    QRegion m_shape;
     // What the shaped window drew last, kept so that a frame changing a part of it redraws that
     // part alone.
     QImage m_drawn;

@@ -2,14 +2,18 @@
 
 #include "effects/MarchingAnts.h"
 #include "effects/OverlayPanel.h"
+#include "effects/OverlayWindow.h"
 #include "effects/ShapeLayer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -38,7 +42,20 @@ protected:
         bool running = false;
         MarchingAnts::update(*ring, running, false, env.platform.clock().uptime());
         panel.orderFrontRegardless();
+        // Until the window is exposed: Qt defers a window's paints to its exposure.
+        QElapsedTimer waited;
+        waited.start();
+        const QWindow* handle = panel.window().windowHandle();
+        while (handle && !handle->isExposed() && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+        }
         QCoreApplication::processEvents();
+    }
+
+    // The shape the panel's window is cut to where nothing blends translucent windows.
+    static QRegion shapeOf(const OverlayPanel& panel)
+    {
+        return dynamic_cast<const OverlayWindow&>(panel.window()).shape();
     }
 
     test::EffectsTestEnvironment env;
@@ -184,19 +201,54 @@ TEST_F(OverlayPanelTest, AFrameOfTheAntsShapesTheWindowAsAWholeRepaintWould)
     QPainterPath path;
     path.addRoundedRect(QRectF(2, 2, 76, 36), 5, 5);
     showCrawlingRing(panel, Rect(100, 200, 80, 40), path, std::nullopt, QColor(Qt::red));
-    const QRegion first = panel.window().mask();
+    const QRegion first = shapeOf(panel);
     ASSERT_FALSE(first.isEmpty());
 
     for (int frame = 0; frame < 5; ++frame) {
         env.advance(1.0 / 60);
         QCoreApplication::processEvents();
     }
-    const QRegion crawled = panel.window().mask();
+    const QRegion crawled = shapeOf(panel);
     EXPECT_NE(crawled, first);
     // The middle of the ring stays out of the shape: nothing is drawn there.
     EXPECT_FALSE(crawled.contains(QPoint(40, 20)));
     panel.window().repaint();
-    EXPECT_EQ(panel.window().mask(), crawled);
+    EXPECT_EQ(shapeOf(panel), crawled);
+}
+
+// The shape of a crawling ring is many rectangles, a few for each dash. Qt must not clear, copy and
+// send each of them at every paint: a frame of the ants paints the band along the ring (a dozen
+// rectangles or so), a whole repaint the whole window, and the X server cuts the window to its
+// shape.
+TEST_F(OverlayPanelTest, AShapedWindowPaintsAFewRectanglesWhateverItsShape)
+{
+    OverlayPanel panel(env.environment, Size { 120, 60 });
+    QPainterPath path;
+    path.addRoundedRect(QRectF(1.5, 2.25, 116, 55), 5, 5);
+    showCrawlingRing(panel, Rect(100, 200, 120, 60), path, std::nullopt, QColor(0, 120, 255));
+    ASSERT_GT(shapeOf(panel).rectCount(), 50);
+
+    struct PaintRegions : QObject {
+        std::vector<int> rectCounts;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                rectCounts.push_back(static_cast<QPaintEvent*>(event)->region().rectCount());
+            }
+            return false;
+        }
+    } regions;
+    panel.window().installEventFilter(&regions);
+    for (int frame = 0; frame < 6; ++frame) {
+        env.advance(2.0 / 60 + 1e-6);
+        QCoreApplication::processEvents();
+    }
+    panel.window().repaint();
+    panel.window().removeEventFilter(&regions);
+    ASSERT_GE(regions.rectCounts.size(), 6u);
+    EXPECT_LE(*std::max_element(regions.rectCounts.begin(), regions.rectCounts.end()), 16)
+        << testing::PrintToString(regions.rectCounts);
+    EXPECT_EQ(regions.rectCounts.back(), 1);
 }
 
 // A frame of the ants redraws the band along the ring and leaves the rest of the picture as the
@@ -268,20 +320,20 @@ TEST_F(OverlayPanelTest, AShapedWindowThatKeptItsSizeShowsNothingOfTheLargerCont
     panel.contentLayer().setBackgroundColor(QColor(Qt::red));
     panel.orderFrontRegardless();
     QCoreApplication::processEvents();
-    ASSERT_EQ(panel.window().mask(), QRegion(0, 0, 80, 40));
+    ASSERT_EQ(shapeOf(panel), QRegion(0, 0, 80, 40));
 
     // Inside the window it has, which stays put: the content 20 pixels in and 10 down.
     panel.setFrame(Rect(120, 220, 30, 10));
     QCoreApplication::processEvents();
     ASSERT_EQ(panel.window().geometry(), QRect(100, 660, 80, 40));
-    EXPECT_EQ(panel.window().mask(), QRegion(20, 10, 30, 10));
+    EXPECT_EQ(shapeOf(panel), QRegion(20, 10, 30, 10));
     panel.window().repaint();
-    EXPECT_EQ(panel.window().mask(), QRegion(20, 10, 30, 10));
+    EXPECT_EQ(shapeOf(panel), QRegion(20, 10, 30, 10));
 
     // Growing back within the kept window brings the content's whole shape back.
     panel.setFrame(Rect(120, 220, 60, 30));
     QCoreApplication::processEvents();
-    EXPECT_EQ(panel.window().mask(), QRegion(20, 0, 60, 30));
+    EXPECT_EQ(shapeOf(panel), QRegion(20, 0, 60, 30));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,9 @@ protected:
 
 // Where nothing blends windows, a frame that moves what the window draws (a dash of the crawling
 // ring, the outline moved) grows the shape where it now draws. That frame is painted once, and the
-// window shows what was drawn, also where the shape grew and in a tall part copied in bands.
+// window shows what was drawn, also where the shape grew and in a tall part copied in bands. Qt's
+// copy of the window holds the whole picture, also outside the shape: where the shape grows, the
+// X server exposes the window and Qt shows it from that copy without painting.
 TEST(OverlayWindowTest, AShapedFrameIsPaintedOnceAndShowsWhatWasDrawn)
 {
     QRect square(10, 10, 20, 20);
@@ -120,16 +123,23 @@ TEST(OverlayWindowTest, AShapedFrameIsPaintedOnceAndShowsWhatWasDrawn)
         },
         [] { return false; });
     window.setGeometry(100, 100, 140, bar.bottom() + 10);
-    window.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(drawn && window.mask() == QRegion(square) + bar) && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-    }
-    ASSERT_EQ(window.mask(), QRegion(square) + bar);
-
     PaintCounter counter;
     window.installEventFilter(&counter);
+    window.show();
+    // Until the window is exposed and painted: before that, Qt defers paints to the exposure.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(drawn && counter.paints > 0 && window.shape() == QRegion(square) + bar) && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(counter.paints, 0);
+    ASSERT_EQ(window.shape(), QRegion(square) + bar);
+    // The native window is cut, the widget is not: Qt would clip every paint to a widget's mask.
+    ASSERT_NE(window.windowHandle(), nullptr);
+    EXPECT_EQ(window.windowHandle()->mask(), window.shape());
+    EXPECT_TRUE(window.mask().isEmpty());
+
+    counter.paints = 0;
     const QRect before = square;
     square = QRect(90, 20, 30, 30);
     window.redraw(QRegion(before) + square);
@@ -140,7 +150,8 @@ TEST(OverlayWindowTest, AShapedFrameIsPaintedOnceAndShowsWhatWasDrawn)
     }
     EXPECT_EQ(counter.paints, 1);
     const QRegion shape = QRegion(square) + bar;
-    EXPECT_EQ(window.mask(), shape);
+    EXPECT_EQ(window.shape(), shape);
+    EXPECT_EQ(window.windowHandle()->mask(), shape);
 
     QPaintDevice* device = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
     ASSERT_TRUE(device != nullptr && device->devType() == QInternal::Image);
@@ -152,13 +163,15 @@ TEST(OverlayWindowTest, AShapedFrameIsPaintedOnceAndShowsWhatWasDrawn)
         draw(painter);
     }
     int wrong = 0;
-    for (const QRect& part : shape) {
-        for (int y = part.top(); y <= part.bottom(); ++y) {
-            for (int x = part.left(); x <= part.right(); ++x) {
-                wrong += shown.pixel(x, y) != expected.pixel(x, y);
-            }
+    int wrongInShape = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const bool differs = shown.pixel(x, y) != expected.pixel(x, y);
+            wrong += differs;
+            wrongInShape += differs && shape.contains(QPoint(x, y));
         }
     }
+    EXPECT_EQ(wrongInShape, 0);
     EXPECT_EQ(wrong, 0);
 }
 
