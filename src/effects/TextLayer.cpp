@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLine>
+#include <QTextOption>
 
 namespace plim {
 
@@ -40,14 +42,44 @@ QRectF TextLayer::contentExtent() const
     return m_string.isEmpty() ? QRectF() : bounds().standardized().toQRectF();
 }
 
+TextLayer::LaidOut& TextLayer::laidOut(const QFont& font, Qt::LayoutDirection direction) const
+{
+    // Asked at every paint: the desktop's font may change under an unchanged effect font.
+    if (m_laidOut && m_laidOut->string == m_string && m_laidOut->font == font && m_laidOut->direction == direction) {
+        return *m_laidOut;
+    }
+    auto laid = std::make_unique<LaidOut>();
+    laid->string = m_string;
+    laid->font = font;
+    laid->direction = direction;
+    // As the painter sets a string on one line: in the painter's direction, from its left edge.
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    laid->layout.setText(m_string);
+    laid->layout.setFont(font);
+    laid->layout.setTextOption(option);
+    // Keeps the shaped glyphs after the layout ends, for every paint to come.
+    laid->layout.setCacheEnabled(true);
+    laid->layout.beginLayout();
+    QTextLine line = laid->layout.createLine();
+    line.setPosition(QPointF(0, 0));
+    laid->layout.endLayout();
+    const QFontMetricsF metrics(font);
+    // The baseline lies one ascent of the font below the layer's top, the layout's one ascent of
+    // its line below the line's top.
+    laid->lineTop = metrics.ascent() - line.ascent();
+    m_laidOut = std::move(laid);
+    return *m_laidOut;
+}
+
 void TextLayer::paintContent(QPainter& painter, double) const
 {
     if (m_string.isEmpty()) {
         return;
     }
     const Rect box = bounds().standardized();
-    const QFont qfont = m_font.toQFont();
-    const QFontMetricsF metrics(qfont);
+    LaidOut& laid = laidOut(m_font.toQFont(), painter.layoutDirection());
     painter.save();
     // Text reads top to bottom: turn the y-up layer space back for the glyphs.
     painter.translate(box.minX(), box.maxY());
@@ -55,13 +87,15 @@ void TextLayer::paintContent(QPainter& painter, double) const
     // Within the painter's own clip: a frame that redraws a part of the panel must not draw the
     // text again over what it left as it was.
     painter.setClipRect(QRectF(0, 0, box.width(), box.height()), Qt::IntersectClip);
-    painter.setFont(qfont);
     painter.setPen(m_foregroundColor);
     double x = 0;
     if (m_alignment == Alignment::center) {
-        x = (box.width() - metrics.horizontalAdvance(m_string)) / 2;
+        if (!laid.advance) {
+            laid.advance = QFontMetricsF(laid.font).horizontalAdvance(laid.string);
+        }
+        x = (box.width() - *laid.advance) / 2;
     }
-    painter.drawText(QPointF(x, metrics.ascent()), m_string);
+    laid.layout.draw(&painter, QPointF(x, laid.lineTop));
     painter.restore();
 }
 

@@ -3,6 +3,12 @@
 #include "effects/EffectFont.h"
 #include "effects/Layer.h"
 
+#include <QFont>
+#include <QTextLayout>
+
+#include <memory>
+#include <optional>
+
 namespace plim {
 
 // A layer that draws one line of text, top-aligned in its bounds: the baseline sits one ascent
@@ -30,11 +36,25 @@ public:
     QRectF contentExtent() const override;
 
 private:
+    // The string shaped once for the font and direction it is drawn in: a paint draws the glyphs
+    // shaped then instead of shaping the string again.
+    struct LaidOut {
+        QString string;
+        QFont font;
+        Qt::LayoutDirection direction;
+        QTextLayout layout;
+        double lineTop;
+        // Measured the first time the text is centred.
+        std::optional<double> advance;
+    };
+    LaidOut& laidOut(const QFont& font, Qt::LayoutDirection direction) const;
+
     QString m_string;
     EffectFont m_font;
     QColor m_foregroundColor = Qt::white;
     Alignment m_alignment = Alignment::left;
     double m_contentsScale = 1;
+    mutable std::unique_ptr<LaidOut> m_laidOut;
 };
 
 } // namespace plim
