@@ -1,8 +1,8 @@
 // The overlay window on a real X server, over a window of one plain colour: where a compositing
 // manager (xcompmgr) blends windows, and on a bare desktop where none does, the screen shows the
 // overlay's outline and, inside and around it, the window below, never black; once the outline
-// shrinks within the window, nothing of the larger one. Sampled from a grab of the screen. Runs
-// inside the virtual desktop (scripts/vdesk).
+// shrinks within the window, nothing of the larger one; once it grows again, the grown outline.
+// Sampled from a grab of the screen. Runs inside the virtual desktop (scripts/vdesk).
 #include "X11DesktopFixture.h"
 #include "effects/OverlayWindow.h"
 #include "platform/linux/X11Workspace.h"
@@ -138,6 +138,28 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
                       << "): where the larger ring was " << std::hex << screen.pixel(477, 300) << " and "
                       << screen.pixel(350, 377) << ", inside it " << screen.pixel(420, 340) << ", the smaller ring "
                       << screen.pixel(337, 260) << " and " << screen.pixel(280, 297);
+        return;
+    }
+
+    // It grows again within the window: on a bare desktop the shape grows, and the X server
+    // exposes what it grew into; what shows there must be the ring as drawn, nowhere black.
+    ring = QSize(220, 140);
+    overlay.redraw(QRegion(0, 0, 260, 160));
+    const bool grown = waitFor([&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QRgb right = screen.pixel(437, 300);
+        const QRgb bottom = screen.pixel(350, 357);
+        const QRgb inside = screen.pixel(400, 330);
+        const QRgb beyond = screen.pixel(460, 370);
+        return isColour(right, outline) && isColour(bottom, outline) && qRed(inside) > 150 && qGreen(inside) > 150
+            && beyond == below;
+    });
+    if (!grown) {
+        const QString path = QDir::temp().filePath(QStringLiteral("overlay-grown-%1.png").arg(GetParam().name));
+        screen.save(path);
+        ADD_FAILURE() << "the screen does not show the grown ring (saved at " << path.toStdString() << "): its edges "
+                      << std::hex << screen.pixel(437, 300) << " and " << screen.pixel(350, 357) << ", inside it "
+                      << screen.pixel(400, 330) << ", beyond it " << screen.pixel(460, 370);
     }
 }
 
