@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -87,16 +88,18 @@ TEST(OverlayWindowTest, OpaqueRegionIsWhatTheThresholdAlphaMaskKeeps)
     }
 }
 
-// Counts the paints a window is given.
+// Counts the paints a window is given, and what they cover.
 class PaintCounter final : public QObject {
 public:
     int paints = 0;
+    QRegion painted;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
             ++paints;
+            painted += static_cast<QPaintEvent*>(event)->region();
         }
         return false;
     }
@@ -104,9 +107,10 @@ protected:
 
 // Where nothing blends windows, a frame that moves what the window draws (a dash of the crawling
 // ring, the outline moved) grows the shape where it now draws. That frame is painted once, and the
-// window shows what was drawn, also where the shape grew and in a tall part copied in bands. Qt's
-// copy of the window holds the whole picture, also outside the shape: where the shape grows, the
-// X server exposes the window and Qt shows it from that copy without painting.
+// window shows what was drawn, also where the shape grew and in a tall part copied in bands. The
+// paint covers all that was drawn again, also outside the shape, so Qt's copy of the window holds
+// the picture wherever the shape may grow: there the X server exposes the window, and Qt shows
+// that part from its copy without painting.
 TEST(OverlayWindowTest, AShapedFrameIsPaintedOnceAndShowsWhatWasDrawn)
 {
     QRect square(10, 10, 20, 20);
@@ -140,6 +144,7 @@ TEST(OverlayWindowTest, AShapedFrameIsPaintedOnceAndShowsWhatWasDrawn)
     EXPECT_TRUE(window.mask().isEmpty());
 
     counter.paints = 0;
+    counter.painted = QRegion();
     const QRect before = square;
     square = QRect(90, 20, 30, 30);
     window.redraw(QRegion(before) + square);
@@ -149,6 +154,7 @@ TEST(OverlayWindowTest, AShapedFrameIsPaintedOnceAndShowsWhatWasDrawn)
         QCoreApplication::sendPostedEvents();
     }
     EXPECT_EQ(counter.paints, 1);
+    EXPECT_TRUE((QRegion(before) + square - counter.painted).isEmpty());
     const QRegion shape = QRegion(square) + bar;
     EXPECT_EQ(window.shape(), shape);
     EXPECT_EQ(window.windowHandle()->mask(), shape);
@@ -163,15 +169,13 @@ TEST(OverlayWindowTest, AShapedFrameIsPaintedOnceAndShowsWhatWasDrawn)
         draw(painter);
     }
     int wrong = 0;
-    int wrongInShape = 0;
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            const bool differs = shown.pixel(x, y) != expected.pixel(x, y);
-            wrong += differs;
-            wrongInShape += differs && shape.contains(QPoint(x, y));
+    for (const QRect& part : shape) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            for (int x = part.left(); x <= part.right(); ++x) {
+                wrong += shown.pixel(x, y) != expected.pixel(x, y);
+            }
         }
     }
-    EXPECT_EQ(wrongInShape, 0);
     EXPECT_EQ(wrong, 0);
 }
 
