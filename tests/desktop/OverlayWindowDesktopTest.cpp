@@ -16,6 +16,12 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <functional>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <utility>
+
 namespace plim::x11test {
 namespace {
 
@@ -98,22 +104,42 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
     overlay.setGeometry(220, 220, 260, 160);
     overlay.show();
 
-    QImage screen;
-    const bool shown = waitFor([&] {
-        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    // Grabs the screen until `wrong` finds nothing wrong in it; otherwise saves the last grab and
+    // fails with what `wrong` said of it.
+    const auto screenShows = [&](const char* stage, const std::function<std::string(const QImage&)>& wrong) {
+        QImage screen;
+        std::string what;
+        if (waitFor([&] {
+                screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                what = wrong(screen);
+                return what.empty();
+            })) {
+            return true;
+        }
+        const QString path = QDir::temp().filePath(QStringLiteral("overlay-%1-%2.png")
+                .arg(QString::fromLatin1(stage).replace(QLatin1Char(' '), QLatin1Char('-')), QLatin1String(GetParam().name)));
+        screen.save(path);
+        ADD_FAILURE() << "the screen does not show " << stage << " (saved at " << path.toStdString() << "): " << what;
+        return false;
+    };
+    const auto hex = [](std::initializer_list<std::pair<const char*, QRgb>> pixels) {
+        std::ostringstream out;
+        for (const auto& [name, pixel] : pixels) {
+            out << name << " " << std::hex << pixel << "; ";
+        }
+        return out.str();
+    };
+
+    const bool shown = screenShows("the ring over the window below", [&](const QImage& screen) {
         const QRgb inside = screen.pixel(350, 300);
         const QRgb around = screen.pixel(210, 210);
         const QRgb ring = screen.pixel(222, 300);
         // Inside the ring: the window below, at most lightly tinted where it is blended.
-        return isColour(ring, outline) && isColour(around, below)
+        const bool right = isColour(ring, outline) && isColour(around, below)
             && std::abs(qRed(inside) - qRed(below)) <= 48 && qRed(inside) > 150 && qGreen(inside) > 150;
+        return right ? std::string() : hex({ { "inside", inside }, { "ring", ring }, { "around", around } });
     });
     if (!shown) {
-        const QString path = QDir::temp().filePath(QStringLiteral("overlay-%1.png").arg(GetParam().name));
-        screen.save(path);
-        ADD_FAILURE() << "the screen does not show the ring over the window below (saved at " << path.toStdString()
-                      << "): inside " << std::hex << screen.pixel(350, 300) << ", ring " << screen.pixel(222, 300)
-                      << ", around " << screen.pixel(210, 210);
         return;
     }
 
@@ -121,23 +147,19 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
     // the larger ring covered is redrawn, and nothing of it may stay on the screen.
     ring = QSize(120, 80);
     overlay.redraw(QRegion(0, 0, 260, 160));
-    const bool shrunk = waitFor([&] {
-        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const bool shrunk = screenShows("the smaller ring alone", [&](const QImage& screen) {
         const QRgb oldRight = screen.pixel(477, 300);
         const QRgb oldBottom = screen.pixel(350, 377);
         const QRgb oldInside = screen.pixel(420, 340);
         const QRgb newRight = screen.pixel(337, 260);
         const QRgb newBottom = screen.pixel(280, 297);
-        return oldRight == below && oldBottom == below && oldInside == below && isColour(newRight, outline)
-            && isColour(newBottom, outline);
+        const bool right = oldRight == below && oldBottom == below && oldInside == below
+            && isColour(newRight, outline) && isColour(newBottom, outline);
+        return right ? std::string()
+                     : hex({ { "where the larger ring was", oldRight }, { "and", oldBottom }, { "inside it", oldInside },
+                           { "the smaller ring", newRight }, { "and", newBottom } });
     });
     if (!shrunk) {
-        const QString path = QDir::temp().filePath(QStringLiteral("overlay-shrunk-%1.png").arg(GetParam().name));
-        screen.save(path);
-        ADD_FAILURE() << "the screen does not show the smaller ring alone (saved at " << path.toStdString()
-                      << "): where the larger ring was " << std::hex << screen.pixel(477, 300) << " and "
-                      << screen.pixel(350, 377) << ", inside it " << screen.pixel(420, 340) << ", the smaller ring "
-                      << screen.pixel(337, 260) << " and " << screen.pixel(280, 297);
         return;
     }
 
@@ -145,22 +167,16 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
     // exposes what it grew into; what shows there must be the ring as drawn, nowhere black.
     ring = QSize(220, 140);
     overlay.redraw(QRegion(0, 0, 260, 160));
-    const bool grown = waitFor([&] {
-        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    screenShows("the grown ring", [&](const QImage& screen) {
         const QRgb right = screen.pixel(437, 300);
         const QRgb bottom = screen.pixel(350, 357);
         const QRgb inside = screen.pixel(400, 330);
         const QRgb beyond = screen.pixel(460, 370);
-        return isColour(right, outline) && isColour(bottom, outline) && qRed(inside) > 150 && qGreen(inside) > 150
-            && beyond == below;
+        const bool shows = isColour(right, outline) && isColour(bottom, outline) && qRed(inside) > 150
+            && qGreen(inside) > 150 && beyond == below;
+        return shows ? std::string()
+                     : hex({ { "its edges", right }, { "and", bottom }, { "inside it", inside }, { "beyond it", beyond } });
     });
-    if (!grown) {
-        const QString path = QDir::temp().filePath(QStringLiteral("overlay-grown-%1.png").arg(GetParam().name));
-        screen.save(path);
-        ADD_FAILURE() << "the screen does not show the grown ring (saved at " << path.toStdString() << "): its edges "
-                      << std::hex << screen.pixel(437, 300) << " and " << screen.pixel(350, 357) << ", inside it "
-                      << screen.pixel(400, 330) << ", beyond it " << screen.pixel(460, 370);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OverlayWindowDesktopTest,
