@@ -265,7 +265,8 @@ void ShapeLayer::paintContent(QPainter& painter, double time) const
         length = std::max(length, 0.01);
     }
     const double phase = drawnDashPhase(time);
-    if (end >= 1 && !dashSegments().empty()) {
+    // A round cap would be drawn at both ends of every piece of a dash, not only at the dash's.
+    if (end >= 1 && m_lineCap != Qt::RoundCap && !dashSegments().empty()) {
         // Each dash as straight lines of a solid pen, which Qt rasterizes directly.
         const std::vector<QLineF> dashes = dashesAlong(dashSegments(), lengths, phase);
         painter.setPen(pen);
@@ -288,16 +289,12 @@ const std::vector<QLineF>& ShapeLayer::dashSegments() const
         return *m_dashSegments;
     }
     m_dashSegments.emplace();
-    // A path of several parts starts its dashes again at each; a line's round cap would be drawn
-    // at every segment's ends.
-    if (m_lineCap == Qt::RoundCap) {
-        return *m_dashSegments;
-    }
     // Flattened finer than Qt flattens a curve by default, so a round corner turns by a few
     // degrees at each point and stays round at twice the pixel density.
     constexpr double finer = 8;
     constexpr double sharpestTurn = 20;
     const QList<QPolygonF> parts = m_path.toSubpathPolygons(QTransform::fromScale(finer, finer));
+    // A path of several parts starts its dashes again at each.
     if (parts.size() != 1) {
         return *m_dashSegments;
     }

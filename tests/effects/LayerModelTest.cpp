@@ -270,6 +270,7 @@ TEST(LayerPainterTest, DashesAlongSegmentsLandWhereADashedStrokeOfThePathPutsThe
         double lineWidth;
         double phase;
         bool samePixels;
+        Qt::PenCapStyle cap = Qt::FlatCap;
     };
     const auto ring = [](QRectF rect, double radius) {
         QPainterPath path;
@@ -284,6 +285,8 @@ TEST(LayerPainterTest, DashesAlongSegmentsLandWhereADashedStrokeOfThePathPutsThe
         { "rounder, wider line", ring(QRectF(3, 3, 80, 42), 14), 3, -13, false },
         { "square corners", ring(QRectF(2.5, 3.25, 90, 40), 0), 2, -3, true },
         { "two rings", twoParts, 2, -3, true },
+        // Set after a first paint: a dash drawn in pieces would show a round cap at each joint.
+        { "round caps", ring(QRectF(2.5, 3.25, 90, 40), 5), 2, -3, true, Qt::RoundCap },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,6 +298,8 @@ TEST(LayerPainterTest, DashesAlongSegmentsLandWhereADashedStrokeOfThePathPutsThe
         MarchingAnts::styleOutline(*content);
         content->setLineWidth(c.lineWidth);
         content->setLineDashPhase(c.phase);
+        paint(*content, 0);
+        content->setLineCap(c.cap);
         const QImage drawn = paint(*content, 0);
 
         QImage stroked(drawn.size(), QImage::Format_ARGB32_Premultiplied);
