@@ -49,16 +49,17 @@ public:
     // The dash phase is drawn in whole points: a crawl moves the dashes a point at a time, and
     // the instants between two steps draw alike.
     bool drawsAlike(AnimatedProperty property, double time, double other) const override;
-    double drawnDashPhase(double time) const;
 
 protected:
     double modelValue(AnimatedProperty property) const override;
 
 private:
-    // The path as straight segments end to end, for a dashed line: Qt rasterizes dashed straight
-    // lines directly, where a dashed path is cut into a path of dashes that is then filled, at
-    // several times the cost; empty where the path is no single run of segments that turn gently
-    // enough to be drawn apart (a sharp corner would show the notch of a missing join).
+    double drawnDashPhase(double time) const;
+    // The path as straight segments end to end, along which a dashed line is cut into its dashes
+    // and drawn as straight lines of a solid pen: Qt rasterizes those directly, where it cuts a
+    // dashed path into a path of dash outlines and fills that, at several times the cost. Empty
+    // where the path is no single run of segments that turn gently enough to be drawn apart (a
+    // sharp corner would show the notch of a missing join).
     const std::vector<QLineF>& dashSegments() const;
 
     QPainterPath m_path;
