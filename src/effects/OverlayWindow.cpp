@@ -150,10 +150,8 @@ QRegion OverlayWindow::drawAside()
         // An empty shape would be no shape at all: the whole window would show.
         shape = QRegion(0, 0, 1, 1);
     }
-    if (!m_shaped || shape != m_shape) {
-        m_shape = shape;
-        m_shaped = true;
-    }
+    m_shape = shape;
+    m_shaped = true;
     applyShape();
     return asked;
 }
