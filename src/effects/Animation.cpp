@@ -132,6 +132,54 @@ bool Animation::drives(AnimatedProperty property) const
         tracks.begin(), tracks.end(), [&](const AnimationTrack& t) { return t.property == property; });
 }
 
+std::optional<double> Animation::nextStepAt(AnimatedProperty property, double time, double step) const
+{
+    const auto track = std::find_if(
+        tracks.begin(), tracks.end(), [&](const AnimationTrack& t) { return t.property == property; });
+    if (track == tracks.end() || timing != TimingFunction::linear || duration <= 0 || !(step > 0)
+        || isFinished(time)) {
+        return std::nullopt;
+    }
+    if (time < beginTime) {
+        // Nothing (or the first frame, held) until it begins.
+        return beginTime;
+    }
+    const double cycleStart = repeat == Repeat::indefinitely
+        ? beginTime + std::floor((time - beginTime) / duration) * duration
+        : beginTime;
+    const double progress = std::clamp((time - cycleStart) / duration, 0.0, 1.0);
+    const std::size_t count = std::min(track->values.size(), track->keyTimes.size());
+    // The straight piece of the cycle that `progress` lies on; past the last key time the value
+    // stays put until the cycle ends.
+    double segmentEnd = 1;
+    for (std::size_t i = 1; i < count; ++i) {
+        const double k0 = track->keyTimes[i - 1];
+        const double k1 = track->keyTimes[i];
+        if (progress >= k1 || k1 <= k0) {
+            continue;
+        }
+        if (progress < k0) {
+            segmentEnd = k0;
+            break;
+        }
+        const double v0 = track->values[i - 1];
+        const double v1 = track->values[i];
+        segmentEnd = k1;
+        if (v1 != v0) {
+            // Rounded, the value changes when it passes the half step on its way.
+            const double drawn = std::round(track->valueAt(progress) / step);
+            const double edge = (v1 > v0 ? drawn + 0.5 : drawn - 0.5) * step;
+            const double at = k0 + (edge - v0) / (v1 - v0) * (k1 - k0);
+            // (On the edge itself, the next instant may draw differently.)
+            if (at >= progress && at < k1) {
+                segmentEnd = at;
+            }
+        }
+        break;
+    }
+    return cycleStart + segmentEnd * duration;
+}
+
 bool Animation::isFinished(double time) const
 {
     return repeat == Repeat::once && time >= beginTime + std::max(duration, 0.0);

@@ -63,6 +63,12 @@ struct Animation {
 
     bool drives(AnimatedProperty property) const;
 
+    // For a value drawn in whole `step`s: the first instant after `time` at which the value of
+    // `property`, rounded to a step, may differ from what it is at `time` (a cycle's end counts,
+    // where the value jumps back). Absent when the animation does not drive the property or
+    // cannot tell (a timing that is not linear) and after its end.
+    std::optional<double> nextStepAt(AnimatedProperty property, double time, double step) const;
+
     // True once the animation can no longer apply: at or after its end.
     bool isFinished(double time) const;
 };

@@ -217,6 +217,11 @@ bool Layer::drawsAlike(AnimatedProperty, double, double) const
     return false;
 }
 
+std::optional<double> Layer::drawnStep(AnimatedProperty) const
+{
+    return std::nullopt;
+}
+
 void Layer::noteWrite()
 {
     ++m_writes;

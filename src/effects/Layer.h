@@ -112,6 +112,9 @@ public:
     // Whether the layer draws the same at the two instants as far as `property` goes, although
     // its value moved between them (a value drawn in steps); false when it cannot tell.
     virtual bool drawsAlike(AnimatedProperty property, double time, double other) const;
+    // The step in which the layer draws the value of `property`, when it draws it in steps (the
+    // instants within a step draw alike); absent when every change of the value shows.
+    virtual std::optional<double> drawnStep(AnimatedProperty property) const;
     // The animations on this layer itself, by key.
     const std::vector<std::pair<QString, Animation>>& animations() const { return m_animations; }
 

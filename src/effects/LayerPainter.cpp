@@ -176,6 +176,43 @@ std::optional<QRegion> LayerPainter::animatedRegion(
     return region;
 }
 
+std::optional<double> LayerPainter::nextChange(const Layer& content, double time)
+{
+    std::optional<double> soonest;
+    bool anyMoment = false;
+    const auto consider = [&](const Layer& layer, const auto& self) -> void {
+        for (const auto& [key, animation] : layer.animations()) {
+            if (anyMoment || animation.isFinished(time)) {
+                continue;
+            }
+            for (const AnimationTrack& track : animation.tracks) {
+                const std::optional<double> step = layer.drawnStep(track.property);
+                const std::optional<double> next
+                    = step ? animation.nextStepAt(track.property, time, *step) : std::nullopt;
+                if (!next) {
+                    anyMoment = true;
+                    return;
+                }
+                soonest = std::min(soonest.value_or(*next), *next);
+            }
+            if (animation.repeat == Repeat::once) {
+                const double end = animation.beginTime + animation.duration;
+                soonest = std::min(soonest.value_or(end), end);
+            }
+        }
+        for (const auto& sublayer : layer.sublayers()) {
+            if (!anyMoment) {
+                self(*sublayer, self);
+            }
+        }
+    };
+    consider(content, consider);
+    if (anyMoment) {
+        return std::nullopt;
+    }
+    return soonest;
+}
+
 void LayerPainter::paintPanelContent(QPainter& painter, const Layer& content, double height, double time)
 {
     painter.save();

@@ -37,6 +37,10 @@ public:
     // layers draw alike at both instants is left out.
     static std::optional<QRegion> animatedRegion(const Layer& content, double height, double time,
         QPointF offset = {}, std::optional<double> until = std::nullopt);
+
+    // The first instant after `time` at which an animation running in `content` may change its
+    // drawing, or end; absent when one may change it at any moment (a fade) or none runs.
+    static std::optional<double> nextChange(const Layer& content, double time);
 };
 
 } // namespace plim

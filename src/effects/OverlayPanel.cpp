@@ -268,11 +268,36 @@ bool OverlayPanel::isAnimating() const
 
 void OverlayPanel::ensureTicking()
 {
-    if (m_ticker.isValid() || !isVisible() || !isAnimating()) {
+    if (!isVisible() || !isAnimating()) {
         return;
     }
-    m_lastFrame = now();
-    m_ticker = m_environment.scheduler.main().repeat(frameInterval, frameInterval / 4, [this] { tick(); });
+    if (!m_ticker.isValid()) {
+        m_lastFrame = now();
+    }
+    scheduleFrame();
+}
+
+void OverlayPanel::scheduleFrame()
+{
+    const double t = now();
+    double due = m_lastFrame + frameInterval;
+    if (m_running) {
+        // Its last frame, at its end, shows where it stops.
+        due = std::min(due, std::max(m_running->beginTime + m_running->animation.duration, t));
+    } else if (const std::optional<double> change = LayerPainter::nextChange(*m_content, t)) {
+        // A whole millisecond on, so that the step has been taken when the timer fires.
+        due = std::max(due, *change + 0.001);
+    }
+    // A change of the content may bring the next frame forward, never put it off.
+    if (m_ticker.isValid() && m_frameDue <= due) {
+        return;
+    }
+    m_ticker.cancel();
+    m_frameDue = due;
+    m_ticker = m_environment.scheduler.main().postAfter(std::max(due - t, 0.0), [this] {
+        m_ticker = {};
+        tick();
+    });
 }
 
 void OverlayPanel::tick()
@@ -298,7 +323,9 @@ void OverlayPanel::tick()
         m_window->redraw(*changed);
     }
     m_lastFrame = t;
-    if (!isAnimating()) {
+    if (isVisible() && isAnimating()) {
+        scheduleFrame();
+    } else {
         m_ticker.cancel();
         m_ticker = {};
     }

@@ -95,6 +95,10 @@ private:
     void redrawContent();
     void contentChanged();
     void ensureTicking();
+    // Sets the ticker to the next frame that may change the drawing: a frame interval after the
+    // last one while something fades or moves, the instant the next step shows while the ants
+    // alone crawl, so the wait between two steps costs no wake-up.
+    void scheduleFrame();
     void tick();
     bool isAnimating() const;
     void registerWindow();
@@ -116,6 +120,8 @@ private:
     QSize m_surface;
     std::optional<Running> m_running;
     TaskHandle m_ticker;
+    // When the ticker's next frame is due.
+    double m_frameDue = 0;
     // The clock's uptime at the last frame the ticker drew.
     double m_lastFrame = 0;
 };

@@ -221,6 +221,11 @@ bool ShapeLayer::drawsAlike(AnimatedProperty property, double time, double other
     return property == AnimatedProperty::lineDashPhase && drawnDashPhase(time) == drawnDashPhase(other);
 }
 
+std::optional<double> ShapeLayer::drawnStep(AnimatedProperty property) const
+{
+    return property == AnimatedProperty::lineDashPhase ? std::optional<double>(1) : std::nullopt;
+}
+
 double ShapeLayer::drawnDashPhase(double time) const
 {
     return std::round(presentedValue(AnimatedProperty::lineDashPhase, time));

@@ -67,6 +67,53 @@ TEST(AnimationTest, ValuesOverTime)
     EXPECT_FALSE(linear.isFinished(10.19));
 }
 
+// A value drawn in steps needs a new frame only when its rounded value changes: the instant told
+// is where it first does, or where the piece of the cycle it lies on ends.
+TEST(AnimationTest, NextStepIsWhereTheRoundedValueFirstChanges)
+{
+    Animation looping = Animation::basic(AnimatedProperty::lineDashPhase, 0, -20, 0.6, 10);
+    looping.repeat = Repeat::indefinitely;
+    const Animation fading = Animation::basic(AnimatedProperty::opacity, 1, 0, 0.2, 10);
+    Animation eased = fading;
+    eased.timing = TimingFunction::easeOut;
+    const Animation rising = Animation::basic(AnimatedProperty::strokeEnd, -4, 0, 1, 0);
+    const Animation keyframes = Animation::group(
+        { AnimationTrack::keyframes(AnimatedProperty::transformScale, { 0.2, 1.2, 0 }, { 0, 0.35, 1 }) }, 1,
+        0);
+
+    struct Case {
+        const char* name;
+        const Animation& animation;
+        AnimatedProperty property;
+        double time;
+        double step;
+        std::optional<double> next;
+    };
+    const Case cases[] = {
+        { "at the begin, half a point on", looping, AnimatedProperty::lineDashPhase, 10, 1, 10.015 },
+        { "on a whole point", looping, AnimatedProperty::lineDashPhase, 10.3, 1, 10.315 },
+        { "in the fifth cycle", looping, AnimatedProperty::lineDashPhase, 12.55, 1, 12.565 },
+        { "in steps of two", looping, AnimatedProperty::lineDashPhase, 10, 2, 10.03 },
+        { "the last step runs to the cycle's end", looping, AnimatedProperty::lineDashPhase, 10.59, 1, 10.6 },
+        { "steps of a tenth", fading, AnimatedProperty::opacity, 10, 0.1, 10.01 },
+        { "before the begin", fading, AnimatedProperty::opacity, 9.5, 0.1, 10 },
+        { "on the edge of a step, the next instant", rising, AnimatedProperty::strokeEnd, 0.125, 1, 0.125 },
+        { "towards a key time", keyframes, AnimatedProperty::transformScale, 0, 1, 0.105 },
+        { "no step before the key time", keyframes, AnimatedProperty::transformScale, 0.3, 1, 0.35 },
+        { "after the end", fading, AnimatedProperty::opacity, 10.2, 0.1, std::nullopt },
+        { "eased", eased, AnimatedProperty::opacity, 10.1, 0.1, std::nullopt },
+        { "another property", fading, AnimatedProperty::strokeEnd, 10.1, 0.1, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<double> next = c.animation.nextStepAt(c.property, c.time, c.step);
+        ASSERT_EQ(next.has_value(), c.next.has_value());
+        if (next) {
+            EXPECT_NEAR(*next, *c.next, 1e-9);
+        }
+    }
+}
+
 TEST(LayerTest, FrameFollowsPositionAndAnchor)
 {
     Layer layer;

@@ -58,6 +58,16 @@ protected:
         return dynamic_cast<const OverlayWindow&>(panel.window()).shape();
     }
 
+    // Counts the paints of the window it filters.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+
     test::EffectsTestEnvironment env;
 };
 
@@ -290,14 +300,7 @@ TEST_F(OverlayPanelTest, TheAntsRepaintOncePerPointTheyCrawl)
     path.addRoundedRect(QRectF(1.5, 2.25, 116, 55), 5, 5);
     showCrawlingRing(panel, Rect(100, 200, 120, 60), path, std::nullopt, QColor(0, 120, 255));
 
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            paints += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     panel.window().installEventFilter(&counter);
     // Ten points, a third of one at a time: about 18 ticks of the panel's frame timer.
     const double tenPoints = MarchingAnts::duration * 10 / std::abs(MarchingAnts::phaseTravel);
@@ -308,6 +311,43 @@ TEST_F(OverlayPanelTest, TheAntsRepaintOncePerPointTheyCrawl)
     panel.window().removeEventFilter(&counter);
     EXPECT_GE(counter.paints, 9);
     EXPECT_LE(counter.paints, 11);
+}
+
+// Between two steps of the ants nothing changes, so nothing wakes the panel: it is woken when
+// they have crawled a point, and each time it is woken it repaints. A fade that begins meanwhile
+// brings its frames back at once.
+TEST_F(OverlayPanelTest, WhileTheAntsAloneCrawlThePanelWakesOncePerPoint)
+{
+    OverlayPanel panel(env.environment, Size { 120, 60 });
+    QPainterPath path;
+    path.addRoundedRect(QRectF(1.5, 2.25, 116, 55), 5, 5);
+    showCrawlingRing(panel, Rect(100, 200, 120, 60), path, std::nullopt, QColor(0, 120, 255));
+
+    PaintCounter counter;
+    panel.window().installEventFilter(&counter);
+    const double tenPoints = MarchingAnts::duration * 10 / std::abs(MarchingAnts::phaseTravel);
+    double waited = 0;
+    int wakeUps = 0;
+    for (;;) {
+        const std::optional<double> wait = env.platform.scheduler().secondsUntilNextTask();
+        ASSERT_TRUE(wait.has_value());
+        if (waited + *wait > tenPoints) {
+            break;
+        }
+        env.advance(*wait);
+        waited += *wait;
+        ++wakeUps;
+        QCoreApplication::processEvents();
+    }
+    panel.window().removeEventFilter(&counter);
+    EXPECT_GE(wakeUps, 9);
+    EXPECT_LE(wakeUps, 11);
+    EXPECT_GE(counter.paints, wakeUps - 1);
+
+    panel.animate(PanelAnimation { 0.2, TimingFunction::linear, 0.5, std::nullopt }, {});
+    const std::optional<double> wait = env.platform.scheduler().secondsUntilNextTask();
+    ASSERT_TRUE(wait.has_value());
+    EXPECT_LE(*wait, 1.0 / 60 + 1e-9);
 }
 
 // The window that kept its larger size must show nothing of what the content drew where it no
