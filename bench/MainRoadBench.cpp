@@ -82,6 +82,10 @@ constexpr int settleMilliseconds = 10000;
 // The plims of the memory benchmark, and after how many the first figure is taken.
 constexpr int memoryPlims = 500;
 constexpr int memoryWarmUp = 10;
+// The outline held still before the move loop: settled first, then measured over this many rounds
+// of the loop's own wait (about four seconds).
+constexpr double heldSettleSeconds = 0.3;
+constexpr int heldRounds = 120;
 
 // No screen reader to speak to in a benchmark.
 class SilentAnnouncer final : public AccessibilityAnnouncer {
@@ -786,10 +790,22 @@ void BM_PointerMoveToOutline(benchmark::State& state)
     std::vector<double> labelCalls;
     std::vector<double> textCalls;
     bool towardsLabel = true;
+    // What the outline costs while the pointer stays put (the ants crawling, whatever else keeps
+    // running), per second: the move loop pays it too, between and during its moves.
+    idle(heldSettleSeconds);
+    const double heldCpuBefore = processSeconds();
+    const Steady::time_point heldSince = Steady::now();
+    for (int round = 0; round < heldRounds; ++round) {
+        idle(PointerAimController::updateInterval);
+    }
+    const double heldCpuPerSecond
+        = (processSeconds() - heldCpuBefore) / secondsBetween(heldSince, Steady::now());
+    double loopSeconds = 0;
     for (auto _ : state) {
         // Counted from here: what the last move left to do in the background is part of its cost.
         const AtspiCallCounter::Counts callsBefore = program->calls();
         const double cpuBefore = processSeconds();
+        const Steady::time_point roundStart = Steady::now();
         // The aim redraws at most 30 times a second and leaves the rest to a trailing update;
         // waiting that out first measures the move itself, not the rate limit.
         idle(PointerAimController::updateInterval);
@@ -803,6 +819,7 @@ void BM_PointerMoveToOutline(benchmark::State& state)
         printTrace(towardsLabel ? "a move to the label" : "a move to the text view");
         state.SetIterationTime(secondsBetween(moved, shown));
         figures.cpuSeconds += processSeconds() - cpuBefore;
+        loopSeconds += secondsBetween(roundStart, Steady::now());
         const AtspiCallCounter::Counts now = program->calls();
         figures.waitedCalls.push_back(double(now.since(callsAtMove).total()));
         const AtspiCallCounter::Counts made = now.since(callsBefore);
@@ -822,6 +839,13 @@ void BM_PointerMoveToOutline(benchmark::State& state)
     }
     releaseAim();
     figures.report(state, "BM_PointerMoveToOutline", "per_move");
+    // Beside the CPU per move: what holding the outline still costs a second, and what a move costs
+    // beyond what the same time held still would have.
+    state.counters["held_cpu_ms_per_s"] = 1000 * heldCpuPerSecond;
+    if (figures.rounds > 0) {
+        state.counters["cpu_ms_per_move_beyond_held"]
+            = 1000 * (figures.cpuSeconds - heldCpuPerSecond * loopSeconds) / double(figures.rounds);
+    }
     state.counters["label_ms"] = 1000 * median(toLabel);
     state.counters["text_ms"] = 1000 * median(toText);
     state.counters["calls_waited_label"] = median(labelCalls);
