@@ -14,6 +14,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,12 @@ public:
         return window;
     }
     void map(xcb_window_t window) { xcb_map_window(m_connection, window); }
+    void unmap(xcb_window_t window) { xcb_unmap_window(m_connection, window); }
+    // Values in the order of their mask bits, as X takes them.
+    void configure(xcb_window_t window, std::uint16_t mask, const std::vector<std::uint32_t>& values)
+    {
+        xcb_configure_window(m_connection, window, mask, values.data());
+    }
     void destroy(xcb_window_t window) { xcb_destroy_window(m_connection, window); }
     // An empty input shape: the pointer goes through the window to what lies below.
     void letClicksThrough(xcb_window_t window)
@@ -153,6 +160,27 @@ protected:
         ASSERT_TRUE(process.waitForStarted(5000)) << program.toStdString();
     }
 
+    // Openbox on the second display, with no bindings of its own; false when it did not start.
+    bool startWindowManager()
+    {
+        if (!m_managerConfig.isValid()) {
+            return false;
+        }
+        QFile config(m_managerConfig.filePath(QStringLiteral("rc.xml")));
+        if (!config.open(QIODevice::WriteOnly)) {
+            return false;
+        }
+        config.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard></keyboard><mouse></mouse></openbox_config>
+)");
+        config.close();
+        m_manager.setProcessEnvironment(m_environment);
+        m_manager.start(QStringLiteral("openbox"),
+            { QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config.fileName() });
+        return m_manager.waitForStarted(5000)
+            && waitFor([&] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"); });
+    }
+
     // A root property of the second display as xprop prints it.
     QByteArray rootProperty(const char* name)
     {
@@ -167,6 +195,7 @@ protected:
     }
 
     QProcess m_server;
+    QTemporaryDir m_managerConfig;
     QProcess m_manager;
     QProcess m_client;
     QByteArray m_display;
@@ -178,18 +207,7 @@ TEST_F(AtspiX11WindowStackTest, AWindowManagerThatStartsLaterStillGivesTheStacki
     // Made on a display that no window manager has run on yet.
     AtspiX11WindowStack stack(m_display);
 
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QFile config(folder.filePath(QStringLiteral("rc.xml")));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard></keyboard><mouse></mouse></openbox_config>
-)");
-    config.close();
-    start(m_manager, QStringLiteral("openbox"),
-        { QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config.fileName() });
-    ASSERT_TRUE(waitFor([&] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"); }))
-        << "openbox did not start";
+    ASSERT_TRUE(startWindowManager()) << "openbox did not start";
     start(m_client, QStringLiteral(PLIM_QT_SAMPLE), {});
     // Once the manager has taken the window over, the root's own children are its frames, which
     // name no process: only the manager's list leads to the window of the sample.
@@ -309,6 +327,79 @@ TEST_F(AtspiX11WindowStackTest, ManyWindowsKeepTheirOrderFramesAndPidsWithoutThe
                                          << describe(windows) << "expected\n"
                                          << describe(expected);
         }
+    }
+}
+
+TEST_F(AtspiX11WindowStackTest, AStackAskedAgainShowsEveryChangeMadeSinceAsAFreshReadDoes)
+{
+    X11Client client(m_display);
+    ASSERT_TRUE(client.isConnected());
+    // Three overlapping windows, bottom to top, and a fourth not yet shown.
+    std::vector<xcb_window_t> shown;
+    for (int index = 0; index < 3; ++index) {
+        shown.push_back(client.create(Rect(20 + 60 * index, 30 + 40 * index, 200, 150), false));
+        client.setCardinals(shown.back(), "_NET_WM_PID", { std::uint32_t(2000 + index) });
+        client.map(shown.back());
+    }
+    const xcb_window_t later = client.create(Rect(300, 250, 80, 60), false);
+    client.setCardinals(later, "_NET_WM_PID", { 2100 });
+    client.sync();
+
+    AtspiX11WindowStack stack(m_display);
+    std::vector<AtspiStackedWindow> before = stack.frontToBack();
+    ASSERT_EQ(before.size(), 3u) << describe(before);
+
+    const auto fresh = [&] { return AtspiX11WindowStack(m_display).frontToBack(); };
+    const auto pidMoved = [&](ProcessId pid) {
+        return [&, pid](const std::vector<AtspiStackedWindow>& now) {
+            const auto find = [pid](const std::vector<AtspiStackedWindow>& windows) {
+                const auto found = std::find_if(windows.begin(), windows.end(),
+                    [pid](const AtspiStackedWindow& window) { return window.pid == pid; });
+                return found != windows.end() ? std::optional(found->frame) : std::nullopt;
+            };
+            return find(now) && find(now) != find(before);
+        };
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        // When the stack shows the change in full; a window manager takes its time.
+        std::function<bool(const std::vector<AtspiStackedWindow>&)> done;
+    };
+    const auto differs = [&](const std::vector<AtspiStackedWindow>& now) { return now != before; };
+    const Change changes[] = {
+        { "a window moved", [&] { client.configure(shown[0], XCB_CONFIG_WINDOW_X, { 25 }); }, differs },
+        { "a window resized", [&] { client.configure(shown[1], XCB_CONFIG_WINDOW_WIDTH, { 210 }); }, differs },
+        { "a window raised above the others",
+            [&] { client.configure(shown[0], XCB_CONFIG_WINDOW_STACK_MODE, { XCB_STACK_MODE_ABOVE }); }, differs },
+        { "a window unmapped", [&] { client.unmap(shown[2]); }, differs },
+        { "a window mapped", [&] { client.map(later); }, differs },
+        { "a window destroyed", [&] { client.destroy(later); }, differs },
+        { "a window mapped again", [&] { client.map(shown[2]); }, differs },
+        { "a window let clicks through", [&] { client.letClicksThrough(shown[1]); }, differs },
+        { "a window's pid changed", [&] { client.setCardinals(shown[0], "_NET_WM_PID", { 2200 }); }, differs },
+        { "a window manager framed the windows", [&] { ASSERT_TRUE(startWindowManager()) << "openbox did not start"; },
+            [&](const std::vector<AtspiStackedWindow>& now) {
+                return now.size() == 2 && std::all_of(now.begin(), now.end(), [](const AtspiStackedWindow& window) {
+                    return window.outerFrame != window.frame;
+                });
+            } },
+        // Its client is not among the root's children: only the frame around it is.
+        { "a framed client moved", [&] { client.configure(shown[0], XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, { 90, 120 }); },
+            pidMoved(ProcessId(2200)) },
+        { "a framed client resized", [&] { client.configure(shown[2], XCB_CONFIG_WINDOW_HEIGHT, { 100 }); },
+            differs },
+        { "a framed client's pid changed", [&] { client.setCardinals(shown[2], "_NET_WM_PID", { 2300 }); }, differs },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        client.sync();
+        ASSERT_TRUE(waitFor([&] { return change.done(fresh()); })) << "the change did not show:\n" << describe(fresh());
+        const std::vector<AtspiStackedWindow> kept = stack.frontToBack();
+        const std::vector<AtspiStackedWindow> read = fresh();
+        EXPECT_EQ(describe(kept), describe(read)) << "asked again, then read afresh";
+        before = read;
     }
 }
 

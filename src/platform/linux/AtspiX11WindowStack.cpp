@@ -91,6 +91,11 @@ AtspiX11WindowStack::AtspiX11WindowStack(const QByteArray& displayName)
     m_frameExtentsAtom = atom(connection, "_NET_FRAME_EXTENTS");
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection, &xcb_shape_id);
     m_hasShape = shape != nullptr && shape->present != 0;
+    // Every map, unmap, move, resize, restacking, creation, destruction and reparenting of the
+    // root's children (a window manager's frames among them), and every change of the root's
+    // properties (_NET_CLIENT_LIST_STACKING among them), tell the kept stack it may be stale.
+    const std::uint32_t rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &rootEvents);
 }
 
 AtspiX11WindowStack::~AtspiX11WindowStack()
@@ -102,13 +107,12 @@ AtspiX11WindowStack::~AtspiX11WindowStack()
 
 std::vector<AtspiStackedWindow> AtspiX11WindowStack::frontToBack()
 {
-    std::vector<AtspiStackedWindow> windows;
     if (m_connection == nullptr) {
-        return windows;
+        return {};
     }
-    // Called on every hit test from the desktop, so it costs two round trips whatever the number
-    // of windows: both lists asked at once, then every question about every window sent before
-    // any answer is waited on.
+    // Called on every hit test from the desktop, so it costs one round trip while nothing changed
+    // and two when something did, whatever the number of windows: both lists asked at once, then
+    // every question about every window sent before any answer is waited on.
     std::optional<xcb_get_property_cookie_t> listCookie;
     if (m_stackingAtom != XCB_ATOM_NONE) {
         listCookie = xcb_get_property(m_connection, 0, m_root, m_stackingAtom, XCB_ATOM_WINDOW, 0, 65536);
@@ -133,6 +137,42 @@ std::vector<AtspiStackedWindow> AtspiX11WindowStack::frontToBack()
         xcb_discard_reply(m_connection, treeCookie.sequence);
     }
 
+    // The server sends a client its events and answers in the order it makes them: an event of
+    // any change it carried out before it answered the list came in ahead of that answer, so a
+    // window moved just before this call is not missed. Which event it was does not matter.
+    bool changed = !m_kept;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        std::free(event);
+        changed = true;
+    }
+    if (xcb_connection_has_error(m_connection) != 0) {
+        m_kept.reset();
+        m_keptList.clear();
+        return {};
+    }
+    if (changed || stacked != m_keptList) {
+        m_kept = read(stacked);
+        m_keptList = std::move(stacked);
+    }
+    return *m_kept;
+}
+
+std::vector<AtspiStackedWindow> AtspiX11WindowStack::read(const std::vector<xcb_window_t>& stacked)
+{
+    // Selected before any question about a window, so that a change the answers miss comes as an
+    // event: its moves, resizes, maps and unmaps (a window manager's client is not among the
+    // root's children), its properties (_NET_WM_PID, _NET_FRAME_EXTENTS) and its input shape.
+    // A window that has gone answers with an error, which its other answers show as well; it is
+    // discarded rather than taken for a change, so a list that still names a gone window is kept.
+    const std::uint32_t windowEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    for (const xcb_window_t window : stacked) {
+        xcb_discard_reply(m_connection,
+            xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &windowEvents).sequence);
+        if (m_hasShape) {
+            xcb_discard_reply(m_connection, xcb_shape_select_input_checked(m_connection, window, 1).sequence);
+        }
+    }
+
     const auto property = [&](xcb_window_t window, xcb_atom_t name,
                               std::uint32_t length) -> std::optional<xcb_get_property_cookie_t> {
         if (name == XCB_ATOM_NONE) {
@@ -155,6 +195,7 @@ std::vector<AtspiStackedWindow> AtspiX11WindowStack::frontToBack()
         asked.push_back(questions);
     }
 
+    std::vector<AtspiStackedWindow> windows;
     for (const WindowQuestions& questions : asked) {
         const WindowAnswers window(m_connection, questions);
         if (!window.attributes || window.attributes->map_state != XCB_MAP_STATE_VIEWABLE

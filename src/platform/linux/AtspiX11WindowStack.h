@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 
+#include <optional>
+#include <vector>
+
 struct xcb_connection_t;
 
 namespace plim {
@@ -13,8 +16,10 @@ namespace plim {
 // only mapped windows that take pointer input (a click-through overlay, whose input shape is
 // empty, is not at any point), each with its frame on the root, that frame with the window
 // manager's decorations around it (_NET_FRAME_EXTENTS) and its _NET_WM_PID. Keeps a
-// connection of its own, so it never shares one with the interface thread. Not thread-safe: the
-// accessibility worker is its only caller.
+// connection of its own, so it never shares one with the interface thread, and so the events it
+// selects are its own: the last stack read is given again until an event of the root or of a
+// window it read says something may have changed. Not thread-safe: the accessibility worker is
+// its only caller.
 class AtspiX11WindowStack final : public AtspiWindowStack {
 public:
     // Connects to `displayName`, empty meaning the DISPLAY of the environment; an unusable
@@ -27,12 +32,18 @@ public:
     std::vector<AtspiStackedWindow> frontToBack() override;
 
 private:
+    std::vector<AtspiStackedWindow> read(const std::vector<unsigned>& stacked);
+
     xcb_connection_t* m_connection = nullptr;
     unsigned m_root = 0;
     unsigned m_stackingAtom = 0;
     unsigned m_pidAtom = 0;
     unsigned m_frameExtentsAtom = 0;
     bool m_hasShape = false;
+    // The list the last read started from (bottom to top) and what it made of it; none until a
+    // read, and none again once the connection broke.
+    std::vector<unsigned> m_keptList;
+    std::optional<std::vector<AtspiStackedWindow>> m_kept;
 };
 
 } // namespace plim
