@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #ifndef PLIM_QT_SAMPLE
 // Built without the tests, there is no sample window to measure.
@@ -113,11 +114,15 @@ void BM_HitTestFromDesktop(benchmark::State& state)
 }
 BENCHMARK(BM_HitTestFromDesktop)->Unit(benchmark::kMillisecond);
 
+enum class Between { nothing, oneWindowMoved };
+
 // The window stack read on every hit test from the desktop, with as many more small mapped
 // windows as a working desktop shows (made on a connection of the benchmark's own). Beside it,
 // the floor: the one round trip that no read of the stack can spare, the list of the root's
-// children on a bare connection.
-void BM_WindowStack(benchmark::State& state)
+// children on a bare connection. Unchanged between two calls, the stack is the one kept from the
+// last; with one window moved by a pixel before each call (untimed, and carried out by the server
+// before the call), every call reads it afresh.
+void windowStack(benchmark::State& state, Between between)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         state.SkipWithError("no virtual desktop");
@@ -130,17 +135,26 @@ void BM_WindowStack(benchmark::State& state)
         return;
     }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    std::vector<xcb_window_t> windows;
     for (int index = 0; index < state.range(0); ++index) {
         const xcb_window_t window = xcb_generate_id(connection);
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, std::int16_t(20 * index),
             std::int16_t(15 * index), 120, 80, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_map_window(connection, window);
+        windows.push_back(window);
     }
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    const auto sync = [&] { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); };
+    sync();
 
     AtspiX11WindowStack stack;
     bench::PairedLatency latency;
+    std::uint32_t nudge = 0;
     for (auto _ : state) {
+        if (between == Between::oneWindowMoved && !windows.empty()) {
+            nudge ^= 1;
+            xcb_configure_window(connection, windows.front(), XCB_CONFIG_WINDOW_X, &nudge);
+            sync();
+        }
         latency.time([&] { return stack.frontToBack().size(); },
             [&] {
                 xcb_query_tree_reply_t* tree
@@ -154,7 +168,12 @@ void BM_WindowStack(benchmark::State& state)
     // Its windows go with it.
     xcb_disconnect(connection);
 }
+
+void BM_WindowStack(benchmark::State& state) { windowStack(state, Between::nothing); }
 BENCHMARK(BM_WindowStack)->Arg(5)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+void BM_WindowStackMoved(benchmark::State& state) { windowStack(state, Between::oneWindowMoved); }
+BENCHMARK(BM_WindowStackMoved)->Arg(5)->Arg(30)->Unit(benchmark::kMicrosecond);
 
 void BM_CaptureWindow(benchmark::State& state)
 {
