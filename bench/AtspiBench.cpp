@@ -120,8 +120,8 @@ enum class Between { nothing, oneWindowMoved };
 // windows as a working desktop shows (made on a connection of the benchmark's own). Beside it,
 // the floor: the one round trip that no read of the stack can spare, the list of the root's
 // children on a bare connection. Unchanged between two calls, the stack is the one kept from the
-// last; with one window moved by a pixel before each call (untimed, and carried out by the server
-// before the call), every call reads it afresh.
+// last; with one window moved by a pixel before each call (outside the timed calls, and carried out
+// by the server before the call), every call reads it afresh.
 void windowStack(benchmark::State& state, Between between)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
