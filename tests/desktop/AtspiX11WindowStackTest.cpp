@@ -348,6 +348,11 @@ TEST_F(AtspiX11WindowStackTest, AStackAskedAgainShowsEveryChangeMadeSinceAsAFres
     AtspiX11WindowStack stack(m_display);
     std::vector<AtspiStackedWindow> before = stack.frontToBack();
     ASSERT_EQ(before.size(), 3u) << describe(before);
+    // The same, reading its notices as they come (on this thread's event loop, which runs while
+    // the test waits for each change) rather than when it is asked.
+    AtspiX11WindowStack following(m_display);
+    following.followChanges();
+    ASSERT_EQ(describe(following.frontToBack()), describe(before));
 
     const auto fresh = [&] { return AtspiX11WindowStack(m_display).frontToBack(); };
     const auto pidMoved = [&](ProcessId pid) {
@@ -396,9 +401,12 @@ TEST_F(AtspiX11WindowStackTest, AStackAskedAgainShowsEveryChangeMadeSinceAsAFres
         change.make();
         client.sync();
         ASSERT_TRUE(waitFor([&] { return change.done(fresh()); })) << "the change did not show:\n" << describe(fresh());
+        QCoreApplication::processEvents();
         const std::vector<AtspiStackedWindow> kept = stack.frontToBack();
+        const std::vector<AtspiStackedWindow> followed = following.frontToBack();
         const std::vector<AtspiStackedWindow> read = fresh();
         EXPECT_EQ(describe(kept), describe(read)) << "asked again, then read afresh";
+        EXPECT_EQ(describe(followed), describe(read)) << "its notices read as they came, then read afresh";
         before = read;
     }
 }

@@ -55,6 +55,7 @@ AtspiAccessibility::AtspiAccessibility(std::unique_ptr<AtspiWindowStack> windows
     m_worker.run<bool>(std::chrono::steady_clock::now() + housekeepingTime, [this] {
         m_focus = std::make_unique<AtspiFocusTracker>();
         m_windowWatch = std::make_unique<AtspiWindowWatch>(m_hitTest->windowMemory());
+        m_windows->followChanges();
         if (m_bus->isConnected()) {
             m_focus->start(*m_bus);
             m_windowWatch->start(*m_bus);
@@ -85,6 +86,7 @@ AtspiAccessibility::~AtspiAccessibility()
     m_worker.run<bool>(std::chrono::steady_clock::now() + housekeepingTime, [this] {
         m_focus.reset();
         m_windowWatch.reset();
+        m_windows->stopFollowingChanges();
         return true;
     });
 }

@@ -12,6 +12,11 @@ class AtspiWindowStack {
 public:
     virtual ~AtspiWindowStack() = default;
     virtual std::vector<AtspiStackedWindow> frontToBack() = 0;
+    // Called on the thread that asks for the stack, once its event loop runs: a stack told of its
+    // changes reads the notices as they come from then on, until it is told to stop (on that
+    // thread too). A stack that asks afresh every time has nothing to follow.
+    virtual void followChanges() {}
+    virtual void stopFollowingChanges() {}
 };
 
 } // namespace plim

@@ -1,5 +1,7 @@
 #include "platform/linux/AtspiX11WindowStack.h"
 
+#include <QSocketNotifier>
+
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace plim {
@@ -100,6 +103,7 @@ AtspiX11WindowStack::AtspiX11WindowStack(const QByteArray& displayName)
 
 AtspiX11WindowStack::~AtspiX11WindowStack()
 {
+    m_notices.reset();
     if (m_connection != nullptr) {
         xcb_disconnect(m_connection);
     }
@@ -140,11 +144,8 @@ std::vector<AtspiStackedWindow> AtspiX11WindowStack::frontToBack()
     // The server sends a client its events and answers in the order it makes them: an event of
     // any change it carried out before it answered the list came in ahead of that answer, so a
     // window moved just before this call is not missed. Which event it was does not matter.
-    bool changed = !m_kept;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-        std::free(event);
-        changed = true;
-    }
+    takeNotices();
+    const bool changed = std::exchange(m_noticed, false) || !m_kept;
     if (xcb_connection_has_error(m_connection) != 0) {
         m_kept.reset();
         m_keptList.clear();
@@ -155,6 +156,35 @@ std::vector<AtspiStackedWindow> AtspiX11WindowStack::frontToBack()
         m_keptList = std::move(stacked);
     }
     return *m_kept;
+}
+
+void AtspiX11WindowStack::takeNotices()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        std::free(event);
+        m_noticed = true;
+    }
+}
+
+void AtspiX11WindowStack::followChanges()
+{
+    if (m_connection == nullptr || m_notices) {
+        return;
+    }
+    m_notices = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+    QObject::connect(m_notices.get(), &QSocketNotifier::activated, [this] {
+        // Noted for the next hit test, which then reads afresh.
+        takeNotices();
+        if (xcb_connection_has_error(m_connection) != 0) {
+            // A broken connection stays readable: it is not watched any longer.
+            m_notices->setEnabled(false);
+        }
+    });
+}
+
+void AtspiX11WindowStack::stopFollowingChanges()
+{
+    m_notices.reset();
 }
 
 std::vector<AtspiStackedWindow> AtspiX11WindowStack::read(const std::vector<xcb_window_t>& stacked)

@@ -4,10 +4,13 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 #include <optional>
 #include <vector>
 
 struct xcb_connection_t;
+class QSocketNotifier;
 
 namespace plim {
 
@@ -30,9 +33,15 @@ public:
     AtspiX11WindowStack& operator=(const AtspiX11WindowStack&) = delete;
 
     std::vector<AtspiStackedWindow> frontToBack() override;
+    // The change notices are read as the server sends them, so none waits in the server for the
+    // next hit test, however long the aim is not used.
+    void followChanges() override;
+    void stopFollowingChanges() override;
 
 private:
     std::vector<AtspiStackedWindow> read(const std::vector<unsigned>& stacked);
+    // Takes every change notice that came, noting that one did.
+    void takeNotices();
 
     xcb_connection_t* m_connection = nullptr;
     unsigned m_root = 0;
@@ -44,6 +53,9 @@ private:
     // read, and none again once the connection broke.
     std::vector<unsigned> m_keptList;
     std::optional<std::vector<AtspiStackedWindow>> m_kept;
+    // A notice taken between two reads, and what takes them as they come.
+    bool m_noticed = false;
+    std::unique_ptr<QSocketNotifier> m_notices;
 };
 
 } // namespace plim
