@@ -21,18 +21,31 @@
 namespace plim {
 namespace {
 
-TEST(AnimationTest, ValuesOverTime)
-{
+// The animations the tests below read: a fade, the same eased, the ants' crawl and a scale through
+// three key frames.
+struct SampleAnimations {
+    SampleAnimations()
+    {
+        eased.timing = TimingFunction::easeOut;
+        looping.repeat = Repeat::indefinitely;
+    }
+
     Animation linear = Animation::basic(AnimatedProperty::opacity, 1, 0, 0.2, 10);
     Animation eased = linear;
-    eased.timing = TimingFunction::easeOut;
+    Animation looping = Animation::basic(AnimatedProperty::lineDashPhase, 0, -20, 0.6, 10);
+    Animation keyframes = Animation::group(
+        { AnimationTrack::keyframes(AnimatedProperty::transformScale, { 0.2, 1.2, 0 }, { 0, 0.35, 1 }) }, 1, 0);
+};
+
+TEST(AnimationTest, ValuesOverTime)
+{
+    const SampleAnimations samples;
+    const Animation& linear = samples.linear;
+    const Animation& eased = samples.eased;
     Animation filled = linear;
     filled.fillMode = FillMode::backwards;
-    Animation looping = Animation::basic(AnimatedProperty::lineDashPhase, 0, -20, 0.6, 10);
-    looping.repeat = Repeat::indefinitely;
-    const Animation keyframes = Animation::group(
-        { AnimationTrack::keyframes(AnimatedProperty::transformScale, { 0.2, 1.2, 0 }, { 0, 0.35, 1 }) }, 1,
-        0);
+    const Animation& looping = samples.looping;
+    const Animation& keyframes = samples.keyframes;
 
     struct Case {
         const char* name;
@@ -71,15 +84,12 @@ TEST(AnimationTest, ValuesOverTime)
 // is where it first does, or where the piece of the cycle it lies on ends.
 TEST(AnimationTest, NextStepIsWhereTheRoundedValueFirstChanges)
 {
-    Animation looping = Animation::basic(AnimatedProperty::lineDashPhase, 0, -20, 0.6, 10);
-    looping.repeat = Repeat::indefinitely;
-    const Animation fading = Animation::basic(AnimatedProperty::opacity, 1, 0, 0.2, 10);
-    Animation eased = fading;
-    eased.timing = TimingFunction::easeOut;
+    const SampleAnimations samples;
+    const Animation& looping = samples.looping;
+    const Animation& fading = samples.linear;
+    const Animation& eased = samples.eased;
+    const Animation& keyframes = samples.keyframes;
     const Animation rising = Animation::basic(AnimatedProperty::strokeEnd, -4, 0, 1, 0);
-    const Animation keyframes = Animation::group(
-        { AnimationTrack::keyframes(AnimatedProperty::transformScale, { 0.2, 1.2, 0 }, { 0, 0.35, 1 }) }, 1,
-        0);
 
     struct Case {
         const char* name;

@@ -52,6 +52,14 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A ring with its ants crawling and nothing else, over the whole of a 120 by 60 panel.
+    void showPlainRing(OverlayPanel& panel)
+    {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(1.5, 2.25, 116, 55), 5, 5);
+        showCrawlingRing(panel, Rect(100, 200, 120, 60), path, std::nullopt, QColor(0, 120, 255));
+    }
+
     // The shape the panel's window is cut to where nothing blends translucent windows.
     static QRegion shapeOf(const OverlayPanel& panel)
     {
@@ -293,39 +301,25 @@ TEST_F(OverlayPanelTest, AFrameOfTheAntsDrawsEveryPixelAsAWholeRepaintWould)
 
 // The dashes crawl a whole point at a time (about 33 steps a second): a frame between two steps
 // would draw what is on screen already, so the window is painted once a step, not once a tick.
-TEST_F(OverlayPanelTest, TheAntsRepaintOncePerPointTheyCrawl)
+// Nor does anything wake the panel between two steps: it is woken when the ants have crawled a
+// point, and each time it repaints. A fade that begins meanwhile brings its frames back at once.
+TEST_F(OverlayPanelTest, TheAntsWakeThePanelAndRepaintItOncePerPointTheyCrawl)
 {
     OverlayPanel panel(env.environment, Size { 120, 60 });
-    QPainterPath path;
-    path.addRoundedRect(QRectF(1.5, 2.25, 116, 55), 5, 5);
-    showCrawlingRing(panel, Rect(100, 200, 120, 60), path, std::nullopt, QColor(0, 120, 255));
-
+    showPlainRing(panel);
     PaintCounter counter;
     panel.window().installEventFilter(&counter);
-    // Ten points, a third of one at a time: about 18 ticks of the panel's frame timer.
     const double tenPoints = MarchingAnts::duration * 10 / std::abs(MarchingAnts::phaseTravel);
+    // Ten points, a third of one at a time.
     for (int step = 0; step < 30; ++step) {
         env.advance(tenPoints / 30);
         QCoreApplication::processEvents();
     }
-    panel.window().removeEventFilter(&counter);
     EXPECT_GE(counter.paints, 9);
     EXPECT_LE(counter.paints, 11);
-}
 
-// Between two steps of the ants nothing changes, so nothing wakes the panel: it is woken when
-// they have crawled a point, and each time it is woken it repaints. A fade that begins meanwhile
-// brings its frames back at once.
-TEST_F(OverlayPanelTest, WhileTheAntsAloneCrawlThePanelWakesOncePerPoint)
-{
-    OverlayPanel panel(env.environment, Size { 120, 60 });
-    QPainterPath path;
-    path.addRoundedRect(QRectF(1.5, 2.25, 116, 55), 5, 5);
-    showCrawlingRing(panel, Rect(100, 200, 120, 60), path, std::nullopt, QColor(0, 120, 255));
-
-    PaintCounter counter;
-    panel.window().installEventFilter(&counter);
-    const double tenPoints = MarchingAnts::duration * 10 / std::abs(MarchingAnts::phaseTravel);
+    // Ten more, from one wake-up of the panel to the next.
+    counter.paints = 0;
     double waited = 0;
     int wakeUps = 0;
     for (;;) {
