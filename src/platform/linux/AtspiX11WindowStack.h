@@ -5,7 +5,6 @@
 #include <QByteArray>
 
 #include <memory>
-
 #include <optional>
 #include <vector>
 
