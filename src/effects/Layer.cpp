@@ -1,6 +1,7 @@
 #include "effects/Layer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace plim {
 
@@ -212,9 +213,12 @@ std::optional<Layer::AnimatedArea> Layer::areaAnimatedBy(AnimatedProperty) const
     return std::nullopt;
 }
 
-bool Layer::drawsAlike(AnimatedProperty, double, double) const
+bool Layer::drawsAlike(AnimatedProperty property, double time, double other) const
 {
-    return false;
+    const std::optional<double> step = drawnStep(property);
+    return step
+        && std::round(presentedValue(property, time) / *step)
+        == std::round(presentedValue(property, other) / *step);
 }
 
 std::optional<double> Layer::drawnStep(AnimatedProperty) const

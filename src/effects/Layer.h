@@ -109,12 +109,12 @@ public:
         std::vector<QRectF> inner;
     };
     virtual std::optional<AnimatedArea> areaAnimatedBy(AnimatedProperty property) const;
-    // Whether the layer draws the same at the two instants as far as `property` goes, although
-    // its value moved between them (a value drawn in steps); false when it cannot tell.
-    virtual bool drawsAlike(AnimatedProperty property, double time, double other) const;
-    // The step in which the layer draws the value of `property`, when it draws it in steps (the
-    // instants within a step draw alike); absent when every change of the value shows.
+    // The step in which the layer draws the value of `property`, rounded to the nearest, when it
+    // draws it in steps; absent when every change of the value shows.
     virtual std::optional<double> drawnStep(AnimatedProperty property) const;
+    // Whether the layer draws the same at the two instants as far as `property` goes, although
+    // its value moved between them (within one drawn step); false when it cannot tell.
+    bool drawsAlike(AnimatedProperty property, double time, double other) const;
     // The animations on this layer itself, by key.
     const std::vector<std::pair<QString, Animation>>& animations() const { return m_animations; }
 

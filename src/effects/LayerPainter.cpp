@@ -161,6 +161,32 @@ bool addAnimatedArea(
     return true;
 }
 
+// Brings `soonest` forward to the first instant after `time` at which an animation running on
+// `layer` or below it may change the drawing, or end; false when one may change it at any moment.
+bool addNextChange(const Layer& layer, double time, std::optional<double>& soonest)
+{
+    const auto consider = [&soonest](double at) { soonest = std::min(soonest.value_or(at), at); };
+    for (const auto& [key, animation] : layer.animations()) {
+        if (animation.isFinished(time)) {
+            continue;
+        }
+        for (const AnimationTrack& track : animation.tracks) {
+            const std::optional<double> step = layer.drawnStep(track.property);
+            const std::optional<double> next
+                = step ? animation.nextStepAt(track.property, time, *step) : std::nullopt;
+            if (!next) {
+                return false;
+            }
+            consider(*next);
+        }
+        if (animation.repeat == Repeat::once) {
+            consider(animation.beginTime + animation.duration);
+        }
+    }
+    return std::all_of(layer.sublayers().begin(), layer.sublayers().end(),
+        [&](const auto& sublayer) { return addNextChange(*sublayer, time, soonest); });
+}
+
 } // namespace
 
 std::optional<QRegion> LayerPainter::animatedRegion(
@@ -179,35 +205,7 @@ std::optional<QRegion> LayerPainter::animatedRegion(
 std::optional<double> LayerPainter::nextChange(const Layer& content, double time)
 {
     std::optional<double> soonest;
-    bool anyMoment = false;
-    const auto consider = [&](const Layer& layer, const auto& self) -> void {
-        for (const auto& [key, animation] : layer.animations()) {
-            if (anyMoment || animation.isFinished(time)) {
-                continue;
-            }
-            for (const AnimationTrack& track : animation.tracks) {
-                const std::optional<double> step = layer.drawnStep(track.property);
-                const std::optional<double> next
-                    = step ? animation.nextStepAt(track.property, time, *step) : std::nullopt;
-                if (!next) {
-                    anyMoment = true;
-                    return;
-                }
-                soonest = std::min(soonest.value_or(*next), *next);
-            }
-            if (animation.repeat == Repeat::once) {
-                const double end = animation.beginTime + animation.duration;
-                soonest = std::min(soonest.value_or(end), end);
-            }
-        }
-        for (const auto& sublayer : layer.sublayers()) {
-            if (!anyMoment) {
-                self(*sublayer, self);
-            }
-        }
-    };
-    consider(content, consider);
-    if (anyMoment) {
+    if (!addNextChange(content, time, soonest)) {
         return std::nullopt;
     }
     return soonest;

@@ -216,11 +216,6 @@ std::optional<Layer::AnimatedArea> ShapeLayer::areaAnimatedBy(AnimatedProperty p
     return area;
 }
 
-bool ShapeLayer::drawsAlike(AnimatedProperty property, double time, double other) const
-{
-    return property == AnimatedProperty::lineDashPhase && drawnDashPhase(time) == drawnDashPhase(other);
-}
-
 std::optional<double> ShapeLayer::drawnStep(AnimatedProperty property) const
 {
     return property == AnimatedProperty::lineDashPhase ? std::optional<double>(1) : std::nullopt;

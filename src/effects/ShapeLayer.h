@@ -48,7 +48,6 @@ public:
     std::optional<AnimatedArea> areaAnimatedBy(AnimatedProperty property) const override;
     // The dash phase is drawn in whole points: a crawl moves the dashes a point at a time, and
     // the instants between two steps draw alike.
-    bool drawsAlike(AnimatedProperty property, double time, double other) const override;
     std::optional<double> drawnStep(AnimatedProperty property) const override;
 
 protected:
