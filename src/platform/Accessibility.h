@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace plim {
@@ -81,6 +82,19 @@ public:
     virtual AXError setAttributeValue(
         const AXUIElement& element, const QString& attribute, const AXValue& value)
         = 0;
+
+    // Runs `steps`, calls on this facility that belong together, where they cost the least: a
+    // backend that makes its calls on a thread of its own makes them all there in one hand-over,
+    // while the caller waits. `steps` must therefore touch nothing bound to the caller's thread.
+    // False, with nothing run, when the backend could not begin within `timeoutSeconds` (it is
+    // still busy with earlier calls); once begun, every call within keeps its own time-out. Here
+    // they run on the caller's thread.
+    virtual bool runTogether(double timeoutSeconds, const std::function<void()>& steps)
+    {
+        (void)timeoutSeconds;
+        steps();
+        return true;
+    }
 };
 
 } // namespace plim

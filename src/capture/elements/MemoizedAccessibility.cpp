@@ -247,4 +247,9 @@ AXError MemoizedAccessibility::setAttributeValue(
     return result;
 }
 
+bool MemoizedAccessibility::runTogether(double timeoutSeconds, const std::function<void()>& steps)
+{
+    return m_accessibility.runTogether(timeoutSeconds, steps);
+}
+
 } // namespace plim

@@ -53,6 +53,7 @@ public:
         const AXUIElement& element, const QString& attribute, const AXValue& parameter) override;
     AXError setAttributeValue(
         const AXUIElement& element, const QString& attribute, const AXValue& value) override;
+    bool runTogether(double timeoutSeconds, const std::function<void()>& steps) override;
 
 private:
     struct Known {

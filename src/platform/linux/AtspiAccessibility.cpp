@@ -311,6 +311,19 @@ AXError AtspiAccessibility::setAttributeValue(
     return result.error();
 }
 
+bool AtspiAccessibility::runTogether(double timeoutSeconds, const std::function<void()>& steps)
+{
+    // Without a bus, or at quit, every call within fails at once wherever it is made.
+    if (!m_bus->isConnected() || m_refusing) {
+        steps();
+        return true;
+    }
+    const Deadline startBy = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(timeoutSeconds));
+    return m_worker.runWhole(startBy, steps);
+}
+
 AXError AtspiAccessibility::write(AtspiObject& object, const QString& attribute, const AXValue& value)
 {
     if (const AXError alive = object.check(); alive != AXError::success) {

@@ -69,6 +69,8 @@ public:
         const AXUIElement& element, const QString& attribute, const AXValue& parameter) override;
     AXError setAttributeValue(
         const AXUIElement& element, const QString& attribute, const AXValue& value) override;
+    // The steps run on the worker thread, where every call within is made at once.
+    bool runTogether(double timeoutSeconds, const std::function<void()>& steps) override;
 
     // Sets the session's toolkit switch back to what it was before this object turned it on.
     void restoreToolkitSwitch();

@@ -53,6 +53,12 @@ public:
         return std::move(state->result);
     }
 
+    // Runs `steps` on the worker in one hand-over, the calls within running at once there. It
+    // must begin before `startBy`: false, with nothing run, when the worker is still busy then.
+    // Once begun, the caller waits for its end however long it takes, so `steps` may use what
+    // lives on the caller's stack; the calls within keep their own time-outs.
+    bool runWhole(Deadline startBy, const std::function<void()>& steps);
+
     bool isWorkerThread() const { return QThread::currentThread() == &m_thread; }
     // An object that lives on the worker thread.
     QObject* context() { return m_context.get(); }
@@ -62,6 +68,13 @@ private:
         std::mutex mutex;
         std::condition_variable done;
         std::optional<T> result;
+    };
+
+    struct WholeState {
+        enum class Phase { waiting, running, finished, dropped };
+        std::mutex mutex;
+        std::condition_variable changed;
+        Phase phase = Phase::waiting;
     };
 
     void post(std::function<void()> task);
