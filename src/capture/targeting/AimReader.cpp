@@ -5,15 +5,16 @@
 #include "capture/elements/AccessibilityFrames.h"
 #include "capture/elements/AccessibilityHitTest.h"
 #include "capture/elements/AccessibilityRoleHelpers.h"
+#include "capture/elements/AccessibilityStructure.h"
 #include "capture/elements/AccessibilitySwitches.h"
-#include "capture/targeting/AccessibilityTargetPeeks.h"
 #include "capture/elements/AccessibilityTargetSearch.h"
 #include "capture/elements/MemoizedAccessibility.h"
+#include "capture/elements/TextRangeTarget.h"
+#include "capture/media/SliderMemory.h"
+#include "capture/targeting/AccessibilityTargetPeeks.h"
 #include "capture/targeting/AccessibilityTextAim.h"
 #include "capture/targeting/AimCache.h"
 #include "capture/targeting/AimFollowUp.h"
-#include "capture/media/SliderMemory.h"
-#include "capture/elements/TextRangeTarget.h"
 #include "platform/AXReadMemo.h"
 #include "platform/AXReadMemoScope.h"
 #include "platform/Accessibility.h"
@@ -47,8 +48,13 @@ AimRead AimReader::aimRead(
     AXUIElement systemWide = ax.createSystemWide().remembering(read);
     systemWide.setMessagingTimeout(messagingTimeout);
     const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
-    const HitResult hit
-        = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, target, axPoint);
+    // The calls of each step below are made together: a backend that makes its calls on a
+    // thread of its own is handed each step once, not each call. What a step may touch there is
+    // the reads and what only reads (the workspace's own process, the screens, the clock, the
+    // role rules); the aim cache, the switches and the follow-up stay here, between steps.
+    HitResult hit = target ? HitResult::nothing() : HitResult::busy();
+    ax.runTogether(messagingTimeout,
+        [&] { hit = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, target, axPoint); });
 
     if (hit.kind == HitResult::Kind::busy) {
         // The outline of the last full read stays until a hit test succeeds or finds nothing.
@@ -75,14 +81,26 @@ AimRead AimReader::aimRead(
         // test saw of it is not worth keeping for the rest of the read.
         read->close();
     }
-    const AccessibilityTarget::Described described
-        = AccessibilityTarget::describedElement(ax, m_facilities.roleRules, element, axPoint);
-    const AXUIElement& d = described.element;
-    std::optional<Peek> peek = AccessibilityTarget::makePeek(ax, m_facilities.screens, d);
+    std::optional<AccessibilityTarget::Described> described;
+    std::optional<Peek> peek;
+    std::optional<TextRangeTarget::Aim> aim;
+    const auto describe = [&] {
+        described = AccessibilityTarget::describedElement(ax, m_facilities.roleRules, element, axPoint);
+        peek = AccessibilityTarget::makePeek(ax, m_facilities.screens, described->element);
+        aim = AccessibilityTarget::textAim(ax, m_facilities.clock, described->element, axPoint);
+        // The follow-up asks for the element's process and window first; they come with the rest.
+        if (ax.pid(described->element).toOptional() != m_facilities.workspace.currentProcessIdentifier()) {
+            (void)AccessibilityTarget::window(ax, described->element);
+        }
+    };
+    if (!ax.runTogether(messagingTimeout, describe)) {
+        // Still busy since the hit test: each call waits its own turn.
+        describe();
+    }
+    const AXUIElement& d = described->element;
 
     bool blank = false;
-    if (const std::optional<TextRangeTarget::Aim> aim
-        = AccessibilityTarget::textAim(ax, m_facilities.clock, d, axPoint)) {
+    if (aim) {
         if (aim->text.isEmpty()) {
             peek.reset();
             blank = true;
@@ -95,7 +113,8 @@ AimRead AimReader::aimRead(
     // Only a remembered player can widen the outline; without one its window is not looked up.
     if (const std::optional<Rect> media = m_facilities.sliders.records().empty()
             ? std::nullopt
-            : AccessibilityTarget::mediaFrame(ax, m_facilities.sliders, d, AccessibilityTarget::elementFrame(ax, d))) {
+            : AccessibilityTarget::mediaFrame(
+                ax, m_facilities.sliders, d, AccessibilityTarget::elementFrame(ax, d))) {
         const QString role = peek
             ? peek->role
             : shortRoleName(AccessibilityTarget::stringAttribute(ax, d, QStringLiteral("AXRole"))
@@ -104,7 +123,7 @@ AimRead AimReader::aimRead(
             peek ? peek->label : std::nullopt, false };
     }
 
-    cache.fill(AimCache::Entry { element, peek, described.settled, d, axPoint });
+    cache.fill(AimCache::Entry { element, peek, described->settled, d, axPoint });
     m_facilities.followUp.followUpAim(ax, d, !peek && !target, std::move(followUpCallback), screenPoint);
 
     if (peek) {
