@@ -333,6 +333,28 @@ void SimAccessibility::setTrusted(bool trusted)
     m_trusted = trusted;
 }
 
+bool SimAccessibility::runTogether(double timeoutSeconds, const std::function<void()>& steps)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_runsTogetherLeft) {
+            if (*m_runsTogetherLeft == 0) {
+                m_clock.advance(timeoutSeconds);
+                return false;
+            }
+            --*m_runsTogetherLeft;
+        }
+    }
+    steps();
+    return true;
+}
+
+void SimAccessibility::setRunsTogetherBegun(std::optional<int> count)
+{
+    std::lock_guard lock(m_mutex);
+    m_runsTogetherLeft = count;
+}
+
 void SimAccessibility::setHitTestError(std::optional<AXError> error)
 {
     std::lock_guard lock(m_mutex);

@@ -55,6 +55,9 @@ public:
         const AXUIElement& element, const QString& attribute, const AXValue& parameter) override;
     AXError setAttributeValue(
         const AXUIElement& element, const QString& attribute, const AXValue& value) override;
+    // Runs the steps here, unless the backend plays busy (setRunsTogetherBegun): then the clock
+    // moves on by the time-out and nothing runs.
+    bool runTogether(double timeoutSeconds, const std::function<void()>& steps) override;
 
     // Scripting. Names are the #names of the description; an unknown name throws
     // SimDescriptionError.
@@ -72,6 +75,9 @@ public:
     void setTrusted(bool trusted);
     // Makes every hit test fail with `error` (none: answer from the trees again).
     void setHitTestError(std::optional<AXError> error);
+    // Lets only the next `count` runs of calls together begin; the later ones find the backend
+    // still busy (none: every run begins).
+    void setRunsTogetherBegun(std::optional<int> count);
 
     // A fresh handle on the element, with no time-out of its own.
     AXUIElement element(const QString& name) const;
@@ -115,6 +121,7 @@ private:
     mutable SimCallLog m_log; // the trust check is logged too
     bool m_trusted = true;
     std::optional<AXError> m_hitTestError;
+    std::optional<int> m_runsTogetherLeft;
 };
 
 } // namespace plim::sim

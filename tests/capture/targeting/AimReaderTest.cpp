@@ -151,6 +151,31 @@ TEST_F(AimReaderTest, ABusyDesktopShowsTheLastOutlineUntilAHitTestFindsNothing)
     EXPECT_EQ(read(Point { 300, 300 }), AimRead {});
 }
 
+TEST_F(AimReaderTest, ABackendTooBusyToBeginAStepIsBusyAtTheHitAndAskedCallByCallAfterIt)
+{
+    // The text area's line as a read that begins both steps gives it.
+    const AimRead line = read(Point { 20, 205 });
+    ASSERT_TRUE(line.peek.has_value());
+    const AimRead save = read(Point { 20, 15 });
+    ASSERT_TRUE(save.peek.has_value());
+    sim().callLog().clear();
+
+    // The hit test cannot begin: the outline of the last read stays, and nothing is asked.
+    sim().setRunsTogetherBegun(0);
+    EXPECT_EQ(read(Point { 20, 205 }), (AimRead { save.peek, {} }));
+    for (const auto& call : sim().callLog().calls()) {
+        EXPECT_FALSE(
+            call.isRead() && call.operation != sim::SimAccessibilityCall::Operation::isProcessTrusted)
+            << call.element.toStdString() << " " << call.attributes.join(u',').toStdString();
+    }
+    EXPECT_EQ(m_cache.lastAim()->hit, sim().element(QStringLiteral("save")));
+
+    // The hit test begins, the description cannot: it is read call by call, to the same line.
+    sim().setRunsTogetherBegun(1);
+    EXPECT_EQ(read(Point { 20, 205 }), line);
+    EXPECT_EQ(nameOf(m_followUp.calls.back().described), QStringLiteral("area"));
+}
+
 TEST_F(AimReaderTest, MovingInsideASettledOutlineCostsOneHitTest)
 {
     const AimRead first = read(Point { 20, 15 });
