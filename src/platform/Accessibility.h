@@ -86,9 +86,9 @@ public:
     // Runs `steps`, calls on this facility that belong together, where they cost the least: a
     // backend that makes its calls on a thread of its own makes them all there in one hand-over,
     // while the caller waits. `steps` must therefore touch nothing bound to the caller's thread.
-    // False, with nothing run, when the backend could not begin within `timeoutSeconds` (it is
-    // still busy with earlier calls); once begun, every call within keeps its own time-out. Here
-    // they run on the caller's thread.
+    // False, with nothing run, when the backend could not begin within `timeoutSeconds` (0: its
+    // default time-out, as for an element), being still busy with earlier calls; once begun,
+    // every call within keeps its own time-out. Here they run on the caller's thread.
     virtual bool runTogether(double timeoutSeconds, const std::function<void()>& steps)
     {
         (void)timeoutSeconds;

@@ -52,6 +52,8 @@ AimRead AimReader::aimRead(
     // thread of its own is handed each step once, not each call. What a step may touch there is
     // the reads and what only reads (the workspace's own process, the screens, the clock, the
     // role rules); the aim cache, the switches and the follow-up stay here, between steps.
+    // A hit test that cannot begin is busy, as one that timed out (nothing, with a target to fall
+    // back on: its windows could not be read either).
     HitResult hit = target ? HitResult::nothing() : HitResult::busy();
     ax.runTogether(messagingTimeout,
         [&] { hit = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, target, axPoint); });

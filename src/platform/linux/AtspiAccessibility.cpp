@@ -25,13 +25,17 @@ namespace {
 // Set-up and tear-down calls that belong to no caller's request.
 constexpr auto housekeepingTime = std::chrono::seconds(3);
 
+// `seconds` from now; the default time-out when 0.
+AtspiBus::Deadline deadlineIn(double seconds)
+{
+    return std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
+            seconds > 0 ? seconds : AtspiAccessibility::defaultMessagingTimeout));
+}
+
 AtspiBus::Deadline deadlineFor(const AXUIElement& element)
 {
-    const double own = element.messagingTimeout();
-    const double seconds = own > 0 ? own : AtspiAccessibility::defaultMessagingTimeout;
-    return std::chrono::steady_clock::now()
-        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(seconds));
+    return deadlineIn(element.messagingTimeout());
 }
 
 AXUIElement handle(const AtspiElementRef& ref, const AXUIElement& from)
@@ -318,10 +322,7 @@ bool AtspiAccessibility::runTogether(double timeoutSeconds, const std::function<
         steps();
         return true;
     }
-    const Deadline startBy = std::chrono::steady_clock::now()
-        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(timeoutSeconds));
-    return m_worker.runWhole(startBy, steps);
+    return m_worker.runWhole(deadlineIn(timeoutSeconds), steps);
 }
 
 AXError AtspiAccessibility::write(AtspiObject& object, const QString& attribute, const AXValue& value)

@@ -339,7 +339,7 @@ bool SimAccessibility::runTogether(double timeoutSeconds, const std::function<vo
         std::lock_guard lock(m_mutex);
         if (m_runsTogetherLeft) {
             if (*m_runsTogetherLeft == 0) {
-                m_clock.advance(timeoutSeconds);
+                m_clock.advance(timeoutSeconds > 0 ? timeoutSeconds : defaultMessagingTimeout);
                 return false;
             }
             --*m_runsTogetherLeft;
