@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QImage;
+class QRegion;
 class QWindow;
 
 namespace plim {
@@ -22,6 +24,16 @@ public:
     // workspace. The window must be unregistered before it is destroyed.
     virtual void registerOverlayWindow(QWindow& window) = 0;
     virtual void unregisterOverlayWindow(QWindow& window) = 0;
+
+    // Shows `picture` on the registered `window` at once where it changed, without the toolkit's
+    // painting, and keeps it on the desktop's side, which repaints the window from it wherever it
+    // is exposed, until released; `shown` is what the window's shape lets through. False where
+    // the desktop cannot; the toolkit paints the window then.
+    virtual bool putOverlayPixels(
+        QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown)
+        = 0;
+    // Hands `window`'s painting back to the toolkit.
+    virtual void releaseOverlayPixels(QWindow& window) = 0;
 
     // Calls `handler` on the main queue after the displays change (added, removed, moved,
     // rescaled). The observation lasts as long as the token.

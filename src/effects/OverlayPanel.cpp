@@ -31,7 +31,8 @@ OverlayPanel::OverlayPanel(EffectsEnvironment& environment, Size contentSize)
     : m_environment(environment)
     , m_content(std::make_shared<Layer>())
     , m_window(std::make_unique<OverlayWindow>([this](QPainter& painter) { paintWindow(painter); },
-          [&preferences = environment.preferences] { return preferences.showsTranslucentWindows(); }))
+          [&preferences = environment.preferences] { return preferences.showsTranslucentWindows(); },
+          &environment.overlayHost))
     , m_frame(0, 0, contentSize.width, contentSize.height)
 {
     m_content->setAnchorPoint(Point { 0, 0 });

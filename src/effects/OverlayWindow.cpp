@@ -1,5 +1,8 @@
 #include "effects/OverlayWindow.h"
 
+#include "effects/OverlayHost.h"
+
+#include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
 #include <QPaintEvent>
@@ -12,12 +15,24 @@
 
 namespace plim {
 
-OverlayWindow::OverlayWindow(Painter painter, Translucency translucency)
+namespace {
+
+// A frame of a window the host draws: posted as Qt posts its own, after the events waiting.
+QEvent::Type hostFrameEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+} // namespace
+
+OverlayWindow::OverlayWindow(Painter painter, Translucency translucency, OverlayHost* host)
     : QWidget(nullptr,
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
             | Qt::WindowTransparentForInput | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
     , m_painter(std::move(painter))
     , m_translucency(std::move(translucency))
+    , m_host(host)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -36,24 +51,94 @@ void OverlayWindow::setShadow(bool shadow)
 void OverlayWindow::redraw()
 {
     m_wholeAsked = true;
-    update();
+    requestFrame(nullptr);
 }
 
 void OverlayWindow::redraw(const QRegion& part)
 {
     m_partsAsked += part;
-    update(part);
+    requestFrame(&part);
+}
+
+void OverlayWindow::requestFrame(const QRegion* part)
+{
+    if (m_byHost) {
+        if (isShaped()) {
+            // Not through Qt: its own frame would wait for the X server before it painted.
+            if (!m_framePosted) {
+                m_framePosted = true;
+                QCoreApplication::postEvent(this, new QEvent(hostFrameEvent()), Qt::LowEventPriority);
+            }
+            return;
+        }
+        handBack();
+    }
+    if (part != nullptr) {
+        update(*part);
+    } else {
+        update();
+    }
+}
+
+bool OverlayWindow::present(const QRegion& drawn)
+{
+    QWindow* handle = windowHandle();
+    if (m_host == nullptr || handle == nullptr) {
+        return false;
+    }
+    if (!m_host->putOverlayPixels(*handle, m_drawn, drawn, m_shape)) {
+        if (m_byHost) {
+            handBack();
+        }
+        return false;
+    }
+    m_byHost = true;
+    return true;
+}
+
+void OverlayWindow::handBack()
+{
+    m_byHost = false;
+    if (QWindow* handle = windowHandle()) {
+        m_host->releaseOverlayPixels(*handle);
+    }
+    // Qt's copy of the window holds what it painted before the host took over.
+    m_wholeAsked = true;
+    update();
+}
+
+void OverlayWindow::showEvent(QShowEvent* event)
+{
+    // Before the window is mapped, so that it never shows the picture it had when it was hidden.
+    if (m_byHost && isShaped()) {
+        present(drawAside());
+    }
+    QWidget::showEvent(event);
 }
 
 bool OverlayWindow::event(QEvent* event)
 {
+    if (event->type() == hostFrameEvent()) {
+        m_framePosted = false;
+        if (m_byHost && isVisible()) {
+            if (isShaped()) {
+                const QRegion drawn = drawAside();
+                if (!drawn.isEmpty()) {
+                    present(drawn);
+                }
+            } else {
+                handBack();
+            }
+        }
+        return true;
+    }
     // The picture is drawn aside and the window cut to it when Qt is about to paint, so that the
     // paint copies all that was drawn: the parts asked for lie within what Qt paints anyway, but a
     // frame that draws the whole picture (the first shaped one, one at a new size) may have been
     // asked for by a part alone.
     if (event->type() == QEvent::UpdateRequest && isVisible() && isShaped()) {
         const QRegion drawn = drawAside();
-        if (!drawn.isEmpty()) {
+        if (!drawn.isEmpty() && !present(drawn)) {
             // Outside a paint, this joins what the coming paint covers at once: the whole window
             // or the few rectangles of a band, never the many of the shape.
             update(drawn);
@@ -65,6 +150,9 @@ bool OverlayWindow::event(QEvent* event)
 void OverlayWindow::paintEvent(QPaintEvent* event)
 {
     if (!isShaped()) {
+        if (m_byHost) {
+            handBack();
+        }
         m_wholeAsked = false;
         m_partsAsked = QRegion();
         if (m_shaped) {
@@ -91,7 +179,7 @@ void OverlayWindow::paintEvent(QPaintEvent* event)
     // exposure with parts waiting) is drawn now; the rest of what Qt asks for (an exposure) is
     // shown as it was drawn.
     const QRegion drawn = drawAside();
-    if (!drawn.isEmpty()) {
+    if (!drawn.isEmpty() && !present(drawn)) {
         // Every pixel drawn aside reaches Qt's copy of the window, not only those within the
         // shape: where the shape grows, the X server exposes the window and Qt shows that part
         // from its copy without painting. What this paint does not cover is asked for now.

@@ -8,6 +8,8 @@
 
 namespace plim {
 
+class OverlayHost;
+
 // The top-level window under an overlay panel: frameless, translucent, never focused or
 // activated, letting every click through to the windows below, kept above other windows and
 // left alone by the window manager (so it shows on every workspace). It only paints what its
@@ -19,13 +21,20 @@ namespace plim {
 // what lies below shows around them. The widget itself knows no mask: Qt would clip every paint
 // to it, and a shape of a few hundred rectangles (the dashes of a ring) would make every paint
 // clear, copy and send that many.
+//
+// A shaped window given an overlay host that can take its pictures is drawn outside Qt's backing
+// store: each frame goes from the picture aside to the desktop, which keeps it and repaints the
+// window from it where it is exposed. Qt's copy costs a wait on the X server at every frame that
+// draws where the last one did (the ants' band, 33 times a second); this costs none. The window
+// goes back to Qt's painting when the desktop starts blending windows, or cannot take a picture.
 class OverlayWindow final : public QWidget {
 public:
     using Painter = std::function<void(QPainter&)>;
     // Asked at every paint: whether the desktop blends translucent windows now.
     using Translucency = std::function<bool()>;
 
-    OverlayWindow(Painter painter, Translucency translucency);
+    // `host`, if any, is where the window is registered and must outlive it.
+    OverlayWindow(Painter painter, Translucency translucency, OverlayHost* host = nullptr);
 
     // Turns the desktop's window shadow on or off; done before the native window exists.
     void setShadow(bool shadow);
@@ -44,10 +53,13 @@ public:
 
     // The shape the window is cut to; empty while it is not shaped.
     const QRegion& shape() const { return m_shape; }
+    // Whether the host shows the window's pictures now, not Qt.
+    bool isDrawnByHost() const { return m_byHost; }
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool isShaped() const { return m_translucency && !m_translucency(); }
@@ -56,9 +68,19 @@ private:
     QRegion drawAside();
     // Hands the shape to the native window, also to one Qt has made anew since.
     void applyShape();
+    // Asks for a frame: of the host while it draws the window, else of Qt (all of the window
+    // when `part` is absent).
+    void requestFrame(const QRegion* part);
+    // Has the host show what was drawn aside; false when it cannot.
+    bool present(const QRegion& drawn);
+    // Gives the window back to Qt's painting, all of it to be painted anew.
+    void handBack();
 
     Painter m_painter;
     Translucency m_translucency;
+    OverlayHost* m_host = nullptr;
+    bool m_byHost = false;
+    bool m_framePosted = false;
     bool m_shaped = false;
     QRegion m_shape;
     // What the shaped window drew last, kept so that a frame changing a part of it redraws that

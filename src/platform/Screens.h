@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+class QImage;
+class QRegion;
 class QWindow;
 
 namespace plim {
@@ -48,6 +50,20 @@ public:
     // unregistered before it is destroyed. Registering twice counts once.
     virtual void registerOverlayWindow(QWindow& window) = 0;
     virtual void unregisterOverlayWindow(QWindow& window) = 0;
+
+    // Shows `picture` (32-bit, the size of the registered overlay `window`) on that window at
+    // once, beside the toolkit's painting, where it changed (`changed`, window pixels); `shown`:
+    // the pixels the window's shape lets through. From the first such picture until release, the
+    // desktop keeps what the window shows and repaints it itself wherever it is exposed. False
+    // where the backend cannot (the toolkit paints the window then); the default cannot.
+    virtual bool putOverlayPixels(
+        QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown)
+    {
+        (void)window, (void)picture, (void)changed, (void)shown;
+        return false;
+    }
+    // Hands `window` back to the toolkit, which is told that all of it is exposed.
+    virtual void releaseOverlayPixels(QWindow& window) { (void)window; }
 
     // The frame height of the first screen, 0 without screens: the H of the flip between the
     // accessibility space and the screen space.

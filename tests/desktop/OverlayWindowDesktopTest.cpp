@@ -2,8 +2,12 @@
 // manager (xcompmgr) blends windows, and on a bare desktop where none does, the screen shows the
 // overlay's outline and, inside and around it, the window below, never black; once the outline
 // shrinks within the window, nothing of the larger one; once it grows again, the grown outline.
+// Painted by Qt, or given to the X11 backend to show. Where the backend shows it: uncovered after
+// another window lay over it, it shows again; shown again after it was hidden and redrawn, it shows
+// the new outline alone; once a compositing manager starts, Qt paints it again, blended.
 // Sampled from a grab of the screen. Runs inside the virtual desktop (scripts/vdesk).
 #include "X11DesktopFixture.h"
+#include "effects/OverlayHost.h"
 #include "effects/OverlayWindow.h"
 #include "platform/linux/X11Workspace.h"
 
@@ -28,6 +32,32 @@ namespace {
 struct CompositorCase {
     const char* name;
     bool compositor;
+    // Whether the window is given to the X11 backend to show.
+    bool byBackend;
+};
+
+// The program's overlay host, on the fixture's screens.
+class ScreensHost final : public OverlayHost {
+public:
+    explicit ScreensHost(Screens& screens)
+        : m_screens(screens)
+    {
+    }
+    void registerOverlayWindow(QWindow& window) override { m_screens.registerOverlayWindow(window); }
+    void unregisterOverlayWindow(QWindow& window) override { m_screens.unregisterOverlayWindow(window); }
+    bool putOverlayPixels(
+        QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown) override
+    {
+        return m_screens.putOverlayPixels(window, picture, changed, shown);
+    }
+    void releaseOverlayPixels(QWindow& window) override { m_screens.releaseOverlayPixels(window); }
+    ObserverToken observeScreenChanges(std::function<void()> handler) override
+    {
+        return m_screens.observeScreenChanges(std::move(handler));
+    }
+
+private:
+    Screens& m_screens;
 };
 
 class OverlayWindowDesktopTest : public X11DesktopFixture, public ::testing::WithParamInterface<CompositorCase> {
@@ -66,13 +96,16 @@ protected:
 
 TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
 {
+    const bool haveCompositor = !QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty();
+    const auto startCompositor = [&] {
+        m_compositor.start(QStringLiteral("xcompmgr"), {});
+        return m_compositor.waitForStarted(5000) && waitFor([&] { return m_workspace->compositesWindows(); });
+    };
     if (GetParam().compositor) {
-        if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()) {
+        if (!haveCompositor) {
             GTEST_SKIP() << "xcompmgr is not installed (scripts/setup installs it)";
         }
-        m_compositor.start(QStringLiteral("xcompmgr"), {});
-        ASSERT_TRUE(m_compositor.waitForStarted(5000));
-        ASSERT_TRUE(waitFor([&] { return m_workspace->compositesWindows(); })) << "xcompmgr never took over";
+        ASSERT_TRUE(startCompositor()) << "xcompmgr never took over";
     } else {
         ASSERT_FALSE(m_workspace->compositesWindows()) << "a compositing manager runs on the bare desktop";
     }
@@ -89,6 +122,7 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
 
     // A ring 6 pixels wide, and a faint tint inside it that a bare desktop cannot blend.
     QSize ring(260, 160);
+    ScreensHost host(*m_screens);
     OverlayWindow overlay(
         [&](QPainter& painter) {
             const int w = ring.width();
@@ -100,8 +134,17 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
             painter.fillRect(QRect(0, 0, 6, h), QColor(outline));
             painter.fillRect(QRect(w - 6, 0, 6, h), QColor(outline));
         },
-        [&] { return m_workspace->compositesWindows(); });
+        [&] { return m_workspace->compositesWindows(); }, GetParam().byBackend ? &host : nullptr);
     overlay.setGeometry(220, 220, 260, 160);
+    overlay.winId();
+    if (GetParam().byBackend) {
+        host.registerOverlayWindow(*overlay.windowHandle());
+    }
+    struct Unregister {
+        ScreensHost& host;
+        OverlayWindow& overlay;
+        ~Unregister() { host.unregisterOverlayWindow(*overlay.windowHandle()); }
+    } unregister { host, overlay };
     overlay.show();
 
     // Grabs the screen until `wrong` finds nothing wrong in it; otherwise saves the last grab and
@@ -167,7 +210,7 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
     // exposes what it grew into; what shows there must be the ring as drawn, nowhere black.
     ring = QSize(220, 140);
     overlay.redraw(QRegion(0, 0, 260, 160));
-    screenShows("the grown ring", [&](const QImage& screen) {
+    const auto grownRing = [&](const QImage& screen) {
         const QRgb right = screen.pixel(437, 300);
         const QRgb bottom = screen.pixel(350, 357);
         const QRgb inside = screen.pixel(400, 330);
@@ -176,11 +219,72 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
             && qGreen(inside) > 150 && beyond == below;
         return shows ? std::string()
                      : hex({ { "its edges", right }, { "and", bottom }, { "inside it", inside }, { "beyond it", beyond } });
+    };
+    if (!screenShows("the grown ring", grownRing)) {
+        return;
+    }
+    EXPECT_EQ(overlay.isDrawnByHost(), GetParam().byBackend && !GetParam().compositor);
+    if (!overlay.isDrawnByHost()) {
+        return;
+    }
+
+    // A window over the ring, then gone: the X server exposes the ring again, which nobody redraws.
+    QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    cover.setGeometry(180, 180, 340, 240);
+    cover.setAutoFillBackground(true);
+    palette.setColor(QPalette::Window, QColor(qRgb(40, 200, 60)));
+    cover.setPalette(palette);
+    cover.show();
+    const bool covered = screenShows("the window over the ring", [&](const QImage& screen) {
+        const QRgb over = screen.pixel(437, 300);
+        return isColour(over, qRgb(40, 200, 60)) ? std::string() : hex({ { "over the ring", over } });
     });
+    if (!covered) {
+        return;
+    }
+    cover.hide();
+    if (!screenShows("the ring uncovered", grownRing)) {
+        return;
+    }
+
+    // Hidden, redrawn smaller, shown again: the smaller ring alone, never the one it had.
+    overlay.hide();
+    ring = QSize(120, 80);
+    overlay.redraw(QRegion(0, 0, 260, 160));
+    overlay.show();
+    if (!screenShows("the smaller ring shown again", [&](const QImage& screen) {
+            const QRgb oldRight = screen.pixel(437, 300);
+            const QRgb newRight = screen.pixel(337, 260);
+            const bool right = oldRight == below && isColour(newRight, outline);
+            return right ? std::string()
+                         : hex({ { "where the larger ring was", oldRight }, { "the ring", newRight } });
+        })) {
+        return;
+    }
+
+    // A compositing manager starts: the next frame is Qt's again, and the tint blends.
+    if (!haveCompositor) {
+        return;
+    }
+    ASSERT_TRUE(startCompositor()) << "xcompmgr never took over";
+    ring = QSize(220, 140);
+    overlay.redraw(QRegion(0, 0, 260, 160));
+    screenShows("the ring blended", [&](const QImage& screen) {
+        const QRgb right = screen.pixel(437, 300);
+        const QRgb inside = screen.pixel(400, 330);
+        const QRgb beyond = screen.pixel(460, 370);
+        const bool shows
+            = isColour(right, outline) && inside != below && qRed(inside) > 150 && beyond == below;
+        return shows ? std::string()
+                     : hex({ { "its edge", right }, { "inside it", inside }, { "beyond it", beyond } });
+    });
+    EXPECT_FALSE(overlay.isDrawnByHost());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OverlayWindowDesktopTest,
-    ::testing::Values(CompositorCase { "bare", false }, CompositorCase { "composited", true }),
+    ::testing::Values(CompositorCase { "bare", false, false }, CompositorCase { "composited", true, false },
+        CompositorCase { "bare_by_backend", false, true },
+        CompositorCase { "composited_by_backend", true, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -49,6 +49,9 @@ public:
 
     void registerOverlayWindow(QWindow& window) override;
     void unregisterOverlayWindow(QWindow& window) override;
+    // The toolkit paints every window here.
+    bool putOverlayPixels(QWindow&, const QImage&, const QRegion&, const QRegion&) override { return false; }
+    void releaseOverlayPixels(QWindow&) override { }
     ObserverToken observeScreenChanges(std::function<void()> handler) override;
 
     const std::set<QWindow*>& registered() const { return m_registered; }

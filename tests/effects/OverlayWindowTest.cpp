@@ -1,4 +1,5 @@
 #include "effects/OverlayWindow.h"
+#include "effects/OverlayHost.h"
 
 #include <QBackingStore>
 #include <QBitmap>
@@ -177,6 +178,107 @@ TEST(OverlayWindowTest, AShapedFrameIsPaintedOnceAndShowsWhatWasDrawn)
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// A host that shows pictures while it can, and keeps what it was handed.
+class RecordingHost final : public OverlayHost {
+public:
+    struct Put {
+        QImage picture;
+        QRegion changed;
+        QRegion shown;
+    };
+    bool takes = true;
+    std::vector<Put> puts;
+    int releases = 0;
+
+    void registerOverlayWindow(QWindow&) override { }
+    void unregisterOverlayWindow(QWindow&) override { }
+    bool putOverlayPixels(
+        QWindow&, const QImage& picture, const QRegion& changed, const QRegion& shown) override
+    {
+        if (takes) {
+            puts.push_back(Put { picture.copy(), changed, shown });
+        }
+        return takes;
+    }
+    void releaseOverlayPixels(QWindow&) override { ++releases; }
+    ObserverToken observeScreenChanges(std::function<void()>) override { return {}; }
+};
+
+// A shaped window whose host takes its pictures hands it each frame, the part asked for alone,
+// with its shape, and paints nothing itself; once the desktop blends windows, or the host can take
+// no more, the window is handed back and painted.
+TEST(OverlayWindowTest, AHostThatTakesItsPicturesIsHandedEveryFrameUntilItCannot)
+{
+    QRect square(10, 10, 20, 20);
+    bool blends = false;
+    RecordingHost host;
+    OverlayWindow window([&](QPainter& painter) { painter.fillRect(square, QColor(255, 0, 0)); },
+        [&] { return blends; }, &host);
+    window.setGeometry(100, 100, 140, 60);
+    PaintCounter counter;
+    window.installEventFilter(&counter);
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (host.puts.empty() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(host.puts.empty());
+    EXPECT_TRUE(window.isDrawnByHost());
+    EXPECT_EQ(host.puts.front().changed, QRegion(window.rect()));
+    EXPECT_EQ(host.puts.back().shown, QRegion(square));
+
+    const QRect before = square;
+    square = QRect(90, 20, 30, 30);
+    const std::size_t putsBefore = host.puts.size();
+    counter.paints = 0;
+    window.redraw(QRegion(before) + square);
+    window.redraw(square);
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_EQ(host.puts.size(), putsBefore + 1);
+    const RecordingHost::Put& frame = host.puts.back();
+    EXPECT_EQ(frame.changed, QRegion(before) + square);
+    EXPECT_EQ(frame.shown, QRegion(square));
+    EXPECT_EQ(window.shape(), QRegion(square));
+    EXPECT_EQ(frame.picture.pixel(square.center()), qRgb(255, 0, 0));
+    EXPECT_EQ(qAlpha(frame.picture.pixel(before.center())), 0);
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(host.releases, 0);
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } handBacks[] = {
+        { "the desktop blends windows", [&] { blends = true; } },
+        { "the host can take no more", [&] { host.takes = false; } },
+    };
+    for (const auto& handBack : handBacks) {
+        SCOPED_TRACE(handBack.name);
+        blends = false;
+        host.takes = true;
+        // Taken by the host again at the next frame Qt paints while shaped.
+        window.update();
+        waited.restart();
+        while (!window.isDrawnByHost() && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(window.isDrawnByHost());
+        const int releases = host.releases;
+        handBack.change();
+        counter.paints = 0;
+        window.redraw(square);
+        waited.restart();
+        while (counter.paints == 0 && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(window.isDrawnByHost());
+        EXPECT_EQ(host.releases, releases + 1);
+        EXPECT_GT(counter.paints, 0);
+    }
 }
 
 } // namespace

@@ -24,6 +24,17 @@ void PlatformEffects::Host::unregisterOverlayWindow(QWindow& window)
     m_screens.unregisterOverlayWindow(window);
 }
 
+bool PlatformEffects::Host::putOverlayPixels(
+    QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown)
+{
+    return m_screens.putOverlayPixels(window, picture, changed, shown);
+}
+
+void PlatformEffects::Host::releaseOverlayPixels(QWindow& window)
+{
+    m_screens.releaseOverlayPixels(window);
+}
+
 ObserverToken PlatformEffects::Host::observeScreenChanges(std::function<void()> handler)
 {
     return m_screens.observeScreenChanges(std::move(handler));

@@ -32,6 +32,9 @@ private:
         }
         void registerOverlayWindow(QWindow& window) override;
         void unregisterOverlayWindow(QWindow& window) override;
+        bool putOverlayPixels(
+            QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown) override;
+        void releaseOverlayPixels(QWindow& window) override;
         ObserverToken observeScreenChanges(std::function<void()> handler) override;
 
     private:

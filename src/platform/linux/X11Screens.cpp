@@ -1,6 +1,7 @@
 #include "platform/linux/X11Screens.h"
 
 #include "platform/linux/X11Connection.h"
+#include "platform/linux/X11OverlayPixels.h"
 #include "platform/linux/X11RootEvents.h"
 
 #include <QGuiApplication>
@@ -171,8 +172,33 @@ void X11Screens::registerOverlayWindow(QWindow& window)
 
 void X11Screens::unregisterOverlayWindow(QWindow& window)
 {
+    if (m_pixels) {
+        m_pixels->forget(window);
+    }
     std::lock_guard lock(m_overlayMutex);
     m_overlays.erase(&window);
+}
+
+bool X11Screens::putOverlayPixels(
+    QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown)
+{
+    {
+        std::lock_guard lock(m_overlayMutex);
+        if (m_overlays.count(&window) == 0) {
+            return false;
+        }
+    }
+    if (!m_pixels) {
+        m_pixels = std::make_unique<X11OverlayPixels>();
+    }
+    return m_pixels->put(window, picture, changed, shown);
+}
+
+void X11Screens::releaseOverlayPixels(QWindow& window)
+{
+    if (m_pixels) {
+        m_pixels->release(window);
+    }
 }
 
 std::vector<QWindow*> X11Screens::overlayWindows() const

@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace plim {
 
 class X11Connection;
+class X11OverlayPixels;
 class X11RootEvents;
 
 // The displays and windows of an X11 desktop. Monitors come from RandR (the primary one first),
@@ -40,6 +42,9 @@ public:
     ObserverToken observeScreenChanges(std::function<void()> handler) override;
     void registerOverlayWindow(QWindow& window) override;
     void unregisterOverlayWindow(QWindow& window) override;
+    bool putOverlayPixels(
+        QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown) override;
+    void releaseOverlayPixels(QWindow& window) override;
 
     // The arrangement as last read, for the other X11 backends.
     X11ScreenGeometry geometry() const;
@@ -60,6 +65,8 @@ private:
     mutable std::optional<X11ScreenGeometry> m_geometry;
     mutable std::mutex m_overlayMutex;
     std::map<QWindow*, std::pair<QPointer<QWindow>, std::uint32_t>> m_overlays;
+    // Made at the first picture put on an overlay (Qt's connection exists by then).
+    std::unique_ptr<X11OverlayPixels> m_pixels;
     std::shared_ptr<std::map<int, std::function<void()>>> m_observers
         = std::make_shared<std::map<int, std::function<void()>>>();
     int m_nextObserver = 0;

@@ -1,0 +1,248 @@
+#include "platform/linux/X11OverlayPixels.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace plim {
+
+namespace {
+
+xcb_connection_t* qtConnection()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+bool isPixelPicture(const QImage& picture)
+{
+    return picture.depth() == 32 && !picture.isNull();
+}
+
+// Whether the server keeps pixels of `depth` as 32 bits, least significant byte first, with the
+// colours of `visual` in the bytes QImage uses.
+bool serverTakesOurPixels(xcb_connection_t* connection, std::uint8_t depth, xcb_visualid_t visual)
+{
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        return false;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
+        return false;
+    }
+    bool thirtyTwoBits = false;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem != 0;
+         xcb_format_next(&formats)) {
+        if (formats.data->depth == depth) {
+            thirtyTwoBits = formats.data->bits_per_pixel == 32;
+        }
+    }
+    if (!thirtyTwoBits) {
+        return false;
+    }
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem != 0; xcb_screen_next(&screens)) {
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem != 0;
+             xcb_depth_next(&depths)) {
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem != 0;
+                 xcb_visualtype_next(&visuals)) {
+                if (visuals.data->visual_id == visual) {
+                    return visuals.data->red_mask == 0xff0000 && visuals.data->green_mask == 0xff00
+                        && visuals.data->blue_mask == 0xff;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+X11OverlayPixels::X11OverlayPixels()
+    : m_connection(qtConnection())
+{
+    if (m_connection == nullptr) {
+        return;
+    }
+    // In 4-byte units; with BIG-REQUESTS far more than any picture needs at once.
+    m_maxRequestBytes = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11OverlayPixels::~X11OverlayPixels()
+{
+    if (m_connection == nullptr) {
+        return;
+    }
+    for (auto& [window, target] : m_targets) {
+        drop(target);
+    }
+    for (const auto& [depth, context] : m_contexts) {
+        xcb_free_gc(m_connection, context);
+    }
+    xcb_flush(m_connection);
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->removeNativeEventFilter(this);
+    }
+}
+
+X11OverlayPixels::Target X11OverlayPixels::inspect(std::uint32_t native) const
+{
+    Target target;
+    target.window = native;
+    xcb_get_geometry_reply_t* geometry
+        = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, native), nullptr);
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        m_connection, xcb_get_window_attributes(m_connection, native), nullptr);
+    if (geometry != nullptr && attributes != nullptr) {
+        target.depth = geometry->depth;
+        target.eventMask = attributes->your_event_mask;
+        target.suits = serverTakesOurPixels(m_connection, geometry->depth, attributes->visual);
+    }
+    std::free(geometry);
+    std::free(attributes);
+    return target;
+}
+
+std::uint32_t X11OverlayPixels::graphicsContext(std::uint8_t depth, std::uint32_t drawable)
+{
+    // A context serves every drawable of its depth on the screen.
+    const auto found = m_contexts.find(depth);
+    if (found != m_contexts.end()) {
+        return found->second;
+    }
+    const xcb_gcontext_t context = xcb_generate_id(m_connection);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(m_connection, context, drawable, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    m_contexts.emplace(depth, context);
+    return context;
+}
+
+bool X11OverlayPixels::put(
+    QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown)
+{
+    if (m_connection == nullptr || !isPixelPicture(picture) || window.devicePixelRatio() != 1) {
+        return false;
+    }
+    const auto native = std::uint32_t(window.winId());
+    Target& target = m_targets[&window];
+    if (target.window != native) {
+        drop(target);
+        target = inspect(native);
+    }
+    if (!target.suits) {
+        return false;
+    }
+    const QRect whole(QPoint(0, 0), picture.size());
+    const bool fresh = target.pixmap == 0 || target.size != picture.size();
+    if (fresh) {
+        const xcb_pixmap_t old = target.pixmap;
+        target.pixmap = xcb_generate_id(m_connection);
+        target.size = picture.size();
+        xcb_create_pixmap(m_connection, target.depth, target.pixmap, native, std::uint16_t(picture.width()),
+            std::uint16_t(picture.height()));
+        const std::uint32_t background = target.pixmap;
+        if (old == 0) {
+            // The server answers every exposure from the background from now on.
+            const std::uint32_t values[]
+                = { background, target.eventMask & ~std::uint32_t(XCB_EVENT_MASK_EXPOSURE) };
+            xcb_change_window_attributes(
+                m_connection, native, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
+        } else {
+            xcb_change_window_attributes(m_connection, native, XCB_CW_BACK_PIXMAP, &background);
+            xcb_free_pixmap(m_connection, old);
+        }
+    }
+    // What shows and has not been sent: where it changed, or all of it in a new pixmap.
+    for (const QRect& part : (fresh ? shown : changed & shown) & whole) {
+        send(target, picture, part);
+    }
+    for (const QRect& part : fresh ? QRegion(whole) : changed& whole) {
+        xcb_clear_area(m_connection, 0, native, std::int16_t(part.x()), std::int16_t(part.y()),
+            std::uint16_t(part.width()), std::uint16_t(part.height()));
+    }
+    xcb_flush(m_connection);
+    return true;
+}
+
+void X11OverlayPixels::send(const Target& target, const QImage& picture, const QRect& part)
+{
+    const xcb_gcontext_t context = graphicsContext(target.depth, target.pixmap);
+    const std::size_t rowBytes = std::size_t(part.width()) * 4;
+    // A request holds its own header (6 words) beside the rows.
+    const int rowsAtOnce = std::max<int>(1, int((m_maxRequestBytes - 24) / rowBytes));
+    for (int top = part.top(); top <= part.bottom(); top += rowsAtOnce) {
+        const int rows = std::min(rowsAtOnce, part.bottom() + 1 - top);
+        m_rows.resize(std::size_t(part.width()) * std::size_t(rows));
+        for (int row = 0; row < rows; ++row) {
+            std::memcpy(m_rows.data() + std::size_t(row) * std::size_t(part.width()),
+                picture.constScanLine(top + row) + std::size_t(part.left()) * 4, rowBytes);
+        }
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, target.pixmap, context,
+            std::uint16_t(part.width()), std::uint16_t(rows), std::int16_t(part.left()), std::int16_t(top), 0,
+            target.depth, std::uint32_t(m_rows.size() * 4),
+            reinterpret_cast<const std::uint8_t*>(m_rows.data()));
+    }
+}
+
+void X11OverlayPixels::release(QWindow& window)
+{
+    const auto found = m_targets.find(&window);
+    if (found == m_targets.end()) {
+        return;
+    }
+    Target& target = found->second;
+    if (target.pixmap != 0 && target.window == std::uint32_t(window.winId())) {
+        const std::uint32_t values[] = { XCB_BACK_PIXMAP_NONE, target.eventMask };
+        xcb_change_window_attributes(
+            m_connection, target.window, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
+        // Exposes the whole window, so Qt paints all of it.
+        xcb_clear_area(m_connection, 1, target.window, 0, 0, 0, 0);
+    }
+    drop(target);
+    m_targets.erase(found);
+    xcb_flush(m_connection);
+}
+
+void X11OverlayPixels::forget(QWindow& window)
+{
+    const auto found = m_targets.find(&window);
+    if (found == m_targets.end()) {
+        return;
+    }
+    drop(found->second);
+    m_targets.erase(found);
+    xcb_flush(m_connection);
+}
+
+void X11OverlayPixels::drop(Target& target)
+{
+    if (target.pixmap != 0) {
+        // The window keeps its background until it changes: a freed pixmap lives on in it.
+        xcb_free_pixmap(m_connection, target.pixmap);
+        target.pixmap = 0;
+    }
+}
+
+bool X11OverlayPixels::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_EXPOSE) {
+        return false;
+    }
+    // An exposure sent before the window was taken over (or by another client): the server has
+    // already painted it from the background.
+    const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+    return std::any_of(m_targets.begin(), m_targets.end(),
+        [&](const auto& entry) { return entry.second.pixmap != 0 && entry.second.window == expose->window; });
+}
+
+} // namespace plim

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class QWindow;
+struct xcb_connection_t;
+
+namespace plim {
+
+// Puts the pictures of our own overlay windows on the screen without Qt's backing store, on Qt's
+// own connection (so they follow the shapes Qt sends for the same windows).
+//
+// A window drawn this way gets a pixmap of its size on the server, set as its background: each
+// picture is written into it where it changed and shows, and the window is cleared to it there.
+// The server then repaints the window from that pixmap wherever it is exposed (a window above it
+// moves away, its shape grows), so the window is no longer sent exposures: Qt, whose backing
+// store no longer holds what shows, never repaints from it. Once released, the window is Qt's
+// again: its background and exposures are as Qt made them, and the server exposes all of it.
+//
+// Only for 32-bit pixels in the server's order (depth 24 or 32, 8 bits a colour, least significant
+// byte first, as QImage keeps its 32-bit formats on this machine) and a device pixel ratio of 1;
+// `put` answers false for any other window, which Qt then paints. Main thread only.
+class X11OverlayPixels final : public QAbstractNativeEventFilter {
+public:
+    X11OverlayPixels();
+    ~X11OverlayPixels() override;
+    X11OverlayPixels(const X11OverlayPixels&) = delete;
+    X11OverlayPixels& operator=(const X11OverlayPixels&) = delete;
+
+    // Shows `picture` (the window's size, 32-bit) on `window` where it changed (`changed`,
+    // window pixels); `shown` is what the window's shape lets through, the only pixels sent. The
+    // first picture of a window, and the first at a new size, is sent wherever it shows. False
+    // when the window cannot be drawn this way, and nothing was sent.
+    bool put(QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown);
+    // Hands `window` back to Qt; nothing for a window never put.
+    void release(QWindow& window);
+    // Drops what is kept for `window` (about to be destroyed, or its native window made anew).
+    void forget(QWindow& window);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    struct Target {
+        std::uint32_t window = 0;
+        std::uint32_t pixmap = 0;
+        std::uint8_t depth = 0;
+        bool suits = false;
+        QSize size;
+        // The window's event mask as Qt set it, given back on release.
+        std::uint32_t eventMask = 0;
+    };
+
+    // Reads whether `native` can take our pixels, and the facts a target keeps.
+    Target inspect(std::uint32_t native) const;
+    std::uint32_t graphicsContext(std::uint8_t depth, std::uint32_t drawable);
+    void send(const Target& target, const QImage& picture, const QRect& part);
+    void drop(Target& target);
+
+    xcb_connection_t* m_connection = nullptr;
+    std::size_t m_maxRequestBytes = 0;
+    std::map<QWindow*, Target> m_targets;
+    std::map<std::uint8_t, std::uint32_t> m_contexts;
+    std::vector<std::uint32_t> m_rows;
+};
+
+} // namespace plim
