@@ -1,5 +1,7 @@
 #include "platform/linux/X11Connection.h"
 
+#include <QGuiApplication>
+
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
@@ -150,6 +152,12 @@ void X11Connection::flush() const
     if (isValid()) {
         xcb_flush(m_connection);
     }
+}
+
+xcb_connection_t* qtConnection()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
 }
 
 } // namespace plim

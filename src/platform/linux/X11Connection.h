@@ -53,4 +53,8 @@ private:
     mutable std::map<QByteArray, std::uint32_t> m_atoms;
 };
 
+// Qt's own connection, which its windows' requests and events go through; null without a Qt GUI
+// application on X11. Main thread, as Qt uses it.
+xcb_connection_t* qtConnection();
+
 } // namespace plim

@@ -1,7 +1,8 @@
 #include "platform/linux/X11OverlayPixels.h"
 
+#include "platform/linux/X11Connection.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -13,12 +14,6 @@
 namespace plim {
 
 namespace {
-
-xcb_connection_t* qtConnection()
-{
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 bool isPixelPicture(const QImage& picture)
 {

@@ -112,12 +112,6 @@ QList<X11PasteboardTypes::ItemLayout> foreignLayout(X11SelectionReader& reader)
     return X11PasteboardTypes::layout(formats, uriList);
 }
 
-xcb_connection_t* qtConnection()
-{
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 // Qt follows the owners of the selections through XFixes only where the server has it.
 bool serverHasXFixes()
 {
