@@ -2,6 +2,8 @@
 
 #include "effects/Layer.h"
 
+#include <QBrush>
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace plim {
 
@@ -63,6 +66,56 @@ void LayerPainter::paint(QPainter& painter, const Layer& layer, double time)
     painter.restore();
 }
 
+namespace {
+
+// Fills `path` a band of rows at a time on an image of the band over the same pixels as `image`,
+// the device `painter` paints on. Qt rasterizes a path over the whole of its device, whatever the
+// clip, so a band of a tall device would cost as much as the whole fill; a band's own image holds
+// that work to its rows. Its painter paints as `painter` does: the same transform moved up to the
+// band, hints, composition, opacity, brush origin and clip.
+void fillByBandImages(QPainter& painter, QImage& image, const QPainterPath& path, const QBrush& brush,
+    int top, int bottom, int bandRows)
+{
+    std::optional<QRegion> clip;
+    if (painter.hasClipping()) {
+        // In the device's pixels: our painters clip to regions of whole pixels, which come back
+        // as they were set.
+        painter.save();
+        painter.resetTransform();
+        clip = painter.clipRegion();
+        painter.restore();
+    }
+    const QTransform transform = painter.worldTransform();
+    top = std::max(top, 0);
+    bottom = std::min(bottom, image.height());
+    // Writable without a copy: the painter made the image its own when it began.
+    uchar* const bits = image.bits();
+    for (int y = top; y < bottom; y += bandRows) {
+        const QRect rows(0, y, image.width(), std::min(bandRows, bottom - y));
+        QRegion part;
+        if (clip) {
+            part = *clip & rows;
+            if (part.isEmpty()) {
+                continue;
+            }
+        }
+        QImage band(bits + std::ptrdiff_t(y) * image.bytesPerLine(), rows.width(), rows.height(),
+            image.bytesPerLine(), image.format());
+        QPainter on(&band);
+        on.setRenderHints(painter.renderHints());
+        on.setCompositionMode(painter.compositionMode());
+        on.setOpacity(painter.opacity());
+        if (clip) {
+            on.setClipRegion(part.translated(0, -y));
+        }
+        on.setWorldTransform(transform * QTransform::fromTranslate(0, -y));
+        on.setBrushOrigin(painter.brushOrigin());
+        on.fillPath(path, brush);
+    }
+}
+
+} // namespace
+
 void LayerPainter::fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush)
 {
     const QTransform transform = painter.worldTransform();
@@ -76,6 +129,14 @@ void LayerPainter::fillPath(QPainter& painter, const QPainterPath& path, const Q
     if (area.isEmpty() || bottom - top <= 2 * fillBandRows || engine == nullptr
         || engine->type() != QPaintEngine::Raster) {
         painter.fillPath(path, brush);
+        return;
+    }
+    QPaintDevice* const device = painter.device();
+    // A solid colour only: a gradient's colours are stepped from the device's rows, and would
+    // come out a shade apart on a band's own image.
+    if (brush.style() == Qt::SolidPattern && device->devType() == QInternal::Image
+        && device->devicePixelRatio() == 1 && painter.deviceTransform() == transform) {
+        fillByBandImages(painter, *static_cast<QImage*>(device), path, brush, top, bottom, fillBandRows);
         return;
     }
     // Cut by rows of the device, whatever the transform: a pixel's coverage does not depend on

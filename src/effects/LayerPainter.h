@@ -25,7 +25,8 @@ public:
 
     // Fills `path` as QPainter::fillPath does, with the same pixels. A tall shape is filled a band
     // of rows at a time: Qt hands a translucent fill of many rows to its thread pool, in pieces,
-    // and waking the pool's threads costs more than an overlay's fills.
+    // and waking the pool's threads costs more than an overlay's fills. On an image each band is
+    // painted through an image of its own rows, so the path is rasterized over those rows only.
     static void fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush);
     // The height of a band.
     static constexpr int fillBandRows = 16;

@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,20 @@ QPainterPath roundedRect(const QRectF& rect, double radius)
     return path;
 }
 
-QImage filled(const FillCase& test, bool banded)
+// The fill painted on an image, or on a pixmap, which takes the other road of a banded fill.
+QImage filled(const FillCase& test, bool banded, bool onPixmap)
 {
     QImage image = background(test.size);
-    QPainter painter(&image);
+    QPixmap pixmap;
+    if (onPixmap) {
+        pixmap = QPixmap::fromImage(image);
+    }
+    QPainter painter;
+    if (onPixmap) {
+        painter.begin(&pixmap);
+    } else {
+        painter.begin(&image);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     if (test.setUp) {
         test.setUp(painter);
@@ -55,7 +66,7 @@ QImage filled(const FillCase& test, bool banded)
         painter.fillPath(test.path, test.brush);
     }
     painter.end();
-    return image;
+    return onPixmap ? pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) : image;
 }
 
 TEST(LayerPainterFillTest, ABandedFillDrawsWhatOneFillDraws)
@@ -71,12 +82,12 @@ TEST(LayerPainterFillTest, ABandedFillDrawsWhatOneFillDraws)
         painter.scale(1, -1);
     };
     const std::vector<FillCase> cases {
-        { "a translucent ring tint on half pixels", QSize(240, 300), roundedRect(QRectF(5.5, 5.5, 220, 280), 5),
-            QColor(0, 120, 255, 40), {} },
+        { "a translucent ring tint on half pixels", QSize(240, 300),
+            roundedRect(QRectF(5.5, 5.5, 220, 280), 5), QColor(0, 120, 255, 40), {} },
         { "flipped, off the pixel grid", QSize(240, 300), roundedRect(QRectF(4.3, 7.71, 201.4, 263.2), 6),
             QColor(0, 120, 255, 40), flipped },
-        { "opaque, under a clip of two rectangles", QSize(240, 300), roundedRect(QRectF(2.2, 1.1, 230, 290), 5),
-            QColor(20, 200, 40),
+        { "opaque, under a clip of two rectangles", QSize(240, 300),
+            roundedRect(QRectF(2.2, 1.1, 230, 290), 5), QColor(20, 200, 40),
             [](QPainter& painter) {
                 QRegion clip(QRect(0, 0, 120, 150));
                 clip += QRect(40, 37, 190, 251);
@@ -87,16 +98,38 @@ TEST(LayerPainterFillTest, ABandedFillDrawsWhatOneFillDraws)
                 painter.scale(1.5, 1);
                 painter.setOpacity(0.6);
             } },
+        { "a ring's tint under the ring's band, flipped", QSize(240, 300),
+            roundedRect(QRectF(5.5, 5.5, 220, 280), 5), QColor(0, 120, 255, 40),
+            [flipped](QPainter& painter) {
+                painter.setClipRegion(QRegion(0, 0, 240, 300) - QRegion(14, 14, 202, 262));
+                flipped(painter);
+            } },
+        { "clipped to a rectangle under the flip, replacing what lies below", QSize(240, 300),
+            roundedRect(QRectF(4.3, 7.71, 201.4, 263.2), 6), QColor(0, 120, 255, 40),
+            [flipped](QPainter& painter) {
+                flipped(painter);
+                painter.setClipRect(QRect(10, 30, 150, 200));
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+            } },
+        { "a colour, scaled and faded", QSize(240, 300), ellipse, QColor(0, 120, 255, 40),
+            [](QPainter& painter) {
+                painter.scale(1.5, 1);
+                painter.setOpacity(0.6);
+            } },
         { "shorter than two bands", QSize(240, 40), roundedRect(QRectF(5.5, 5.5, 200, 2.0 * 16 - 3), 5),
             QColor(0, 120, 255, 40), {} },
         { "a band's height exactly", QSize(240, 300), roundedRect(QRectF(0, 16, 200, 16 * 9), 0),
             QColor(0, 120, 255, 40), {} },
     };
     for (const FillCase& test : cases) {
-        const QImage once = filled(test, false);
-        const QImage banded = filled(test, true);
-        ASSERT_NE(once, background(test.size)) << test.name << ": the fill drew nothing";
-        EXPECT_EQ(banded, once) << test.name;
+        for (const bool onPixmap : { false, true }) {
+            const QImage once = filled(test, false, onPixmap);
+            const QImage banded = filled(test, true, onPixmap);
+            const char* device = onPixmap ? "on a pixmap" : "on an image";
+            ASSERT_NE(once, filled({ test.name, test.size, {}, {}, {} }, false, onPixmap))
+                << test.name << ", " << device << ": the fill drew nothing";
+            EXPECT_EQ(banded, once) << test.name << ", " << device;
+        }
     }
 }
 
