@@ -321,7 +321,7 @@ void OverlayPanel::tick()
     if (!changed) {
         redrawContent();
     } else if (!changed->isEmpty()) {
-        m_window->redraw(*changed);
+        m_window->redrawNow(*changed);
     }
     m_lastFrame = t;
     if (isVisible() && isAnimating()) {

@@ -60,6 +60,24 @@ void OverlayWindow::redraw(const QRegion& part)
     requestFrame(&part);
 }
 
+void OverlayWindow::redrawNow(const QRegion& part)
+{
+    m_partsAsked += part;
+    if (m_byHost && isVisible() && isShaped()) {
+        presentFrame();
+        return;
+    }
+    requestFrame(&part);
+}
+
+void OverlayWindow::presentFrame()
+{
+    const QRegion drawn = drawAside();
+    if (!drawn.isEmpty()) {
+        present(drawn);
+    }
+}
+
 void OverlayWindow::requestFrame(const QRegion* part)
 {
     if (m_byHost) {
@@ -122,10 +140,8 @@ bool OverlayWindow::event(QEvent* event)
         m_framePosted = false;
         if (m_byHost && isVisible()) {
             if (isShaped()) {
-                const QRegion drawn = drawAside();
-                if (!drawn.isEmpty()) {
-                    present(drawn);
-                }
+                // Nothing is left to draw when the frame was drawn at once since.
+                presentFrame();
             } else {
                 handBack();
             }

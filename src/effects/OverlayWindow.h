@@ -43,6 +43,9 @@ public:
     void redraw();
     // Asks for `part` alone (window pixels) to be drawn again: the rest stays as drawn.
     void redraw(const QRegion& part);
+    // As redraw(part), drawn and shown before it returns where the host shows the window: for a
+    // frame of an animation, drawn when its timer fires, this saves waking the event loop again.
+    void redrawNow(const QRegion& part);
 
     // The pixels of `area` in `image` that a shaped window shows: those at least half opaque.
     static QRegion opaqueRegion(const QImage& image, const QRect& area);
@@ -71,6 +74,8 @@ private:
     // Asks for a frame: of the host while it draws the window, else of Qt (all of the window
     // when `part` is absent).
     void requestFrame(const QRegion* part);
+    // Draws what was asked for aside and has the host show it.
+    void presentFrame();
     // Has the host show what was drawn aside; false when it cannot.
     bool present(const QRegion& drawn);
     // Gives the window back to Qt's painting, all of it to be painted anew.

@@ -249,6 +249,22 @@ TEST(OverlayWindowTest, AHostThatTakesItsPicturesIsHandedEveryFrameUntilItCannot
     EXPECT_EQ(counter.paints, 0);
     EXPECT_EQ(host.releases, 0);
 
+    // A frame drawn at once is handed before the call returns, with what was asked before it; the
+    // frame posted for that ask then finds nothing left to hand.
+    const QRect earlier = square;
+    square = QRect(40, 5, 10, 10);
+    window.redraw(earlier);
+    window.redrawNow(square);
+    ASSERT_EQ(host.puts.size(), putsBefore + 2);
+    EXPECT_EQ(host.puts.back().changed, QRegion(earlier) + square);
+    EXPECT_EQ(host.puts.back().shown, QRegion(square));
+    EXPECT_EQ(host.puts.back().picture.pixel(square.center()), qRgb(255, 0, 0));
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_EQ(host.puts.size(), putsBefore + 2);
+    EXPECT_EQ(counter.paints, 0);
+
     const struct {
         const char* name;
         std::function<void()> change;
