@@ -157,7 +157,8 @@ bool X11OverlayPixels::put(
     for (const QRect& part : (fresh ? shown : changed & shown) & whole) {
         send(target, picture, part);
     }
-    for (const QRect& part : fresh ? QRegion(whole) : changed& whole) {
+    const QRegion cleared = fresh ? QRegion(whole) : changed & whole;
+    for (const QRect& part : cleared) {
         xcb_clear_area(m_connection, 0, native, std::int16_t(part.x()), std::int16_t(part.y()),
             std::uint16_t(part.width()), std::uint16_t(part.height()));
     }
