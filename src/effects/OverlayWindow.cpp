@@ -13,9 +13,35 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plim {
 
 namespace {
+
+// The first pixel from `x` up to `end` (excluded) whose opacity is not `opaque`, or `end`.
+int endOfRun(const QRgb* line, int x, int end, bool opaque)
+{
+    static_assert(OverlayWindow::opaqueAlpha == 128, "at least half opaque is the alpha's top bit");
+#if defined(__SSE2__)
+    // Four pixels at a time: a pixel's top bit is its alpha's, and the sign bits of four floats
+    // come out as four bits.
+    const int same = opaque ? 0xF : 0;
+    for (; x + 4 <= end; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        const int differs = _mm_movemask_ps(_mm_castsi128_ps(pixels)) ^ same;
+        if (differs != 0) {
+            return x + __builtin_ctz(unsigned(differs));
+        }
+    }
+#endif
+    while (x < end && (qAlpha(line[x]) >= OverlayWindow::opaqueAlpha) == opaque) {
+        ++x;
+    }
+    return x;
+}
 
 // A frame of a window the host draws: posted as Qt posts its own, after the events waiting.
 QEvent::Type hostFrameEvent()
@@ -295,19 +321,13 @@ QRegion OverlayWindow::opaqueRegion(const QImage& image, const QRect& area)
     for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         runs.clear();
-        int x = within.left();
-        while (x <= within.right()) {
-            while (x <= within.right() && qAlpha(line[x]) < opaqueAlpha) {
-                ++x;
-            }
-            if (x > within.right()) {
-                break;
-            }
+        const int end = within.right() + 1;
+        int x = endOfRun(line, within.left(), end, false);
+        while (x < end) {
             const int left = x;
-            while (x <= within.right() && qAlpha(line[x]) >= opaqueAlpha) {
-                ++x;
-            }
+            x = endOfRun(line, x, end, true);
             runs.emplace_back(left, x - 1);
+            x = endOfRun(line, x, end, false);
         }
         if (runs != band) {
             closeBand(y - 1);

@@ -56,6 +56,19 @@ TEST(OverlayWindowTest, OpaqueRegionIsWhatTheThresholdAlphaMaskKeeps)
                 painter.fillPath(ring, QColor(0, 120, 255, 18));
                 painter.strokePath(ring, pen);
             } },
+        { "runs of every length from every offset, at the threshold", QSize(71, 9),
+            [](QImage& image) {
+                for (int y = 0; y < image.height(); ++y) {
+                    bool shown = y % 2 == 0;
+                    int x = y;
+                    for (int length = 1; x < image.width(); length = length % 9 + 1) {
+                        for (int i = 0; i < length && x < image.width(); ++i, ++x) {
+                            image.setPixelColor(x, y, QColor(0, 0, 0, shown ? 128 : 127));
+                        }
+                        shown = !shown;
+                    }
+                }
+            } },
         { "bands that repeat, split and join", QSize(12, 8),
             [](QImage& image) {
                 QPainter painter(&image);
