@@ -88,12 +88,12 @@ void OverlayWindow::redraw(const QRegion& part)
 
 void OverlayWindow::redrawNow(const QRegion& part)
 {
-    m_partsAsked += part;
-    if (m_byHost && isVisible() && isShaped()) {
-        presentFrame();
+    if (!m_byHost || !isVisible() || !isShaped()) {
+        redraw(part);
         return;
     }
-    requestFrame(&part);
+    m_partsAsked += part;
+    presentFrame();
 }
 
 void OverlayWindow::presentFrame()
