@@ -93,10 +93,10 @@ double residentMiB()
 }
 
 // A copy of the shared generated history that this benchmark may open as the program does (the
-// program's folder is its own), made once per size and kept.
+// program's folder is its own), made once per size beside the history it copies.
 QString privateHistory(int clipCount)
 {
-    const QString folder = QStringLiteral("/tmp/plim-bench-history-window");
+    const QString folder = bench::RealisticHistory::workFolder() + QStringLiteral("/window");
     const QString copy = folder + QStringLiteral("/v%1-%2.sqlite").arg(bench::RealisticHistory::generatorVersion).arg(clipCount);
     if (QFileInfo::exists(copy)) {
         return copy;

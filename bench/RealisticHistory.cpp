@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>
@@ -329,11 +330,23 @@ std::vector<int> RealisticHistory::sizes(int argc, char** argv)
     return result;
 }
 
+QString RealisticHistory::workFolder()
+{
+    const QString kept = qEnvironmentVariable("PLIM_BENCH_HISTORY_DIR");
+    if (!kept.isEmpty()) {
+        return kept;
+    }
+    // A history of a million clips is gigabytes: one left behind by every run would fill the disk.
+    static const QTemporaryDir temporary(QDir::tempPath() + u"/plim-bench-XXXXXX"_qs);
+    if (!temporary.isValid()) {
+        throw std::runtime_error("cannot make a temporary folder for the benchmark's histories");
+    }
+    return temporary.path();
+}
+
 QString RealisticHistory::dataRoot(int clipCount)
 {
-    // PLIM_BENCH_HISTORY_DIR keeps a run's histories apart from those other checkouts share, so
-    // a build whose store migrates them does not change the files the others measure.
-    const QString base = qEnvironmentVariable("PLIM_BENCH_HISTORY_DIR", u"/tmp/plim-bench-history"_qs);
+    const QString base = workFolder();
     const QString name = QStringLiteral("v%1-%2").arg(generatorVersion).arg(clipCount);
     const QString root = base + u'/' + name;
     if (QFileInfo::exists(root + u"/plim.sqlite"_qs)) {

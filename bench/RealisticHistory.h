@@ -10,10 +10,8 @@ namespace plim::bench {
 
 // A history database as a long-time user has one: mixed prose, code, links, pictures with
 // recognised text, file copies and captures with context, 20 bytes to 4 KB each, copied over
-// months with some clips copied again later and a few pinned. Made once per size and kept under
-// /tmp (or $PLIM_BENCH_HISTORY_DIR; keyed by size and by the version of this generator), so later
-// runs start at once; the file is opened through AppDatabase, which brings it to the current
-// schema.
+// months with some clips copied again later and a few pinned. Made once per size in the run's
+// work folder; the file is opened through AppDatabase, which brings it to the current schema.
 class RealisticHistory {
 public:
     // Raise when what is generated changes: older files are then left alone and made anew.
@@ -22,6 +20,11 @@ public:
 
     // The data root holding "plim.sqlite" with `clipCount` clips, made when missing.
     static QString dataRoot(int clipCount);
+
+    // Where a run keeps its histories and whatever else it derives from them: a temporary folder
+    // removed when the program ends, or $PLIM_BENCH_HISTORY_DIR, kept so later runs start at once
+    // (keyed by size and by the version of this generator; scripts/bench keeps it in the build).
+    static QString workFolder();
 
     // The words the texts were drawn from, by rank.
     static const BenchVocabulary& vocabulary();
