@@ -6,6 +6,7 @@
 // another window lay over it, it shows again; shown again after it was hidden and redrawn, it shows
 // the new outline alone; once a compositing manager starts, Qt paints it again, blended.
 // Sampled from a grab of the screen. Runs inside the virtual desktop (scripts/vdesk).
+#include "ScreenReview.h"
 #include "X11DesktopFixture.h"
 #include "effects/OverlayHost.h"
 #include "effects/OverlayWindow.h"
@@ -27,6 +28,9 @@
 #include <utility>
 
 namespace plim::x11test {
+using plim::desktop::grabScreen;
+using plim::desktop::saveForReview;
+
 namespace {
 
 struct CompositorCase {
@@ -147,23 +151,22 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
     } unregister { host, overlay };
     overlay.show();
 
-    // Grabs the screen until `wrong` finds nothing wrong in it; otherwise saves the last grab and
+    // Grabs the screen until `wrong` finds nothing wrong in it, and saves the last grab for review;
     // fails with what `wrong` said of it.
     const auto screenShows = [&](const char* stage, const std::function<std::string(const QImage&)>& wrong) {
         QImage screen;
         std::string what;
-        if (waitFor([&] {
-                screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-                what = wrong(screen);
-                return what.empty();
-            })) {
-            return true;
-        }
-        const QString path = QDir::temp().filePath(QStringLiteral("overlay-%1-%2.png")
+        const bool right = waitFor([&] {
+            screen = grabScreen();
+            what = wrong(screen);
+            return what.empty();
+        });
+        const QString path = saveForReview(screen, QStringLiteral("overlay-%1-%2")
                 .arg(QString::fromLatin1(stage).replace(QLatin1Char(' '), QLatin1Char('-')), QLatin1String(GetParam().name)));
-        screen.save(path);
-        ADD_FAILURE() << "the screen does not show " << stage << " (saved at " << path.toStdString() << "): " << what;
-        return false;
+        if (!right) {
+            ADD_FAILURE() << "the screen does not show " << stage << " (saved at " << path.toStdString() << "): " << what;
+        }
+        return right;
     };
     const auto hex = [](std::initializer_list<std::pair<const char*, QRgb>> pixels) {
         std::ostringstream out;

@@ -8,6 +8,7 @@
 #include "PlimProgramFixture.h"
 #include "ScrollDevicesFixture.h"
 #include "StatusTray.h"
+#include "UpdatePortLock.h"
 
 #include "platform/linux/AtspiToolkitSwitch.h"
 
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <optional>
 
 namespace plim::test {
 namespace {
@@ -197,6 +199,7 @@ protected:
                 GTEST_SKIP() << tool << " is missing";
             }
         }
+        m_portLock.emplace();
         if (feedServerAnswers()) {
             GTEST_SKIP() << "port " << PLIM_UPDATE_TEST_PORT << " is taken; the test build's feed uses it";
         }
@@ -353,6 +356,7 @@ protected:
     }
 
     static inline QTemporaryDir* s_home = nullptr;
+    std::optional<desktop::UpdatePortLock> m_portLock;
     QString m_updateHome;
     QProcess m_server;
     pid_t m_relaunched = 0;

@@ -6,12 +6,14 @@
 // key and a version (older or newer) of the test's choosing: exactly the build settings a release
 // is made with. The archive and its signed feed come from scripts/package.
 #include "PlimProgramFixture.h"
+#include "UpdatePortLock.h"
 
 #include <QDirIterator>
 #include <QStandardPaths>
 #include <QTcpSocket>
 
 #include <csignal>
+#include <optional>
 
 namespace plim::test {
 namespace {
@@ -36,6 +38,7 @@ protected:
                 GTEST_SKIP() << tool << " is missing";
             }
         }
+        m_portLock.emplace();
         if (serverAnswers()) {
             GTEST_SKIP() << "port " << port.toStdString() << " is taken; the test build's feed uses it";
         }
@@ -132,6 +135,7 @@ protected:
 
     pid_t relaunchedProcess() const { return test::processInstalledUnder(m_home); }
 
+    std::optional<desktop::UpdatePortLock> m_portLock;
     QString m_home;
     QString m_served;
     QProcess m_server;
