@@ -10,6 +10,8 @@
 #include "storage/AssetStore.h"
 #include "storage/ClipRepository.h"
 
+#include "BenchRun.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
@@ -131,7 +133,7 @@ void BM_CopyPictureToStoredClip(benchmark::State& state)
 } // namespace plim
 
 BENCHMARK(plim::BM_CopyTextToStoredClip)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(plim::BM_CopyPictureToStoredClip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(plim::BM_CopyPictureToStoredClip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(plim::bench::rounds(20));
 
 // Image plug-ins and Qt's per-application state want an application object.
 int main(int argc, char** argv)

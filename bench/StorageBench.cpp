@@ -7,6 +7,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/ClipRepository.h"
 
+#include "BenchRun.h"
 #include "PairedLatency.h"
 #include "RealisticHistory.h"
 
@@ -23,7 +24,8 @@
 namespace plim {
 namespace {
 
-constexpr int clipCount = 100'000;
+// 100,000 clips; two thousand in a smoke pass.
+const int clipCount = bench::sized(100'000, 2'000);
 constexpr double start = 1'700'000'000;
 
 // Every fifth clip is a picture with an original and a thumbnail; the rest are texts of a
@@ -147,7 +149,7 @@ void BM_Prune50k(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Prune50k)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Prune50k)->Iterations(bench::rounds(3))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One realistic history per size, opened once and shared by the page benchmarks.
 struct OpenedHistory {
@@ -215,7 +217,7 @@ void registerPages(const std::vector<int>& sizes)
                     ("HistoryPage/" + sizeName + "/" + filterName + "/" + pageName).c_str(),
                     [size = size, kind = kind, offset = offset](
                         benchmark::State& state) { historyPage(state, size, kind, offset); })
-                    ->Iterations(size >= 1'000'000 ? 60 : offset > pageSize ? 40 : 200)
+                    ->Iterations(bench::rounds(size >= 1'000'000 ? 60 : offset > pageSize ? 40 : 200))
                     ->Unit(benchmark::kMillisecond);
             }
         }
