@@ -1,6 +1,7 @@
 #include "app/commenting/PinPanel.h"
 
 #include "platform/Screens.h"
+#include "platform/WindowRole.h"
 
 #include <QWindow>
 
@@ -8,11 +9,13 @@ namespace plim {
 
 PinPanel::PinPanel(Screens& screens, SerialQueue& main, Appearance appearance)
     : QWidget(nullptr,
-          Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-              | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+            | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
     , m_screens(screens)
 {
     setObjectName(QStringLiteral("CommentPin"));
+    // Above the application it marks, below our own windows.
+    setWindowRole(*this, WindowRole::mark);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);

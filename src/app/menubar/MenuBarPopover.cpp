@@ -3,6 +3,7 @@
 #include "app/foundation/Theme.h"
 #include "app/menubar/MenuBarPopoverView.h"
 #include "app/menubar/VisualEffectView.h"
+#include "platform/WindowRole.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -13,23 +14,26 @@
 namespace plim {
 
 MenuBarPopover::MenuBarPopover(MenuBarPopoverView* content, bool composited, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+    : QWidget(
+        parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
     , m_content(content)
 {
     setWindowTitle(QStringLiteral("Plim"));
+    setWindowRole(*this, WindowRole::popover);
     setAccessibleName(QStringLiteral("Plim"));
     if (composited) {
         setAttribute(Qt::WA_TranslucentBackground);
     }
-    m_backdrop = new VisualEffectView(VisualEffectView::Material::popover, VisualEffectView::BlendingMode::behindWindow,
-        composited ? Theme::panelRadius : 0, composited, this);
+    m_backdrop = new VisualEffectView(VisualEffectView::Material::popover,
+        VisualEffectView::BlendingMode::behindWindow, composited ? Theme::panelRadius : 0, composited, this);
     m_content->setParent(this);
     m_content->raise();
     connect(m_content, &MenuBarPopoverView::rebuilt, this, [this] { fitContent(); });
     fitContent();
 }
 
-QRect MenuBarPopover::placement(const QRect& icon, const QPoint& pointer, const QSize& size, const QRect& workArea)
+QRect MenuBarPopover::placement(
+    const QRect& icon, const QPoint& pointer, const QSize& size, const QRect& workArea)
 {
     QPoint origin;
     if (icon.isValid() && !icon.isEmpty()) {
