@@ -18,12 +18,12 @@ class CommentOutlineOverlay::Canvas final : public QWidget {
 public:
     explicit Canvas(QColor accent)
         : QWidget(nullptr,
-            Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                | Qt::WindowTransparentForInput | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                  | Qt::WindowTransparentForInput | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
         , m_accent(accent)
     {
         setObjectName(QStringLiteral("CommentOutlines"));
-        // Above the application it marks, below our own windows.
+        // Above the applications it marks, below our own windows.
         setWindowRole(*this, WindowRole::mark);
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -119,8 +119,7 @@ void CommentOutlineOverlay::update(const std::vector<Rect>& open, const std::vec
     if (all != m_frame) {
         m_frame = all;
         const Rect placed = toAccessibilitySpace(all, firstHeight);
-        m_panel->setGeometry(
-            int(placed.minX()), int(placed.minY()), int(placed.width()), int(placed.height()));
+        m_panel->setGeometry(int(placed.minX()), int(placed.minY()), int(placed.width()), int(placed.height()));
     }
     if (m_panel->isVisible() && open == m_lastOpen && done == m_lastDone) {
         return;

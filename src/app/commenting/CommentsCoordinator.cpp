@@ -4,8 +4,8 @@
 #include "app/commenting/WindowCorners.h"
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/AimModifier.h"
-#include "app/foundation/AppSettings.h"
 #include "app/foundation/ApplicationIcon.h"
+#include "app/foundation/AppSettings.h"
 #include "app/foundation/DesktopWords.h"
 #include "app/foundation/KeyCombo.h"
 #include "effects/EffectsEnvironment.h"
@@ -23,47 +23,47 @@ namespace plim {
 
 namespace {
 
-// The dialogs of the exports: non-blocking, answering on the main thread.
-void chooseFolder(std::function<void(std::optional<QString>)> done)
-{
-    auto* dialog = new QFileDialog(nullptr, QStringLiteral("Choose where to put the comments folder"));
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    setWindowRole(*dialog, WindowRole::dialog);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        done(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.front()) : std::nullopt);
-    });
-    dialog->open();
-    dialog->activateWindow();
-}
+    // The dialogs of the exports: non-blocking, answering on the main thread.
+    void chooseFolder(std::function<void(std::optional<QString>)> done)
+    {
+        auto* dialog = new QFileDialog(nullptr, QStringLiteral("Choose where to put the comments folder"));
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        setWindowRole(*dialog, WindowRole::dialog);
+        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+            const QStringList chosen = dialog->selectedFiles();
+            done(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.front()) : std::nullopt);
+        });
+        dialog->open();
+        dialog->activateWindow();
+    }
 
-void chooseFile(const QString& proposed, std::function<void(std::optional<QString>)> done)
-{
-    auto* dialog = new QFileDialog(nullptr,
-        QStringLiteral("Save the comments as one Markdown file; screenshots go in a folder beside it"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setNameFilter(QStringLiteral("Markdown (*.md)"));
-    dialog->setDefaultSuffix(QStringLiteral("md"));
-    dialog->selectFile(proposed);
-    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    setWindowRole(*dialog, WindowRole::dialog);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        done(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.front()) : std::nullopt);
-    });
-    dialog->open();
-    dialog->activateWindow();
-}
+    void chooseFile(const QString& proposed, std::function<void(std::optional<QString>)> done)
+    {
+        auto* dialog = new QFileDialog(
+            nullptr, QStringLiteral("Save the comments as one Markdown file; screenshots go in a folder beside it"));
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setNameFilter(QStringLiteral("Markdown (*.md)"));
+        dialog->setDefaultSuffix(QStringLiteral("md"));
+        dialog->selectFile(proposed);
+        dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        setWindowRole(*dialog, WindowRole::dialog);
+        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
+            const QStringList chosen = dialog->selectedFiles();
+            done(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.front()) : std::nullopt);
+        });
+        dialog->open();
+        dialog->activateWindow();
+    }
 
-std::optional<QString> desktopFolder()
-{
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return desktop.isEmpty() ? std::nullopt : std::optional(desktop);
-}
+    std::optional<QString> desktopFolder()
+    {
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        return desktop.isEmpty() ? std::nullopt : std::optional(desktop);
+    }
 
 } // namespace
 
@@ -72,11 +72,11 @@ CommentsCoordinator::CommentsCoordinator(CommentorController& controller, AppEnv
     , m_env(env)
     , m_motion(env.effects().clock, env.effects().scheduler.main(), env.effects().preferences)
     , m_thumbnails(env.platform().scheduler)
-    , m_model(CommentsPanelModel::Services { controller.store(), env.platform().defaults,
-                  env.platform().workspace, chooseFolder },
+    , m_model(CommentsPanelModel::Services { controller.store(), env.platform().defaults, env.platform().workspace,
+                  chooseFolder },
           CommentsPanelModel::Actions {})
-    , m_barModel(SessionBarModel::Services { controller.store(), env.platform().defaults,
-                     env.platform().workspace, env.platform().scheduler.main(), chooseFile, desktopFolder() },
+    , m_barModel(SessionBarModel::Services { controller.store(), env.platform().defaults, env.platform().workspace,
+                     env.platform().scheduler.main(), chooseFile, desktopFolder() },
           SessionBarModel::Actions {})
     , m_bar(SessionBarController::Services { m_barModel, env.platform().defaults, env.platform().screens,
           env.platform().eventSystem, env.platform().scheduler.main(), m_motion })
@@ -109,10 +109,8 @@ CommentsCoordinator::CommentsCoordinator(CommentorController& controller, AppEnv
         m_model.reload();
         m_bar.modelChanged();
     });
-    QObject::connect(
-        &env.settings(), &AppSettings::aimModifierChanged, &m_model, [this] { updateAimKeycaps(); });
-    QObject::connect(
-        &env.settings(), &AppSettings::aimKeyCodesChanged, &m_model, [this] { updateAimKeycaps(); });
+    QObject::connect(&env.settings(), &AppSettings::aimModifierChanged, &m_model, [this] { updateAimKeycaps(); });
+    QObject::connect(&env.settings(), &AppSettings::aimKeyCodesChanged, &m_model, [this] { updateAimKeycaps(); });
     updateAimKeycaps();
     m_bar.panel().composites = [&env] { return env.platform().workspace.compositesWindows(); };
     // A session open at start showed the bar before it knew how the desktop draws.
@@ -146,8 +144,9 @@ CommentsPanel& CommentsCoordinator::panel()
         auto* layout = new QVBoxLayout(m_panel.get());
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new CommentsPanelView(m_model, m_thumbnails, m_motion, m_panel.get());
-        m_view->setAppIconLookup([&workspace = m_env.platform().workspace](
-                                     const QString& bundle) { return applicationIcon(workspace, bundle); });
+        m_view->setAppIconLookup([&workspace = m_env.platform().workspace](const QString& bundle) {
+            return applicationIcon(workspace, bundle);
+        });
         layout->addWidget(m_view);
         CommentsPanel* window = m_panel.get();
         m_panel->composites = [this] { return m_env.platform().workspace.compositesWindows(); };

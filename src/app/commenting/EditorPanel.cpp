@@ -16,22 +16,23 @@ namespace plim {
 
 namespace {
 
-QLabel* hintLabel(const QString& text, bool keycap, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSizeF(keycap ? 10.5 : 11);
-    font.setBold(keycap);
-    label->setFont(font);
-    return label;
-}
+    QLabel* hintLabel(const QString& text, bool keycap, QWidget* parent)
+    {
+        auto* label = new QLabel(text, parent);
+        label->setTextFormat(Qt::PlainText);
+        QFont font = label->font();
+        font.setPointSizeF(keycap ? 10.5 : 11);
+        font.setBold(keycap);
+        label->setFont(font);
+        return label;
+    }
 
 } // namespace
 
-EditorPanel::EditorPanel(std::optional<std::int64_t> number, const QString& subtitle, const QString& text,
-    bool offersDelete, Appearance appearance)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+EditorPanel::EditorPanel(std::optional<std::int64_t> number, const QString& subtitle,
+    const QString& text, bool offersDelete, Appearance appearance)
+    : QWidget(nullptr,
+          Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("CommentEditor"));
     setWindowRole(*this, WindowRole::panel);
@@ -57,9 +58,8 @@ EditorPanel::EditorPanel(std::optional<std::int64_t> number, const QString& subt
     m_badge->setFixedHeight(18);
     const QColor accent = Theme::accent().color(appearance);
     const QColor onAccent = Theme::onAccent().color(appearance);
-    m_badge->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 7px; padding: 0 6px; }")
-            .arg(accent.name(), onAccent.name()));
+    m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 7px; padding: 0 6px; }")
+                               .arg(accent.name(), onAccent.name()));
     header->addWidget(m_badge);
     auto* subtitleLabel = new QLabel(this);
     subtitleLabel->setTextFormat(Qt::PlainText);

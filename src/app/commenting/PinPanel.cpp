@@ -9,8 +9,8 @@ namespace plim {
 
 PinPanel::PinPanel(Screens& screens, SerialQueue& main, Appearance appearance)
     : QWidget(nullptr,
-        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-            | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+          Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+              | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
     , m_screens(screens)
 {
     setObjectName(QStringLiteral("CommentPin"));

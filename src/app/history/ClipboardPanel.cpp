@@ -18,8 +18,7 @@ ClipboardPanel::ClipboardPanel(QWidget* content)
     setWindowTitle(QStringLiteral("History"));
     setWindowRole(*this, WindowRole::panel);
     setAccessibleName(QStringLiteral("History"));
-    setFixedSize(
-        static_cast<int>(Theme::historyPanelSize.width), static_cast<int>(Theme::historyPanelSize.height));
+    setFixedSize(static_cast<int>(Theme::historyPanelSize.width), static_cast<int>(Theme::historyPanelSize.height));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);

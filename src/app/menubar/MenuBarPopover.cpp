@@ -14,8 +14,7 @@
 namespace plim {
 
 MenuBarPopover::MenuBarPopover(MenuBarPopoverView* content, bool composited, QWidget* parent)
-    : QWidget(
-        parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
     , m_content(content)
 {
     setWindowTitle(QStringLiteral("Plim"));
@@ -24,16 +23,15 @@ MenuBarPopover::MenuBarPopover(MenuBarPopoverView* content, bool composited, QWi
     if (composited) {
         setAttribute(Qt::WA_TranslucentBackground);
     }
-    m_backdrop = new VisualEffectView(VisualEffectView::Material::popover,
-        VisualEffectView::BlendingMode::behindWindow, composited ? Theme::panelRadius : 0, composited, this);
+    m_backdrop = new VisualEffectView(VisualEffectView::Material::popover, VisualEffectView::BlendingMode::behindWindow,
+        composited ? Theme::panelRadius : 0, composited, this);
     m_content->setParent(this);
     m_content->raise();
     connect(m_content, &MenuBarPopoverView::rebuilt, this, [this] { fitContent(); });
     fitContent();
 }
 
-QRect MenuBarPopover::placement(
-    const QRect& icon, const QPoint& pointer, const QSize& size, const QRect& workArea)
+QRect MenuBarPopover::placement(const QRect& icon, const QPoint& pointer, const QSize& size, const QRect& workArea)
 {
     QPoint origin;
     if (icon.isValid() && !icon.isEmpty()) {
