@@ -29,12 +29,12 @@ inline constexpr const char* windowRoleProperty = "plimWindowRole";
 // backend leaves that to it.
 inline constexpr const char* drawsOwnFirstFrameProperty = "plimDrawsOwnFirstFrame";
 
-inline void setWindowRole(QObject& window, WindowRole role)
+inline void declareWindowRole(QObject& window, WindowRole role)
 {
     window.setProperty(windowRoleProperty, int(role));
 }
 
-inline std::optional<WindowRole> windowRole(const QObject& window)
+inline std::optional<WindowRole> declaredWindowRole(const QObject& window)
 {
     const QVariant value = window.property(windowRoleProperty);
     if (!value.isValid()) {

@@ -11,6 +11,7 @@
 // while frames come late.
 // Sampled from a grab of the screen. Runs inside the virtual desktop (scripts/vdesk).
 #include "BusyCores.h"
+#include "Compositor.h"
 #include "ScreenReview.h"
 #include "X11DesktopFixture.h"
 #include "effects/OverlayHost.h"
@@ -89,13 +90,7 @@ protected:
 
     void TearDown() override
     {
-        if (m_compositor.state() != QProcess::NotRunning) {
-            m_compositor.terminate();
-            if (!m_compositor.waitForFinished(5000)) {
-                m_compositor.kill();
-                m_compositor.waitForFinished(5000);
-            }
-        }
+        m_compositor.reset();
         m_workspace.reset();
         X11DesktopFixture::TearDown();
     }
@@ -103,8 +98,21 @@ protected:
     // Starts xcompmgr and waits until it owns the compositing manager's selection.
     bool startCompositor()
     {
-        m_compositor.start(QStringLiteral("xcompmgr"), {});
-        return m_compositor.waitForStarted(5000) && waitFor([&] { return m_workspace->compositesWindows(); });
+        m_compositor = std::make_unique<Compositor>();
+        return m_compositor->start([&] { return m_workspace->compositesWindows(); });
+    }
+
+    // A window of one colour that bypasses the window manager, shown.
+    static std::unique_ptr<QWidget> showBackdrop(const QRect& geometry, QRgb colour)
+    {
+        auto backdrop = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+        backdrop->setGeometry(geometry);
+        backdrop->setAutoFillBackground(true);
+        QPalette palette = backdrop->palette();
+        palette.setColor(QPalette::Window, QColor(colour));
+        backdrop->setPalette(palette);
+        backdrop->show();
+        return backdrop;
     }
 
     static bool isColour(QRgb pixel, QRgb wanted)
@@ -114,7 +122,23 @@ protected:
     }
 
     std::unique_ptr<X11Workspace> m_workspace;
-    QProcess m_compositor;
+    std::unique_ptr<Compositor> m_compositor;
+};
+
+// An overlay window registered with the host while it lives, as the program's are.
+struct RegisteredOverlay {
+    RegisteredOverlay(OverlayHost& host, OverlayWindow& overlay)
+        : host(host)
+        , overlay(overlay)
+    {
+        overlay.winId();
+        host.registerOverlayWindow(*overlay.windowHandle());
+    }
+    ~RegisteredOverlay() { host.unregisterOverlayWindow(*overlay.windowHandle()); }
+    RegisteredOverlay(const RegisteredOverlay&) = delete;
+    RegisteredOverlay& operator=(const RegisteredOverlay&) = delete;
+    OverlayHost& host;
+    OverlayWindow& overlay;
 };
 
 class OverlayWindowDesktopTest : public OverlayDesktopFixture,
@@ -122,7 +146,7 @@ class OverlayWindowDesktopTest : public OverlayDesktopFixture,
 
 TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
 {
-    const bool haveCompositor = !QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty();
+    const bool haveCompositor = Compositor::isInstalled();
     if (GetParam().compositor) {
         if (!haveCompositor) {
             GTEST_SKIP() << "xcompmgr is not installed (scripts/setup installs it)";
@@ -134,13 +158,7 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
 
     const QRgb below = qRgb(250, 220, 40);
     const QRgb outline = qRgb(220, 30, 30);
-    QWidget backdrop(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    backdrop.setGeometry(200, 200, 300, 200);
-    backdrop.setAutoFillBackground(true);
-    QPalette palette = backdrop.palette();
-    palette.setColor(QPalette::Window, QColor(below));
-    backdrop.setPalette(palette);
-    backdrop.show();
+    const std::unique_ptr<QWidget> backdrop = showBackdrop(QRect(200, 200, 300, 200), below);
 
     // A ring 6 pixels wide, and a faint tint inside it that a bare desktop cannot blend.
     QSize ring(260, 160);
@@ -255,12 +273,7 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
     }
 
     // A window over the ring, then gone: the X server exposes the ring again, which nobody redraws.
-    QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    cover.setGeometry(180, 180, 340, 240);
-    cover.setAutoFillBackground(true);
-    palette.setColor(QPalette::Window, QColor(qRgb(40, 200, 60)));
-    cover.setPalette(palette);
-    cover.show();
+    const std::unique_ptr<QWidget> cover = showBackdrop(QRect(180, 180, 340, 240), qRgb(40, 200, 60));
     const bool covered = screenShows("the window over the ring", [&](const QImage& screen) {
         const QRgb over = screen.pixel(437, 300);
         return isColour(over, qRgb(40, 200, 60)) ? std::string() : hex({ { "over the ring", over } });
@@ -268,7 +281,7 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
     if (!covered) {
         return;
     }
-    cover.hide();
+    cover->hide();
     if (!screenShows("the ring uncovered", grownRing)) {
         return;
     }
@@ -319,20 +332,14 @@ class OverlayFirstFrameTest : public OverlayWindowDesktopTest { };
 TEST_P(OverlayFirstFrameTest, ShowsItsFirstFrameBeforeItsEventLoopComesRound)
 {
     if (GetParam().compositor) {
-        if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()) {
+        if (!Compositor::isInstalled()) {
             GTEST_SKIP() << "xcompmgr is not installed (scripts/setup installs it)";
         }
         ASSERT_TRUE(startCompositor()) << "xcompmgr never took over";
     }
     const QRgb below = qRgb(250, 220, 40);
     const QRgb outline = qRgb(220, 30, 30);
-    QWidget backdrop(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    backdrop.setGeometry(200, 200, 300, 200);
-    backdrop.setAutoFillBackground(true);
-    QPalette palette = backdrop.palette();
-    palette.setColor(QPalette::Window, QColor(below));
-    backdrop.setPalette(palette);
-    backdrop.show();
+    const std::unique_ptr<QWidget> backdrop = showBackdrop(QRect(200, 200, 300, 200), below);
     ASSERT_TRUE(waitFor([&] { return grabScreen().pixel(350, 300) == below; }))
         << "the window below never showed";
 
@@ -346,13 +353,7 @@ TEST_P(OverlayFirstFrameTest, ShowsItsFirstFrameBeforeItsEventLoopComesRound)
         },
         [&] { return m_workspace->compositesWindows(); }, &host);
     overlay.setGeometry(220, 220, 260, 160);
-    overlay.winId();
-    host.registerOverlayWindow(*overlay.windowHandle());
-    struct Unregister {
-        ScreensHost& host;
-        OverlayWindow& overlay;
-        ~Unregister() { host.unregisterOverlayWindow(*overlay.windowHandle()); }
-    } unregister { host, overlay };
+    const RegisteredOverlay registered(host, overlay);
     overlay.redraw();
     overlay.show();
 
@@ -444,7 +445,7 @@ protected:
 TEST_P(OverlayOverApplicationTest, KeepsTheAimedElementsColoursWhileFramesComeLate)
 {
     if (GetParam().compositor) {
-        if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()) {
+        if (!Compositor::isInstalled()) {
             GTEST_SKIP() << "xcompmgr is not installed (scripts/setup installs it)";
         }
         ASSERT_TRUE(startCompositor()) << "xcompmgr never took over";
@@ -490,13 +491,7 @@ TEST_P(OverlayOverApplicationTest, KeepsTheAimedElementsColoursWhileFramesComeLa
         },
         [&] { return m_workspace->compositesWindows(); }, &host);
     overlay.setGeometry(ring);
-    overlay.winId();
-    host.registerOverlayWindow(*overlay.windowHandle());
-    struct Unregister {
-        ScreensHost& host;
-        OverlayWindow& overlay;
-        ~Unregister() { host.unregisterOverlayWindow(*overlay.windowHandle()); }
-    } unregister { host, overlay };
+    const RegisteredOverlay registered(host, overlay);
     QTimer ants;
     QObject::connect(&ants, &QTimer::timeout, [&] {
         ++phase;

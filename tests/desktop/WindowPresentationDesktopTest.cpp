@@ -6,6 +6,7 @@
 // application (a comment pin) shows above that application, also once it is raised, and below our
 // own windows: an ordinary window, a popover, a file dialog. Runs inside the virtual desktop
 // (scripts/vdesk).
+#include "Compositor.h"
 #include "ScreenReview.h"
 #include "X11DesktopFixture.h"
 #include "app/commenting/CommentsPanel.h"
@@ -19,8 +20,6 @@
 
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
 
@@ -45,18 +44,6 @@ struct FirstFrameCase {
 
 class WindowFirstFrameTest : public X11DesktopFixture, public ::testing::WithParamInterface<FirstFrameCase> {
 protected:
-    void TearDown() override
-    {
-        if (m_compositor.state() != QProcess::NotRunning) {
-            m_compositor.terminate();
-            if (!m_compositor.waitForFinished(5000)) {
-                m_compositor.kill();
-                m_compositor.waitForFinished(5000);
-            }
-        }
-        X11DesktopFixture::TearDown();
-    }
-
     // Where the window's top left corner is on the screen, asked of the server (Qt would learn it
     // from events, and its event loop does not run).
     std::optional<QPoint> placeOnScreen(std::uint32_t window) const
@@ -71,21 +58,17 @@ protected:
         std::free(reply);
         return place;
     }
-
-    QProcess m_compositor;
 };
 
 TEST_P(WindowFirstFrameTest, ShowsWhatItPaintsBeforeItsEventLoopComesRound)
 {
+    Compositor compositor;
     if (GetParam().compositor) {
-        if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()) {
+        if (!Compositor::isInstalled()) {
             GTEST_SKIP() << "xcompmgr is not installed (scripts/setup installs it)";
         }
-        X11Workspace workspace(*m_connection, *m_events);
-        m_compositor.start(QStringLiteral("xcompmgr"), {});
-        ASSERT_TRUE(m_compositor.waitForStarted(5000) && waitFor([&] {
-            return workspace.compositesWindows();
-        })) << "xcompmgr never took over";
+        const X11Workspace workspace(*m_connection, *m_events);
+        ASSERT_TRUE(compositor.start([&] { return workspace.compositesWindows(); })) << "xcompmgr never took over";
     }
     X11FirstFrame firstFrame(*m_screens);
 
@@ -192,7 +175,7 @@ std::unique_ptr<QWidget> roleWindow(Qt::WindowFlags flags, std::optional<WindowR
     auto widget = std::make_unique<QWidget>(nullptr, flags);
     widget->resize(200, 120);
     if (role) {
-        setWindowRole(*widget, *role);
+        declareWindowRole(*widget, *role);
     }
     return widget;
 }
@@ -223,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowHintsTest,
             [] {
                 auto dialog = std::make_unique<QFileDialog>(nullptr, QStringLiteral("Export"));
                 dialog->setOption(QFileDialog::DontUseNativeDialog);
-                setWindowRole(*dialog, WindowRole::dialog);
+                declareWindowRole(*dialog, WindowRole::dialog);
                 return std::unique_ptr<QWidget>(std::move(dialog));
             },
             "_NET_WM_WINDOW_TYPE_DIALOG", true },
@@ -263,7 +246,7 @@ TEST_P(MarkStackingTest, StaysAboveTheApplicationAndBelowOurWindows)
     QWidget mark(nullptr,
         Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
             | Qt::BypassWindowManagerHint);
-    setWindowRole(mark, WindowRole::mark);
+    declareWindowRole(mark, WindowRole::mark);
     QPalette palette = mark.palette();
     palette.setColor(QPalette::Window, QColor(markColour));
     mark.setPalette(palette);
@@ -314,14 +297,14 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkStackingTest,
             [] {
                 auto popover = std::make_unique<QWidget>(
                     nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-                setWindowRole(*popover, WindowRole::popover);
+                declareWindowRole(*popover, WindowRole::popover);
                 return coloured(std::move(popover), qRgb(40, 200, 90));
             } },
         MarkCase { "file_dialog",
             [] {
                 auto dialog = std::make_unique<QFileDialog>(nullptr, QStringLiteral("Export"));
                 dialog->setOption(QFileDialog::DontUseNativeDialog);
-                setWindowRole(*dialog, WindowRole::dialog);
+                declareWindowRole(*dialog, WindowRole::dialog);
                 return std::unique_ptr<QWidget>(std::move(dialog));
             } }),
     [](const auto& info) { return std::string(info.param.name); });

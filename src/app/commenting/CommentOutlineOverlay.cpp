@@ -24,7 +24,7 @@ public:
     {
         setObjectName(QStringLiteral("CommentOutlines"));
         // Above the applications it marks, below our own windows.
-        setWindowRole(*this, WindowRole::mark);
+        declareWindowRole(*this, WindowRole::mark);
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);

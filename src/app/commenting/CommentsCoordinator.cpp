@@ -31,7 +31,7 @@ namespace {
         dialog->setOption(QFileDialog::ShowDirsOnly);
         dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        setWindowRole(*dialog, WindowRole::dialog);
+        declareWindowRole(*dialog, WindowRole::dialog);
         QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
             const QStringList chosen = dialog->selectedFiles();
             done(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.front()) : std::nullopt);
@@ -50,7 +50,7 @@ namespace {
         dialog->selectFile(proposed);
         dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        setWindowRole(*dialog, WindowRole::dialog);
+        declareWindowRole(*dialog, WindowRole::dialog);
         QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
             const QStringList chosen = dialog->selectedFiles();
             done(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.front()) : std::nullopt);

@@ -15,7 +15,7 @@ CommentsPanel::CommentsPanel()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("CommentsPanel"));
-    setWindowRole(*this, WindowRole::panel);
+    declareWindowRole(*this, WindowRole::panel);
     setWindowTitle(QStringLiteral("Plim comments"));
     setAccessibleName(QStringLiteral("Plim comments"));
     setFixedSize(width, height);

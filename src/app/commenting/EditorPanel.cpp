@@ -35,7 +35,7 @@ EditorPanel::EditorPanel(std::optional<std::int64_t> number, const QString& subt
           Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("CommentEditor"));
-    setWindowRole(*this, WindowRole::panel);
+    declareWindowRole(*this, WindowRole::panel);
     const QString name = number ? QStringLiteral("Comment #%1").arg(*number) : QStringLiteral("New comment");
     setAccessibleName(name);
     // What the window manager lists while the editor has the keyboard.

@@ -15,7 +15,7 @@ PinPanel::PinPanel(Screens& screens, SerialQueue& main, Appearance appearance)
 {
     setObjectName(QStringLiteral("CommentPin"));
     // Above the application it marks, below our own windows.
-    setWindowRole(*this, WindowRole::mark);
+    declareWindowRole(*this, WindowRole::mark);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -16,7 +16,7 @@ ClipboardPanel::ClipboardPanel(QWidget* content)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setWindowTitle(QStringLiteral("History"));
-    setWindowRole(*this, WindowRole::panel);
+    declareWindowRole(*this, WindowRole::panel);
     setAccessibleName(QStringLiteral("History"));
     setFixedSize(static_cast<int>(Theme::historyPanelSize.width), static_cast<int>(Theme::historyPanelSize.height));
     auto* layout = new QVBoxLayout(this);

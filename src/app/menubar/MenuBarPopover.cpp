@@ -18,7 +18,7 @@ MenuBarPopover::MenuBarPopover(MenuBarPopoverView* content, bool composited, QWi
     , m_content(content)
 {
     setWindowTitle(QStringLiteral("Plim"));
-    setWindowRole(*this, WindowRole::popover);
+    declareWindowRole(*this, WindowRole::popover);
     setAccessibleName(QStringLiteral("Plim"));
     if (composited) {
         setAttribute(Qt::WA_TranslucentBackground);

@@ -57,7 +57,7 @@ bool X11MarkStacking::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     auto* widget = static_cast<QWidget*>(watched);
-    if (windowRole(*widget) == WindowRole::mark) {
+    if (declaredWindowRole(*widget) == WindowRole::mark) {
         QWindow* window = widget->windowHandle();
         if (window == nullptr) {
             return false;

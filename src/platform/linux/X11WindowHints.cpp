@@ -59,7 +59,7 @@ bool X11WindowHints::eventFilter(QObject* watched, QEvent* event)
     if (!widget->isWindow()) {
         return false;
     }
-    const std::optional<WindowRole> role = windowRole(*widget);
+    const std::optional<WindowRole> role = declaredWindowRole(*widget);
     if (role && *role != WindowRole::mark && widget->windowHandle() != nullptr) {
         apply(std::uint32_t(widget->winId()), hints(*role));
     }
