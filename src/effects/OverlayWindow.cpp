@@ -1,6 +1,7 @@
 #include "effects/OverlayWindow.h"
 
 #include "effects/OverlayHost.h"
+#include "platform/WindowRole.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -67,6 +68,7 @@ OverlayWindow::OverlayWindow(Painter painter, Translucency translucency, Overlay
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::NoFocus);
+    setProperty(drawsOwnFirstFrameProperty, true);
 }
 
 void OverlayWindow::setShadow(bool shadow)
@@ -130,7 +132,9 @@ bool OverlayWindow::present(const QRegion& drawn)
     if (m_host == nullptr || handle == nullptr) {
         return false;
     }
-    if (!m_host->putOverlayPixels(*handle, m_drawn, drawn, m_shape)) {
+    // An unshaped window shows all it draws.
+    const QRegion shown = m_shaped ? m_shape : QRegion(rect());
+    if (!m_host->putOverlayPixels(*handle, m_drawn, drawn, shown)) {
         if (m_byHost) {
             handBack();
         }
@@ -153,9 +157,22 @@ void OverlayWindow::handBack()
 
 void OverlayWindow::showEvent(QShowEvent* event)
 {
-    // Before the window is mapped, so that it never shows the picture it had when it was hidden.
-    if (m_byHost && isShaped()) {
-        present(drawAside());
+    // Qt maps the window right after this event and paints it only when its event loop comes
+    // round again, which on a busy machine is late. Until then the desktop would show what lay in
+    // the window's place when it was mapped: on a bare desktop, a window of translucent pixels shows
+    // them black; a window manager's frame, its own background. So the first frame (and, shown
+    // again, the current one, never the picture it had when it was hidden) is drawn now and handed
+    // to the host, which shows it from the instant the window is mapped: cut to its shape where
+    // nothing blends windows, whole where something does (Qt paints it from its next frame on).
+    if (m_host != nullptr) {
+        const bool shaped = isShaped();
+        if (!shaped && m_shaped) {
+            dropShape();
+        }
+        const QRegion drawn = drawAside(shaped ? Shaping::cut : Shaping::whole);
+        if (!drawn.isEmpty() || m_byHost) {
+            present(drawn);
+        }
     }
     QWidget::showEvent(event);
 }
@@ -198,13 +215,11 @@ void OverlayWindow::paintEvent(QPaintEvent* event)
         m_wholeAsked = false;
         m_partsAsked = QRegion();
         if (m_shaped) {
-            const QRegion wasShown = std::exchange(m_shape, QRegion());
-            m_shaped = false;
-            m_drawn = QImage();
-            applyShape();
+            const QRegion wasShown = dropShape();
             // The whole window shows from now on: what lay outside the shape is drawn anew.
             update(QRegion(rect()) - wasShown);
         }
+        m_drawn = QImage();
         // Qt clips the painter to the part asked for, so the rest stays as it was; the same clip
         // set on the painter lets the content skip what lies outside it.
         QPainter painter(this);
@@ -244,12 +259,20 @@ void OverlayWindow::paintEvent(QPaintEvent* event)
     }
 }
 
-QRegion OverlayWindow::drawAside()
+QRegion OverlayWindow::dropShape()
+{
+    QRegion wasShown = std::exchange(m_shape, QRegion());
+    m_shaped = false;
+    applyShape();
+    return wasShown;
+}
+
+QRegion OverlayWindow::drawAside(Shaping shaping)
 {
     // Drawn aside first, so the shape follows exactly what was drawn. The picture kept from the
     // last frame is drawn again only where something was asked for since; the parts asked for
     // tell what changed, also where the shape must grow.
-    const bool whole = !m_shaped || m_wholeAsked || m_drawn.size() != size();
+    const bool whole = shaping == Shaping::whole || !m_shaped || m_wholeAsked || m_drawn.size() != size();
     const QRegion asked = whole ? QRegion(rect()) : (m_partsAsked & rect());
     m_wholeAsked = false;
     m_partsAsked = QRegion();
@@ -271,6 +294,9 @@ QRegion OverlayWindow::drawAside()
         if (m_painter) {
             m_painter(aside);
         }
+    }
+    if (shaping == Shaping::whole) {
+        return asked;
     }
     QRegion shape = whole ? QRegion() : m_shape - asked;
     for (const QRect& part : asked) {
@@ -303,7 +329,8 @@ QRegion OverlayWindow::opaqueRegion(const QImage& image, const QRect& area)
     if (within.isEmpty()) {
         return {};
     }
-    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+    const QImage argb
+        = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
         ? image
         : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Runs of pixels at least half opaque, row by row; rows with the same runs as the row above

@@ -66,9 +66,15 @@ protected:
 
 private:
     bool isShaped() const { return m_translucency && !m_translucency(); }
-    // Draws what was asked for since the last frame into the picture aside and cuts the window
-    // to it; the part drawn again (empty when nothing was asked for).
-    QRegion drawAside();
+    enum class Shaping {
+        cut, // the window is cut to the pixels drawn at least half opaque
+        whole, // all of it is drawn, the shape left alone (the desktop blends the window)
+    };
+    // Draws what was asked for since the last frame into the picture aside and, by default, cuts
+    // the window to it; the part drawn again (empty when nothing was asked for).
+    QRegion drawAside(Shaping shaping = Shaping::cut);
+    // Lets the whole window show again; the shape it had.
+    QRegion dropShape();
     // Hands the shape to the native window, also to one Qt has made anew since.
     void applyShape();
     // Asks for a frame: of the host while it draws the window, else of Qt (all of the window

@@ -5,7 +5,13 @@
 // Painted by Qt, or given to the X11 backend to show. Where the backend shows it: uncovered after
 // another window lay over it, it shows again; shown again after it was hidden and redrawn, it shows
 // the new outline alone; once a compositing manager starts, Qt paints it again, blended.
+// Shown while the program is busy elsewhere, its first frame shows at once all the same. Aimed at a
+// GTK text view and a Qt window, with and without a compositing manager, on a quiet machine and
+// with every core busy, the element's pixels under the outline keep their colours within a tint
+// while frames come late.
 // Sampled from a grab of the screen. Runs inside the virtual desktop (scripts/vdesk).
+#include "BusyCores.h"
+#include "Compositor.h"
 #include "ScreenReview.h"
 #include "X11DesktopFixture.h"
 #include "effects/OverlayHost.h"
@@ -13,6 +19,7 @@
 #include "platform/linux/X11Workspace.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -20,14 +27,18 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 
 namespace plim::x11test {
+using plim::desktop::BusyCores;
 using plim::desktop::grabScreen;
 using plim::desktop::saveForReview;
 
@@ -64,7 +75,9 @@ private:
     Screens& m_screens;
 };
 
-class OverlayWindowDesktopTest : public X11DesktopFixture, public ::testing::WithParamInterface<CompositorCase> {
+// A desktop with the X11 workspace (which tells whether a compositing manager runs) and, where a
+// test starts one, xcompmgr, ended with the test.
+class OverlayDesktopFixture : public X11DesktopFixture {
 protected:
     void SetUp() override
     {
@@ -77,15 +90,29 @@ protected:
 
     void TearDown() override
     {
-        if (m_compositor.state() != QProcess::NotRunning) {
-            m_compositor.terminate();
-            if (!m_compositor.waitForFinished(5000)) {
-                m_compositor.kill();
-                m_compositor.waitForFinished(5000);
-            }
-        }
+        m_compositor.reset();
         m_workspace.reset();
         X11DesktopFixture::TearDown();
+    }
+
+    // Starts xcompmgr and waits until it owns the compositing manager's selection.
+    bool startCompositor()
+    {
+        m_compositor = std::make_unique<Compositor>();
+        return m_compositor->start([&] { return m_workspace->compositesWindows(); });
+    }
+
+    // A window of one colour that bypasses the window manager, shown.
+    static std::unique_ptr<QWidget> showBackdrop(const QRect& geometry, QRgb colour)
+    {
+        auto backdrop = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+        backdrop->setGeometry(geometry);
+        backdrop->setAutoFillBackground(true);
+        QPalette palette = backdrop->palette();
+        palette.setColor(QPalette::Window, QColor(colour));
+        backdrop->setPalette(palette);
+        backdrop->show();
+        return backdrop;
     }
 
     static bool isColour(QRgb pixel, QRgb wanted)
@@ -95,16 +122,31 @@ protected:
     }
 
     std::unique_ptr<X11Workspace> m_workspace;
-    QProcess m_compositor;
+    std::unique_ptr<Compositor> m_compositor;
 };
+
+// An overlay window registered with the host while it lives, as the program's are.
+struct RegisteredOverlay {
+    RegisteredOverlay(OverlayHost& host, OverlayWindow& overlay)
+        : host(host)
+        , overlay(overlay)
+    {
+        overlay.winId();
+        host.registerOverlayWindow(*overlay.windowHandle());
+    }
+    ~RegisteredOverlay() { host.unregisterOverlayWindow(*overlay.windowHandle()); }
+    RegisteredOverlay(const RegisteredOverlay&) = delete;
+    RegisteredOverlay& operator=(const RegisteredOverlay&) = delete;
+    OverlayHost& host;
+    OverlayWindow& overlay;
+};
+
+class OverlayWindowDesktopTest : public OverlayDesktopFixture,
+                                 public ::testing::WithParamInterface<CompositorCase> { };
 
 TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
 {
-    const bool haveCompositor = !QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty();
-    const auto startCompositor = [&] {
-        m_compositor.start(QStringLiteral("xcompmgr"), {});
-        return m_compositor.waitForStarted(5000) && waitFor([&] { return m_workspace->compositesWindows(); });
-    };
+    const bool haveCompositor = Compositor::isInstalled();
     if (GetParam().compositor) {
         if (!haveCompositor) {
             GTEST_SKIP() << "xcompmgr is not installed (scripts/setup installs it)";
@@ -116,13 +158,7 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
 
     const QRgb below = qRgb(250, 220, 40);
     const QRgb outline = qRgb(220, 30, 30);
-    QWidget backdrop(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    backdrop.setGeometry(200, 200, 300, 200);
-    backdrop.setAutoFillBackground(true);
-    QPalette palette = backdrop.palette();
-    palette.setColor(QPalette::Window, QColor(below));
-    backdrop.setPalette(palette);
-    backdrop.show();
+    const std::unique_ptr<QWidget> backdrop = showBackdrop(QRect(200, 200, 300, 200), below);
 
     // A ring 6 pixels wide, and a faint tint inside it that a bare desktop cannot blend.
     QSize ring(260, 160);
@@ -161,10 +197,13 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
             what = wrong(screen);
             return what.empty();
         });
-        const QString path = saveForReview(screen, QStringLiteral("overlay-%1-%2")
-                .arg(QString::fromLatin1(stage).replace(QLatin1Char(' '), QLatin1Char('-')), QLatin1String(GetParam().name)));
+        const QString path = saveForReview(screen,
+            QStringLiteral("overlay-%1-%2")
+                .arg(QString::fromLatin1(stage).replace(QLatin1Char(' '), QLatin1Char('-')),
+                    QLatin1String(GetParam().name)));
         if (!right) {
-            ADD_FAILURE() << "the screen does not show " << stage << " (saved at " << path.toStdString() << "): " << what;
+            ADD_FAILURE() << "the screen does not show " << stage << " (saved at " << path.toStdString()
+                          << "): " << what;
         }
         return right;
     };
@@ -201,9 +240,10 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
         const QRgb newBottom = screen.pixel(280, 297);
         const bool right = oldRight == below && oldBottom == below && oldInside == below
             && isColour(newRight, outline) && isColour(newBottom, outline);
-        return right ? std::string()
-                     : hex({ { "where the larger ring was", oldRight }, { "and", oldBottom }, { "inside it", oldInside },
-                           { "the smaller ring", newRight }, { "and", newBottom } });
+        return right
+            ? std::string()
+            : hex({ { "where the larger ring was", oldRight }, { "and", oldBottom },
+                { "inside it", oldInside }, { "the smaller ring", newRight }, { "and", newBottom } });
     });
     if (!shrunk) {
         return;
@@ -221,7 +261,8 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
         const bool shows = isColour(right, outline) && isColour(bottom, outline) && qRed(inside) > 150
             && qGreen(inside) > 150 && beyond == below;
         return shows ? std::string()
-                     : hex({ { "its edges", right }, { "and", bottom }, { "inside it", inside }, { "beyond it", beyond } });
+                     : hex({ { "its edges", right }, { "and", bottom }, { "inside it", inside },
+                         { "beyond it", beyond } });
     };
     if (!screenShows("the grown ring", grownRing)) {
         return;
@@ -232,12 +273,7 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
     }
 
     // A window over the ring, then gone: the X server exposes the ring again, which nobody redraws.
-    QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    cover.setGeometry(180, 180, 340, 240);
-    cover.setAutoFillBackground(true);
-    palette.setColor(QPalette::Window, QColor(qRgb(40, 200, 60)));
-    cover.setPalette(palette);
-    cover.show();
+    const std::unique_ptr<QWidget> cover = showBackdrop(QRect(180, 180, 340, 240), qRgb(40, 200, 60));
     const bool covered = screenShows("the window over the ring", [&](const QImage& screen) {
         const QRgb over = screen.pixel(437, 300);
         return isColour(over, qRgb(40, 200, 60)) ? std::string() : hex({ { "over the ring", over } });
@@ -245,7 +281,7 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
     if (!covered) {
         return;
     }
-    cover.hide();
+    cover->hide();
     if (!screenShows("the ring uncovered", grownRing)) {
         return;
     }
@@ -288,6 +324,241 @@ INSTANTIATE_TEST_SUITE_P(Table, OverlayWindowDesktopTest,
     ::testing::Values(CompositorCase { "bare", false, false }, CompositorCase { "composited", true, false },
         CompositorCase { "bare_by_backend", false, true },
         CompositorCase { "composited_by_backend", true, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A window the X11 backend shows, on a bare desktop and under xcompmgr.
+class OverlayFirstFrameTest : public OverlayWindowDesktopTest { };
+
+TEST_P(OverlayFirstFrameTest, ShowsItsFirstFrameBeforeItsEventLoopComesRound)
+{
+    if (GetParam().compositor) {
+        if (!Compositor::isInstalled()) {
+            GTEST_SKIP() << "xcompmgr is not installed (scripts/setup installs it)";
+        }
+        ASSERT_TRUE(startCompositor()) << "xcompmgr never took over";
+    }
+    const QRgb below = qRgb(250, 220, 40);
+    const QRgb outline = qRgb(220, 30, 30);
+    const std::unique_ptr<QWidget> backdrop = showBackdrop(QRect(200, 200, 300, 200), below);
+    ASSERT_TRUE(waitFor([&] { return grabScreen().pixel(350, 300) == below; }))
+        << "the window below never showed";
+
+    ScreensHost host(*m_screens);
+    OverlayWindow overlay(
+        [&](QPainter& painter) {
+            painter.fillRect(QRect(0, 0, 260, 160), QColor(0, 0, 255, 18));
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(QRect(0, 0, 260, 6), QColor(outline));
+            painter.fillRect(QRect(0, 0, 6, 160), QColor(outline));
+        },
+        [&] { return m_workspace->compositesWindows(); }, &host);
+    overlay.setGeometry(220, 220, 260, 160);
+    const RegisteredOverlay registered(host, overlay);
+    overlay.redraw();
+    overlay.show();
+
+    // From here the event loop does not run, as on a machine too busy to come back to it: what the
+    // screen shows, it shows without a paint of Qt's.
+    QImage screen;
+    QElapsedTimer waited;
+    waited.start();
+    bool ringShown = false;
+    while (!ringShown && waited.elapsed() < 5000) {
+        screen = grabScreen();
+        ringShown = isColour(screen.pixel(222, 300), outline) && isColour(screen.pixel(350, 222), outline);
+        if (!ringShown) {
+            QThread::msleep(20);
+        }
+    }
+    const QString path
+        = saveForReview(screen, QStringLiteral("overlay-first-frame-%1").arg(QLatin1String(GetParam().name)));
+    EXPECT_TRUE(ringShown) << "the ring never showed before the event loop ran (saved at "
+                           << path.toStdString() << "): " << std::hex << screen.pixel(222, 300);
+    // Inside it, the window below, tinted at most, never black.
+    const QRgb inside = screen.pixel(350, 300);
+    EXPECT_TRUE(std::abs(qRed(inside) - qRed(below)) <= 48 && qGreen(inside) > 150)
+        << "inside the ring: " << std::hex << inside << " (saved at " << path.toStdString() << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OverlayFirstFrameTest,
+    ::testing::Values(CompositorCase { "bare_by_backend", false, true },
+        CompositorCase { "composited_by_backend", true, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+enum class Partner { gtkTextView, qtWindow };
+
+struct AimCase {
+    const char* name;
+    Partner partner;
+    bool compositor;
+    // Whether every core is kept busy while the outline shows.
+    bool busy;
+};
+
+class OverlayOverApplicationTest : public OverlayDesktopFixture,
+                                   public ::testing::WithParamInterface<AimCase> {
+protected:
+    // Starts the partner application; its window's frame on the screen, empty when it never showed.
+    QRect startPartner()
+    {
+        QProcess* client = nullptr;
+        if (GetParam().partner == Partner::gtkTextView) {
+            const QString program = QStandardPaths::findExecutable(QStringLiteral("gtk3-demo"));
+            if (program.isEmpty()) {
+                return {};
+            }
+            client = startClient(program, { QStringLiteral("--run=textview") });
+        } else {
+            client = startClient(QStringLiteral(PLIM_QT_SAMPLE), {});
+        }
+        std::optional<WindowInfo> window;
+        waitFor([&] {
+            window = findOwnedBy(ProcessId(client->processId()));
+            return window && window->bounds.width() > 200 && window->bounds.height() > 150;
+        });
+        if (!window) {
+            return {};
+        }
+        return QRect(int(window->bounds.minX()), int(window->bounds.minY()), int(window->bounds.width()),
+            int(window->bounds.height()));
+    }
+
+    // The share of the pixels of `before` whose colour `now` moved further than a tint moves it.
+    static double changedShare(const QImage& before, const QImage& now)
+    {
+        constexpr int tint = 40;
+        int changed = 0;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                const QRgb was = before.pixel(x, y);
+                const QRgb is = now.pixel(x, y);
+                if (std::abs(qRed(was) - qRed(is)) > tint || std::abs(qGreen(was) - qGreen(is)) > tint
+                    || std::abs(qBlue(was) - qBlue(is)) > tint) {
+                    ++changed;
+                }
+            }
+        }
+        return double(changed) / double(std::max(1, before.width() * before.height()));
+    }
+};
+
+TEST_P(OverlayOverApplicationTest, KeepsTheAimedElementsColoursWhileFramesComeLate)
+{
+    if (GetParam().compositor) {
+        if (!Compositor::isInstalled()) {
+            GTEST_SKIP() << "xcompmgr is not installed (scripts/setup installs it)";
+        }
+        ASSERT_TRUE(startCompositor()) << "xcompmgr never took over";
+    }
+    if (GetParam().partner == Partner::gtkTextView
+        && QStandardPaths::findExecutable(QStringLiteral("gtk3-demo")).isEmpty()) {
+        GTEST_SKIP() << "gtk3-demo is not installed (package gtk-3-examples)";
+    }
+    const QRect window = startPartner();
+    ASSERT_FALSE(window.isEmpty()) << "the application's window never showed";
+    // The element aimed at: the middle of the window's content.
+    const QRect element
+        = QRect(window.center() - QPoint(120, 60), QSize(240, 120)) & window.adjusted(8, 30, -8, -8);
+    ASSERT_GE(element.width(), 100);
+    // The application has painted once two grabs a moment apart agree.
+    QImage before;
+    ASSERT_TRUE(waitFor([&] {
+        const QImage first = grabScreen().copy(element);
+        QThread::msleep(300);
+        before = grabScreen().copy(element);
+        return !first.isNull() && changedShare(first, before) < 0.01;
+    })) << "the application never settled";
+    saveForReview(before, QStringLiteral("aim-element-before-%1").arg(QLatin1String(GetParam().name)));
+
+    // An aim's outline: a dashed ring around the element that crawls, over a faint tint of its
+    // accent colour that only a compositing manager can blend.
+    const QColor accent(10, 132, 255);
+    const int pad = 6;
+    const QRect ring = element.adjusted(-pad, -pad, pad, pad);
+    int phase = 0;
+    ScreensHost host(*m_screens);
+    OverlayWindow overlay(
+        [&](QPainter& painter) {
+            const QRect area(QPoint(0, 0), ring.size());
+            QColor tint = accent;
+            tint.setAlphaF(0.07);
+            painter.fillRect(area.adjusted(2, 2, -2, -2), tint);
+            QPen pen(accent, 2);
+            pen.setDashPattern({ 3, 2 });
+            pen.setDashOffset(phase);
+            painter.setPen(pen);
+            painter.drawRect(QRectF(area).adjusted(1, 1, -1, -1));
+        },
+        [&] { return m_workspace->compositesWindows(); }, &host);
+    overlay.setGeometry(ring);
+    const RegisteredOverlay registered(host, overlay);
+    QTimer ants;
+    QObject::connect(&ants, &QTimer::timeout, [&] {
+        ++phase;
+        overlay.redrawNow(
+            QRegion(QRect(QPoint(0, 0), ring.size())) - QRegion(pad, pad, element.width(), element.height()));
+    });
+
+    std::optional<BusyCores> busy;
+    if (GetParam().busy) {
+        busy.emplace();
+    }
+    overlay.redraw();
+    overlay.show();
+    ants.start(30);
+
+    // Grabbed at once (the first frame is late: the event loop has not run since the show), then
+    // over a second and a half, every other grab after the program was held up again.
+    const QRect inside = QRect(QPoint(0, 0), element.size()).adjusted(2, 2, -2, -2);
+    double worst = 0;
+    QImage worstScreen;
+    QImage last;
+    for (int round = 0; round < 16; ++round) {
+        if (round > 0) {
+            if (round % 2 == 0) {
+                QThread::msleep(150);
+            } else {
+                QElapsedTimer turn;
+                turn.start();
+                while (turn.elapsed() < 90) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                }
+            }
+        }
+        last = grabScreen();
+        const double share = changedShare(before.copy(inside), last.copy(element).copy(inside));
+        if (share >= worst) {
+            worst = share;
+            worstScreen = last;
+        }
+    }
+    ants.stop();
+    busy.reset();
+    const QString path
+        = saveForReview(worstScreen, QStringLiteral("aim-element-%1").arg(QLatin1String(GetParam().name)));
+    // A caret may blink in the element meanwhile; a frame shown black changes nearly every pixel.
+    EXPECT_LT(worst, 0.05) << "the element's pixels changed under the outline (saved at "
+                           << path.toStdString() << ")";
+    // And the outline did show: its top edge holds the accent's dashes.
+    int dashes = 0;
+    for (int x = ring.left() + pad; x < ring.right() - pad; ++x) {
+        const QRgb pixel = last.pixel(x, ring.top() + 1);
+        dashes += std::abs(qRed(pixel) - accent.red()) <= 40 && std::abs(qGreen(pixel) - accent.green()) <= 40
+            && std::abs(qBlue(pixel) - accent.blue()) <= 40;
+    }
+    EXPECT_GT(dashes, (ring.width() - 2 * pad) / 4)
+        << "the outline never showed (saved at " << path.toStdString() << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OverlayOverApplicationTest,
+    ::testing::Values(AimCase { "gtk_bare_quiet", Partner::gtkTextView, false, false },
+        AimCase { "gtk_bare_busy", Partner::gtkTextView, false, true },
+        AimCase { "gtk_composited_quiet", Partner::gtkTextView, true, false },
+        AimCase { "gtk_composited_busy", Partner::gtkTextView, true, true },
+        AimCase { "qt_bare_quiet", Partner::qtWindow, false, false },
+        AimCase { "qt_bare_busy", Partner::qtWindow, false, true },
+        AimCase { "qt_composited_quiet", Partner::qtWindow, true, false },
+        AimCase { "qt_composited_busy", Partner::qtWindow, true, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -310,5 +310,44 @@ TEST(OverlayWindowTest, AHostThatTakesItsPicturesIsHandedEveryFrameUntilItCannot
     }
 }
 
+// Qt maps a window when it is shown and paints it only when its event loop comes round again:
+// the first frame (and, shown again, the current one) is handed to the host before show() returns,
+// cut to its shape where nothing blends windows, whole where the desktop does, so that the window
+// never shows unpainted pixels however late that paint comes.
+TEST(OverlayWindowTest, TheFirstFrameIsHandedToTheHostBeforeTheWindowShows)
+{
+    const struct {
+        const char* name;
+        bool blends;
+    } cases[] = { { "bare desktop", false }, { "compositing manager", true } };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        QRect square(10, 10, 20, 20);
+        RecordingHost host;
+        OverlayWindow window([&](QPainter& painter) { painter.fillRect(square, QColor(255, 0, 0)); },
+            [&] { return test.blends; }, &host);
+        window.setGeometry(100, 100, 140, 60);
+        window.redraw();
+        window.show();
+        ASSERT_EQ(host.puts.size(), 1U);
+        EXPECT_EQ(host.puts.front().changed, QRegion(window.rect()));
+        EXPECT_EQ(host.puts.front().shown, test.blends ? QRegion(window.rect()) : QRegion(square));
+        EXPECT_EQ(host.puts.front().picture.pixel(square.center()), qRgb(255, 0, 0));
+        EXPECT_EQ(window.shape(), test.blends ? QRegion() : QRegion(square));
+
+        // Hidden, drawn anew, shown again: the new picture before the window shows, never the old.
+        window.hide();
+        const QRect before = square;
+        square = QRect(90, 20, 30, 30);
+        window.redraw(QRegion(before) + square);
+        const std::size_t putsBefore = host.puts.size();
+        window.show();
+        ASSERT_EQ(host.puts.size(), putsBefore + 1);
+        EXPECT_EQ(host.puts.back().picture.pixel(square.center()), qRgb(255, 0, 0));
+        EXPECT_EQ(qAlpha(host.puts.back().picture.pixel(before.center())), 0);
+        EXPECT_EQ(host.puts.back().shown, test.blends ? QRegion(window.rect()) : QRegion(square));
+    }
+}
+
 } // namespace
 } // namespace plim

@@ -3,6 +3,7 @@
 #include "app/foundation/Theme.h"
 #include "model/CoordinateSpace.h"
 #include "platform/Screens.h"
+#include "platform/WindowRole.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -22,6 +23,8 @@ public:
         , m_accent(accent)
     {
         setObjectName(QStringLiteral("CommentOutlines"));
+        // Above the applications it marks, below our own windows.
+        declareWindowRole(*this, WindowRole::mark);
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);

@@ -12,6 +12,7 @@
 #include "model/CoordinateSpace.h"
 #include "platform/EventSystem.h"
 #include "platform/Screens.h"
+#include "platform/WindowRole.h"
 #include "platform/Workspace.h"
 
 #include <QFileDialog>
@@ -30,6 +31,7 @@ namespace {
         dialog->setOption(QFileDialog::ShowDirsOnly);
         dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        declareWindowRole(*dialog, WindowRole::dialog);
         QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
             const QStringList chosen = dialog->selectedFiles();
             done(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.front()) : std::nullopt);
@@ -48,6 +50,7 @@ namespace {
         dialog->selectFile(proposed);
         dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        declareWindowRole(*dialog, WindowRole::dialog);
         QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
             const QStringList chosen = dialog->selectedFiles();
             done(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional(chosen.front()) : std::nullopt);

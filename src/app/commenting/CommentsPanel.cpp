@@ -2,6 +2,7 @@
 
 #include "app/commenting/WindowCorners.h"
 #include "app/foundation/Theme.h"
+#include "platform/WindowRole.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@ CommentsPanel::CommentsPanel()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("CommentsPanel"));
+    declareWindowRole(*this, WindowRole::panel);
     setWindowTitle(QStringLiteral("Plim comments"));
     setAccessibleName(QStringLiteral("Plim comments"));
     setFixedSize(width, height);

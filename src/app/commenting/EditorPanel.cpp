@@ -2,6 +2,7 @@
 
 #include "app/commenting/EditorTextView.h"
 #include "app/foundation/Theme.h"
+#include "platform/WindowRole.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@ EditorPanel::EditorPanel(std::optional<std::int64_t> number, const QString& subt
           Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("CommentEditor"));
+    declareWindowRole(*this, WindowRole::panel);
     const QString name = number ? QStringLiteral("Comment #%1").arg(*number) : QStringLiteral("New comment");
     setAccessibleName(name);
     // What the window manager lists while the editor has the keyboard.

@@ -1,6 +1,7 @@
 #include "app/commenting/PinPanel.h"
 
 #include "platform/Screens.h"
+#include "platform/WindowRole.h"
 
 #include <QWindow>
 
@@ -13,6 +14,8 @@ PinPanel::PinPanel(Screens& screens, SerialQueue& main, Appearance appearance)
     , m_screens(screens)
 {
     setObjectName(QStringLiteral("CommentPin"));
+    // Above the application it marks, below our own windows.
+    declareWindowRole(*this, WindowRole::mark);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -1,6 +1,7 @@
 #include "app/history/ClipboardPanel.h"
 
 #include "app/foundation/Theme.h"
+#include "platform/WindowRole.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -15,6 +16,7 @@ ClipboardPanel::ClipboardPanel(QWidget* content)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setWindowTitle(QStringLiteral("History"));
+    declareWindowRole(*this, WindowRole::panel);
     setAccessibleName(QStringLiteral("History"));
     setFixedSize(static_cast<int>(Theme::historyPanelSize.width), static_cast<int>(Theme::historyPanelSize.height));
     auto* layout = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "app/foundation/Theme.h"
 #include "app/menubar/MenuBarPopoverView.h"
 #include "app/menubar/VisualEffectView.h"
+#include "platform/WindowRole.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@ MenuBarPopover::MenuBarPopover(MenuBarPopoverView* content, bool composited, QWi
     , m_content(content)
 {
     setWindowTitle(QStringLiteral("Plim"));
+    declareWindowRole(*this, WindowRole::popover);
     setAccessibleName(QStringLiteral("Plim"));
     if (composited) {
         setAttribute(Qt::WA_TranslucentBackground);

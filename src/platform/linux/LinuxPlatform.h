@@ -11,13 +11,16 @@
 #include "platform/linux/ThreadSleeper.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11EventSystem.h"
+#include "platform/linux/X11FirstFrame.h"
 #include "platform/linux/X11HotKeys.h"
+#include "platform/linux/X11MarkStacking.h"
 #include "platform/linux/X11Pasteboard.h"
 #include "platform/linux/X11Permissions.h"
 #include "platform/linux/X11PointerDevices.h"
 #include "platform/linux/X11RootEvents.h"
 #include "platform/linux/X11ScreenCapture.h"
 #include "platform/linux/X11Screens.h"
+#include "platform/linux/X11WindowHints.h"
 #include "platform/linux/X11Workspace.h"
 
 #include <QString>
@@ -77,6 +80,11 @@ private:
     X11Connection m_connection;
     X11RootEvents m_rootEvents;
     X11Screens m_screens;
+    // Every window of ours: shown with its first frame, with the type and states of its role; the
+    // marks over other applications below our own windows.
+    X11FirstFrame m_firstFrame;
+    X11WindowHints m_windowHints;
+    X11MarkStacking m_markStacking;
     // After the screens: a press's place is mapped through them.
     X11HotKeys m_hotKeys;
     X11Workspace m_workspace;

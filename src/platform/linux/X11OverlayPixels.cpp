@@ -77,6 +77,9 @@ X11OverlayPixels::~X11OverlayPixels()
     for (auto& [window, target] : m_targets) {
         drop(target);
     }
+    for (auto& [window, target] : m_backgrounds) {
+        drop(target);
+    }
     for (const auto& [depth, context] : m_contexts) {
         xcb_free_gc(m_connection, context);
     }
@@ -125,6 +128,11 @@ bool X11OverlayPixels::put(
         return false;
     }
     const auto native = std::uint32_t(window.winId());
+    // A first frame given as the background gives way to the pictures.
+    if (const auto background = m_backgrounds.find(&window); background != m_backgrounds.end()) {
+        drop(background->second);
+        m_backgrounds.erase(background);
+    }
     Target& target = m_targets[&window];
     if (target.window != native) {
         drop(target);
@@ -164,6 +172,43 @@ bool X11OverlayPixels::put(
     }
     xcb_flush(m_connection);
     return true;
+}
+
+bool X11OverlayPixels::setBackground(QWindow& window, const QImage& picture)
+{
+    if (m_connection == nullptr || !isPixelPicture(picture) || m_targets.count(&window) != 0) {
+        return false;
+    }
+    const auto native = std::uint32_t(window.winId());
+    Target target = inspect(native);
+    if (!target.suits) {
+        return false;
+    }
+    dropBackground(window);
+    target.pixmap = xcb_generate_id(m_connection);
+    target.size = picture.size();
+    xcb_create_pixmap(m_connection, target.depth, target.pixmap, native, std::uint16_t(picture.width()),
+        std::uint16_t(picture.height()));
+    send(target, picture, QRect(QPoint(0, 0), picture.size()));
+    xcb_change_window_attributes(m_connection, native, XCB_CW_BACK_PIXMAP, &target.pixmap);
+    m_backgrounds.insert_or_assign(&window, target);
+    xcb_flush(m_connection);
+    return true;
+}
+
+void X11OverlayPixels::dropBackground(QWindow& window)
+{
+    const auto found = m_backgrounds.find(&window);
+    if (found == m_backgrounds.end()) {
+        return;
+    }
+    if (found->second.window == std::uint32_t(window.winId())) {
+        const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+        xcb_change_window_attributes(m_connection, found->second.window, XCB_CW_BACK_PIXMAP, &none);
+    }
+    drop(found->second);
+    m_backgrounds.erase(found);
+    xcb_flush(m_connection);
 }
 
 void X11OverlayPixels::send(const Target& target, const QImage& picture, const QRect& part)
@@ -207,6 +252,10 @@ void X11OverlayPixels::release(QWindow& window)
 
 void X11OverlayPixels::forget(QWindow& window)
 {
+    if (const auto background = m_backgrounds.find(&window); background != m_backgrounds.end()) {
+        drop(background->second);
+        m_backgrounds.erase(background);
+    }
     const auto found = m_targets.find(&window);
     if (found == m_targets.end()) {
         return;

@@ -44,6 +44,16 @@ public:
     // Drops what is kept for `window` (about to be destroyed, or its native window made anew).
     void forget(QWindow& window);
 
+    // Makes `picture` (the window's size in device pixels, 32-bit) the background of `window`
+    // before it is mapped, so that the server shows it the instant it maps the window, and again
+    // wherever it exposes the window until dropBackground; exposures still reach Qt, which
+    // paints over it. False when the window cannot take our pixels, and nothing was sent. Not
+    // for a window put() draws.
+    bool setBackground(QWindow& window, const QImage& picture);
+    // Gives `window` back the background Qt made (none: an exposure leaves what the window
+    // showed) and frees the picture; nothing for a window without one.
+    void dropBackground(QWindow& window);
+
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
@@ -66,6 +76,7 @@ private:
     xcb_connection_t* m_connection = nullptr;
     std::size_t m_maxRequestBytes = 0;
     std::map<QWindow*, Target> m_targets;
+    std::map<QWindow*, Target> m_backgrounds;
     std::map<std::uint8_t, std::uint32_t> m_contexts;
     std::vector<std::uint32_t> m_rows;
 };

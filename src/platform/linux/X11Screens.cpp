@@ -87,8 +87,8 @@ std::vector<X11Monitor> X11Screens::readMonitors() const
                 const int outputs = xcb_randr_monitor_info_outputs_length(info);
                 const std::uint32_t id
                     = outputs > 0 ? xcb_randr_monitor_info_outputs(info)[0] : std::uint32_t(info->name);
-                monitors.push_back(
-                    X11Monitor { id, QRect(info->x, info->y, info->width, info->height), info->primary != 0 });
+                monitors.push_back(X11Monitor {
+                    id, QRect(info->x, info->y, info->width, info->height), info->primary != 0 });
             }
         }
     }
@@ -112,7 +112,8 @@ std::optional<QRect> X11Screens::readWorkArea() const
         = m_connection.cardinal(m_connection.root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL).value_or(0);
     const std::size_t first = (std::size_t(desktop) * 4 + 4 <= areas->size()) ? std::size_t(desktop) * 4 : 0;
     const std::vector<std::uint32_t>& values = *areas;
-    const QRect area { int(values[first]), int(values[first + 1]), int(values[first + 2]), int(values[first + 3]) };
+    const QRect area { int(values[first]), int(values[first + 1]), int(values[first + 2]),
+        int(values[first + 3]) };
     if (area.isEmpty()) {
         return std::nullopt;
     }
@@ -188,10 +189,21 @@ bool X11Screens::putOverlayPixels(
             return false;
         }
     }
+    return pixels().put(window, picture, changed, shown);
+}
+
+X11OverlayPixels& X11Screens::pixels()
+{
     if (!m_pixels) {
         m_pixels = std::make_unique<X11OverlayPixels>();
     }
-    return m_pixels->put(window, picture, changed, shown);
+    return *m_pixels;
+}
+
+bool X11Screens::isOverlayWindow(const QWindow& window) const
+{
+    std::lock_guard lock(m_overlayMutex);
+    return m_overlays.count(const_cast<QWindow*>(&window)) != 0;
 }
 
 void X11Screens::releaseOverlayPixels(QWindow& window)

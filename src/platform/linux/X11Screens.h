@@ -50,6 +50,10 @@ public:
     X11ScreenGeometry geometry() const;
     // The registered overlay windows that still exist. Main thread.
     std::vector<QWindow*> overlayWindows() const;
+    bool isOverlayWindow(const QWindow& window) const;
+    // What puts pictures on our windows, made at the first call (Qt's connection exists by
+    // then). Main thread.
+    X11OverlayPixels& pixels();
 
 private:
     void refreshScale();
