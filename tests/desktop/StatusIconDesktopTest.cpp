@@ -197,6 +197,11 @@ TEST_P(StatusIconDesktopTest, TheIconStandsOutFromThePanel)
 {
     const PanelCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(startPanel());
+    if (c.kind == PanelKind::xfce) {
+        // As on a desktop whose panel has run a while: GTK looks at its icon folders again at most
+        // every five seconds, and the program puts its symbolic mark there as it starts.
+        waitFor([] { return false; }, 6000);
+    }
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(waitFor([&] { return iconShows(); }, 15000)) << "the icon never reached the panel";
 

@@ -89,6 +89,8 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     m_document->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(m_title);
     line->addWidget(m_document, 1);
+    // Takes the room only while there is no document: the row stays at the leading edge.
+    line->addStretch(0);
     m_title->setAccessibleName(QString());
     auto* header = new QHBoxLayout;
     header->setSpacing(7);
