@@ -46,7 +46,7 @@ namespace {
             { QStringLiteral("chevron.down"), QStringLiteral("pan-down") },
             { QStringLiteral("chevron.left"), QStringLiteral("go-previous") },
             { QStringLiteral("chevron.right"), QStringLiteral("go-next") },
-            { QStringLiteral("circle"), QStringLiteral("radio") },
+            { QStringLiteral("circle"), QStringLiteral("plim-circle") },
             { QStringLiteral("clock"), QStringLiteral("document-open-recent") },
             { QStringLiteral("clock.arrow.circlepath"), QStringLiteral("document-open-recent") },
             { QStringLiteral("command"), QStringLiteral("preferences-desktop-keyboard-shortcuts") },

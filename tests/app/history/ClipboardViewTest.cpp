@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -318,7 +317,10 @@ TEST_F(ClipboardViewTest, FooterHintsAreShownWholeOrNotAtAll)
     for (const int width : { 760, 520, 300 }) {
         SCOPED_TRACE(width);
         view->footer()->resize(width, view->footer()->height());
-        view->footer()->layout()->activate();
+        // The layouts settle on the event loop's next turns, as they do on screen.
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
         int shown = 0;
         bool leftOut = false;
         for (QWidget* child : view->footer()->findChildren<QWidget*>()) {
