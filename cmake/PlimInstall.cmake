@@ -19,6 +19,11 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/${PLIM_DESKTOP_ID}.metainfo.
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 install(FILES ${PLIM_PACKAGING_DIR}/${PLIM_DESKTOP_ID}.svg
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+# The status icon's symbolic marks, which status notifier hosts look up by name and draw in the
+# panel's colour.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/status/${PLIM_DESKTOP_ID}-symbolic.svg
+  ${PROJECT_SOURCE_DIR}/resources/status/${PLIM_DESKTOP_ID}-saving-symbolic.svg
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/symbolic/apps)
 
 install(CODE "
   if(IS_ABSOLUTE \"${CMAKE_INSTALL_BINDIR}\")

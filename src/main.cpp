@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -36,6 +38,23 @@
 namespace {
 
 using namespace plim;
+
+// Without a desktop environment's platform theme Qt looks icons up in hicolor alone, which holds
+// few applications' icons and no generic ones; GNOME's theme (installed with GTK, inheriting
+// hicolor) finds both. A theme the desktop set is kept.
+void useAnIconThemeWithApplicationIcons()
+{
+    const QString current = QIcon::themeName();
+    if (!current.isEmpty() && current != QLatin1String("hicolor")) {
+        return;
+    }
+    for (const QString& folder : QIcon::themeSearchPaths()) {
+        if (QFileInfo::exists(folder + QStringLiteral("/Adwaita/index.theme"))) {
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+            return;
+        }
+    }
+}
 
 const QString bundleIdentifier = QStringLiteral("app.plim.mac");
 
@@ -175,6 +194,7 @@ int runApplication(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Plim"));
     QApplication::setApplicationVersion(QStringLiteral(PLIM_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    useAnIconThemeWithApplicationIcons();
     const auto terminationWatch = quitOnTerminationSignals(application);
 
     LinuxPlatform desktop;
@@ -200,6 +220,10 @@ int runApplication(int argc, char** argv)
     hooks.makeControllers = [&folderEvents, &routes](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
         MenuBarCoordinator::Hooks menuBarHooks;
         menuBarHooks.quit = [] { QCoreApplication::exit(0); };
+        // Status notifier hosts look the icon's symbolic mark up by name in the user's icons, and
+        // the desktop entry's icon is found there too.
+        menuBarHooks.iconFolder
+            = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/icons");
         auto made = std::make_shared<AppRoutes>(environment, folderEvents, std::move(menuBarHooks));
         routes = made;
         made->openGuideAtFirstStart();

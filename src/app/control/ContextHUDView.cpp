@@ -209,7 +209,7 @@ void ContextHUDView::setButtonSymbol(QToolButton& button, const QString& symbol,
 {
     if (button.property(symbolProperty.toUtf8().constData()).toString() != symbol) {
         button.setProperty(symbolProperty.toUtf8().constData(), symbol);
-        button.setIcon(SymbolImage::icon(symbol));
+        button.setIcon(SymbolImage::icon(symbol, Theme::inkSecondary().color(*this)));
     }
     button.setToolTip(title);
     button.setAccessibleName(title);
@@ -240,7 +240,7 @@ void ContextHUDView::rebuild()
         = picture ? QStringLiteral("photo.circle.fill") : QStringLiteral("checkmark.circle.fill");
     if (statusSymbol() != status) {
         m_statusIcon->setProperty(symbolProperty.toUtf8().constData(), status);
-        m_statusIcon->setPixmap(SymbolImage::icon(status).pixmap(15, 15));
+        m_statusIcon->setPixmap(SymbolImage::icon(status, Theme::accent().color(*this)).pixmap(15, 15));
     }
     m_statusIcon->setAccessibleName(picture ? QStringLiteral("Plimmed with picture") : QStringLiteral("Plimmed"));
     for (std::size_t index = 0; index < m_segmentButtons.size(); ++index) {

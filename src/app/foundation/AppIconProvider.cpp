@@ -38,7 +38,7 @@ std::optional<QIcon> AppIconProvider::icon(const std::optional<QString>& bundleI
         return std::nullopt;
     }
     if (const auto cached = m_cache.find(*bundleIdentifier); cached != m_cache.end()) {
-        return cached->second;
+        return cached->second.isNull() ? std::nullopt : std::optional<QIcon>(cached->second);
     }
     const std::optional<QString> url = m_directory.urlForApplication(*bundleIdentifier);
     if (!url) {
@@ -47,6 +47,9 @@ std::optional<QIcon> AppIconProvider::icon(const std::optional<QString>& bundleI
     }
     const QIcon found = m_directory.icon(*url);
     m_cache.emplace(*bundleIdentifier, found);
+    if (found.isNull()) {
+        return std::nullopt;
+    }
     return found;
 }
 

@@ -18,7 +18,7 @@ public:
     virtual std::optional<QString> urlForApplication(const QString& bundleIdentifier) const = 0;
     // The name to show for the application at `url`.
     virtual QString displayName(const QString& url) const = 0;
-    // The application's icon; a generic application icon when it names none that can be found.
+    // The application's icon; a null icon when it names none that can be found.
     virtual QIcon icon(const QString& url) const = 0;
 };
 

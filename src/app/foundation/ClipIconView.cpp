@@ -119,21 +119,8 @@ void ClipIconView::paintEvent(QPaintEvent*)
         painter.drawPixmap(square, pixmap, QRectF(pixmap.rect()));
         return;
     }
-    const QIcon symbol = SymbolImage::icon(m_fallbackSymbol);
-    if (symbol.isNull()) {
-        return;
-    }
-    const double side = m_size * symbolScale;
-    const QRectF symbolRect(square.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
     // Drawn as a template: the symbol's shape in the key cap's ink.
-    QImage tinted = symbol.pixmap(QSize(int(std::ceil(side)), int(std::ceil(side))), devicePixelRatioF())
-                        .toImage()
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter tint(&tinted);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(tinted.rect(), Theme::keycapText().color(*this));
-    tint.end();
-    painter.drawImage(symbolRect, tinted);
+    SymbolImage::paint(painter, square, m_fallbackSymbol, m_size * symbolScale, Theme::keycapText().color(*this));
 }
 
 } // namespace plim

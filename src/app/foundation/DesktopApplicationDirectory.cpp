@@ -188,23 +188,8 @@ QIcon DesktopApplicationDirectory::icon(const QString& url) const
             return QIcon::fromTheme(name);
         }
     }
-    if (QIcon::hasThemeIcon(QStringLiteral("application-x-executable"))) {
-        return QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    }
-    return genericIcon();
-}
-
-QIcon DesktopApplicationDirectory::genericIcon()
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath square;
-    square.addRoundedRect(QRectF(6, 6, 52, 52), 12, 12);
-    painter.fillPath(square, Theme::inkTertiary().color(Appearance::light));
-    painter.end();
-    return QIcon(pixmap);
+    // None: the view shows its own stand-in (a row the kind's symbol), never an empty square.
+    return QIcon();
 }
 
 } // namespace plim

@@ -37,9 +37,6 @@ public:
     // `locale` ("de_DE"). In the order of the search path and file names.
     std::vector<Installed> installedApplications(const QString& locale) const;
 
-    // Drawn when no icon can be found: a plain rounded square.
-    static QIcon genericIcon();
-
 private:
     QStringList m_dataDirectories;
 };

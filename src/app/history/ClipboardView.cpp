@@ -3,6 +3,7 @@
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/AccessibilityHiding.h"
 #include "app/foundation/AppSettings.h"
+#include "app/foundation/ApplicationIcon.h"
 #include "app/foundation/HotkeyAction.h"
 #include "app/foundation/KeyCombo.h"
 #include "app/foundation/SymbolImage.h"
@@ -66,9 +67,12 @@ ClipboardView::ClipboardView(ClipboardViewModel& model, AppEnvironment& env, QWi
     , m_filterMenu(new FilterMenuView(model, this))
     , m_confirm(new DeleteAllConfirmView(model, this))
 {
+    m_list->setApplicationIcons([&workspace = env.platform().workspace](const QString& bundleIdentifier) {
+        return applicationIcon(workspace, bundleIdentifier);
+    });
     auto* magnifier = new QLabel(this);
     hideFromAccessibility(*magnifier);
-    const QIcon glass = SymbolImage::icon(QStringLiteral("magnifyingglass"));
+    const QIcon glass = SymbolImage::icon(QStringLiteral("magnifyingglass"), Theme::inkSecondary().color(*this));
     if (!glass.isNull()) {
         magnifier->setPixmap(glass.pixmap(14, 14));
     }

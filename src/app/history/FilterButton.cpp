@@ -59,10 +59,8 @@ void FilterButton::paintEvent(QPaintEvent*)
     painter.fillPath(shape, (isHighlighted() ? Theme::fillSubtle() : Theme::lineFaint()).color(appearance));
 
     int x = 9;
-    const QIcon icon = SymbolImage::icon(symbol(m_filter));
-    if (!icon.isNull()) {
-        icon.paint(&painter, QRect(x, (height() - symbolSide) / 2, symbolSide, symbolSide));
-    }
+    SymbolImage::paint(painter, QRectF(x, (height() - symbolSide) / 2.0, symbolSide, symbolSide), symbol(m_filter),
+        symbolSide, Theme::inkSecondary().color(appearance));
     x += symbolSide + 5;
     painter.setFont(titleFont());
     painter.setPen(Theme::ink().color(appearance));

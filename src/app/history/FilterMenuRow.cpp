@@ -43,10 +43,8 @@ void FilterMenuRow::paintEvent(QPaintEvent*)
         shape.addRoundedRect(QRectF(rect()), Theme::controlRadius, Theme::controlRadius);
         painter.fillPath(shape, Theme::fillSubtle().color(appearance));
     }
-    const QIcon icon = SymbolImage::icon(symbol(m_filter));
-    if (!icon.isNull()) {
-        icon.paint(&painter, QRect(8 + 2, (height() - 12) / 2, 12, 12));
-    }
+    SymbolImage::paint(painter, QRectF(8 + 2, (height() - 12) / 2.0, 12, 12), symbol(m_filter), 12,
+        Theme::inkSecondary().color(appearance));
     painter.setFont(font());
     painter.setPen(Theme::ink().color(appearance));
     painter.drawText(QRect(8 + 16 + 8, 0, width() - 56, height()), Qt::AlignVCenter | Qt::AlignLeft, text());

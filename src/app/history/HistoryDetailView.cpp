@@ -83,8 +83,14 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(7);
     line->addWidget(m_sourceIcon);
+    // The title keeps its whole width; the document takes what is left and is cut at its end,
+    // never squeezing the title into it.
+    m_title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_document->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(m_title);
     line->addWidget(m_document, 1);
+    // Takes the room only while there is no document: the row stays at the leading edge.
+    line->addStretch(0);
     m_title->setAccessibleName(QString());
     auto* header = new QHBoxLayout;
     header->setSpacing(7);
@@ -186,7 +192,7 @@ void HistoryDetailView::refresh()
     const auto source = rowValue(rows, QStringLiteral("Source"));
     const auto document = rowValue(rows, QStringLiteral("Document"));
     m_title->setText(source.value_or(title(item->kind)));
-    m_headerIcon = applicationIcon(m_env.platform().workspace, item->sourceBundle).value_or(SymbolImage::icon(symbol(item->kind)));
+    m_headerIcon = applicationIcon(m_env.platform().workspace, item->sourceBundle).value_or(SymbolImage::icon(symbol(item->kind), Theme::inkSecondary().color(*this)));
     m_sourceIcon->setPixmap(m_headerIcon.pixmap(QSize(16, 16), devicePixelRatioF()));
     m_headerLine->setAccessibleName(headerAccessibleName(source, document));
     m_document->setText(document.value_or(QString()));

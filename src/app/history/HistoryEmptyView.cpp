@@ -87,7 +87,7 @@ void HistoryEmptyView::setFailure(const QString& title, const QString& message)
 void HistoryEmptyView::setSymbol(const QString& name)
 {
     m_symbol = name;
-    const QIcon icon = SymbolImage::icon(name);
+    const QIcon icon = SymbolImage::icon(name, Theme::inkTertiary().color(*this));
     m_symbolLabel->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(26, 26));
 }
 

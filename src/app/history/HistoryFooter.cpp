@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace plim {
@@ -82,6 +83,7 @@ void HistoryFooter::refresh()
     }
     m_deleteAll->setVisible(m_model.canDeleteAll());
     if (signature == m_signature) {
+        fitHints();
         return;
     }
     m_signature = signature;
@@ -95,6 +97,7 @@ void HistoryFooter::refresh()
         delete item;
     }
     m_hints.clear();
+    m_hintWidgets.clear();
     m_undoStrip = nullptr;
     for (const Entry& entry : plan) {
         switch (entry.part) {
@@ -124,6 +127,7 @@ void HistoryFooter::refresh()
         case Part::hint: {
             auto* hint = new KeyHint(entry.keys, entry.label, m_left);
             m_hints << hint->text();
+            m_hintWidgets.push_back(hint);
             m_leftRow->addWidget(hint);
             break;
         }
@@ -131,6 +135,41 @@ void HistoryFooter::refresh()
     }
     if (m_undoStrip == nullptr) {
         m_leftRow->addStretch(1);
+    }
+    fitHints();
+}
+
+void HistoryFooter::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitHints();
+}
+
+void HistoryFooter::fitHints()
+{
+    // The room of the left part: the row less its sides and the delete-all button with its gap.
+    const QMargins margins = layout()->contentsMargins();
+    int room = width() - margins.left() - margins.right();
+    if (!m_deleteAll->isHidden()) {
+        room -= m_deleteAll->sizeHint().width() + layout()->spacing();
+    }
+    int used = 0;
+    for (int index = 0; index < m_leftRow->count(); ++index) {
+        QWidget* widget = m_leftRow->itemAt(index)->widget();
+        if (widget == nullptr) {
+            continue;
+        }
+        const bool hint = std::find(m_hintWidgets.begin(), m_hintWidgets.end(), widget) != m_hintWidgets.end();
+        const int needed = widget->sizeHint().width() + (used > 0 ? m_leftRow->spacing() : 0);
+        const bool fits = used + needed <= room;
+        if (hint) {
+            widget->setHidden(!fits);
+        }
+        if (fits || !hint) {
+            used += needed;
+        } else {
+            room = used; // nothing after a hint that is left out
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <vector>
+
 class QHBoxLayout;
 
 namespace plim {
@@ -29,7 +31,14 @@ public:
 
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Shows the hints in order while each fits whole at its own width, and leaves out those that
+    // come after: a hint is never squeezed into cut words.
+    void fitHints();
+
     ClipboardViewModel& m_model;
     QWidget* m_left;
     QHBoxLayout* m_leftRow;
@@ -37,6 +46,7 @@ private:
     UndoStrip* m_undoStrip = nullptr;
     QStringList m_hints;
     QStringList m_signature; // of what the left part shows now
+    std::vector<QWidget*> m_hintWidgets; // the key hints of the list, in order
 };
 
 } // namespace plim

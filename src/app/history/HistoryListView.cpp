@@ -88,6 +88,7 @@ void HistoryListView::rebuild()
             row->setData(Qt::AccessibleTextRole, accessibleLabel(summary));
             row->setData(Qt::AccessibleDescriptionRole, QStringLiteral("Double-click to paste"));
             row->setData(HistoryRowDelegate::kindRole, int(summary.kind));
+            row->setData(HistoryRowDelegate::sourceRole, summary.sourceBundle.value_or(QString()));
             row->setData(HistoryRowDelegate::pinnedRole, summary.isPinned);
             row->setData(HistoryRowDelegate::contextRole, summary.hasContext);
             row->setData(HistoryRowDelegate::copyCountRole, QVariant::fromValue<qlonglong>(summary.copyCount));
@@ -118,6 +119,12 @@ void HistoryListView::followSelection()
     }
     setCurrentItem(nullptr);
     m_syncing = false;
+}
+
+void HistoryListView::setApplicationIcons(HistoryRowDelegate::ApplicationIcons icons)
+{
+    m_delegate->setApplicationIcons(std::move(icons));
+    viewport()->update();
 }
 
 } // namespace plim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/history/HistoryRowDelegate.h"
 #include "model/ClipSummary.h"
 
 #include <QListWidget>
@@ -7,7 +8,6 @@
 namespace plim {
 
 class ClipboardViewModel;
-class HistoryRowDelegate;
 class ThumbnailLoader;
 
 // The sectioned list of the history window: a heading per day section, then one row per item
@@ -29,6 +29,8 @@ public:
     static QString accessibleLabel(const ClipSummary& summary);
     // Whether the row shows a picture chip: a picture (or picture with text) with a thumbnail.
     static bool showsThumbnail(const ClipSummary& summary);
+    // Where rows find their source application's icon.
+    void setApplicationIcons(HistoryRowDelegate::ApplicationIcons icons);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

@@ -35,18 +35,31 @@ HistoryRowDelegate::HistoryRowDelegate(ThumbnailLoader* thumbnails, QWidget* vie
 {
 }
 
-const QPixmap& HistoryRowDelegate::symbol(const QString& name, int side) const
+const QPixmap& HistoryRowDelegate::symbol(const QString& name, int side, const QColor& color) const
 {
     const qreal scale = m_view ? m_view->devicePixelRatioF() : 1.0;
-    const QString key = name + QLatin1Char('|') + QString::number(side) + QLatin1Char('|') + QString::number(scale);
+    const QString key = name + QLatin1Char('|') + QString::number(side) + QLatin1Char('|') + QString::number(scale)
+        + QLatin1Char('|') + color.name(QColor::HexArgb);
     auto found = m_symbols.find(key);
     if (found == m_symbols.end()) {
-        const QIcon icon = SymbolImage::icon(name);
+        const QIcon icon = SymbolImage::icon(name, color);
         QPixmap pixmap;
         if (!icon.isNull()) {
             pixmap = icon.pixmap(QSize(side, side), scale);
         }
         found = m_symbols.insert(key, pixmap);
+    }
+    return *found;
+}
+
+const QPixmap& HistoryRowDelegate::applicationIcon(const QString& bundleIdentifier) const
+{
+    auto found = m_applicationIconCache.find(bundleIdentifier);
+    if (found == m_applicationIconCache.end()) {
+        const qreal scale = m_view ? m_view->devicePixelRatioF() : 1.0;
+        const std::optional<QIcon> icon = m_applicationIcons ? m_applicationIcons(bundleIdentifier) : std::nullopt;
+        found = m_applicationIconCache.insert(
+            bundleIdentifier, icon && !icon->isNull() ? icon->pixmap(QSize(18, 18), scale) : QPixmap());
     }
     return *found;
 }
@@ -83,13 +96,20 @@ void HistoryRowDelegate::paint(
 
     const QRect content = bounds.adjusted(8, 0, -8, 0);
     const int middle = content.center().y();
-    // The kind's symbol on a faint square.
+    // The source application's icon, else the kind's symbol on a faint square.
     const QRectF iconSquare(content.left(), middle - 9, 18, 18);
-    roundedFill(*painter, iconSquare, 4, Theme::lineFaint().color(appearance));
-    const QPixmap& kind = symbol(plim::symbol(ClipKind(index.data(kindRole).toInt())), 11);
-    if (!kind.isNull()) {
-        painter->drawPixmap(QRectF(iconSquare.center().x() - 5.5, iconSquare.center().y() - 5.5, 11, 11), kind,
-            QRectF(kind.rect()));
+    const QString source = index.data(sourceRole).toString();
+    const QPixmap& application = source.isEmpty() ? QPixmap() : applicationIcon(source);
+    if (!application.isNull()) {
+        painter->drawPixmap(iconSquare, application, QRectF(application.rect()));
+    } else {
+        roundedFill(*painter, iconSquare, 4, Theme::lineFaint().color(appearance));
+        const QPixmap& kind = symbol(
+            plim::symbol(ClipKind(index.data(kindRole).toInt())), 11, Theme::inkSecondary().color(appearance));
+        if (!kind.isNull()) {
+            painter->drawPixmap(QRectF(iconSquare.center().x() - 5.5, iconSquare.center().y() - 5.5, 11, 11), kind,
+                QRectF(kind.rect()));
+        }
     }
 
     // The marks, laid out from the right edge.
@@ -109,7 +129,7 @@ void HistoryRowDelegate::paint(
             QRect(place(width), content.top(), width, content.height()), Qt::AlignCenter, count);
     }
     if (index.data(pinnedRole).toBool()) {
-        const QPixmap& pin = symbol(QStringLiteral("pin.fill"), 12);
+        const QPixmap& pin = symbol(QStringLiteral("pin.fill"), 12, Theme::inkTertiary().color(appearance));
         const QRect mark(place(12), middle - 6, 12, 12);
         if (!pin.isNull()) {
             painter->drawPixmap(QRectF(mark), pin, QRectF(pin.rect()));
@@ -143,7 +163,7 @@ void HistoryRowDelegate::paint(
         painter->drawRoundedRect(chip.adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
     }
     if (index.data(contextRole).toBool()) {
-        const QPixmap& tag = symbol(QStringLiteral("tag.fill"), 12);
+        const QPixmap& tag = symbol(QStringLiteral("tag.fill"), 12, Theme::accent().color(appearance));
         const QRect mark(place(12), middle - 6, 12, 12);
         if (!tag.isNull()) {
             painter->drawPixmap(QRectF(mark), tag, QRectF(tag.rect()));

@@ -2,9 +2,13 @@
 
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QPixmap>
 #include <QSet>
 #include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
 
 namespace plim {
 
@@ -30,7 +34,11 @@ public:
         contextRole,
         copyCountRole,
         headingRole,
+        // The source application's bundle identifier, where the clip names one.
+        sourceRole,
     };
+    // The icon of the application a bundle identifier names; none where it has none.
+    using ApplicationIcons = std::function<std::optional<QIcon>(const QString& bundleIdentifier)>;
     static constexpr int rowHeight = 30;
     static constexpr int thumbnailPixelSize = 52;
 
@@ -42,17 +50,24 @@ public:
 
     // Starts every thumbnail afresh (a rebuilt list may hold other pictures).
     void forgetRequests() { m_requested.clear(); }
+    // Where rows find their source application's icon; without it every row shows its kind.
+    void setApplicationIcons(ApplicationIcons icons) { m_applicationIcons = std::move(icons); }
 
 private:
     void requestThumbnail(const QString& path) const;
     // The symbol drawn at `side` pixels (and the screen's scale), made once: looking icons up in
     // the theme for every row of every frame would cost a scroll its frames.
-    const QPixmap& symbol(const QString& name, int side) const;
+    const QPixmap& symbol(const QString& name, int side, const QColor& color) const;
+    // The source application's icon at the row icon's size, looked up once per application; a
+    // null pixmap where the application has none.
+    const QPixmap& applicationIcon(const QString& bundleIdentifier) const;
 
     ThumbnailLoader* m_thumbnails;
     QWidget* m_view;
     mutable QSet<QString> m_requested;
     mutable QHash<QString, QPixmap> m_symbols;
+    ApplicationIcons m_applicationIcons;
+    mutable QHash<QString, QPixmap> m_applicationIconCache;
     QFont m_titleFont;
     QFont m_sectionFont;
     QFont m_countFont;

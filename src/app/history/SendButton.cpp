@@ -124,6 +124,23 @@ QColor SendButton::faceFill() const
     return {};
 }
 
+// A symbol takes the label's ink, like the title beside it; an application's icon keeps its colours.
+void SendButton::paintIcon(QPainter& painter, const QRectF& square, const QColor& ink) const
+{
+    if (m_iconKind == IconKind::application) {
+        m_icon.paint(&painter, square.toRect());
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    QImage image = m_icon.pixmap(square.size().toSize(), ratio).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter tint(&image);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(image.rect(), ink);
+    }
+    painter.drawImage(square, image);
+}
+
 void SendButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -145,11 +162,11 @@ void SendButton::paintEvent(QPaintEvent*)
     if (m_role == Role::tool || m_role == Role::destructive) {
         const double side = iconSide();
         const QRectF square(area.center().x() - side / 2, middle - side / 2, side, side);
-        m_icon.paint(&painter, square.toRect());
+        paintIcon(painter, square, ink);
     } else {
         double x = area.left() + 10;
         const double side = iconSide();
-        m_icon.paint(&painter, QRectF(x, middle - side / 2, side, side).toRect());
+        paintIcon(painter, QRectF(x, middle - side / 2, side, side), ink);
         x += side + (m_role == Role::primary ? 6 : 5);
         const QFontMetrics metrics(painter.font());
         double titleRight = area.right() - 10;

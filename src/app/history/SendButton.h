@@ -51,6 +51,7 @@ private:
     QRectF face() const;
     QFont labelFont() const;
     double iconSide() const;
+    void paintIcon(QPainter& painter, const QRectF& square, const QColor& ink) const;
 
     HistoryAction m_action;
     Role m_role;

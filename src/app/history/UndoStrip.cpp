@@ -24,7 +24,7 @@ UndoStrip::UndoStrip(const QString& title, QWidget* parent)
     row->setSpacing(8);
     auto* trash = new QLabel(this);
     hideFromAccessibility(*trash);
-    const QIcon icon = SymbolImage::icon(QStringLiteral("trash"));
+    const QIcon icon = SymbolImage::icon(QStringLiteral("trash"), Theme::inkSecondary().color(*this));
     if (!icon.isNull()) {
         trash->setPixmap(icon.pixmap(11, 11));
     }

@@ -17,14 +17,13 @@ namespace plim {
 
 namespace {
 
-// The row's symbol: the icon theme's picture for the symbol name, tinted with the accent, on an
-// accent wash. Where the theme has no such picture, an accent dot keeps the box from looking
-// empty.
+// The row's symbol: the set's picture for the symbol name, tinted with the accent, on an accent
+// wash.
 class SymbolBox final : public QWidget {
 public:
     SymbolBox(const QString& symbol, QWidget* parent)
         : QWidget(parent)
-        , m_icon(SymbolImage::icon(symbol))
+        , m_symbol(symbol)
     {
         hideFromAccessibility(*this);
         setFixedSize(SettingsRow::symbolSide, SettingsRow::symbolSide);
@@ -38,29 +37,11 @@ protected:
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()), SettingsRow::symbolRadius, SettingsRow::symbolRadius);
         painter.fillPath(box, Theme::accentSoft().color(*this));
-        const QColor accent = Theme::accent().color(*this);
-        const double side = SettingsRow::symbolPointSize;
-        const QRectF glyph(QPointF(width() / 2.0 - side / 2, height() / 2.0 - side / 2), QSizeF(side, side));
-        if (m_icon.isNull()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(accent);
-            painter.drawEllipse(glyph.center(), side / 4, side / 4);
-            return;
-        }
-        const qreal scale = devicePixelRatioF();
-        QImage tinted = m_icon.pixmap(QSize(int(side), int(side)), scale)
-                            .toImage()
-                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter tint(&tinted);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(tinted.rect(), accent);
-        }
-        painter.drawImage(glyph, tinted);
+        SymbolImage::paint(painter, QRectF(rect()), m_symbol, SettingsRow::symbolPointSize, Theme::accent().color(*this));
     }
 
 private:
-    QIcon m_icon;
+    QString m_symbol;
 };
 
 } // namespace

@@ -91,19 +91,19 @@ QString settingsTabSymbol(SettingsTab tab)
 {
     switch (tab) {
     case SettingsTab::plimming:
-        return QStringLiteral("edit-copy");
+        return QStringLiteral("arrow.up.doc");
     case SettingsTab::keys:
-        return QStringLiteral("input-keyboard");
+        return QStringLiteral("keyboard");
     case SettingsTab::comments:
-        return QStringLiteral("mail-message-new");
+        return QStringLiteral("text.bubble");
     case SettingsTab::history:
-        return QStringLiteral("document-open-recent");
+        return QStringLiteral("tray.full");
     case SettingsTab::scrolling:
-        return QStringLiteral("input-mouse");
+        return QStringLiteral("arrow.up.and.down.text.horizontal");
     case SettingsTab::privacy:
-        return QStringLiteral("security-high");
+        return QStringLiteral("hand.raised");
     case SettingsTab::about:
-        return QStringLiteral("help-about");
+        return QStringLiteral("info.circle");
     }
     return {};
 }

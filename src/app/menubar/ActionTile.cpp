@@ -2,7 +2,7 @@
 
 #include "app/foundation/KeycapView.h"
 #include "app/foundation/Theme.h"
-#include "app/menubar/PopoverSymbol.h"
+#include "app/foundation/SymbolImage.h"
 
 #include <QPainter>
 
@@ -111,7 +111,7 @@ void ActionTile::paintEvent(QPaintEvent*)
             m_icon.size, m_icon.size);
         painter.drawImage(frame, m_icon.image);
     } else {
-        PopoverSymbol::paint(painter, iconRect, m_icon.symbol, m_icon.size, Theme::accent().color(*this));
+        SymbolImage::paint(painter, iconRect, m_icon.symbol, m_icon.size, Theme::accent().color(*this));
     }
     paintFocusRing(painter, Theme::tileRadius);
 }

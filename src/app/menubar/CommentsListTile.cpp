@@ -1,7 +1,7 @@
 #include "app/menubar/CommentsListTile.h"
 
 #include "app/foundation/Theme.h"
-#include "app/menubar/PopoverSymbol.h"
+#include "app/foundation/SymbolImage.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -65,7 +65,7 @@ void CommentsListTile::paintEvent(QPaintEvent*)
     const double total = symbolSide + (showsBadge() ? spacing + badgeWidth : 0);
     const double centreY = card.center().y();
     const QRectF symbolRect((width() - total) / 2, centreY - symbolSide / 2, symbolSide, symbolSide);
-    PopoverSymbol::paint(painter, symbolRect, QStringLiteral("checklist"), symbolSide, Theme::accent().color(*this));
+    SymbolImage::paint(painter, symbolRect, QStringLiteral("checklist"), symbolSide, Theme::accent().color(*this));
     if (showsBadge()) {
         const QRectF badge(symbolRect.right() + spacing, centreY - badgeHeight / 2, badgeWidth, badgeHeight);
         QPainterPath capsule;

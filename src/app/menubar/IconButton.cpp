@@ -1,7 +1,7 @@
 #include "app/menubar/IconButton.h"
 
 #include "app/foundation/Theme.h"
-#include "app/menubar/PopoverSymbol.h"
+#include "app/foundation/SymbolImage.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -46,7 +46,7 @@ void IconButton::paintEvent(QPaintEvent*)
         shape.addRoundedRect(QRectF(rect()), Theme::controlRadius, Theme::controlRadius);
         painter.fillPath(shape, Theme::fillSubtle().color(*this));
     }
-    PopoverSymbol::paint(painter, QRectF(rect()), m_symbol, 15,
+    SymbolImage::paint(painter, QRectF(rect()), m_symbol, 15,
         (hovered ? Theme::ink() : Theme::inkSecondary()).color(*this));
     paintFocusRing(painter, Theme::controlRadius);
 }

@@ -1,7 +1,7 @@
 #include "app/menubar/IconToggle.h"
 
 #include "app/foundation/Theme.h"
-#include "app/menubar/PopoverSymbol.h"
+#include "app/foundation/SymbolImage.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -74,7 +74,7 @@ void IconToggle::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), Theme::controlRadius, Theme::controlRadius);
     painter.fillPath(shape, fillColor());
-    PopoverSymbol::paint(painter, QRectF(rect()), m_symbol, 14, glyphColor());
+    SymbolImage::paint(painter, QRectF(rect()), m_symbol, 14, glyphColor());
     paintFocusRing(painter, Theme::controlRadius);
 }
 

@@ -15,6 +15,10 @@
 #include "app/history/ClipboardViewModel.h"
 #include "app/menubar/MenuBarPopover.h"
 #include "app/menubar/MenuBarPopoverView.h"
+#include "model/CoordinateSpace.h"
+#include "platform/ScreenCapture.h"
+#include "platform/Screens.h"
+#include "platform/Scheduler.h"
 #include "app/settings/SettingsWindow.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
@@ -35,6 +39,8 @@ namespace {
     // close by lost focus is such a click: after a chosen action or Escape the icon opens it at
     // once, however quickly the user comes back.
     constexpr double reopenGuard = 0.35;
+    // Seconds from showing the icon to reading the panel around it, once the tray has placed it.
+    constexpr double panelReadDelay = 1.0;
 
     QString hotkeyLabel(HotkeyAction action)
     {
@@ -66,6 +72,10 @@ MenuBarCoordinator::MenuBarCoordinator(AppEnvironment& env, FolderEvents& folder
     m_hasStatusArea = m_hooks.statusAreaAvailable ? m_hooks.statusAreaAvailable()
                                                   : QSystemTrayIcon::isSystemTrayAvailable();
 
+    m_markTone = StatusIconArt::toneFor(env.platform().workspace.effectiveAppearance());
+    if (m_hooks.iconFolder) {
+        StatusIconArt::installIcons(*m_hooks.iconFolder);
+    }
     m_statusItem = std::make_unique<QSystemTrayIcon>();
     connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context
@@ -109,6 +119,12 @@ MenuBarCoordinator::MenuBarCoordinator(AppEnvironment& env, FolderEvents& folder
 
     if (m_hasStatusArea) {
         m_statusItem->show();
+        // An XEmbed tray places the icon a moment after it is shown; then its panel can be read.
+        env.platform().scheduler.main().postAfter(panelReadDelay, [weak] {
+            if (const auto self = weak.lock(); self && *self) {
+                (*self)->readPanelBackground();
+            }
+        });
     } else {
         Logger(env.platform().log, QStringLiteral("app")).notice(QStringLiteral("no status area on this desktop"));
         // Told once launching has finished, like the other notices of a start.
@@ -182,7 +198,7 @@ QString MenuBarCoordinator::noStatusAreaMessage(const AppSettings& settings, con
         + QStringLiteral(" for your history, or start Plim again to open its menu.");
 }
 
-QImage MenuBarCoordinator::savingMark(const QImage& mark)
+QImage MenuBarCoordinator::savingMark(const QImage& mark, const QColor& ink)
 {
     QImage image = mark.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
@@ -199,11 +215,12 @@ QImage MenuBarCoordinator::savingMark(const QImage& mark)
     painter.setBrush(Qt::black);
     painter.drawEllipse(dot.adjusted(-0.75, -0.75, 0.75, 0.75));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setBrush(ink);
     painter.drawEllipse(dot);
     return image;
 }
 
-QImage MenuBarCoordinator::badgedMark(const QImage& mark, QChar badge)
+QImage MenuBarCoordinator::badgedMark(const QImage& mark, QChar badge, const QColor& ink)
 {
     QImage image = mark.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
@@ -214,13 +231,13 @@ QImage MenuBarCoordinator::badgedMark(const QImage& mark, QChar badge)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
+    painter.setBrush(ink);
     painter.drawEllipse(circle);
     QFont font = painter.font();
     font.setPixelSize(std::max(1, int(side * 0.8)));
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(ink.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white));
     painter.drawText(circle, Qt::AlignCenter, QString(badge));
     return image;
 }
@@ -232,11 +249,22 @@ MenuBarCoordinator::IconLook MenuBarCoordinator::currentIconLook() const
 
 QIcon MenuBarCoordinator::iconFor(const IconLook& look) const
 {
-    // A desktop without an icon theme has no symbol to show: an empty icon would leave nothing to
-    // click in the tray, so the mark carries the state as a badge instead.
-    const auto symbolOrBadge = [](const QString& symbol, QChar badge) {
-        const QIcon icon = SymbolImage::icon(symbol);
-        return icon.isNull() ? QIcon(QPixmap::fromImage(badgedMark(Theme::markImage(), badge))) : icon;
+    const MarkTone tone = m_markTone;
+    const QColor ink = StatusIconArt::ink(tone);
+    // The paused and attention looks are symbols of the set in the mark's colour; should the set
+    // lack one, the mark carries the state as a badge, so the tray never shows an empty icon.
+    const auto symbolOrBadge = [tone, ink](const QString& symbol, QChar badge) {
+        const bool drawn = !SymbolImage::resourcePath(symbol).isEmpty();
+        return StatusIconArt::icon(QString(), [tone, ink, symbol, badge, drawn](int side) {
+            if (!drawn) {
+                return badgedMark(StatusIconArt::mark(tone, side), badge, ink);
+            }
+            QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            SymbolImage::paint(painter, QRectF(image.rect()), symbol, side, ink);
+            return image;
+        });
     };
     switch (look.image) {
     case IconLook::Image::pause:
@@ -244,13 +272,60 @@ QIcon MenuBarCoordinator::iconFor(const IconLook& look) const
     case IconLook::Image::attention:
         return symbolOrBadge(QStringLiteral("exclamationmark.circle"), u'!');
     case IconLook::Image::mark:
-        return QIcon(QPixmap::fromImage(Theme::markImage()));
-    case IconLook::Image::savingMark: {
-        static const QImage saving = savingMark(Theme::markImage());
-        return QIcon(QPixmap::fromImage(saving));
-    }
+        return StatusIconArt::icon(StatusIconArt::markName, [tone](int side) { return StatusIconArt::mark(tone, side); });
+    case IconLook::Image::savingMark:
+        return StatusIconArt::icon(StatusIconArt::savingMarkName,
+            [tone, ink](int side) { return savingMark(StatusIconArt::mark(tone, side), ink); });
     }
     return {};
+}
+
+void MenuBarCoordinator::readPanelBackground()
+{
+    // Only an embedded icon has a place on the screen; a status notifier host draws the named
+    // symbolic mark itself, in its panel's colour.
+    const QRect icon = m_statusItem->geometry();
+    if (icon.isEmpty()) {
+        return;
+    }
+    const std::vector<Screen> screens = m_env.platform().screens.screens();
+    if (screens.empty()) {
+        return;
+    }
+    const double firstHeight = screens.front().frame.height();
+    constexpr int ring = 3;
+    const QRect around = icon.adjusted(-ring, -ring, ring, ring);
+    for (const Screen& screen : screens) {
+        const Rect top = toAccessibilitySpace(screen.frame, firstHeight);
+        if (!top.contains(Point { double(icon.center().x()), double(icon.center().y()) })) {
+            continue;
+        }
+        ScreenCaptureRequest request;
+        request.displayID = screen.displayID;
+        request.local = Rect(around.x() - top.minX(), around.y() - top.minY(), around.width(), around.height());
+        request.pixelWidth = around.width();
+        request.pixelHeight = around.height();
+        const std::weak_ptr<MenuBarCoordinator*> weak = m_self;
+        const QRect inGrab(QPoint(ring, ring), icon.size());
+        m_env.platform().screenCapture.capture(request, [weak, inGrab, &main = m_env.platform().scheduler.main()](
+                                                            ScreenCapture::Result result) {
+            const QImage* grab = std::get_if<QImage>(&result);
+            if (grab == nullptr) {
+                return;
+            }
+            const std::optional<QColor> background = StatusIconArt::backgroundAround(*grab, inGrab, ring);
+            if (!background) {
+                return;
+            }
+            main.post([weak, tone = StatusIconArt::toneOn(*background)] {
+                if (const auto self = weak.lock(); self && *self && (*self)->m_markTone != tone) {
+                    (*self)->m_markTone = tone;
+                    (*self)->refreshIcon();
+                }
+            });
+        });
+        return;
+    }
 }
 
 void MenuBarCoordinator::refreshIcon()

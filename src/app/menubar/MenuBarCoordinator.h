@@ -5,6 +5,7 @@
 #include "app/foundation/HotkeyAction.h"
 #include "app/menubar/MenuBarModel.h"
 #include "app/menubar/MenuBarUpdates.h"
+#include "app/menubar/StatusIconArt.h"
 #include "clipboard/HistoryRecording.h"
 #include "effects/ToastOverlay.h"
 #include "security/Permission.h"
@@ -73,6 +74,9 @@ public:
         std::unique_ptr<ApplicationDirectory> applications;
         // Whether the desktop has a status area; by default Qt's answer.
         std::function<bool()> statusAreaAvailable;
+        // The user's icon folder ("…/share/icons") where the status icon's symbolic marks and the
+        // program's icon are put for the desktop to find by name; none leaves it alone.
+        std::optional<QString> iconFolder;
         Onboarding onboarding;
     };
 
@@ -96,11 +100,11 @@ public:
         const HotKeys& layout);
     // The one notice given at start where the desktop shows no status area.
     static QString noStatusAreaMessage(const AppSettings& settings, const HotKeys& layout);
-    // The status mark with a dot cut into its upper-left corner: the saving look.
-    static QImage savingMark(const QImage& mark);
-    // The mark with a round badge holding `badge` at its lower right: the paused and attention
-    // looks where the desktop has no symbols.
-    static QImage badgedMark(const QImage& mark, QChar badge);
+    // The status mark with a dot in `ink` cut into its upper-left corner: the saving look.
+    static QImage savingMark(const QImage& mark, const QColor& ink);
+    // The mark with a round badge in `ink` holding `badge` at its lower right: the paused and
+    // attention looks where the symbol set has no picture.
+    static QImage badgedMark(const QImage& mark, QChar badge, const QColor& ink);
 
     // HotkeyRoutes.
     void closePopover() override;
@@ -149,6 +153,8 @@ private:
     void openPopover();
     void toast(const QString& message, ToastOverlay::Style style);
     QIcon iconFor(const IconLook& look) const;
+    // Reads the panel's colour around the embedded icon and picks the mark that shows on it.
+    void readPanelBackground();
 
     AppEnvironment& m_env;
     Hooks m_hooks;
@@ -165,6 +171,8 @@ private:
     MenuBarPopoverView* m_popoverView = nullptr;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     bool m_hasStatusArea = false;
+    // The mark's tone: from the desktop's look until the panel around the icon has been read.
+    MarkTone m_markTone = MarkTone::light;
     // When the popover last closed because the user went elsewhere (uptime); -1 before that.
     double m_lastFocusLossClose = -1;
     std::shared_ptr<MenuBarCoordinator*> m_self;

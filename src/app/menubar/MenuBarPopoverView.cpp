@@ -15,7 +15,7 @@
 #include "app/menubar/IconToggle.h"
 #include "app/menubar/MenuBarModel.h"
 #include "app/menubar/NoticeRow.h"
-#include "app/menubar/PopoverSymbol.h"
+#include "app/foundation/SymbolImage.h"
 #include "app/menubar/RecentRow.h"
 #include "app/menubar/StatusDot.h"
 #include "platform/Clock.h"
@@ -44,7 +44,7 @@ namespace {
         {
             QPainter painter(&pixmap);
             painter.setRenderHint(QPainter::Antialiasing);
-            PopoverSymbol::paint(painter, QRectF(0, 0, side, side), symbol, size, color);
+            SymbolImage::paint(painter, QRectF(0, 0, side, side), symbol, size, color);
         }
         label->setPixmap(pixmap);
         label->setFixedSize(side, side);

@@ -2,7 +2,7 @@
 
 #include "app/foundation/Theme.h"
 #include "app/kit/PaperButton.h"
-#include "app/menubar/PopoverSymbol.h"
+#include "app/foundation/SymbolImage.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -50,7 +50,7 @@ void NoticeRow::paintEvent(QPaintEvent*)
     shape.addRoundedRect(QRectF(rect()), Theme::tileRadius, Theme::tileRadius);
     painter.fillPath(shape, band);
     const QRectF symbolRect(leadingPadding, 0, symbolWidth, rowHeight);
-    PopoverSymbol::paint(painter, symbolRect, m_notice.symbol, 14, tone);
+    SymbolImage::paint(painter, symbolRect, m_notice.symbol, 14, tone);
     const double titleLeft = symbolRect.right() + spacing;
     const QRectF titleRect(titleLeft, 0, m_button->geometry().left() - spacing - titleLeft, rowHeight);
     const QFont font = Theme::rowLabelFont().font();

@@ -2,7 +2,7 @@
 
 #include "app/foundation/ClipIconView.h"
 #include "app/foundation/Theme.h"
-#include "app/menubar/PopoverSymbol.h"
+#include "app/foundation/SymbolImage.h"
 #include "model/ClipKind.h"
 
 #include <QFontMetricsF>
@@ -207,10 +207,10 @@ void RecentRow::paintEvent(QPaintEvent*)
         QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, titleRect.width()));
     switch (trailing()) {
     case Trailing::copyGlyph:
-        PopoverSymbol::paint(painter, trailingRect, QStringLiteral("doc.on.doc"), 12, Theme::accent().color(*this));
+        SymbolImage::paint(painter, trailingRect, QStringLiteral("doc.on.doc"), 12, Theme::accent().color(*this));
         break;
     case Trailing::pin:
-        PopoverSymbol::paint(painter, trailingRect, QStringLiteral("pin.fill"), 10, Theme::inkTertiary().color(*this));
+        SymbolImage::paint(painter, trailingRect, QStringLiteral("pin.fill"), 10, Theme::inkTertiary().color(*this));
         break;
     case Trailing::age: {
         QFont ageFont = Theme::listMetaFont().font();

@@ -41,7 +41,7 @@ UpdateReadyView::UpdateReadyView(const QString& version, std::optional<QUrl> rel
     auto* tile = new QLabel(this);
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(SymbolImage::icon(QStringLiteral("arrow.down.circle")).pixmap(22, 22));
+    tile->setPixmap(SymbolImage::icon(QStringLiteral("arrow.down.circle"), Theme::accent().color(*this)).pixmap(22, 22));
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
                             .arg(colorOf(Theme::accentSoft(), *this).name(QColor::HexArgb))
                             .arg(Theme::tileRadius));
@@ -57,7 +57,7 @@ UpdateReadyView::UpdateReadyView(const QString& version, std::optional<QUrl> rel
     header->addLayout(titles);
     header->addStretch(1);
     m_close = new QPushButton(this);
-    m_close->setIcon(SymbolImage::icon(QStringLiteral("xmark")));
+    m_close->setIcon(SymbolImage::icon(QStringLiteral("xmark"), Theme::inkSecondary().color(*this)));
     m_close->setFixedSize(26, 26);
     m_close->setFlat(true);
     m_close->setAccessibleName(QStringLiteral("Close"));
@@ -75,7 +75,7 @@ UpdateReadyView::UpdateReadyView(const QString& version, std::optional<QUrl> rel
 
     if (releaseNotesURL) {
         m_releaseNotes = new QPushButton(QStringLiteral("Release notes"), this);
-        m_releaseNotes->setIcon(SymbolImage::icon(QStringLiteral("arrow.up.right")));
+        m_releaseNotes->setIcon(SymbolImage::icon(QStringLiteral("arrow.up.right"), Theme::accent().color(*this)));
         m_releaseNotes->setLayoutDirection(Qt::RightToLeft);
         m_releaseNotes->setFlat(true);
         m_releaseNotes->setAutoDefault(false);

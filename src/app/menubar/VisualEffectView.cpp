@@ -7,26 +7,6 @@
 
 namespace plim {
 
-namespace {
-
-    // How much of the desktop a material lets through where windows are blended.
-    double opacityOf(VisualEffectView::Material material)
-    {
-        switch (material) {
-        case VisualEffectView::Material::popover:
-            return 0.94;
-        case VisualEffectView::Material::sidebar:
-            return 0.86;
-        case VisualEffectView::Material::hudWindow:
-            return 0.82;
-        case VisualEffectView::Material::windowBackground:
-            return 0.97;
-        }
-        return 1;
-    }
-
-} // namespace
-
 VisualEffectView::VisualEffectView(
     Material material, BlendingMode blendingMode, double cornerRadius, bool composited, QWidget* parent)
     : QWidget(parent)
@@ -64,9 +44,10 @@ void VisualEffectView::setComposited(bool composited)
 
 QColor VisualEffectView::fillColor() const
 {
+    // The material's opaque form in every case: its translucency is made for a blurred backdrop,
+    // and X11 blurs nothing, so the text of the windows behind would run through the panel's.
     QColor color = (m_material == Material::sidebar ? Theme::paperShade() : Theme::paper()).color(*this);
-    const bool blended = m_composited && m_blendingMode == BlendingMode::behindWindow;
-    color.setAlphaF(blended ? float(opacityOf(m_material)) : 1.0f);
+    color.setAlphaF(1.0f);
     return color;
 }
 

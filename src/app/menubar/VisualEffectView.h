@@ -4,11 +4,11 @@
 
 namespace plim {
 
-// The translucent backdrop a window puts behind its content: a rounded shape (continuous corners
-// of `cornerRadius`; square at 0 or below, and then nothing is clipped) filled with the
-// material's tint. Where a compositing manager blends windows the fill is translucent and the
-// desktop shows through; without one the same colour is drawn opaque, since the transparent
-// parts would show black. X11 offers no blur, so the material is a tint, not a frosted glass.
+// The backdrop a window puts behind its content: a rounded shape (continuous corners of
+// `cornerRadius`; square at 0 or below, and then nothing is clipped) filled with the material's
+// tint. A material's translucency is meant for a blurred backdrop; X11 offers no blur, so every
+// material is drawn in its opaque form and no text behind the window shows through. Compositing
+// only decides whether the corners outside the shape can be left empty.
 //
 // Changing any field repaints the same widget; it stays active (never dims) while its window is
 // not focused. Main thread.
@@ -32,8 +32,7 @@ public:
 
     // The shape is clipped to its rounded outline only for a radius above 0.
     bool masksToBounds() const { return m_cornerRadius > 0; }
-    // The fill drawn now: the material's tint for the widget's look, opaque without compositing
-    // or when it blends within its own window.
+    // The fill drawn now: the material's tint for the widget's look, always opaque.
     QColor fillColor() const;
 
 protected:

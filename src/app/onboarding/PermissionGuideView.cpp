@@ -18,7 +18,11 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace plim {
 
@@ -90,6 +94,49 @@ void setMarkdown(KitLabel& label, const QString& text)
         label.setAccessibleName(plain(text));
     }
 }
+
+// Keeps a row's wrapping text at its one-line width while that fits beside the symbol, and at the
+// room the row leaves otherwise: the symbol and the text stay centred as one group across the
+// whole row and wrap only when they must. (Left to itself, a wrapping label in a centred row asks
+// for a narrow column and wraps short texts into it.)
+class CentredWrap final : public QObject {
+public:
+    CentredWrap(QWidget& row, QLabel& symbol, QLabel& text, int spacing)
+        : QObject(&row)
+        , m_row(row)
+        , m_symbol(symbol)
+        , m_text(text)
+        , m_spacing(spacing)
+    {
+        row.installEventFilter(this);
+    }
+
+    void fit()
+    {
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        document.setDefaultFont(m_text.font());
+        document.setMarkdown(m_text.text());
+        const int oneLine = int(std::ceil(document.idealWidth())) + 2;
+        const int beside = m_symbol.text().isEmpty() ? 0 : m_symbol.sizeHint().width() + m_spacing;
+        const int room = std::max(1, m_row.width() - beside);
+        m_text.setFixedWidth(std::min(oneLine, room));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_row && event->type() == QEvent::Resize) {
+            fit();
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_row;
+    QLabel& m_symbol;
+    QLabel& m_text;
+    int m_spacing;
+};
 
 struct InstructionLook {
     QString symbol;
@@ -237,6 +284,8 @@ QWidget* PermissionGuideView::makeStepPage(const QString& entryPath)
     m_instruction->setObjectName(QStringLiteral("instruction"));
     instruction->addWidget(m_instruction, 0, Qt::AlignVCenter);
     instruction->addStretch(1);
+    auto* wrap = new CentredWrap(*instructionRow, *m_instructionSymbol, *m_instruction, 6);
+    m_fitInstruction = [wrap] { wrap->fit(); };
     column->addWidget(instructionRow);
 
     // The tile that drags the program's desktop entry.
@@ -470,6 +519,9 @@ void PermissionGuideView::refresh()
         m_instructionSymbol->setColor(look.success ? Theme::ok() : Theme::accent());
         m_instruction->setColor(look.success ? Theme::ink() : Theme::inkSecondary());
         setMarkdown(*m_instruction, DesktopWords::text(look.text));
+        if (m_fitInstruction) {
+            m_fitInstruction();
+        }
         if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_dragTile->graphicsEffect())) {
             effect->setOpacity(m_model.isDragging() ? dimmedOpacity : 1);
         }

@@ -99,6 +99,8 @@ private:
     QWidget* m_stepPage = nullptr;
     KitLabel* m_instructionSymbol = nullptr;
     KitLabel* m_instruction = nullptr;
+    // Fits the instruction's width to its text and the row (see CentredWrap).
+    std::function<void()> m_fitInstruction;
     QWidget* m_dragTile = nullptr;
     AppDragView* m_drag = nullptr;
     KitLabel* m_caption = nullptr;

@@ -111,7 +111,7 @@ AboutPane::AboutPane(SettingsModel& model, const KitMotion& motion, const QStrin
     m_header->updateButtonArea()->layout()->addWidget(m_restartToUpdate);
     addContent(m_header);
 
-    m_loginRow = new SettingsToggleRow(QStringLiteral("Open at login"), QString(), QStringLiteral("system-shutdown"),
+    m_loginRow = new SettingsToggleRow(QStringLiteral("Open at login"), QString(), QStringLiteral("power"),
         Binding<bool> { [&settings] { return settings.launchAtLoginStatus() == LoginItemStatus::enabled; },
             [&settings](bool on) { settings.setLaunchAtLogin(on); } });
     // The update controller's row, after a divider; both go while updates are not configured.
@@ -121,7 +121,7 @@ AboutPane::AboutPane(SettingsModel& model, const KitMotion& motion, const QStrin
     updateColumn->setSpacing(0);
     updateColumn->addWidget(new CardDivider());
     m_automaticUpdates = new SettingsToggleRow(QStringLiteral("Install updates automatically"), QString(),
-        QStringLiteral("software-update-available"),
+        QStringLiteral("arrow.down.circle"),
         Binding<bool> { [this] { return m_model.updates() != nullptr && m_model.updates()->installsAutomatically(); },
             [this](bool on) {
                 if (UpdateController* updates = m_model.updates()) {
@@ -146,10 +146,10 @@ AboutPane::AboutPane(SettingsModel& model, const KitMotion& motion, const QStrin
     auto* legal = SettingsCard::withDividers({
         new SettingsRow(QStringLiteral("Privacy Policy"),
             DesktopWords::text(u"What Plim stores on this Mac, the one server it contacts and what it never collects."),
-            QStringLiteral("security-high"), m_privacy),
+            QStringLiteral("hand.raised"), m_privacy),
         new SettingsRow(QStringLiteral("Acknowledgements"),
             QStringLiteral("Plim is built with Qt, SQLite and Tesseract, each used under its licence."),
-            QStringLiteral("text-x-generic"), m_showAcknowledgements),
+            QStringLiteral("doc.text"), m_showAcknowledgements),
     });
     addContent(new SettingsGroup(QStringLiteral("Legal"), std::nullopt, legal));
 

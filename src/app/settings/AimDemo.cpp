@@ -191,7 +191,9 @@ void AimDemo::rebuild()
 
     // The window card with the outlined table.
     auto* window = new PaperCard(9, Theme::card(), PaperCard::Elevation::resting);
-    window->setFixedWidth(304);
+    // 304 wide, or wider where the caption under the outline needs it: the chip is never cut.
+    window->setMinimumWidth(304);
+    window->setSizePolicy(QSizePolicy::Fixed, window->sizePolicy().verticalPolicy());
     auto* titleBar = new QWidget();
     titleBar->setFixedHeight(20);
     auto* titleRow = new QHBoxLayout(titleBar);

@@ -146,6 +146,9 @@ AimKeysPane::AimKeysPane(ShortcutsModel& model, const KitMotion& motion, QWidget
     tilesRow->setSpacing(10);
     for (std::size_t key = 0; key < aimKeys.size(); ++key) {
         m_keyTiles[key] = new AimKeyTile(aimKeys[key], m_model, motion);
+        // Equal shares of the row, whatever each tile's words: a tile that starts recording and
+        // shows other words keeps its width, and so do its neighbours.
+        m_keyTiles[key]->setSizePolicy(QSizePolicy::Ignored, m_keyTiles[key]->sizePolicy().verticalPolicy());
         tilesRow->addWidget(m_keyTiles[key], 1);
     }
     keysColumn->addLayout(tilesRow);
@@ -161,9 +164,9 @@ AimKeysPane::AimKeysPane(ShortcutsModel& model, const KitMotion& motion, QWidget
     m_recorders[1] = new ComboRecorder(Hotkey::global(HotkeyAction::contextCopy), m_model);
     auto* card = SettingsCard::withDividers({
         new SettingsRow(QStringLiteral("Clipboard history"), QStringLiteral("Open the tray of everything you copied."),
-            QStringLiteral("document-open-recent"), m_recorders[0]),
+            QStringLiteral("tray.full"), m_recorders[0]),
         new SettingsRow(QStringLiteral("Plim what you point at"), QStringLiteral("Right away, without aiming first."),
-            QStringLiteral("edit-copy"), m_recorders[1]),
+            QStringLiteral("cursorarrow.rays"), m_recorders[1]),
     });
     addContent(new SettingsGroup(QStringLiteral("Anywhere"),
         words(u"Global shortcuts. They need \u2318, \u2325 or \u2303, so they never eat your typing."), card));

@@ -30,7 +30,7 @@ CommentsPane::CommentsPane(SettingsModel& model, const KitMotion& motion, QWidge
     auto* commenting = new SettingsCard();
     commenting->addRow(new SettingsRow(QStringLiteral("Press, then point at an element"),
         QStringLiteral("Pause on a target to annotate it with a screenshot. Esc cancels. The first save starts a session."),
-        QStringLiteral("mail-message-new"), m_shortcutBox));
+        QStringLiteral("text.bubble"), m_shortcutBox));
     addContent(new SettingsGroup(QStringLiteral("Commenting"), std::nullopt, commenting));
 
     AppEnvironment& env = m_model.env();
@@ -45,7 +45,7 @@ CommentsPane::CommentsPane(SettingsModel& model, const KitMotion& motion, QWidge
 
     Defaults& defaults = env.platform().defaults;
     m_includeDone = new SettingsToggleRow(QStringLiteral("Include done comments"), std::nullopt,
-        QStringLiteral("object-select"),
+        QStringLiteral("checkmark.circle"),
         Binding<bool> { [&defaults] { return defaults.boolValue(QLatin1String(includeDoneKey)).value_or(true); },
             [&defaults](bool on) { defaults.set(QLatin1String(includeDoneKey), on); } });
     auto* export_ = new SettingsCard();

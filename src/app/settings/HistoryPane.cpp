@@ -356,7 +356,7 @@ HistoryPane::HistoryPane(SettingsModel& model, const KitMotion& motion, QWidget*
     m_autoPaste = new SettingsToggleRow(QStringLiteral("Paste automatically"),
         DesktopWords::text(QStringLiteral("Sends \u2318V to the app you came from. Needs Accessibility; without it the "
                                           "item is copied and you press \u2318V.")),
-        QStringLiteral("edit-paste"),
+        QStringLiteral("arrow.down.doc"),
         Binding<bool> { [this] { return m_settings.autoPaste(); }, [this](bool on) { m_settings.setAutoPaste(on); } });
     auto* choosingCard = new SettingsCard();
     choosingCard->addRow(m_autoPaste);
@@ -371,10 +371,10 @@ HistoryPane::HistoryPane(SettingsModel& model, const KitMotion& motion, QWidget*
     addContent(new SettingsGroup(QStringLiteral("Clean up"), std::nullopt,
         SettingsCard::withDividers({ new SettingsRow(QStringLiteral("Apply limits now"),
                                          QStringLiteral("Removes what is past the limits above without waiting."),
-                                         QStringLiteral("edit-cut"), m_applyNow),
+                                         QStringLiteral("scissors"), m_applyNow),
             new SettingsRow(QStringLiteral("Clear history"),
                 QStringLiteral("Removes items, their images on disk and their search index entries."),
-                QStringLiteral("user-trash"), m_clear) })));
+                QStringLiteral("trash"), m_clear) })));
 
     connect(&m_model, &SettingsModel::changed, this, &HistoryPane::refresh);
     connect(&m_settings, &AppSettings::historyConsentChanged, this, &HistoryPane::refresh);

@@ -142,7 +142,7 @@ PlimmingPane::PlimmingPane(AppSettings& settings, const KitMotion& motion, QWidg
         words(QStringLiteral("A plim with a picture pastes its text with \u2318V, then Plim pastes the picture a moment "
                              "later \u2014 so text-only fields still get the text. Needs Accessibility. Off: one \u2318V "
                              "carries both and the app takes what it can.")),
-        QStringLiteral("image-x-generic"),
+        QStringLiteral("photo.on.rectangle"),
         Binding<bool> { [this] { return m_settings.twoStepPaste(); }, [this](bool on) { m_settings.setTwoStepPaste(on); } });
     card->column()->addWidget(m_twoStep);
 
@@ -179,7 +179,7 @@ PlimmingPane::PlimmingPane(AppSettings& settings, const KitMotion& motion, QWidg
         words(QStringLiteral("Some apps draw their text themselves and tell Accessibility nothing. Plim then presses \u2318C "
                              "in that app for you and plims what it copied; never in password fields. Off: Plim only "
                              "explains why there is no text.")),
-        QStringLiteral("input-keyboard"),
+        QStringLiteral("command"),
         Binding<bool> { [this] { return m_settings.askAppToCopy(); }, [this](bool on) { m_settings.setAskAppToCopy(on); } });
     auto* askCard = new SettingsCard();
     askCard->addRow(m_ask);

@@ -207,7 +207,7 @@ ScrollingPane::ScrollingPane(SettingsModel& model, const KitMotion& motion, QWid
         Binding<bool> { [this] { return m_model.scrollPreferences().isEnabled; },
             [this](bool on) { change([on](ScrollPreferences& p) { p.isEnabled = on; }); } });
     accessoryRow->addWidget(m_switch);
-    m_row = new SettingsRow(QStringLiteral("Reverse scrolling"), desktopDirection, QStringLiteral("view-sort"), accessory);
+    m_row = new SettingsRow(QStringLiteral("Reverse scrolling"), desktopDirection, QStringLiteral("arrow.up.arrow.down"), accessory);
     m_row->setContentsMargins(0, 4, 0, 4);
     card->column()->addWidget(m_row);
     card->column()->addWidget(new CardDivider());

@@ -1,5 +1,6 @@
 #include "app/settings/SidebarRow.h"
 
+#include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
 #include "app/foundation/ThemeColor.h"
 
@@ -99,10 +100,8 @@ void SidebarRow::paintEvent(QPaintEvent*)
     const QColor foreground = m_selected ? Theme::card().color(appearance) : Theme::ink().color(appearance);
 
     double x = sidePadding;
-    const QIcon icon = QIcon::fromTheme(settingsTabSymbol(m_tab));
-    if (!icon.isNull()) {
-        icon.paint(&painter, QRect(int(x) + 2, (height - 16) / 2, 16, 16));
-    }
+    SymbolImage::paint(painter, QRectF(x + 2, (height - 16) / 2.0, 16, 16), settingsTabSymbol(m_tab), 16,
+        (m_selected ? Theme::card() : Theme::accent()).color(appearance));
     x += 20 + 10;
 
     QFont titleFont = ThemeFont { 13, m_selected ? ThemeFont::Weight::semibold : ThemeFont::Weight::regular }.font();

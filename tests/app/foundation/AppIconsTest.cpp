@@ -230,7 +230,7 @@ TEST_F(DesktopApplicationDirectoryTest, NameIsTheEntrysNameWithoutChanges)
     EXPECT_EQ(apps.displayName(systemData() + u"/applications/nameless.desktop"_s), u"nameless"_s);
 }
 
-TEST_F(DesktopApplicationDirectoryTest, IconFromAFileOrAGenericOne)
+TEST_F(DesktopApplicationDirectoryTest, IconFromAFileOrNoneForTheViewToStandIn)
 {
     const QString iconPath = root.path() + u"/icon.png"_s;
     write(iconPath, pngBytes(48, 48));
@@ -242,9 +242,8 @@ TEST_F(DesktopApplicationDirectoryTest, IconFromAFileOrAGenericOne)
 
     const QIcon painted = apps.icon(systemData() + u"/applications/painted.desktop"_s);
     EXPECT_EQ(painted.pixmap(48).toImage().pixelColor(24, 24), QColor(Qt::blue));
-    const QIcon generic = apps.icon(systemData() + u"/applications/plain.desktop"_s);
-    EXPECT_FALSE(generic.isNull());
-    EXPECT_FALSE(generic.pixmap(32).isNull());
+    EXPECT_TRUE(apps.icon(systemData() + u"/applications/plain.desktop"_s).isNull())
+        << "no empty square: the row draws its kind's symbol instead";
 }
 
 class ThumbnailLoaderTest : public ::testing::Test {

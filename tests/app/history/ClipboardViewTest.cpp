@@ -10,6 +10,7 @@
 #include "app/history/HistoryFooter.h"
 #include "app/history/HistoryListView.h"
 #include "app/history/HistoryRowDelegate.h"
+#include "app/history/KeyHint.h"
 #include "app/kit/PaperButton.h"
 #include "app/kit/PaperCard.h"
 #include "storage/DatabaseConnection.h"
@@ -303,6 +304,40 @@ TEST_F(ClipboardViewTest, TheFooterSwapsListHintsForFocusHints)
     EXPECT_FALSE(focusHints.contains(QStringLiteral("↑↓ browse")));
     model->escape();
     EXPECT_EQ(view->footer()->hints(), listHints);
+}
+
+// In a footer too narrow for every hint, each hint shown keeps its whole width ("text only" is
+// never drawn "text on"), and those that do not fit are left out from the end.
+TEST_F(ClipboardViewTest, FooterHintsAreShownWholeOrNotAtAll)
+{
+    add(QStringLiteral("words"), now.addingSeconds(-5));
+    open();
+    view->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const int width : { 760, 520, 300 }) {
+        SCOPED_TRACE(width);
+        view->footer()->resize(width, view->footer()->height());
+        // The layouts settle on the event loop's next turns, as they do on screen.
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        int shown = 0;
+        bool leftOut = false;
+        for (QWidget* child : view->footer()->findChildren<QWidget*>()) {
+            auto* hint = dynamic_cast<KeyHint*>(child);
+            if (hint == nullptr) {
+                continue;
+            }
+            if (hint->isHidden()) {
+                leftOut = true;
+                continue;
+            }
+            EXPECT_FALSE(leftOut) << "a hint shown after one left out";
+            EXPECT_GE(hint->width(), hint->sizeHint().width()) << hint->text().toStdString();
+            ++shown;
+        }
+        EXPECT_GT(shown, 0);
+    }
 }
 
 TEST_F(ClipboardViewTest, EachShowingPutsTheCaretInTheSearchField)

@@ -63,7 +63,7 @@ TEST(MenuBarSavingMarkTest, CutsADotWithAGapIntoTheUpperLeftCorner)
 {
     QImage mark(100, 100, QImage::Format_ARGB32_Premultiplied);
     mark.fill(Qt::black);
-    const QImage saving = MenuBarCoordinator::savingMark(mark);
+    const QImage saving = MenuBarCoordinator::savingMark(mark, Qt::black);
     ASSERT_EQ(saving.size(), mark.size());
     // d = 17: the dot's centre stays drawn, a thin gap around it is cut, nothing else changes.
     EXPECT_EQ(qAlpha(saving.pixel(9, 9)), 255);
@@ -84,7 +84,7 @@ TEST(MenuBarSavingMarkTest, ABadgeMarksTheLowerRightWhereNoSymbolExists)
 {
     QImage mark(40, 40, QImage::Format_ARGB32_Premultiplied);
     mark.fill(Qt::transparent);
-    const QImage badged = MenuBarCoordinator::badgedMark(mark, u'!');
+    const QImage badged = MenuBarCoordinator::badgedMark(mark, u'!', Qt::black);
     ASSERT_EQ(badged.size(), mark.size());
     EXPECT_EQ(qAlpha(badged.pixel(5, 5)), 0) << "the mark itself is left alone";
     EXPECT_EQ(qAlpha(badged.pixel(29, 29)), 255) << "the badge fills the lower right";

@@ -19,13 +19,13 @@ namespace {
 
 } // namespace
 
-TEST(VisualEffectViewTest, RoundedOnlyAboveZeroAndOpaqueWithoutCompositing)
+TEST(VisualEffectViewTest, RoundedOnlyAboveZeroAndOpaqueWithoutBlur)
 {
     using M = VisualEffectView::Material;
     using B = VisualEffectView::BlendingMode;
     VisualEffectView view(M::popover, B::behindWindow, 14, true);
     EXPECT_TRUE(view.masksToBounds());
-    EXPECT_LT(view.fillColor().alphaF(), 1.0) << "blended behind the window where windows are composited";
+    EXPECT_EQ(view.fillColor().alphaF(), 1.0) << "nothing blurs the desktop behind, so nothing shows through";
     QImage image = render(view);
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "a rounded corner leaves the corner pixel empty";
     EXPECT_GT(qAlpha(image.pixel(30, 20)), 0);
@@ -46,7 +46,19 @@ TEST(VisualEffectViewTest, RoundedOnlyAboveZeroAndOpaqueWithoutCompositing)
     view.setMaterial(M::sidebar);
     view.setBlendingMode(B::behindWindow);
     EXPECT_EQ(view.material(), M::sidebar);
-    EXPECT_LT(view.fillColor().alphaF(), 1.0);
+    EXPECT_EQ(view.fillColor().alphaF(), 1.0);
+}
+
+// Every material, blended behind its window on a compositing desktop, fills its inside opaquely:
+// the text of a window behind never runs through a panel's text.
+TEST(VisualEffectViewTest, EveryMaterialIsOpaqueOnACompositingDesktop)
+{
+    using M = VisualEffectView::Material;
+    for (const M material : { M::popover, M::sidebar, M::hudWindow, M::windowBackground }) {
+        VisualEffectView view(material, VisualEffectView::BlendingMode::behindWindow, 14, true);
+        const QImage image = render(view);
+        EXPECT_EQ(qAlpha(image.pixel(30, 20)), 255) << "material " << int(material);
+    }
 }
 
 } // namespace plim::test
