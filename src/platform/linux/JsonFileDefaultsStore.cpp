@@ -286,8 +286,14 @@ std::map<QString, DefaultsValue> JsonFileDefaultsStore::load()
         m_log.error(QStringLiteral("cannot read %1: %2").arg(m_filePath, file.errorString()));
         return values;
     }
-    const QByteArray bytes = file.readAll();
+    // Read one byte past the limit, so a file that grows while it is read is still caught.
+    const QByteArray bytes = file.size() > maximumFileBytes ? QByteArray() : file.read(maximumFileBytes + 1);
+    const bool tooLarge = file.size() > maximumFileBytes || bytes.size() > maximumFileBytes;
     file.close();
+    if (tooLarge) {
+        setAside(QStringLiteral("is larger than %1 MB").arg(maximumFileBytes / (1024 * 1024)));
+        return values;
+    }
 
     const json document = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (document.is_object()) {

@@ -17,8 +17,8 @@ namespace plim {
 // "string", "data" (base64) and "stringList", so every value comes back with the type it was
 // stored with.
 //
-// A file that is not a JSON object is renamed aside to "<file>.damaged-<ms since 1970>" and
-// reported; the store then starts empty. A single entry of
+// A file that is not a JSON object, or is larger than `maximumFileBytes`, is renamed aside to
+// "<file>.damaged-<ms since 1970>" and reported; the store then starts empty. A single entry of
 // unknown or ill-typed form (one a newer version wrote), or whose key or value the parser cannot
 // read (a number beyond the double range), is reported by key and left out of the values, but
 // kept as it was written: every save writes it back unchanged until the program stores a value
@@ -27,6 +27,10 @@ namespace plim {
 // Used from the main thread (through `Defaults`).
 class JsonFileDefaultsStore final : public DefaultsStore {
 public:
+    // Settings take a few kilobytes; a file far beyond that would stall every start and every
+    // change, which rewrites all of it.
+    static constexpr qint64 maximumFileBytes = 4 * 1024 * 1024;
+
     JsonFileDefaultsStore(QString filePath, Log& log);
     JsonFileDefaultsStore(const JsonFileDefaultsStore&) = delete;
     JsonFileDefaultsStore& operator=(const JsonFileDefaultsStore&) = delete;

@@ -260,6 +260,34 @@ TEST_F(JsonFileDefaultsStoreTest, EntriesThatDoNotReadAreWrittenBackUnchanged)
     EXPECT_EQ(openStandard()->load().count(QStringLiteral("later.type")), 0u);
 }
 
+TEST_F(JsonFileDefaultsStoreTest, AFileBeyondTheLimitIsSetAsideUnread)
+{
+    const struct {
+        const char* what;
+        qint64 size;
+        bool setAside;
+    } cases[] = {
+        { "at the limit", JsonFileDefaultsStore::maximumFileBytes, false },
+        { "one byte beyond", JsonFileDefaultsStore::maximumFileBytes + 1, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& old : damagedFiles()) {
+            QFile::remove(configDir() + QLatin1Char('/') + old);
+        }
+        m_log.clear();
+        // A valid file, padded with white space to the size.
+        QByteArray bytes = R"({"a.flag": {"type": "bool", "value": true}})";
+        bytes.append(QByteArray(c.size - bytes.size(), ' '));
+        writeRaw(bytes);
+
+        const auto loaded = openStandard()->load();
+        EXPECT_EQ(loaded.empty(), c.setAside);
+        EXPECT_EQ(damagedFiles().size(), c.setAside ? 1 : 0);
+        EXPECT_EQ(m_log.contains(QStringLiteral("defaults"), u"larger than", LogLevel::error), c.setAside);
+    }
+}
+
 TEST_F(JsonFileDefaultsStoreTest, ObjectsBrokenInShapeAreStillSetAside)
 {
     // Splitting an object into entries needs its punctuation whole.
