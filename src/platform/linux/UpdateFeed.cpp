@@ -83,6 +83,14 @@ UpdateFeed::Result UpdateFeed::read(const QByteArray& feed, const QByteArray& si
         || size->get<long long>() > maximumArchiveBytes) {
         return refused(QStringLiteral("The update feed gives no possible archive size."));
     }
+    std::optional<qint64> unpackedSize;
+    if (const auto unpacked = json.find("unpackedSize"); unpacked != json.end()) {
+        if (!unpacked->is_number_integer() || unpacked->get<long long>() <= 0
+            || unpacked->get<long long>() > UpdateOffer::largestUnpackedSize) {
+            return refused(QStringLiteral("The update feed gives no possible unpacked size."));
+        }
+        unpackedSize = unpacked->get<qint64>();
+    }
     const auto digestText = stringField(json, "sha256");
     const QByteArray digest = digestText ? QByteArray::fromHex(digestText->toLatin1()) : QByteArray();
     if (!digestText || digestText->size() != 64 || digest.size() != 32
@@ -101,6 +109,7 @@ UpdateFeed::Result UpdateFeed::read(const QByteArray& feed, const QByteArray& si
     }
     offer.archiveURL = archiveURL;
     offer.size = size->get<qint64>();
+    offer.unpackedSize = unpackedSize;
     offer.sha256 = digest;
     return { Outcome::offer, offer, QString() };
 }

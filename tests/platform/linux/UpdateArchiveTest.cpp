@@ -166,5 +166,41 @@ TEST(UpdateArchiveTest, UnpacksOnlyTheArchiveOfTheSizeAndDigestTheFeedGives)
     }
 }
 
+// Programs and data compress many times over: the bound on what unpacking writes is the size
+// the signed feed states, or a cap far above any release, never a multiple of the archive's size.
+TEST(UpdateArchiveTest, AnArchiveThatCompressesWellIsBoundOnlyByTheStatedSize)
+{
+    QTemporaryDir folder;
+    const QString archivePath = folder.filePath(QStringLiteral("a.tar.gz"));
+    const QByteArray data(4 * 1024 * 1024, '\0');
+    writeArchive(archivePath, { program, { "share/plim/data.bin", AE_IFREG, data } });
+    QFile archive(archivePath);
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray bytes = archive.readAll();
+    ASSERT_LT(bytes.size() * 100, data.size()) << "the archive must compress far better than 4:1";
+
+    const struct {
+        const char* name;
+        std::optional<qint64> unpackedSize;
+        bool unpacked;
+    } cases[] = {
+        { "no size stated", std::nullopt, true },
+        { "the size stated", data.size() + program.content.size(), true },
+        { "a smaller size stated", data.size() / 2, false },
+    };
+    for (const auto& c : cases) {
+        const QString staging = folder.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkdir(staging));
+        UpdateOffer offer;
+        offer.size = bytes.size();
+        offer.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        offer.unpackedSize = c.unpackedSize;
+        const auto refusal = UpdatePackage::verifyAndUnpack(archivePath, offer, staging);
+        EXPECT_EQ(!refusal.has_value(), c.unpacked) << c.name << ": " << refusal.value_or(QString()).toStdString();
+        EXPECT_EQ(QFileInfo(staging + QStringLiteral("/share/plim/data.bin")).size(), c.unpacked ? data.size() : 0)
+            << c.name;
+    }
+}
+
 } // namespace
 } // namespace plim
