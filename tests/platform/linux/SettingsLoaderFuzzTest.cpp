@@ -1,0 +1,111 @@
+#include "FuzzRounds.h"
+#include "platform/linux/JsonFileDefaultsStore.h"
+#include "platform/sim/RecordingLog.h"
+#include "support/TempDataRoot.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace plim {
+namespace {
+
+// A settings file as the program writes it, with entries of every type, one a newer version
+// wrote and one the parser cannot hold.
+const QByteArray seedFile = R"({
+  "a.flag" : {"type": "bool", "value": true},
+  "b.count" : {"type": "integer", "value": -9223372036854775808},
+  "c.ratio" : {"type": "double", "value": "nan"},
+  "d.name" : {"type": "string", "value": "caf\u00e9 \"quoted\" {braces}, [brackets]"},
+  "e.blob" : {"type": "data", "value": "AAEC/w=="},
+  "f.list" : {"type": "stringList", "value": ["x", "", "\ud83d\ude00"]},
+  "g.later" : {"type": "colour", "value": {"r": 1, "g": [0, 0]}},
+  "h.huge" : {"type": "double", "value": 1e400}
+}
+)";
+
+// Pieces that tend to break a hand-written splitter or a raw write-back.
+const QByteArray tokens[] = { "\"", "\\", "\\\"", "{", "}", "[", "]", ",", ":", "1e400", "-1e400", "\\ud800",
+    "\\udc00", "null", "true", "\xEF\xBB\xBF", "\xff", "\n", " ", "\"type\"", "\"value\"", "plim-unread-" };
+
+QByteArray mutated(std::mt19937& random)
+{
+    QByteArray bytes = seedFile;
+    const int edits = std::uniform_int_distribution<int>(1, 4)(random);
+    for (int edit = 0; edit < edits && !bytes.isEmpty(); ++edit) {
+        const qsizetype at = std::uniform_int_distribution<qsizetype>(0, bytes.size() - 1)(random);
+        switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+        case 0:
+            bytes[at] = char(std::uniform_int_distribution<int>(0, 255)(random));
+            break;
+        case 1:
+            bytes.remove(at, std::uniform_int_distribution<qsizetype>(1, 8)(random));
+            break;
+        case 2: {
+            const QByteArray& token = tokens[std::uniform_int_distribution<std::size_t>(0, std::size(tokens) - 1)(random)];
+            bytes.insert(at, token);
+            break;
+        }
+        default:
+            bytes.truncate(at);
+            break;
+        }
+    }
+    return bytes;
+}
+
+// Whatever the file holds, loading never fails and never throws, and what one start reads and
+// saves the next start reads back exactly: the values, and the file itself, which a second save
+// writes again byte for byte (an entry that does not read is neither lost nor doubled).
+TEST(SettingsLoaderFuzzTest, AnyFileLoadsAndSurvivesItsOwnRewrite)
+{
+    test::TempDataRoot root;
+    sim::RecordingLog log;
+    const QString folder = JsonFileDefaultsStore::defaultConfigDirectory();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/app.plim.mac.json");
+    const auto contents = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    std::mt19937 random(26);
+    const int rounds = test::fuzzRounds(100);
+    for (int round = 0; round < rounds; ++round) {
+        const QByteArray input = mutated(random);
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << input.toStdString());
+        for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+            QFile::remove(folder + QLatin1Char('/') + name);
+        }
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(input);
+        }
+
+        std::map<QString, DefaultsValue> first;
+        ASSERT_NO_THROW(first = JsonFileDefaultsStore::openStandard(folder, log)->load());
+        {
+            auto store = JsonFileDefaultsStore::openStandard(folder, log);
+            store->load();
+            store->save(first);
+        }
+        const QByteArray saved = contents();
+        std::map<QString, DefaultsValue> second;
+        {
+            auto store = JsonFileDefaultsStore::openStandard(folder, log);
+            second = store->load();
+            store->save(second);
+        }
+        // NaN never equals itself; compare the texts the values were saved as instead.
+        EXPECT_EQ(second.size(), first.size());
+        EXPECT_EQ(contents(), saved);
+        log.clear();
+    }
+}
+
+} // namespace
+} // namespace plim
