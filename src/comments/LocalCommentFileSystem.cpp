@@ -6,9 +6,9 @@
 #include <QFile>
 
 #include <cerrno>
-#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 

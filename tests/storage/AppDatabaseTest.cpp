@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -328,7 +328,8 @@ TEST(AppDatabaseOpenTest, AReadOnlyDiskIsToldAsSuch)
     if (child == 0) {
         const auto writeFile = [](const char* path, const char* text) {
             const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-            const bool written = fd >= 0 && ::write(fd, text, std::strlen(text)) == ssize_t(std::strlen(text));
+            const bool written
+                = fd >= 0 && ::write(fd, text, std::strlen(text)) == ssize_t(std::strlen(text));
             if (fd >= 0) {
                 ::close(fd);
             }
@@ -338,8 +339,10 @@ TEST(AppDatabaseOpenTest, AReadOnlyDiskIsToldAsSuch)
         const gid_t gid = ::getgid();
         const QByteArray disk = QFile::encodeName(mountPoint);
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeFile("/proc/self/setgroups", "deny")
-            || !writeFile("/proc/self/uid_map", QByteArray::number(uid).prepend("0 ").append(" 1").constData())
-            || !writeFile("/proc/self/gid_map", QByteArray::number(gid).prepend("0 ").append(" 1").constData())
+            || !writeFile(
+                "/proc/self/uid_map", QByteArray::number(uid).prepend("0 ").append(" 1").constData())
+            || !writeFile(
+                "/proc/self/gid_map", QByteArray::number(gid).prepend("0 ").append(" 1").constData())
             || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
             || ::mount("tmpfs", disk.constData(), "tmpfs", 0, "mode=0700") != 0) {
             ::_exit(noNamespace);
@@ -358,8 +361,8 @@ TEST(AppDatabaseOpenTest, AReadOnlyDiskIsToldAsSuch)
         try {
             const AppDatabase again = AppDatabase::open(paths, platform.log());
         } catch (const Error& error) {
-            const bool told = error.message().contains(u"read-only"_qs) && error.message().contains(paths.root)
-                && !error.message().contains(u"private to you"_qs);
+            const bool told = error.message().contains(u"read-only"_qs)
+                && error.message().contains(paths.root) && !error.message().contains(u"private to you"_qs);
             ::_exit(told ? toldAsReadOnly : toldOtherwise);
         }
         ::_exit(opened);

@@ -302,7 +302,8 @@ std::map<QString, DefaultsValue> JsonFileDefaultsStore::load()
             if (auto value = decode(entry)) {
                 values.emplace(name, std::move(*value));
             } else {
-                keepUnread({ json(key).dump(), entry.dump(), name }, QStringLiteral("unknown or ill-typed value"));
+                keepUnread(
+                    { json(key).dump(), entry.dump(), name }, QStringLiteral("unknown or ill-typed value"));
             }
         }
         return values;
@@ -349,7 +350,8 @@ std::map<QString, DefaultsValue> JsonFileDefaultsStore::load()
 void JsonFileDefaultsStore::keepUnread(UnreadEntry entry, const QString& why)
 {
     const QString name = entry.key.value_or(fromUtf8(entry.keyToken));
-    m_log.error(QStringLiteral("cannot read the entry %1 of %2 (%3); it is kept as written").arg(name, m_filePath, why));
+    m_log.error(QStringLiteral("cannot read the entry %1 of %2 (%3); it is kept as written")
+                    .arg(name, m_filePath, why));
     m_unread.push_back(std::move(entry));
 }
 

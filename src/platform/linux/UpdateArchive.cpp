@@ -138,7 +138,8 @@ std::optional<QString> survey(const QString& archivePath, qint64 maximumBytes, i
         if (archive_entry_filetype(entry) == AE_IFREG && archive_entry_size_is_set(entry)) {
             const qint64 size = archive_entry_size(entry);
             if (size < 0 || size > maximumBytes - stated) {
-                return refusedBecause(pathOf(entry).value_or(QString()), QStringLiteral("is larger than an update can be"));
+                return refusedBecause(
+                    pathOf(entry).value_or(QString()), QStringLiteral("is larger than an update can be"));
             }
             stated += size;
         }

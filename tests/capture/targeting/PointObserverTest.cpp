@@ -124,14 +124,14 @@ TEST_F(PointObserverTest, AFieldWhoseSubroleGoesUnansweredIsTakenForAPasswordFie
         SCOPED_TRACE(c.what);
         sim().callLog().clear();
         sim().setAttribute(field, QStringLiteral("AXValue"), AXValue::fromString(QStringLiteral("hunter2")));
-        sim().setAttributeProvider(
-            field, QStringLiteral("AXSubrole"), [error = c.subroleError] { return AXResult<AXValue>(error); });
+        sim().setAttributeProvider(field, QStringLiteral("AXSubrole"),
+            [error = c.subroleError] { return AXResult<AXValue>(error); });
         select(field, QStringLiteral("hunter2"));
 
         const AXObservation observation = observe(Point { 310, 225 });
         AccessibilityTarget::makePeek(ax(), m_platform.screens(), element(field));
-        EXPECT_EQ(
-            AccessibilityTarget::isSecureField(std::nullopt, AccessibilityTarget::readSubrole(ax(), element(field))),
+        EXPECT_EQ(AccessibilityTarget::isSecureField(
+                      std::nullopt, AccessibilityTarget::readSubrole(ax(), element(field))),
             c.secure);
         EXPECT_EQ(observation.selectedText == QStringLiteral("hunter2"), !c.secure);
         if (observation.pointed) {

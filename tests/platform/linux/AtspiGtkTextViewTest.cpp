@@ -256,8 +256,8 @@ TEST_F(AtspiGtkTextViewTest, APasswordFieldsTextIsNeverAskedNorTold)
     ASSERT_TRUE(ready());
     bridge().role = ATSPI_ROLE_PASSWORD_TEXT;
     const AtspiAttributeReader reader([](AtspiObject&) { return std::optional<AtspiWire::ObjectPath>(); });
-    for (const char* attribute : { "AXValue", "AXSelectedText", "AXSelectedTextRange", "AXVisibleCharacterRange",
-             "AXNumberOfCharacters" }) {
+    for (const char* attribute : { "AXValue", "AXSelectedText", "AXSelectedTextRange",
+             "AXVisibleCharacterRange", "AXNumberOfCharacters" }) {
         AtspiObject object = request();
         const AXResult<AXValue> found = reader.read(object, QString::fromLatin1(attribute), AXUIElement());
         EXPECT_EQ(found.error(), AXError::noValue) << attribute;

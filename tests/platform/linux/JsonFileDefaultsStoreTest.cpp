@@ -188,7 +188,8 @@ TEST_F(JsonFileDefaultsStoreTest, AnUnreadableValueCostsOnlyItsOwnEntry)
             { QStringLiteral("last.list"), QStringList { QStringLiteral("x"), QStringLiteral("y") } },
         };
         EXPECT_EQ(openStandard()->load(), expected);
-        EXPECT_EQ(m_log.count(QStringLiteral("defaults"), u"cannot read the entry bad.entry", LogLevel::error), 1u);
+        EXPECT_EQ(
+            m_log.count(QStringLiteral("defaults"), u"cannot read the entry bad.entry", LogLevel::error), 1u);
         EXPECT_EQ(m_log.entries().size(), 1u);
         EXPECT_TRUE(damagedFiles().isEmpty());
     }

@@ -45,7 +45,8 @@ QByteArray mutated(std::mt19937& random)
             bytes.remove(at, std::uniform_int_distribution<qsizetype>(1, 8)(random));
             break;
         case 2: {
-            const QByteArray& token = tokens[std::uniform_int_distribution<std::size_t>(0, std::size(tokens) - 1)(random)];
+            const QByteArray& token
+                = tokens[std::uniform_int_distribution<std::size_t>(0, std::size(tokens) - 1)(random)];
             bytes.insert(at, token);
             break;
         }

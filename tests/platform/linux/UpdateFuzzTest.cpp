@@ -32,7 +32,8 @@ QByteArray mutated(const QByteArray& seed, std::mt19937& random, const std::vect
             bytes.remove(at, std::uniform_int_distribution<qsizetype>(1, 8)(random));
             break;
         default:
-            bytes.insert(at, tokens[std::uniform_int_distribution<std::size_t>(0, tokens.size() - 1)(random)]);
+            bytes.insert(
+                at, tokens[std::uniform_int_distribution<std::size_t>(0, tokens.size() - 1)(random)]);
             break;
         }
     }
@@ -47,11 +48,12 @@ TEST(UpdateFuzzTest, ASignedFeedGivesOnlySafeOffers)
     const auto key = MinisignPublicKey::parse(plimKey.publicKeyLine());
     ASSERT_TRUE(key);
     const QUrl feedURL(QStringLiteral("https://updates.example.org/plim/feed.json"));
-    const QByteArray seed = R"feed({"version":"0.2.0","displayVersion":"0.2.0 (build 7)","archive":"files/plim-0.2.0.tar.gz",)feed"
-                            R"("size":1234,"unpackedSize":99999,"sha256":")"
+    const QByteArray seed
+        = R"feed({"version":"0.2.0","displayVersion":"0.2.0 (build 7)","archive":"files/plim-0.2.0.tar.gz",)feed"
+          R"("size":1234,"unpackedSize":99999,"sha256":")"
         + QByteArray(64, 'a') + R"(","releaseNotes":"https://example.org/notes"})";
-    const std::vector<QByteArray> tokens { "\\u202e", "\\u2066", "\\u200b", "\\u2028", "\\u0000", "\\ud800", "..",
-        "//", "http://", "file:", "-1", "1e400", "99999999999999", "\"", "\\", "{", "}", ",", "null" };
+    const std::vector<QByteArray> tokens { "\\u202e", "\\u2066", "\\u200b", "\\u2028", "\\u0000", "\\ud800",
+        "..", "//", "http://", "file:", "-1", "1e400", "99999999999999", "\"", "\\", "{", "}", ",", "null" };
 
     std::mt19937 random(66);
     const int rounds = test::fuzzRounds(300);
@@ -70,7 +72,8 @@ TEST(UpdateFuzzTest, ASignedFeedGivesOnlySafeOffers)
         EXPECT_GT(offer.unpackedLimit(), 0);
         EXPECT_LE(offer.unpackedLimit(), UpdateOffer::largestUnpackedSize);
         EXPECT_EQ(offer.sha256.size(), 32);
-        EXPECT_TRUE(offer.archiveURL.scheme() == QStringLiteral("https") || offer.archiveURL.scheme() == QStringLiteral("http"));
+        EXPECT_TRUE(offer.archiveURL.scheme() == QStringLiteral("https")
+            || offer.archiveURL.scheme() == QStringLiteral("http"));
         const QString shown = offer.item.displayVersion;
         EXPECT_FALSE(shown.isEmpty());
         for (const char32_t c : shown.toUcs4()) {
@@ -137,16 +140,19 @@ TEST(UpdateFuzzTest, ADamagedArchiveStaysInsideItsFolderAndItsBounds)
 
         const auto refusal = UpdateArchive::unpack(archivePath, destination, maximumBytes, 8);
 
-        EXPECT_EQ(QDir(folder.filePath(QStringLiteral("round"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        EXPECT_EQ(QDir(folder.filePath(QStringLiteral("round")))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList { QStringLiteral("out") });
         qint64 written = 0;
-        QDirIterator entries(destination, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator entries(destination,
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
             QDirIterator::Subdirectories);
         while (entries.hasNext()) {
             const QFileInfo entry(entries.next());
             EXPECT_FALSE(entry.isSymLink()) << entry.filePath().toStdString();
             EXPECT_TRUE(entry.isFile() || entry.isDir()) << entry.filePath().toStdString();
-            EXPECT_FALSE(entry.permissions() & (QFile::WriteGroup | QFile::WriteOther)) << entry.filePath().toStdString();
+            EXPECT_FALSE(entry.permissions() & (QFile::WriteGroup | QFile::WriteOther))
+                << entry.filePath().toStdString();
             if (entry.isFile()) {
                 written += entry.size();
             }
