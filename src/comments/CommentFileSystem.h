@@ -39,6 +39,10 @@ enum class FileEntryKind {
 // removal may have removed part of the tree).
 class CommentFileSystem {
 public:
+    // A session's files take kilobytes; reading one of gigabytes on the main thread would freeze
+    // the program or end it.
+    static constexpr qint64 largestReadableFile = 8 * 1024 * 1024;
+
     virtual ~CommentFileSystem() = default;
 
     // Never fails: an entry that cannot be looked at counts as none.
@@ -56,7 +60,8 @@ public:
     virtual QStringList folderEntries(const QString& path) = 0;
 
     // The bytes of a regular file (a link to one is followed). Fails with ENOENT when nothing is
-    // there.
+    // there, EINVAL or EISDIR for anything but a regular file, and EFBIG, without reading it, for
+    // a file larger than `largestReadableFile`.
     virtual QByteArray readFile(const QString& path) = 0;
 
     // Replaces the file atomically (written aside in the same folder, then renamed into place),

@@ -313,14 +313,32 @@ QString CommentStore::markdown(bool includeDone) const
     return CommentMarkdown::renderSession(*m_session, includeDone);
 }
 
+std::optional<QByteArray> CommentStore::checklistBytes() const
+{
+    const std::optional<QString> path = checklistURL();
+    if (!path) {
+        return std::nullopt;
+    }
+    try {
+        return m_fileSystem.readFile(*path);
+    } catch (const CommentFileError&) {
+        return std::nullopt;
+    }
+}
+
 QStringList CommentStore::reconcileChecklist()
 {
     CommentSession copy = requireSession();
     QByteArray bytes;
     try {
         bytes = m_fileSystem.readFile(sessionFolder(copy.id) + markdownFileName);
-    } catch (const CommentFileError&) {
-        return {};
+    } catch (const CommentFileError& error) {
+        // Nothing there is nothing to apply; anything else in its place (a file too large to
+        // read, a folder, a pipe) is refused and left unreconciled, for the caller to report.
+        if (error.code() == ENOENT) {
+            return {};
+        }
+        throw;
     }
     const std::optional<QString> text = strictUtf8(bytes);
     if (!text) {

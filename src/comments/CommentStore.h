@@ -89,10 +89,14 @@ public:
     // when no session is open.
     QString markdown(bool includeDone) const;
 
-    // Applies the ticks of comments.md to the statuses and saves when any changed. An unreadable
-    // or non-UTF-8 file changes nothing. The ids of the changed comments, in session order.
-    // Throws noSession, file errors of the save.
+    // Applies the ticks of comments.md to the statuses and saves when any changed. An absent or
+    // non-UTF-8 file changes nothing; one that is refused (larger than the file system reads,
+    // not a regular file) changes nothing and throws its file error. The ids of the changed
+    // comments, in session order. Throws noSession, that file error, file errors of the save.
     QStringList reconcileChecklist();
+    // The open session's comments.md as it is now, read as the store reads it; none when no
+    // session is open or the file is absent or refused.
+    std::optional<QByteArray> checklistBytes() const;
 
     // A new folder in `destinationFolder`, named after the title (" 2", " 3" … when taken),
     // holding comments.json, comments.md and the pictures. Gives the folder (ending with "/").

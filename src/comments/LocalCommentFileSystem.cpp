@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,8 +32,9 @@ bool isFolder(const QString& path)
     return ::stat(encoded(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Reads a regular file opened as `fd` to its end, then closes it.
-QByteArray readAll(int fd, const QString& path)
+// Reads a regular file opened as `fd` to its end, then closes it; a file beyond `limit` bytes
+// (none: any size) fails with EFBIG.
+QByteArray readAll(int fd, const QString& path, std::optional<qint64> limit)
 {
     struct stat info { };
     int error = 0;
@@ -42,6 +44,8 @@ QByteArray readAll(int fd, const QString& path)
         error = EISDIR;
     } else if (!S_ISREG(info.st_mode)) {
         error = EINVAL;
+    } else if (limit && info.st_size > *limit) {
+        error = EFBIG;
     }
     if (error != 0) {
         ::close(fd);
@@ -62,6 +66,11 @@ QByteArray readAll(int fd, const QString& path)
         if (count == 0) {
             break;
         }
+        // The file may grow while it is read.
+        if (limit && bytes.size() + count > *limit) {
+            ::close(fd);
+            fail(QStringLiteral("Cannot read"), path, EFBIG);
+        }
         bytes.append(buffer, qsizetype(count));
     }
     ::close(fd);
@@ -70,13 +79,13 @@ QByteArray readAll(int fd, const QString& path)
 
 // Opening with O_NONBLOCK keeps a pipe put in a file's place from blocking the main thread;
 // readAll then refuses anything but a regular file.
-QByteArray readRegularFile(const QString& path, int extraFlags)
+QByteArray readRegularFile(const QString& path, int extraFlags, std::optional<qint64> limit)
 {
     const int fd = ::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | extraFlags);
     if (fd < 0) {
         fail(QStringLiteral("Cannot open"), path, errno);
     }
-    return readAll(fd, path);
+    return readAll(fd, path, limit);
 }
 
 void removeTree(const QString& path)
@@ -182,7 +191,7 @@ QStringList LocalCommentFileSystem::folderEntries(const QString& path)
 
 QByteArray LocalCommentFileSystem::readFile(const QString& path)
 {
-    return readRegularFile(path, 0);
+    return readRegularFile(path, 0, largestReadableFile);
 }
 
 void LocalCommentFileSystem::writeFile(const QString& path, const QByteArray& bytes)
@@ -197,7 +206,8 @@ void LocalCommentFileSystem::writeFile(const QString& path, const QByteArray& by
 void LocalCommentFileSystem::copyFile(const QString& source, const QString& destination)
 {
     // A link in the source's place could point anywhere on the disk; it is not copied.
-    writeFile(destination, readRegularFile(source, O_NOFOLLOW));
+    // Pictures are copied whole, whatever their size.
+    writeFile(destination, readRegularFile(source, O_NOFOLLOW, std::nullopt));
 }
 
 void LocalCommentFileSystem::removeFile(const QString& path)

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace plim {
@@ -55,13 +56,32 @@ void createPrivateFile(const QString& path)
     // Any failure (most often: the file exists) is left to SQLite to report when it opens it.
 }
 
+// A disk mounted read-only is not a failure of privacy: it is told as what it is.
+[[noreturn]] void refuseReadOnlyDisk(const QString& root)
+{
+    throw DatabaseError(0, 0,
+        QStringLiteral("The disk that holds Plim's history (\"%1\") is read-only, so Plim cannot keep your "
+                       "clipboard history there. Make that disk writable, or start Plim with its data in "
+                       "another place.")
+            .arg(root));
+}
+
+bool isOnReadOnlyDisk(const QString& path)
+{
+    struct statvfs info { };
+    return ::statvfs(QFile::encodeName(path).constData(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
+}
+
 // Files made by an older version, copied in, or opened up by hand are made private again at
 // every open; a missing file is fine (SQLite makes the journal files as needed).
-void makePrivate(const QStringList& paths)
+void makePrivate(const QString& root, const QStringList& paths)
 {
     for (const QString& path : paths) {
         if (::chmod(QFile::encodeName(path).constData(), 0600) != 0 && errno != ENOENT) {
             const int error = errno;
+            if (error == EROFS) {
+                refuseReadOnlyDisk(root);
+            }
             throw DatabaseError(0, 0,
                 QStringLiteral("Plim could not make its history file \"%1\" private to you: %2.")
                     .arg(path, QString::fromLocal8Bit(std::strerror(error))));
@@ -123,9 +143,12 @@ void checkSchemaBeforeOpening(const QString& path, const DatabaseConfiguration& 
 AppDatabase AppDatabase::open(const AppPaths& paths, Log& log)
 {
     createFolders(paths.root, 0700);
+    if (isOnReadOnlyDisk(paths.root)) {
+        refuseReadOnlyDisk(paths.root);
+    }
     const QString path = paths.database();
     createPrivateFile(path);
-    makePrivate(databaseFiles(path));
+    makePrivate(paths.root, databaseFiles(path));
 
     DatabaseConfiguration configuration;
     configuration.label = QStringLiteral("Plim");
@@ -146,7 +169,7 @@ AppDatabase AppDatabase::open(const AppPaths& paths, Log& log)
     checkSchemaBeforeOpening(path, configuration);
     auto pool = std::make_shared<DatabasePool>(path, configuration);
     // Journal files left by an earlier run keep their own permissions when SQLite reuses them.
-    makePrivate(databaseFiles(path));
+    makePrivate(paths.root, databaseFiles(path));
 
     const std::optional<QString> mode = pool->read(
         [](DatabaseConnection& db) { return db.fetchOneText(QStringLiteral("PRAGMA journal_mode")); });

@@ -23,10 +23,11 @@ public:
     // "plim.sqlite" (label "Plim", foreign keys on, 5 s busy wait, up to 4 readers, every
     // connection "PRAGMA synchronous = NORMAL" and a page cache of cacheKiB), logs "Expected WAL
     // journal mode, got …" to the "database" category when the file is not in WAL mode, and
-    // migrates. Throws AtomicFileError when the data root cannot be made, DatabaseError when a
-    // file cannot be made private, the schema is newer, the pool cannot be opened, the journal
-    // mode cannot be read or a migration fails; the messages of the first two are written for
-    // the user.
+    // migrates. Throws AtomicFileError when the data root cannot be made, DatabaseError when the
+    // data root lies on a disk mounted read-only, a file cannot be made private, the schema is
+    // newer, the pool cannot be opened, the journal mode cannot be read or a migration fails; the
+    // messages of the first three are written for the user (a read-only disk is told as such,
+    // never as a file that could not be made private).
     static AppDatabase open(const AppPaths& paths, Log& log);
     // The page cache of each connection, in KiB.
     static constexpr int cacheKiB = 16 * 1024;

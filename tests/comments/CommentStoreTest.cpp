@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -414,9 +415,64 @@ TEST_F(CommentStoreTest, UnreadableChecklistsChangeNothing)
     }
     QFile::remove(checklist(session));
     EXPECT_TRUE(store->reconcileChecklist().isEmpty());
-    QDir().mkpath(checklist(session)); // a folder in its place
-    EXPECT_TRUE(store->reconcileChecklist().isEmpty());
     EXPECT_EQ(store->session(), before);
+}
+
+// A checklist that is not read at all is refused for the caller to report, and nothing changes;
+// a file of gigabytes would otherwise freeze the program while it is read.
+TEST_F(CommentStoreTest, RefusedChecklistsAreReportedAndChangeNothing)
+{
+    const CommentSession session = store->newSession();
+    store->addComment(QStringLiteral("one"), button());
+    const std::optional<CommentSession> before = store->session();
+    const QByteArray ticked = "- [x] #1 one\n";
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        int code; // 0: read and applied
+    } cases[] = {
+        { "a checklist at the limit",
+            [&](const QString& path) {
+                put(path, ticked + QByteArray(CommentFileSystem::largestReadableFile - ticked.size(), ' '));
+            },
+            0 },
+        { "a checklist beyond the limit",
+            [&](const QString& path) {
+                put(path, ticked + QByteArray(CommentFileSystem::largestReadableFile, ' '));
+            },
+            EFBIG },
+        { "a folder in its place", [](const QString& path) { QDir().mkpath(path); }, EISDIR },
+        { "a pipe in its place",
+            [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+            EINVAL },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->openSession(session.id);
+        store->setStatus(before->comments[0].id, CommentStatus::open);
+        const std::optional<CommentSession> open = store->session();
+        QFile::remove(checklist(session));
+        QDir(checklist(session)).removeRecursively();
+        c.make(checklist(session));
+        files.reset();
+        int code = 0;
+        QStringList changed;
+        try {
+            changed = store->reconcileChecklist();
+        } catch (const CommentFileError& error) {
+            code = error.code();
+        }
+        EXPECT_EQ(code, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(changed.size(), 1);
+        } else {
+            EXPECT_TRUE(changed.isEmpty());
+            EXPECT_FALSE(wroteAnything());
+            EXPECT_EQ(store->session(), open);
+        }
+        QFile::remove(checklist(session));
+        QDir(checklist(session)).removeRecursively();
+    }
 }
 
 TEST_F(CommentStoreTest, PastSessions)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,29 @@ TEST_F(LocalCommentFileSystemTest, FilesAndLinks)
     files.removeFile(file);
     EXPECT_EQ(files.entryKind(file), FileEntryKind::none);
     EXPECT_EQ(errorCodeOf([&] { files.removeFile(file); }), ENOENT);
+}
+
+// A session's files are read whole on the main thread: one beyond the limit is refused unread.
+// Pictures are copied whatever their size.
+TEST_F(LocalCommentFileSystemTest, FilesBeyondTheLimitAreRefusedUnread)
+{
+    const struct {
+        const char* what;
+        qint64 size;
+        int code;
+    } cases[] = {
+        { "at the limit", CommentFileSystem::largestReadableFile, 0 },
+        { "one byte beyond", CommentFileSystem::largestReadableFile + 1, EFBIG },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("comments.md"));
+        files.writeFile(file, QByteArray(c.size, 'x'));
+        EXPECT_EQ(errorCodeOf([&] { EXPECT_EQ(files.readFile(file).size(), c.size); }), c.code);
+        const QString copy = path(QStringLiteral("copy.png"));
+        files.copyFile(file, copy);
+        EXPECT_EQ(QFileInfo(copy).size(), c.size);
+    }
 }
 
 TEST_F(LocalCommentFileSystemTest, TreesGoWithoutFollowingLinks)

@@ -11,8 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace plim {
 namespace {
@@ -305,6 +312,68 @@ TEST(AppDatabaseOpenTest, TheFilesOfTheHistoryAreMadePrivateAtEveryOpen)
         }
         EXPECT_EQ(ClipRepository(second).count(), 1);
     }
+}
+
+// A data disk mounted read-only is told as such, not as a history file that could not be made
+// private. Run in a child process with a user and mount namespace of its own, where a file system
+// can be mounted and then remounted read-only; skipped where the kernel does not allow that.
+TEST(AppDatabaseOpenTest, AReadOnlyDiskIsToldAsSuch)
+{
+    enum Outcome { toldAsReadOnly = 0, toldOtherwise = 1, opened = 2, noNamespace = 77 };
+    test::TempDataRoot root;
+    const QString mountPoint = root.root() + u"/disk"_qs;
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto writeFile = [](const char* path, const char* text) {
+            const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+            const bool written
+                = fd >= 0 && ::write(fd, text, std::strlen(text)) == ssize_t(std::strlen(text));
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return written;
+        };
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        const QByteArray disk = QFile::encodeName(mountPoint);
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeFile("/proc/self/setgroups", "deny")
+            || !writeFile(
+                "/proc/self/uid_map", QByteArray::number(uid).prepend("0 ").append(" 1").constData())
+            || !writeFile(
+                "/proc/self/gid_map", QByteArray::number(gid).prepend("0 ").append(" 1").constData())
+            || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", disk.constData(), "tmpfs", 0, "mode=0700") != 0) {
+            ::_exit(noNamespace);
+        }
+        sim::SimPlatform platform;
+        const AppPaths paths(mountPoint + u"/Plim"_qs);
+        try {
+            const AppDatabase made = AppDatabase::open(paths, platform.log());
+            ClipRepository(made).insert(test::sampleClip(u"kept"_qs, u"h"_qs, Date { 1 }));
+        } catch (const Error&) {
+            ::_exit(noNamespace);
+        }
+        if (::mount(nullptr, disk.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ::_exit(noNamespace);
+        }
+        try {
+            const AppDatabase again = AppDatabase::open(paths, platform.log());
+        } catch (const Error& error) {
+            const bool told = error.message().contains(u"read-only"_qs)
+                && error.message().contains(paths.root) && !error.message().contains(u"private to you"_qs);
+            ::_exit(told ? toldAsReadOnly : toldOtherwise);
+        }
+        ::_exit(opened);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == noNamespace) {
+        GTEST_SKIP() << "no user and mount namespace for a read-only disk here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), toldAsReadOnly);
 }
 
 // A file of a newer version of the program: refused before anything writes to it, whatever its

@@ -5,7 +5,6 @@
 #include "platform/Clock.h"
 #include "platform/FolderEvents.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -112,9 +111,13 @@ QStringList ChecklistWatcher::reconcileIfExternal()
     QStringList changed;
     try {
         changed = m_store.reconcileChecklist();
-    } catch (const Error&) {
-        // No open session, or the save of the read-back statuses failed: the content just read
-        // stays the baseline, and the next edit is compared with it.
+    } catch (const Error& error) {
+        // No open session, a checklist refused (too large, not a file), or the save of the
+        // read-back statuses failed: the content just read stays the baseline, and the next edit
+        // is compared with it.
+        if (m_onFailure) {
+            m_onFailure(error.message());
+        }
         return {};
     }
     // The store rewrites comments.md when statuses changed; that rewrite is the program's own.
@@ -127,15 +130,8 @@ QStringList ChecklistWatcher::reconcileIfExternal()
 
 std::optional<QByteArray> ChecklistWatcher::checklistBytes() const
 {
-    const auto path = m_store.checklistURL();
-    if (!path) {
-        return std::nullopt;
-    }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    return file.readAll();
+    // Read as the store reads it: a huge file or a pipe in its place is not read here either.
+    return m_store.checklistBytes();
 }
 
 } // namespace plim

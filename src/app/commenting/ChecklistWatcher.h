@@ -47,6 +47,10 @@ public:
         m_onReconciled = std::move(onReconciled);
     }
 
+    // Called with the reason when an edit made outside could not be read back (a checklist
+    // refused as too large or not a file) or its statuses could not be saved.
+    void setOnFailure(std::function<void(const QString&)> onFailure) { m_onFailure = std::move(onFailure); }
+
     // Reads an edit made outside since the program last wrote comments.md back into the store
     // now, instead of at the end of the debounce. Whoever is about to change the store calls
     // it first: the store rewrites comments.md from the session, and ticks made within the
@@ -76,6 +80,7 @@ private:
     std::optional<QString> m_watchedPath;
     TaskHandle m_pendingFire;
     std::function<void(const QStringList&)> m_onReconciled;
+    std::function<void(const QString&)> m_onFailure;
 };
 
 } // namespace plim

@@ -5,6 +5,7 @@
 #include "app/foundation/DesktopWords.h"
 #include "effects/EffectColor.h"
 #include "platform/EventSystem.h"
+#include "platform/Log.h"
 #include "platform/Workspace.h"
 
 namespace plim {
@@ -60,6 +61,10 @@ CommentMode::CommentMode(AppEnvironment& env, CaptureControllers& capture, Folde
     });
     m_pins.isAimBusy = [this] { return isAimBusy(); };
     m_controller->setChecklistWatcher(&m_watcher);
+    m_watcher.setOnFailure([&log = env.platform().log](const QString& reason) {
+        log.write(LogLevel::error, QStringLiteral("comments"),
+            QStringLiteral("the checklist was left unreconciled: %1").arg(reason));
+    });
     m_controller->restoreOpenSession();
     m_coordinator = std::make_unique<CommentsCoordinator>(*m_controller, env);
     m_coordinator->bar().modelChanged();

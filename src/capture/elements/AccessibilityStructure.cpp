@@ -160,9 +160,9 @@ bool hasOwnLabel(Accessibility& accessibility, const AXUIElement& element)
         || isNonBlank(stringAttribute(accessibility, element, QStringLiteral("AXDescription")))) {
         return true;
     }
-    // The role is asked only when the subrole does not already tell a password field.
-    const std::optional<QString> subrole
-        = stringAttribute(accessibility, element, QStringLiteral("AXSubrole"));
+    // The role is asked only when the subrole does not already tell a password field (or go
+    // unanswered, which may hide one).
+    const SubroleRead subrole = readSubrole(accessibility, element);
     if (isSecureField(std::nullopt, subrole)) {
         return false;
     }
@@ -221,9 +221,7 @@ AXUIElement describedTarget(Accessibility& accessibility, const AXUIElement& ele
             || isNonBlank(stringAttribute(accessibility, *parent, QStringLiteral("AXDescription")))) {
             return *parent;
         }
-        const std::optional<QString> subrole
-            = stringAttribute(accessibility, *parent, QStringLiteral("AXSubrole"));
-        if (!isSecureField(parentRole, subrole)
+        if (!isSecureField(parentRole, readSubrole(accessibility, *parent))
             && isNonBlank(stringAttribute(accessibility, *parent, QStringLiteral("AXValue")))) {
             return *parent;
         }

@@ -86,7 +86,9 @@ std::optional<AXTreeNode> captureTree(Accessibility& accessibility, const Clock&
     node.selected = batch[captureSelected].asBool().value_or(false);
     node.frame = frame;
 
-    const bool secure = isSecureField(node.role, node.subrole);
+    const std::optional<AXError> subroleError = batch[captureSubrole].asError();
+    const bool secure = isSecureField(
+        node.role, SubroleRead { node.subrole, subroleError && isUnansweredSubrole(*subroleError) });
     const std::optional<std::int64_t> characterCount
         = wholeNumber(batchAnswer(captureNumberOfCharacters, batch));
 

@@ -51,8 +51,7 @@ std::optional<Peek> makePeek(Accessibility& accessibility, const Screens& screen
     if (!frame || frame->width() < smallestPeekExtent || frame->height() < smallestPeekExtent) {
         return std::nullopt;
     }
-    const bool secure
-        = isSecureField(role, stringAttribute(accessibility, element, QStringLiteral("AXSubrole")));
+    const bool secure = isSecureField(role, readSubrole(accessibility, element));
 
     std::optional<QString> source
         = nonEmpty(stringAttribute(accessibility, element, QStringLiteral("AXTitle")));

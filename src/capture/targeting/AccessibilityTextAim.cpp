@@ -7,9 +7,10 @@
 #include "capture/elements/AccessibilityRoles.h"
 #include "capture/elements/AccessibilityStructure.h"
 #include "capture/elements/AccessibilityTreeCapture.h"
-#include "capture/parser/ContainerParser.h"
 #include "capture/elements/ResilientText.h"
+#include "capture/elements/SecureField.h"
 #include "capture/elements/TextRangeTarget.h"
+#include "capture/parser/ContainerParser.h"
 #include "model/TextHelpers.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
@@ -102,8 +103,7 @@ std::optional<TextRangeTarget::Aim> textAim(
     if (!role || !TextRangeTarget::textRoles().contains(*role)) {
         return std::nullopt;
     }
-    if (stringAttribute(accessibility, element, QStringLiteral("AXSubrole"))
-        == QStringLiteral("AXSecureTextField")) {
+    if (isSecureField(role, readSubrole(accessibility, element))) {
         return std::nullopt;
     }
     const std::optional<Rect> frame = clippedFrame(accessibility, element);

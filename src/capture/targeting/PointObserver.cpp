@@ -105,7 +105,8 @@ AXNodeSnapshot PointObserver::readNodeSnapshot(Accessibility& ax, const AXUIElem
     ax.copyMultipleAttributeValues(element, fields);
     AXNodeSnapshot snapshot;
     snapshot.role = AccessibilityTarget::stringAttribute(ax, element, roleKey);
-    snapshot.subrole = AccessibilityTarget::stringAttribute(ax, element, QStringLiteral("AXSubrole"));
+    const AccessibilityTarget::SubroleRead subrole = AccessibilityTarget::readSubrole(ax, element);
+    snapshot.subrole = subrole.subrole;
     snapshot.title = AccessibilityTarget::stringAttribute(ax, element, QStringLiteral("AXTitle"));
     snapshot.label = AccessibilityTarget::stringAttribute(ax, element, QStringLiteral("AXDescription"));
     snapshot.identifier = AccessibilityTarget::stringAttribute(ax, element, QStringLiteral("AXIdentifier"));
@@ -116,7 +117,7 @@ AXNodeSnapshot PointObserver::readNodeSnapshot(Accessibility& ax, const AXUIElem
               .value_or(QStringList {});
     snapshot.url = AccessibilityTarget::urlAttribute(ax, element, QStringLiteral("AXURL"));
     snapshot.frame = AccessibilityTarget::elementFrame(ax, element);
-    if (readValue && !snapshot.isSecureField()) {
+    if (readValue && !AccessibilityTarget::isSecureField(snapshot.role, subrole)) {
         const std::optional<QString> value
             = AccessibilityTarget::stringAttribute(ax, element, QStringLiteral("AXValue"));
         if (value && !value->isEmpty()) {
@@ -134,9 +135,7 @@ void PointObserver::readSelection(Accessibility& ax, Found& found, const AXUIEle
         return;
     }
     const std::optional<QString> role = AccessibilityTarget::stringAttribute(ax, *focused, roleKey);
-    const std::optional<QString> subrole
-        = AccessibilityTarget::stringAttribute(ax, *focused, QStringLiteral("AXSubrole"));
-    if (AccessibilityTarget::isSecureField(role, subrole)) {
+    if (AccessibilityTarget::isSecureField(role, AccessibilityTarget::readSubrole(ax, *focused))) {
         return; // a password field's selection is never read
     }
     const std::optional<QString> selected

@@ -21,6 +21,16 @@ constexpr int documentSearchDepth = 10;
 // Guards the walk up to the window against parents that loop.
 constexpr int deepestAncestor = 256;
 
+// The attributes that give away some of an element's text, its length included: every read of
+// an element asks its length, and even that is not told of a password.
+bool revealsText(const QString& attribute)
+{
+    static const QStringList revealing { QStringLiteral("AXValue"), QStringLiteral("AXSelectedText"),
+        QStringLiteral("AXSelectedTextRange"), QStringLiteral("AXVisibleCharacterRange"),
+        QStringLiteral("AXNumberOfCharacters") };
+    return revealing.contains(attribute);
+}
+
 AXResult<AXValue> nonEmptyString(const AXResult<QString>& text)
 {
     if (!text.ok()) {
@@ -158,6 +168,10 @@ AXResult<AXValue> AtspiAttributeReader::answerFor(
     }
     if (attribute == QLatin1String("AXDescription")) {
         return nonEmptyString(object.description());
+    }
+    if (AtspiRoles::isPasswordText(role.value()) && revealsText(attribute)) {
+        // What a password field holds is told to no caller, whatever it checked or forgot to.
+        return AXError::noValue;
     }
     if (attribute == QLatin1String("AXValue")) {
         return value(object);
@@ -417,10 +431,6 @@ AXResult<AXValue> AtspiAttributeReader::document(AtspiObject& object) const
 AXResult<AXValue> AtspiAttributeReader::readText(AtspiObject& object, const QString& attribute) const
 {
     if (attribute == QLatin1String("AXNumberOfCharacters")) {
-        if (AtspiRoles::isPasswordText(object.role().value())) {
-            // Every read of an element asks its length, and even that is not told of a password.
-            return AXError::noValue;
-        }
         const AXResult<AtspiTextOffsets> text = object.text();
         return text.ok() ? AXResult<AXValue>(AXValue::fromNumber(double(text.value().text().size())))
                          : text.error();

@@ -1,5 +1,6 @@
 #include "platform/linux/AtspiTextReader.h"
 
+#include "platform/linux/AtspiRoles.h"
 #include "platform/linux/AtspiStackedText.h"
 
 #include <atspi/atspi-constants.h>
@@ -19,6 +20,16 @@ AXResult<AXValue> read(
     if (!known.contains(attribute) || !object.implements(AtspiObject::textInterface)) {
         const AXError alive = object.check();
         return alive != AXError::success ? alive : AXError::parameterizedAttributeUnsupported;
+    }
+    // Not a character of a password field is told, nor where one stands; an object whose role
+    // cannot be told is not read either.
+    const AXResult<std::uint32_t> role = object.role();
+    if (!role.ok()) {
+        return role.error();
+    }
+    if (AtspiRoles::isPasswordText(role.value())) {
+        const AXError alive = object.check();
+        return alive != AXError::success ? alive : AXError::noValue;
     }
     // No separate look at whether the object is still there: the call for its text tells.
     const AXResult<AtspiTextOffsets> text = object.text();

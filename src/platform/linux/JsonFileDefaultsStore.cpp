@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <nlohmann/json.hpp>
 
@@ -276,6 +277,7 @@ JsonFileDefaultsStore::JsonFileDefaultsStore(QString filePath, Log& log)
 std::map<QString, DefaultsValue> JsonFileDefaultsStore::load()
 {
     std::map<QString, DefaultsValue> values;
+    m_unread.clear();
     QFile file(m_filePath);
     if (!file.exists()) {
         return values;
@@ -284,20 +286,25 @@ std::map<QString, DefaultsValue> JsonFileDefaultsStore::load()
         m_log.error(QStringLiteral("cannot read %1: %2").arg(m_filePath, file.errorString()));
         return values;
     }
-    const QByteArray bytes = file.readAll();
+    // Read one byte past the limit, so a file that grows while it is read is still caught.
+    const QByteArray bytes = file.size() > maximumFileBytes ? QByteArray() : file.read(maximumFileBytes + 1);
+    const bool tooLarge = file.size() > maximumFileBytes || bytes.size() > maximumFileBytes;
     file.close();
+    if (tooLarge) {
+        setAside(QStringLiteral("is larger than %1 MB").arg(maximumFileBytes / (1024 * 1024)));
+        return values;
+    }
 
-    const auto take = [&](const QString& key, const json& entry) {
-        if (auto value = decode(entry)) {
-            values.emplace(key, std::move(*value));
-        } else {
-            m_log.error(QStringLiteral("skipped the entry %1 of %2: unknown or ill-typed value").arg(key, m_filePath));
-        }
-    };
     const json document = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (document.is_object()) {
         for (const auto& [key, entry] : document.items()) {
-            take(fromUtf8(key), entry);
+            const QString name = fromUtf8(key);
+            if (auto value = decode(entry)) {
+                values.emplace(name, std::move(*value));
+            } else {
+                keepUnread(
+                    { json(key).dump(), entry.dump(), name }, QStringLiteral("unknown or ill-typed value"));
+            }
         }
         return values;
     }
@@ -313,24 +320,39 @@ std::map<QString, DefaultsValue> JsonFileDefaultsStore::load()
         return values;
     }
     for (const RawEntry& raw : *entries) {
+        UnreadEntry unread { std::string(raw.key), std::string(raw.value), std::nullopt };
         const json key = json::parse(raw.key, nullptr, false);
         if (!key.is_string()) {
-            m_log.error(QStringLiteral("skipped an entry of %1 whose key does not read: %2")
-                            .arg(m_filePath, fromUtf8(describeFailure(raw.key))));
+            keepUnread(std::move(unread),
+                QStringLiteral("its key does not read: %1").arg(fromUtf8(describeFailure(raw.key))));
             continue;
         }
         const QString name = fromUtf8(key.get<std::string>());
+        unread.key = name;
         // A later duplicate wins, as it does when the file reads whole.
         values.erase(name);
+        std::erase_if(m_unread, [&](const UnreadEntry& kept) { return kept.key == name; });
         const json entry = json::parse(raw.value, nullptr, false);
         if (entry.is_discarded()) {
-            m_log.error(QStringLiteral("skipped the entry %1 of %2: its value does not read: %3")
-                            .arg(name, m_filePath, fromUtf8(describeFailure(raw.value))));
+            keepUnread(std::move(unread),
+                QStringLiteral("its value does not read: %1").arg(fromUtf8(describeFailure(raw.value))));
             continue;
         }
-        take(name, entry);
+        if (auto value = decode(entry)) {
+            values.emplace(name, std::move(*value));
+        } else {
+            keepUnread(std::move(unread), QStringLiteral("unknown or ill-typed value"));
+        }
     }
     return values;
+}
+
+void JsonFileDefaultsStore::keepUnread(UnreadEntry entry, const QString& why)
+{
+    const QString name = entry.key.value_or(fromUtf8(entry.keyToken));
+    m_log.error(QStringLiteral("cannot read the entry %1 of %2 (%3); it is kept as written")
+                    .arg(name, m_filePath, why));
+    m_unread.push_back(std::move(entry));
 }
 
 void JsonFileDefaultsStore::save(const std::map<QString, DefaultsValue>& values)
@@ -339,6 +361,22 @@ void JsonFileDefaultsStore::save(const std::map<QString, DefaultsValue>& values)
     for (const auto& [key, value] : values) {
         document[utf8(key)] = encode(value);
     }
+    // A value the program stored under a key replaces what it could not read there, for good.
+    std::erase_if(m_unread, [&](const UnreadEntry& kept) { return kept.key && values.contains(*kept.key); });
+    // The entries this version cannot read go back as they were written: each stands in the
+    // document as a marker that nothing else can hold, then the marker's text is replaced.
+    const std::string nonce = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    std::vector<std::pair<std::string, std::string>> replacements;
+    for (std::size_t index = 0; index < m_unread.size(); ++index) {
+        const UnreadEntry& kept = m_unread[index];
+        const std::string marker = "plim-unread-" + nonce + "-" + std::to_string(index);
+        std::string key = kept.key ? utf8(*kept.key) : marker + "-key";
+        if (!kept.key) {
+            replacements.emplace_back(json(key).dump(), kept.keyToken);
+        }
+        document[key] = marker;
+        replacements.emplace_back(json(marker).dump(), kept.valueText);
+    }
     QByteArray bytes;
     try {
         bytes = JsonWriter::writeBytes(
@@ -346,6 +384,9 @@ void JsonFileDefaultsStore::save(const std::map<QString, DefaultsValue>& values)
     } catch (const JsonWriteError& error) {
         m_log.error(QStringLiteral("cannot save settings: %1").arg(error.message()));
         return;
+    }
+    for (const auto& [marker, text] : replacements) {
+        bytes.replace(QByteArray::fromStdString(marker), QByteArray::fromStdString(text));
     }
     bytes.append('\n');
     try {

@@ -4,6 +4,9 @@
 #include "platform/Log.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace plim {
 
@@ -14,14 +17,20 @@ namespace plim {
 // "string", "data" (base64) and "stringList", so every value comes back with the type it was
 // stored with.
 //
-// A file that is not a JSON object is renamed aside to "<file>.damaged-<ms since 1970>" and
-// reported; the store then starts empty. A single entry of unknown or ill-typed form, or whose
-// value the parser cannot read (a number beyond the double range), is reported by key and
-// skipped, the others kept. Saving replaces the file atomically, mode 0600, in a
-// folder made with mode 0700; a failed save is reported, not thrown. Nothing here is fatal.
+// A file that is not a JSON object, or is larger than `maximumFileBytes`, is renamed aside to
+// "<file>.damaged-<ms since 1970>" and reported; the store then starts empty. A single entry of
+// unknown or ill-typed form (one a newer version wrote), or whose key or value the parser cannot
+// read (a number beyond the double range), is reported by key and left out of the values, but
+// kept as it was written: every save writes it back unchanged until the program stores a value
+// of its own under that key. Saving replaces the file atomically, mode 0600, in a folder made
+// with mode 0700; a failed save is reported, not thrown. Nothing here is fatal.
 // Used from the main thread (through `Defaults`).
 class JsonFileDefaultsStore final : public DefaultsStore {
 public:
+    // Settings take a few kilobytes; a file far beyond that would stall every start and every
+    // change, which rewrites all of it.
+    static constexpr qint64 maximumFileBytes = 4 * 1024 * 1024;
+
     JsonFileDefaultsStore(QString filePath, Log& log);
     JsonFileDefaultsStore(const JsonFileDefaultsStore&) = delete;
     JsonFileDefaultsStore& operator=(const JsonFileDefaultsStore&) = delete;
@@ -43,10 +52,20 @@ public:
         const QString& configDir, const QString& suiteName, Log& log);
 
 private:
+    // An entry as it stands in the file: its key's string token and its value's text.
+    struct UnreadEntry {
+        std::string keyToken;
+        std::string valueText;
+        // The key, when its token reads.
+        std::optional<QString> key;
+    };
+
     void setAside(const QString& reason);
+    void keepUnread(UnreadEntry entry, const QString& why);
 
     QString m_filePath;
     Logger m_log;
+    std::vector<UnreadEntry> m_unread;
 };
 
 } // namespace plim

@@ -26,11 +26,27 @@ std::optional<QString> stringField(const nlohmann::json& object, const char* nam
     return QString::fromStdString(found->get<std::string>());
 }
 
-// A display version is shown as plain text in the dialog: short and without control characters.
+// A display version is shown as plain text in the dialog: short, and without control characters
+// or invisible ones that would change what is shown around them (a right-to-left override makes
+// "1.2.3" read as another version; an isolate or a line separator breaks the sentence it is in).
 bool isShowable(const QString& text)
 {
-    return !text.isEmpty() && text.size() <= 64
-        && std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (text.isEmpty() || text.size() > 64) {
+        return false;
+    }
+    for (const char32_t c : text.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -83,6 +99,14 @@ UpdateFeed::Result UpdateFeed::read(const QByteArray& feed, const QByteArray& si
         || size->get<long long>() > maximumArchiveBytes) {
         return refused(QStringLiteral("The update feed gives no possible archive size."));
     }
+    std::optional<qint64> unpackedSize;
+    if (const auto unpacked = json.find("unpackedSize"); unpacked != json.end()) {
+        if (!unpacked->is_number_integer() || unpacked->get<long long>() <= 0
+            || unpacked->get<long long>() > UpdateOffer::largestUnpackedSize) {
+            return refused(QStringLiteral("The update feed gives no possible unpacked size."));
+        }
+        unpackedSize = unpacked->get<qint64>();
+    }
     const auto digestText = stringField(json, "sha256");
     const QByteArray digest = digestText ? QByteArray::fromHex(digestText->toLatin1()) : QByteArray();
     if (!digestText || digestText->size() != 64 || digest.size() != 32
@@ -101,6 +125,7 @@ UpdateFeed::Result UpdateFeed::read(const QByteArray& feed, const QByteArray& si
     }
     offer.archiveURL = archiveURL;
     offer.size = size->get<qint64>();
+    offer.unpackedSize = unpackedSize;
     offer.sha256 = digest;
     return { Outcome::offer, offer, QString() };
 }

@@ -15,7 +15,11 @@ namespace plim {
 // address followed by ".minisig"):
 //
 //   {"version": "0.2.0", "displayVersion": "0.2.0", "archive": "plim-0.2.0-linux-x86_64.tar.gz",
-//    "size": 123456, "sha256": "<64 hex digits>", "releaseNotes": "https://…"}
+//    "size": 123456, "unpackedSize": 456789, "sha256": "<64 hex digits>", "releaseNotes": "https://…"}
+//
+// "unpackedSize" (optional) is the most the archive unpacks to; without it unpacking stops at
+// UpdateOffer::largestUnpackedSize. The display version is shown as plain text: control, format
+// (bidirectional overrides and isolates) and separator characters refuse the feed.
 //
 // The signature is checked before any field is read; the archive address may be relative to the
 // feed and must itself be fetchable (https, or http to this machine); a release-notes link that

@@ -32,7 +32,7 @@ std::optional<QString> verifyAndUnpack(const QString& archivePath, const UpdateO
 {
     auto fault = verify(archivePath, offer);
     if (!fault) {
-        fault = UpdateArchive::unpack(archivePath, staging, offer.size * unpackedLimitFactor);
+        fault = UpdateArchive::unpack(archivePath, staging, offer.unpackedLimit());
     }
     if (fault) {
         QDir folder(staging);

@@ -10,11 +10,9 @@ namespace plim {
 
 // The downloaded archive of a verified offer, taken apart only once it is exactly what the
 // signed feed described: its size first, then its SHA-256 digest, then every entry as it is
-// unpacked (`UpdateArchive`, at most four times the archive's size). Reads the whole file: run
-// it off the main thread.
+// unpacked (`UpdateArchive`, at most the offer's unpacked limit). Reads the whole file: run it
+// off the main thread.
 namespace UpdatePackage {
-
-inline constexpr qint64 unpackedLimitFactor = 4;
 
 // Why the archive at `archivePath` was refused, in words for the user; none when its content
 // now stands in `staging` (an empty folder of our own). After a refusal `staging` is emptied.

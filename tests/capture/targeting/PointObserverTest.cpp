@@ -1,6 +1,8 @@
 #include "capture/support/ObservationFixture.h"
 
+#include "capture/elements/SecureField.h"
 #include "capture/targeting/AccessibilityTargetFailure.h"
+#include "capture/targeting/AccessibilityTargetPeeks.h"
 
 #include <map>
 
@@ -100,6 +102,49 @@ TEST_F(PointObserverTest, APasswordFieldsSelectionIsNeverAskedFor)
     select(QStringLiteral("password"), QStringLiteral("hunter2"));
     observe(Point { 320, 35 });
     EXPECT_FALSE(asked(QStringLiteral("password")).contains(QStringLiteral("AXSelectedText")));
+}
+
+// A field that does not answer for its subrole may be a password field: the reads that would
+// ask for its text hold back, as they do for a field that says it is one. "No subrole" is an answer.
+TEST_F(PointObserverTest, AFieldWhoseSubroleGoesUnansweredIsTakenForAPasswordField)
+{
+    const struct {
+        const char* what;
+        AXError subroleError;
+        bool secure;
+    } cases[] = {
+        { "timed out", AXError::cannotComplete, true },
+        { "failed", AXError::failure, true },
+        { "has none", AXError::noValue, false },
+        { "unsupported", AXError::attributeUnsupported, false },
+    };
+    const QString field = QStringLiteral("search");
+    const QStringList revealing { QStringLiteral("AXValue"), QStringLiteral("AXSelectedText") };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim().callLog().clear();
+        sim().setAttribute(field, QStringLiteral("AXValue"), AXValue::fromString(QStringLiteral("hunter2")));
+        sim().setAttributeProvider(field, QStringLiteral("AXSubrole"),
+            [error = c.subroleError] { return AXResult<AXValue>(error); });
+        select(field, QStringLiteral("hunter2"));
+
+        const AXObservation observation = observe(Point { 310, 225 });
+        AccessibilityTarget::makePeek(ax(), m_platform.screens(), element(field));
+        EXPECT_EQ(AccessibilityTarget::isSecureField(
+                      std::nullopt, AccessibilityTarget::readSubrole(ax(), element(field))),
+            c.secure);
+        EXPECT_EQ(observation.selectedText == QStringLiteral("hunter2"), !c.secure);
+        if (observation.pointed) {
+            EXPECT_EQ(observation.pointed->value == QStringLiteral("hunter2"), !c.secure);
+        }
+        if (c.secure) {
+            for (const QString& attribute : revealing) {
+                EXPECT_FALSE(asked(field).contains(attribute)) << attribute.toStdString();
+            }
+        } else {
+            EXPECT_TRUE(asked(field).contains(QStringLiteral("AXSelectedText")));
+        }
+    }
 }
 
 TEST_F(PointObserverTest, ALineOfATextAreaStandsForTheArea)

@@ -37,7 +37,7 @@ public:
         const QString member = message.member();
         const QVariantList in = message.arguments();
         if (member == QLatin1String("GetRole")) {
-            return connection.send(message.createReply(QVariant::fromValue(uint(ATSPI_ROLE_TEXT))));
+            return connection.send(message.createReply(QVariant::fromValue(uint(role))));
         }
         if (member == QLatin1String("GetInterfaces")) {
             return connection.send(message.createReply(
@@ -78,6 +78,7 @@ public:
 
     // The view's frame on screen.
     Rect frame { 472, 284, 400, 300 };
+    AtspiRole role = ATSPI_ROLE_TEXT;
 
 private:
     // GTK gives the nearest place: the start of the text above its first line, the end below its
@@ -244,6 +245,43 @@ TEST_F(AtspiGtkTextViewTest, TheVisibleRangeRunsFromTheTopLeftCornerToTheBottomR
             = reader.read(object, QStringLiteral("AXVisibleCharacterRange"), AXUIElement());
         ASSERT_TRUE(found.ok()) << row.what;
         EXPECT_EQ(found->asRange(), row.visible) << row.what;
+    }
+}
+
+// A password field's bridge answers its text to anyone who asks; the reader itself tells none of
+// it, so no caller depends on remembering to check the role first. (The tests above read the
+// same bridge as a plain text.)
+TEST_F(AtspiGtkTextViewTest, APasswordFieldsTextIsNeverAskedNorTold)
+{
+    ASSERT_TRUE(ready());
+    bridge().role = ATSPI_ROLE_PASSWORD_TEXT;
+    const AtspiAttributeReader reader([](AtspiObject&) { return std::optional<AtspiWire::ObjectPath>(); });
+    for (const char* attribute : { "AXValue", "AXSelectedText", "AXSelectedTextRange",
+             "AXVisibleCharacterRange", "AXNumberOfCharacters" }) {
+        AtspiObject object = request();
+        const AXResult<AXValue> found = reader.read(object, QString::fromLatin1(attribute), AXUIElement());
+        EXPECT_EQ(found.error(), AXError::noValue) << attribute;
+    }
+    const struct {
+        const char* attribute;
+        AXValue parameter;
+    } parameterised[] = {
+        { "AXStringForRange", AXValue::fromRange(AXRange { 0, 3 }) },
+        { "AXBoundsForRange", AXValue::fromRange(AXRange { 0, 3 }) },
+        { "AXRangeForPosition", AXValue::fromPoint(Point { 490, 300 }) },
+        { "AXLineForIndex", AXValue::fromNumber(2) },
+        { "AXRangeForLine", AXValue::fromNumber(0) },
+    };
+    AtspiTextLines lines;
+    for (const auto& row : parameterised) {
+        AtspiObject object = request();
+        const AXResult<AXValue> found
+            = AtspiTextReader::read(object, QString::fromLatin1(row.attribute), row.parameter, lines);
+        EXPECT_EQ(found.error(), AXError::noValue) << row.attribute;
+    }
+    for (const char* method : { "GetText", "GetTextAtOffset", "GetOffsetAtPoint", "GetCharacterExtents",
+             "GetRangeExtents", "GetSelection" }) {
+        EXPECT_EQ(calls(method), 0u) << method;
     }
 }
 

@@ -33,6 +33,12 @@ protected:
         file.write(bytes);
     }
 
+    QByteArray fileText() const
+    {
+        QFile file(standardPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QStringList damagedFiles() const
     {
         return QDir(configDir()).entryList({ QStringLiteral("app.plim.mac.json.damaged-*") }, QDir::Files);
@@ -148,7 +154,7 @@ TEST_F(JsonFileDefaultsStoreTest, IllTypedEntriesAreSkippedAndReportedTheRestKep
     const std::map<QString, DefaultsValue> expected { { QStringLiteral("good.bool"), true },
         { QStringLiteral("good.double.from.integer"), 3.0 } };
     EXPECT_EQ(loaded, expected);
-    EXPECT_EQ(m_log.count(QStringLiteral("defaults"), u"skipped the entry bad.", LogLevel::error), 9u);
+    EXPECT_EQ(m_log.count(QStringLiteral("defaults"), u"cannot read the entry bad.", LogLevel::error), 9u);
     EXPECT_TRUE(damagedFiles().isEmpty());
 }
 
@@ -182,7 +188,8 @@ TEST_F(JsonFileDefaultsStoreTest, AnUnreadableValueCostsOnlyItsOwnEntry)
             { QStringLiteral("last.list"), QStringList { QStringLiteral("x"), QStringLiteral("y") } },
         };
         EXPECT_EQ(openStandard()->load(), expected);
-        EXPECT_EQ(m_log.count(QStringLiteral("defaults"), u"skipped the entry bad.entry", LogLevel::error), 1u);
+        EXPECT_EQ(
+            m_log.count(QStringLiteral("defaults"), u"cannot read the entry bad.entry", LogLevel::error), 1u);
         EXPECT_EQ(m_log.entries().size(), 1u);
         EXPECT_TRUE(damagedFiles().isEmpty());
     }
@@ -196,6 +203,90 @@ TEST_F(JsonFileDefaultsStoreTest, AnUnreadableValueCostsOnlyItsOwnEntry)
     EXPECT_EQ(reread.size(), 4u);
     EXPECT_EQ(reread.count(QStringLiteral("first.flag")), 1u);
     EXPECT_EQ(reread.count(QStringLiteral("bad.entry")), 0u);
+    EXPECT_TRUE(fileText().contains("\"bad.entry\" : 1e400")) << "the last case's entry, as written";
+}
+
+// What this version cannot read may be what a newer one wrote: it goes back to the file as it
+// stands at every save, until the program stores a value of its own under that key.
+TEST_F(JsonFileDefaultsStoreTest, EntriesThatDoNotReadAreWrittenBackUnchanged)
+{
+    const struct {
+        const char* what;
+        QByteArray entry; // as it stands in the file
+        QByteArray written; // as every save writes it back
+    } cases[] = {
+        { "a type of a newer version", R"("later.type": {"type": "date", "value": 0})",
+            R"("later.type" : {"type":"date","value":0})" },
+        { "a value of the wrong type", R"("later.type": {"type": "bool", "value": "yes"})",
+            R"("later.type" : {"type":"bool","value":"yes"})" },
+        { "a number beyond the double range", R"("later.type": {"type": "double", "value": 1e400})",
+            R"("later.type" : {"type": "double", "value": 1e400})" },
+        { "a lone surrogate in the value", R"("later.type": {"type": "string", "value": "\ud800"})",
+            R"("later.type" : {"type": "string", "value": "\ud800"})" },
+        { "a lone surrogate in the key", R"("later\udc00": {"type": "bool", "value": true})",
+            R"("later\udc00" : {"type": "bool", "value": true})" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(standardPath());
+        m_log.clear();
+        writeRaw("{\"first.flag\": {\"type\": \"bool\", \"value\": true},\n" + c.entry + "}\n");
+        {
+            Defaults defaults(openStandard());
+            EXPECT_EQ(defaults.boolValue(QStringLiteral("first.flag")), true);
+            defaults.set(QStringLiteral("new.flag"), false);
+        }
+        EXPECT_TRUE(fileText().contains(c.written)) << fileText().toStdString();
+        EXPECT_TRUE(m_log.contains(QStringLiteral("defaults"), u"kept as written", LogLevel::error));
+        {
+            // Read and saved again by a second start: still there, once.
+            Defaults defaults(openStandard());
+            EXPECT_EQ(defaults.boolValue(QStringLiteral("new.flag")), false);
+            defaults.set(QStringLiteral("new.flag"), true);
+        }
+        EXPECT_EQ(fileText().count(c.written), 1) << fileText().toStdString();
+        EXPECT_TRUE(damagedFiles().isEmpty());
+    }
+
+    // A value the program stores under the key replaces the unread one for good.
+    QFile::remove(standardPath());
+    writeRaw(R"({"later.type": {"type": "date", "value": 0}})");
+    {
+        Defaults defaults(openStandard());
+        defaults.set(QStringLiteral("later.type"), true);
+        defaults.remove(QStringLiteral("later.type"));
+        defaults.set(QStringLiteral("other"), true);
+    }
+    EXPECT_FALSE(fileText().contains("date")) << fileText().toStdString();
+    EXPECT_EQ(openStandard()->load().count(QStringLiteral("later.type")), 0u);
+}
+
+TEST_F(JsonFileDefaultsStoreTest, AFileBeyondTheLimitIsSetAsideUnread)
+{
+    const struct {
+        const char* what;
+        qint64 size;
+        bool setAside;
+    } cases[] = {
+        { "at the limit", JsonFileDefaultsStore::maximumFileBytes, false },
+        { "one byte beyond", JsonFileDefaultsStore::maximumFileBytes + 1, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& old : damagedFiles()) {
+            QFile::remove(configDir() + QLatin1Char('/') + old);
+        }
+        m_log.clear();
+        // A valid file, padded with white space to the size.
+        QByteArray bytes = R"({"a.flag": {"type": "bool", "value": true}})";
+        bytes.append(QByteArray(c.size - bytes.size(), ' '));
+        writeRaw(bytes);
+
+        const auto loaded = openStandard()->load();
+        EXPECT_EQ(loaded.empty(), c.setAside);
+        EXPECT_EQ(damagedFiles().size(), c.setAside ? 1 : 0);
+        EXPECT_EQ(m_log.contains(QStringLiteral("defaults"), u"larger than", LogLevel::error), c.setAside);
+    }
 }
 
 TEST_F(JsonFileDefaultsStoreTest, ObjectsBrokenInShapeAreStillSetAside)

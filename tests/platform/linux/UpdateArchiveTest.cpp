@@ -70,6 +70,8 @@ TEST(UpdateArchiveTest, RefusesEveryEntryThatIsNotAPlainFileOrFolderInside)
         const char* name;
         std::vector<Entry> entries;
         const char* reasonContains;
+        // Refused from the headers, before anything is written.
+        bool writesNothing = true;
     };
     // Where an absolute path in the archive would write.
     QTemporaryDir outside;
@@ -83,7 +85,14 @@ TEST(UpdateArchiveTest, RefusesEveryEntryThatIsNotAPlainFileOrFolderInside)
         { "device", { program, { "dev/null", AE_IFCHR } }, "device" },
         { "pipe", { program, { "fifo", AE_IFIFO } }, "not a plain file" },
         { "larger than allowed", { program, { "big", AE_IFREG, QByteArray(5000, 'x') } }, "larger" },
-        { "the same file twice", { program, program }, "could not be written" },
+        { "larger than allowed in all",
+            { program, { "a", AE_IFREG, QByteArray(2100, 'x') }, { "b", AE_IFREG, QByteArray(2100, 'y') } },
+            "larger" },
+        { "too many files", { program, { "a", AE_IFREG, "1" }, { "b", AE_IFREG, "2" }, { "c", AE_IFDIR }, { "c/d", AE_IFREG, "3" } },
+            "too many files" },
+        { "a name that is not UTF-8", { program, { "share/caf\xe9.txt", AE_IFREG, "x" } }, "not UTF-8" },
+        { "a name cut inside a character", { program, { "share/\xc3", AE_IFREG, "x" } }, "not UTF-8" },
+        { "the same file twice", { program, program }, "could not be written", false },
     };
     for (const Case& c : cases) {
         QTemporaryDir folder;
@@ -91,9 +100,12 @@ TEST(UpdateArchiveTest, RefusesEveryEntryThatIsNotAPlainFileOrFolderInside)
         writeArchive(archivePath, c.entries);
         const QString destination = folder.filePath(QStringLiteral("out"));
         ASSERT_TRUE(QDir().mkdir(destination));
-        const auto refusal = UpdateArchive::unpack(archivePath, destination, 4096);
+        const auto refusal = UpdateArchive::unpack(archivePath, destination, 4096, 4);
         ASSERT_TRUE(refusal) << c.name;
         EXPECT_TRUE(refusal->contains(QLatin1String(c.reasonContains))) << c.name << ": " << refusal->toStdString();
+        if (c.writesNothing) {
+            EXPECT_TRUE(QDir(destination).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) << c.name;
+        }
         EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(absolute))) << c.name;
         EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("evil")))) << c.name;
     }
@@ -105,10 +117,12 @@ TEST(UpdateArchiveTest, UnpacksFilesAndFoldersWithOnlyTheirExecuteBits)
     const QString archivePath = folder.filePath(QStringLiteral("a.tar.gz"));
     writeArchive(archivePath,
         { { "bin", AE_IFDIR, {}, 0777 }, { "bin/plim", AE_IFREG, "#!/bin/sh\n", 04777 },
-            { "share/plim/notes.txt", AE_IFREG, "notes", 0666 } });
+            { "share/plim/notes.txt", AE_IFREG, "notes", 0666 },
+            { "share/plim/caf\xc3\xa9 \xf0\x9f\x98\x80.txt", AE_IFREG, "UTF-8" } });
     const QString destination = folder.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkdir(destination));
-    ASSERT_EQ(UpdateArchive::unpack(archivePath, destination, 4096), std::nullopt);
+    ASSERT_EQ(UpdateArchive::unpack(archivePath, destination, 4096, 4), std::nullopt);
+    EXPECT_TRUE(QFileInfo::exists(destination + QStringLiteral("/share/plim/caf\u00e9 \U0001F600.txt")));
 
     struct stat status { };
     ASSERT_EQ(::stat(QFile::encodeName(destination + QStringLiteral("/bin/plim")).constData(), &status), 0);
@@ -163,6 +177,42 @@ TEST(UpdateArchiveTest, UnpacksOnlyTheArchiveOfTheSizeAndDigestTheFeedGives)
             EXPECT_TRUE(refusal->contains(QLatin1String(c.reasonContains))) << c.name;
             EXPECT_TRUE(QDir(staging).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) << c.name;
         }
+    }
+}
+
+// Programs and data compress many times over: the bound on what unpacking writes is the size
+// the signed feed states, or a cap far above any release, never a multiple of the archive's size.
+TEST(UpdateArchiveTest, AnArchiveThatCompressesWellIsBoundOnlyByTheStatedSize)
+{
+    QTemporaryDir folder;
+    const QString archivePath = folder.filePath(QStringLiteral("a.tar.gz"));
+    const QByteArray data(4 * 1024 * 1024, '\0');
+    writeArchive(archivePath, { program, { "share/plim/data.bin", AE_IFREG, data } });
+    QFile archive(archivePath);
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray bytes = archive.readAll();
+    ASSERT_LT(bytes.size() * 100, data.size()) << "the archive must compress far better than 4:1";
+
+    const struct {
+        const char* name;
+        std::optional<qint64> unpackedSize;
+        bool unpacked;
+    } cases[] = {
+        { "no size stated", std::nullopt, true },
+        { "the size stated", data.size() + program.content.size(), true },
+        { "a smaller size stated", data.size() / 2, false },
+    };
+    for (const auto& c : cases) {
+        const QString staging = folder.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkdir(staging));
+        UpdateOffer offer;
+        offer.size = bytes.size();
+        offer.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        offer.unpackedSize = c.unpackedSize;
+        const auto refusal = UpdatePackage::verifyAndUnpack(archivePath, offer, staging);
+        EXPECT_EQ(!refusal.has_value(), c.unpacked) << c.name << ": " << refusal.value_or(QString()).toStdString();
+        EXPECT_EQ(QFileInfo(staging + QStringLiteral("/share/plim/data.bin")).size(), c.unpacked ? data.size() : 0)
+            << c.name;
     }
 }
 

@@ -20,6 +20,27 @@ QByteArray feedJson(const QByteArray& version = "0.2.0", const QByteArray& archi
         + "\",\"size\":" + size + ",\"sha256\":\"" + sha256 + "\",\"releaseNotes\":\"" + notes + "\"}";
 }
 
+// The feed with one more field, or one field's value replaced.
+QByteArray feedWith(const QByteArray& field, const QByteArray& value)
+{
+    QByteArray feed = feedJson();
+    const QByteArray key = "\"" + field + "\":";
+    const qsizetype at = feed.indexOf(key);
+    if (at < 0) {
+        return feed.insert(feed.size() - 1, "," + key + value);
+    }
+    const qsizetype start = at + key.size();
+    qsizetype end = start;
+    for (bool inString = false; end < feed.size(); ++end) {
+        if (feed[end] == '"' && (end == start || feed[end - 1] != '\\')) {
+            inString = !inString;
+        } else if (!inString && (feed[end] == ',' || feed[end] == '}')) {
+            break;
+        }
+    }
+    return feed.replace(start, end - start, value);
+}
+
 struct Signed {
     QByteArray feed;
     QByteArray signature;
@@ -90,6 +111,31 @@ TEST(UpdateFeedTest, TrustsOnlyAFeedSignedByPlimsKeyThatOffersANewerSafeUpdate)
         { "a digest that is not hex",
             [&](auto& key) { return signedBy(key, feedJson("0.2.0", "p.tar.gz", "12", QByteArray(64, 'g'))); },
             UpdateFeed::Outcome::refused, "SHA-256" },
+        { "a display version with a right-to-left override",
+            [&](auto& key) { return signedBy(key, feedWith("displayVersion", R"("0.2.0\u202e")")); },
+            UpdateFeed::Outcome::refused, "version text" },
+        { "a display version in an isolate",
+            [&](auto& key) { return signedBy(key, feedWith("displayVersion", R"("\u20660.2.0\u2069")")); },
+            UpdateFeed::Outcome::refused, "version text" },
+        { "a display version with a zero-width joiner",
+            [&](auto& key) { return signedBy(key, feedWith("displayVersion", R"("0.2\u200d.0")")); },
+            UpdateFeed::Outcome::refused, "version text" },
+        { "a display version over two lines",
+            [&](auto& key) { return signedBy(key, feedWith("displayVersion", R"("0.2.0\u2028beta")")); },
+            UpdateFeed::Outcome::refused, "version text" },
+        { "a display version in another script",
+            [&](auto& key) { return signedBy(key, feedWith("displayVersion", R"("0.2.0 \u0431\u0435\u0442\u0430")")); },
+            UpdateFeed::Outcome::offer },
+        { "an unpacked size", [&](auto& key) { return signedBy(key, feedWith("unpackedSize", "99999999")); },
+            UpdateFeed::Outcome::offer },
+        { "an unpacked size of nothing", [&](auto& key) { return signedBy(key, feedWith("unpackedSize", "0")); },
+            UpdateFeed::Outcome::refused, "unpacked size" },
+        { "an unpacked size past any update",
+            [&](auto& key) { return signedBy(key, feedWith("unpackedSize", "99999999999")); },
+            UpdateFeed::Outcome::refused, "unpacked size" },
+        { "an unpacked size that is text",
+            [&](auto& key) { return signedBy(key, feedWith("unpackedSize", "\"12\"")); },
+            UpdateFeed::Outcome::refused, "unpacked size" },
         { "larger than a feed",
             [&](auto& key) {
                 QByteArray big = feedJson();
@@ -135,7 +181,13 @@ TEST(UpdateFeedTest, ReadsTheOfferAndKeepsOnlyAnHttpsReleaseNotesLink)
         EXPECT_EQ(result.offer->archiveURL, QUrl(QStringLiteral("https://updates.example.org/plim/files/plim-0.2.0.tar.gz")));
         EXPECT_EQ(result.offer->size, 1234);
         EXPECT_EQ(result.offer->sha256, QByteArray::fromHex(digestHex));
+        EXPECT_EQ(result.offer->unpackedSize, std::nullopt);
+        EXPECT_EQ(result.offer->unpackedLimit(), UpdateOffer::largestUnpackedSize);
     }
+    const QByteArray stated = feedWith("unpackedSize", "5000000");
+    const auto result = UpdateFeed::read(stated, plimKey.sign(stated), *key, feedURL, QStringLiteral("0.1.0"));
+    ASSERT_TRUE(result.offer);
+    EXPECT_EQ(result.offer->unpackedLimit(), 5000000);
 }
 
 } // namespace
