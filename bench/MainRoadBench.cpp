@@ -466,6 +466,27 @@ bool findWidgets(Program& state)
                 });
                 text = findBelow(accessibility, *page,
                     [&](const AXUIElement& element) { return hasRole(accessibility, element, "AXTextArea"); });
+                // The box of rows, for the region measure alone: a page without it is measured all the same.
+                const std::optional<AXUIElement> row = findBelow(accessibility, *page, [&](const AXUIElement& element) {
+                    return stringOf(accessibility, element, "AXValue") == boxRow(1)
+                        || stringOf(accessibility, element, "AXTitle") == boxRow(1);
+                });
+                const std::optional<Rect> rowFrame = row ? frameOf(accessibility, *row) : std::nullopt;
+                // The box is the first element above the row as high as the style makes it.
+                std::optional<AXUIElement> above = row;
+                state.box.reset();
+                for (int level = 0; rowFrame && above && level < 6 && !state.box; ++level) {
+                    const AXResult<AXValue> parent = accessibility.copyAttributeValue(*above, QStringLiteral("AXParent"));
+                    above = parent.ok() && parent->asElement() ? std::optional(*parent->asElement()) : std::nullopt;
+                    const std::optional<Rect> frame = above ? frameOf(accessibility, *above) : std::nullopt;
+                    if (frame && frame->height() > 150 && frame->height() < 260) {
+                        state.box = frame;
+                    }
+                }
+                if (rowFrame) {
+                    state.firstRow = Point { rowFrame->minX() + 10, rowFrame->midY() };
+                }
+
             } else {
                 label = childWithRole(accessibility, *window, "AXStaticText");
                 text = childWithRole(accessibility, *window, "AXTextArea");
@@ -496,27 +517,6 @@ bool findWidgets(Program& state)
             state.window = AtspiWire::ObjectPath { ref->busName(), ref->path() };
             state.labelPoint = *labelPoint;
             state.textPoint = *textPoint;
-            if (state.target.browser) {
-                const std::optional<AXUIElement> row = findBelow(accessibility, *window, [&](const AXUIElement& element) {
-                    return stringOf(accessibility, element, "AXValue") == boxRow(1)
-                        || stringOf(accessibility, element, "AXTitle") == boxRow(1);
-                });
-                const std::optional<Rect> rowFrame = row ? frameOf(accessibility, *row) : std::nullopt;
-                // The box is the first element above the row as high as the style makes it.
-                std::optional<AXUIElement> above = row;
-                for (int level = 0; above && level < 6 && !state.box; ++level) {
-                    const AXResult<AXValue> parent = accessibility.copyAttributeValue(*above, QStringLiteral("AXParent"));
-                    above = parent.ok() && parent->asElement() ? std::optional(*parent->asElement()) : std::nullopt;
-                    const std::optional<Rect> frame = above ? frameOf(accessibility, *above) : std::nullopt;
-                    if (frame && frame->height() > 150 && frame->height() < 260) {
-                        state.box = frame;
-                    }
-                }
-                if (!rowFrame || !state.box) {
-                    return false;
-                }
-                state.firstRow = Point { rowFrame->minX() + 10, rowFrame->midY() };
-            }
             state.copyPoint = state.target.editor ? *textPoint : *labelPoint;
             state.copyText = state.target.editor ? fileWords : state.target.copiesLabel ? state.labelText : QString();
             return true;
