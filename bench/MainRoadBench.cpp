@@ -13,8 +13,14 @@
 //
 // The window measured is chosen with --plim_target: "qt-sample" (default; the project's Qt sample
 // window), "qt-rows" (the same window with a list of 2,000 rows, about 2,000 elements),
-// "gtk3-demo" (GTK 3's demo browser) or "firefox-page" (a web page in Firefox ESR: a paragraph and
-// a text area). --plim_trace prints the calls of every move and plim.
+// "gtk3-demo" (GTK 3's demo browser), "gedit" (a file in GTK 3's text editor: the copy key plims a
+// paragraph of its text view, the moves go between the window's title and the text view) or
+// "firefox-page" (a web page in Firefox ESR: a paragraph and a text area). --plim_trace prints the
+// calls of every move and plim.
+//
+// A move whose outline does not frame the element under the pointer within `missedMoveSeconds`
+// is counted as missed (the counter "missed", each one described on standard error) and the run
+// goes on. PLIM_BENCH_SMOKE=1 makes every run a few iterations long.
 //
 // Needs the virtual desktop: run it as scripts/vdesk build/bench/MainRoadBench (it starts openbox
 // there when no window manager runs). Without a display, accessibility bus or window manager it
@@ -25,6 +31,9 @@
 #include "app/control/CaptureControllers.h"
 #include "app/control/ContextHUDController.h"
 #include "app/control/PlatformEffects.h"
+#include "capture/scrolling/Autoscroll.h"
+#include "capture/scrolling/RegionAutoscrollerEngine.h"
+#include "capture/scrolling/ScrollSelection.h"
 #include "effects/AccessibilityAnnouncer.h"
 #include "effects/QtTextMeasurer.h"
 #include "AccessibilityLookups.h"
@@ -51,6 +60,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -78,10 +88,20 @@ using Steady = std::chrono::steady_clock;
 // Virtual key codes as the settings store them: left Option (Alt_L here) and C.
 constexpr std::uint16_t leftOptionKey = 58;
 constexpr std::uint16_t copyKey = 8;
+constexpr std::uint16_t regionKey = 15;
 constexpr int settleMilliseconds = 10000;
 // The plims of the memory benchmark, and after how many the first figure is taken.
 constexpr int memoryPlims = 500;
 constexpr int memoryWarmUp = 10;
+// A move that has not brought the outline to its element by then is missed.
+constexpr int missedMoveMilliseconds = 3000;
+
+// The iterations of a run: `full`, or a few when CI only checks that the benchmark runs.
+int iterations(int full, int smoke)
+{
+    const char* value = std::getenv("PLIM_BENCH_SMOKE");
+    return value != nullptr && std::strcmp(value, "1") == 0 ? smoke : full;
+}
 // The outline held still before the move loop: settled first, then measured over this many rounds
 // of the loop's own wait (about four seconds).
 constexpr double heldSettleSeconds = 0.3;
@@ -107,11 +127,34 @@ struct Target {
     // A web page in the browser: the profile and the page are written, and the arguments made,
     // when the program starts.
     bool browser = false;
+    // A file in the text editor: the file is written, and the arguments made, when the program
+    // starts; the copy key plims a paragraph of the text view, not the label.
+    bool editor = false;
 };
 
 // The web page measured: its paragraph is the label, its text area the text view.
 const QString pageTitle = QStringLiteral("Bench Page");
 const QString pageParagraph = QStringLiteral("The paragraph of the page that the copy key plims.");
+
+// The box of rows below the text area, which the region autoscroll measure reads whole.
+constexpr int boxRows = 40;
+QString boxRow(int row)
+{
+    return QStringLiteral("Row %1 of the box").arg(row, 2, 10, QLatin1Char('0'));
+}
+
+// The file in the text editor: every paragraph holds these words.
+const QString fileName = QStringLiteral("bench.txt");
+const QString fileWords = QStringLiteral("of the bench file");
+
+QByteArray benchFile()
+{
+    QByteArray lines;
+    for (int line = 1; line <= 80; ++line) {
+        lines += "Line " + QByteArray::number(line) + " " + fileWords.toUtf8() + ", a paragraph of its own.\n";
+    }
+    return lines;
+}
 
 QByteArray benchPage()
 {
@@ -120,10 +163,15 @@ QByteArray benchPage()
         lines += "Line " + QByteArray::number(line) + " of the text area, long enough to wrap once or twice "
                  "in a box of this width, as written text does.\n";
     }
+    QByteArray rows;
+    for (int row = 1; row <= boxRows; ++row) {
+        rows += "<li>" + boxRow(row).toUtf8() + "</li>";
+    }
     return "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>" + pageTitle.toUtf8()
         + "</title><style>body { font: 16px/1.4 \"DejaVu Sans\", sans-serif; margin: 20px; } "
-          "textarea { width: 600px; height: 360px; }</style></head><body><p>"
-        + pageParagraph.toUtf8() + "</p><textarea>" + lines + "</textarea></body></html>\n";
+          "textarea { width: 600px; height: 300px; } "
+          "ul { width: 400px; height: 200px; overflow: auto; margin: 10px 0; }</style></head><body><p>"
+        + pageParagraph.toUtf8() + "</p><textarea>" + lines + "</textarea><ul>" + rows + "</ul></body></html>\n";
 }
 
 std::optional<Target> targetNamed(const QString& name)
@@ -140,6 +188,9 @@ std::optional<Target> targetNamed(const QString& name)
     }
     if (name == QLatin1String("firefox-page")) {
         return Target { name, test::firefoxProgram(), {}, {}, true, true };
+    }
+    if (name == QLatin1String("gedit")) {
+        return Target { name, QStandardPaths::findExecutable(QStringLiteral("gedit")), {}, {}, false, false, true };
     }
     return std::nullopt;
 }
@@ -161,6 +212,13 @@ struct Program {
     Point labelPoint;
     QString labelText;
     Point textPoint;
+    // Where the copy key plims, and what the clipboard must then hold (nothing asked when empty).
+    Point copyPoint;
+    QString copyText;
+    // The web page's box of rows: its frame, and the middle of its first row's text, as the page
+    // shows them scrolled to the top.
+    std::optional<Rect> box;
+    Point firstRow;
     std::unique_ptr<bench::BareBusFloor> floor;
 
     const Platform& platform() const { return desktop->platform(); }
@@ -378,6 +436,21 @@ bool findWidgets(Program& state)
                 });
                 text = findBelow(accessibility, *window,
                     [&](const AXUIElement& element) { return hasRole(accessibility, element, "AXTextArea"); });
+            } else if (state.target.editor) {
+                // The window's title in its header bar, and the text view far down in its tabs.
+                label = findBelow(accessibility, *window, [&](const AXUIElement& element) {
+                    const bool named = stringOf(accessibility, element, "AXTitle").value_or(QString()).startsWith(fileName)
+                        || stringOf(accessibility, element, "AXValue").value_or(QString()).startsWith(fileName);
+                    if (named && traceCalls) {
+                        const std::optional<Rect> frame = frameOf(accessibility, element);
+                        std::fprintf(stderr, "MainRoadBench: %s named %s at %s\n",
+                            qPrintable(stringOf(accessibility, element, "AXRole").value_or(QString())), qPrintable(fileName),
+                            frame ? qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame->minX()).arg(frame->minY()).arg(frame->width()).arg(frame->height())) : "nowhere");
+                    }
+                    return named && hasRole(accessibility, element, "AXStaticText") && frameOf(accessibility, element);
+                });
+                text = findBelow(accessibility, *window,
+                    [&](const AXUIElement& element) { return hasRole(accessibility, element, "AXTextArea"); });
             } else if (state.target.browser) {
                 const std::optional<AXUIElement> page
                     = findBelow(accessibility, *window, [&](const AXUIElement& element) {
@@ -393,6 +466,27 @@ bool findWidgets(Program& state)
                 });
                 text = findBelow(accessibility, *page,
                     [&](const AXUIElement& element) { return hasRole(accessibility, element, "AXTextArea"); });
+                // The box of rows, for the region measure alone: a page without it is measured all the same.
+                const std::optional<AXUIElement> row = findBelow(accessibility, *page, [&](const AXUIElement& element) {
+                    return stringOf(accessibility, element, "AXValue") == boxRow(1)
+                        || stringOf(accessibility, element, "AXTitle") == boxRow(1);
+                });
+                const std::optional<Rect> rowFrame = row ? frameOf(accessibility, *row) : std::nullopt;
+                // The box is the first element above the row as high as the style makes it.
+                std::optional<AXUIElement> above = row;
+                state.box.reset();
+                for (int level = 0; rowFrame && above && level < 6 && !state.box; ++level) {
+                    const AXResult<AXValue> parent = accessibility.copyAttributeValue(*above, QStringLiteral("AXParent"));
+                    above = parent.ok() && parent->asElement() ? std::optional(*parent->asElement()) : std::nullopt;
+                    const std::optional<Rect> frame = above ? frameOf(accessibility, *above) : std::nullopt;
+                    if (frame && frame->height() > 150 && frame->height() < 260) {
+                        state.box = frame;
+                    }
+                }
+                if (rowFrame) {
+                    state.firstRow = Point { rowFrame->minX() + 10, rowFrame->midY() };
+                }
+
             } else {
                 label = childWithRole(accessibility, *window, "AXStaticText");
                 text = childWithRole(accessibility, *window, "AXTextArea");
@@ -416,16 +510,19 @@ bool findWidgets(Program& state)
                     accessibility.createSystemWide(), float(point.x), float(point.y));
                 return hit.ok() && hit.value() == element;
             };
-            if (state.target.browser && (!hits(*labelPoint, *label) || !hits(*textPoint, *text))) {
+            if ((state.target.browser || state.target.editor)
+                && (!hits(*labelPoint, *label) || !hits(*textPoint, *text))) {
                 return false;
             }
             state.window = AtspiWire::ObjectPath { ref->busName(), ref->path() };
             state.labelPoint = *labelPoint;
             state.textPoint = *textPoint;
+            state.copyPoint = state.target.editor ? *textPoint : *labelPoint;
+            state.copyText = state.target.editor ? fileWords : state.target.copiesLabel ? state.labelText : QString();
             return true;
         },
         // A browser takes long to start on a busy machine.
-        state.target.browser ? 120000 : 30000);
+        state.target.browser ? 120000 : 60000);
 }
 
 // Builds the program and starts the other application; false (with the reason on standard error)
@@ -438,7 +535,7 @@ bool setUp(Program& state)
     }
     if (state.target.program.isEmpty()) {
         std::fprintf(stderr, "MainRoadBench: no program for %s (the Qt sample is built with the tests; "
-                             "gtk3-demo comes with gtk-3-examples, firefox-page needs firefox-esr)\n",
+                             "gtk3-demo comes with gtk-3-examples, gedit with gedit, firefox-page needs firefox-esr)\n",
             qPrintable(state.target.name));
         return false;
     }
@@ -493,6 +590,20 @@ bool setUp(Program& state)
         state.other.setProcessEnvironment(test::firefoxEnvironment());
         state.target.arguments = test::firefoxArguments(profile, QUrl::fromLocalFile(page.fileName()).toString());
     }
+    if (state.target.editor) {
+        // Standalone, so that the process started is the one that shows the file; its settings
+        // in memory, so that nothing of the user's own comes in.
+        QFile file(state.root.root() + QLatin1Char('/') + fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(benchFile()) < 0) {
+            std::fputs("MainRoadBench: the editor's file could not be written\n", stderr);
+            return false;
+        }
+        file.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        state.other.setProcessEnvironment(environment);
+        state.target.arguments = { QStringLiteral("--standalone"), file.fileName() };
+    }
     state.other.start(state.target.program, state.target.arguments);
     // Shown, and taken over by the window manager: then it is in the stacking order.
     if (!state.other.waitForStarted(5000)
@@ -517,7 +628,7 @@ bool setUp(Program& state)
         return false;
     }
     std::fprintf(stderr, "MainRoadBench: %s, copying \"%s\"\n", qPrintable(state.target.name),
-        qPrintable(state.labelText));
+        qPrintable(state.copyText));
     return true;
 }
 
@@ -668,9 +779,9 @@ bool plimLabel(benchmark::State& state, Figures* figures)
 {
     Pasteboard& pasteboard = program->platform().pasteboard;
     ContextCaptureCoordinator& coordinator = program->controllers->coordinator();
-    // Not timed: the pointer on the label, the modifier held until the outline shows.
-    if (!aimAt(program->labelPoint)) {
-        state.SkipWithError("the label was never outlined");
+    // Not timed: the pointer on what the key plims, the modifier held until the outline shows.
+    if (!aimAt(program->copyPoint)) {
+        state.SkipWithError("what the copy key plims was never outlined");
         releaseAim();
         return false;
     }
@@ -703,7 +814,7 @@ bool plimLabel(benchmark::State& state, Figures* figures)
         return false;
     }
     const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty() || (program->target.copiesLabel && !text.contains(program->labelText))) {
+    if (text.isEmpty() || !text.contains(program->copyText)) {
         state.SkipWithError(("the clipboard holds something else: " + text.toStdString()).c_str());
         return false;
     }
@@ -713,7 +824,7 @@ bool plimLabel(benchmark::State& state, Figures* figures)
     }
     if (figures != nullptr) {
         figures->seconds.push_back(secondsBetween(pressed, copied));
-        figures->addFloor(program->labelPoint);
+        figures->addFloor(program->copyPoint);
     }
     return true;
 }
@@ -732,7 +843,7 @@ void BM_CopyKeyToClipboard(benchmark::State& state)
     }
     figures.report(state, "BM_CopyKeyToClipboard", "per_plim");
 }
-BENCHMARK(BM_CopyKeyToClipboard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_CopyKeyToClipboard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(40, 4));
 
 void BM_PointerMoveToOutline(benchmark::State& state)
 {
@@ -790,12 +901,13 @@ void BM_PointerMoveToOutline(benchmark::State& state)
     std::vector<double> labelCalls;
     std::vector<double> textCalls;
     bool towardsLabel = true;
+    int missed = 0;
     // What the outline costs while the pointer stays put (the ants crawling, whatever else keeps
     // running), per second: the move loop pays it too, between and during its moves.
     idle(heldSettleSeconds);
     const double heldCpuBefore = processSeconds();
     const Steady::time_point heldSince = Steady::now();
-    for (int round = 0; round < heldRounds; ++round) {
+    for (int round = 0, rounds = iterations(heldRounds, 10); round < rounds; ++round) {
         idle(PointerAimController::updateInterval);
     }
     const double heldCpuPerSecond
@@ -814,7 +926,8 @@ void BM_PointerMoveToOutline(benchmark::State& state)
         const AtspiCallCounter::Counts callsAtMove = program->calls();
         const Steady::time_point moved = Steady::now();
         moveTo(towardsLabel ? program->labelPoint : program->textPoint);
-        const bool followed = waitUntil([&] { return program->aim().outlinedFrame() == expected; });
+        const bool followed
+            = waitUntil([&] { return program->aim().outlinedFrame() == expected; }, missedMoveMilliseconds);
         const Steady::time_point shown = Steady::now();
         printTrace(towardsLabel ? "a move to the label" : "a move to the text view");
         state.SetIterationTime(secondsBetween(moved, shown));
@@ -828,8 +941,21 @@ void BM_PointerMoveToOutline(benchmark::State& state)
         }
         ++figures.rounds;
         if (!followed) {
-            state.SkipWithError("the outline did not follow the pointer");
-            break;
+            // Counted, not measured: the next move starts from wherever the outline stayed.
+            ++missed;
+            const std::optional<Rect> shown = program->aim().outlinedFrame();
+            std::fprintf(stderr,
+                "BM_PointerMoveToOutline: move %zu to the %s missed: outline at %s, not %.0f,%.0f %.0fx%.0f\n",
+                figures.rounds, towardsLabel ? "label" : "text view",
+                shown ? qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                       .arg(shown->minX())
+                                       .arg(shown->minY())
+                                       .arg(shown->width())
+                                       .arg(shown->height()))
+                      : "none",
+                expected.minX(), expected.minY(), expected.width(), expected.height());
+            towardsLabel = !towardsLabel;
+            continue;
         }
         figures.seconds.push_back(secondsBetween(moved, shown));
         figures.addFloor(towardsLabel ? program->labelPoint : program->textPoint);
@@ -842,6 +968,7 @@ void BM_PointerMoveToOutline(benchmark::State& state)
     // Beside the CPU per move: what holding the outline still costs a second, and what a move costs
     // beyond what the same time held still would have.
     state.counters["held_cpu_ms_per_s"] = 1000 * heldCpuPerSecond;
+    state.counters["missed"] = missed;
     if (figures.rounds > 0) {
         state.counters["cpu_ms_per_move_beyond_held"]
             = 1000 * (figures.cpuSeconds - heldCpuPerSecond * loopSeconds) / double(figures.rounds);
@@ -851,7 +978,101 @@ void BM_PointerMoveToOutline(benchmark::State& state)
     state.counters["calls_waited_label"] = median(labelCalls);
     state.counters["calls_waited_text"] = median(textCalls);
 }
-BENCHMARK(BM_PointerMoveToOutline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_PointerMoveToOutline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(120, 6));
+
+// A region anchored on the first row of the web page's box of 40 rows, dragged to 30 px below the
+// box and held there while the program scrolls the box under it: from the moment the pointer is
+// there to the moment the region's reading has gathered the last row. Beside it the time the
+// speed profile alone takes to carry the box's rows through it (its overflow at the profile's
+// speed there, 16 ms a tick), with the ratio; then the copy key plims the region, which must hold
+// every row once, in order ("inexact" counts the plims that did not).
+void BM_RegionAutoscroll(benchmark::State& state)
+{
+    if (program == nullptr) {
+        state.SkipWithError("no virtual desktop");
+        return;
+    }
+    if (!program->box) {
+        state.SkipWithError("only the web page has a box of rows (--plim_target=firefox-page)");
+        return;
+    }
+    const Rect box = *program->box;
+    const Point held { box.midX(), box.maxY() + 30 };
+    const double speed = Autoscroll::edgeSpeed(held.y, box.minY(), box.maxY(), Autoscroll::band);
+    std::vector<double> seconds;
+    double overflow = 0;
+    int inexact = 0;
+    for (auto _ : state) {
+        // The box back at its top, the pointer away from it.
+        moveTo(Point { box.midX(), box.midY() });
+        program->events().postScrollWheel(ScrollUnit::pixel, 40 * 100, 0, Point { box.midX(), box.midY() },
+            EventFlags { 0 }, EventSourceState::privateState, EventTapLocation::hid);
+        idle(0.5);
+        if (!aimAt(program->firstRow)) {
+            state.SkipWithError("the first row was never outlined");
+            releaseAim();
+            return;
+        }
+        postKey(regionKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
+        postKey(regionKey, KeyDirection::up, EventFlag::option | EventFlag::leftOption);
+        if (!waitUntil([] { return program->aim().regionAnchor().has_value(); })) {
+            state.SkipWithError("the region was never anchored");
+            releaseAim();
+            return;
+        }
+        // Dragged down as a hand drags, then held.
+        for (double y = program->firstRow.y + 20; y < held.y; y += 20) {
+            moveTo(Point { held.x, y });
+            idle(0.03);
+        }
+        moveTo(held);
+        const Steady::time_point since = Steady::now();
+        const auto gathered = [] {
+            const std::shared_ptr<ScrollSelection>& scroll = program->controllers->regionState().currentScroll;
+            const std::optional<QString> text = scroll ? scroll->blocks.text(std::nullopt, scroll->offset) : std::nullopt;
+            return text && text->contains(boxRow(boxRows));
+        };
+        const bool whole = waitUntil(gathered, 30000);
+        const Steady::time_point read = Steady::now();
+        state.SetIterationTime(secondsBetween(since, read));
+        overflow = std::max(overflow, program->aim().scrollOffset());
+        // The plim of what was gathered: every row once, in order.
+        Pasteboard& pasteboard = program->platform().pasteboard;
+        const std::int64_t before = pasteboard.changeCount();
+        postKey(copyKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
+        const bool written = waitUntil([&] { return pasteboard.changeCount() != before; });
+        postKey(copyKey, KeyDirection::up, EventFlag::option | EventFlag::leftOption);
+        releaseAim();
+        if (!whole) {
+            state.SkipWithError("the region never gathered the box's last row");
+            return;
+        }
+        seconds.push_back(secondsBetween(since, read));
+        const QString text = written ? QGuiApplication::clipboard()->text() : QString();
+        qsizetype from = 0;
+        bool exact = written;
+        for (int row = 1; row <= boxRows && exact; ++row) {
+            const qsizetype at = text.indexOf(boxRow(row), from);
+            exact = at >= from && text.count(boxRow(row)) == 1;
+            from = at;
+        }
+        if (!exact) {
+            ++inexact;
+            std::fprintf(stderr, "BM_RegionAutoscroll: the plim was not every row once in order:\n%s\n",
+                qPrintable(text));
+        }
+    }
+    if (seconds.empty()) {
+        return;
+    }
+    const double profile = speed > 0 ? overflow / speed * RegionAutoscroller::Engine::tickInterval : 0;
+    state.counters["median_s"] = median(seconds);
+    state.counters["profile_s"] = profile;
+    state.counters["ratio"] = profile > 0 ? median(seconds) / profile : 0;
+    state.counters["scrolled_pt"] = overflow;
+    state.counters["inexact"] = inexact;
+}
+BENCHMARK(BM_RegionAutoscroll)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(iterations(5, 1));
 
 // The program's resident memory must not grow with its plims: the first ten bring in what stays
 // (caches, the history's first pages), and the next 490 should add next to nothing.
@@ -878,7 +1099,7 @@ void BM_ResidentMemory(benchmark::State& state)
     state.counters[std::string("rss_after_") + std::to_string(plims) + "_MB"] = atEnd;
     state.counters["growth_MB"] = atEnd - afterWarmUp;
 }
-BENCHMARK(BM_ResidentMemory)->Unit(benchmark::kSecond)->Iterations(memoryPlims);
+BENCHMARK(BM_ResidentMemory)->Unit(benchmark::kSecond)->Iterations(iterations(memoryPlims, memoryWarmUp + 2));
 
 } // namespace
 } // namespace plim
@@ -907,7 +1128,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     const std::optional<plim::Target> target = plim::targetNamed(targetName);
     if (!target) {
-        std::fprintf(stderr, "MainRoadBench: unknown --plim_target %s (qt-sample, qt-rows, gtk3-demo, firefox-page)\n",
+        std::fprintf(stderr, "MainRoadBench: unknown --plim_target %s (qt-sample, qt-rows, gtk3-demo, gedit, firefox-page)\n",
             qPrintable(targetName));
         return 2;
     }

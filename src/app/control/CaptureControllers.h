@@ -60,6 +60,8 @@ public:
     RegionCapture& regionCapture() { return m_regionCapture; }
     AimReader& aimReader() { return m_reader; }
     PermissionWatcher& permissionWatcher() { return m_watcher; }
+    // What the live region reading gathered, for the desktop benchmark.
+    const RegionReadingState& regionState() const { return m_regionState; }
 
 private:
     AppEnvironment& m_env;

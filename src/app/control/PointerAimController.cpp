@@ -61,6 +61,7 @@ PointerAimController::~PointerAimController()
     }
     cancel(m_armWork);
     cancel(m_trailingUpdate);
+    cancel(m_aimRetry);
     cancel(m_holdTimeout);
     cancel(m_commentTimer);
 }
@@ -314,6 +315,10 @@ void PointerAimController::update(bool forced)
         }
     }
     cancel(m_trailingUpdate);
+    cancel(m_aimRetry);
+    if (!forced) {
+        m_aimRetriesHere = 0;
+    }
     m_lastUpdate = now;
     m_lastPoint = location;
     if (m_regionAnchor) {
@@ -331,6 +336,12 @@ void PointerAimController::update(bool forced)
         }
     };
     const AccessibilityTarget::AimRead read = m_targeting.aimRead(location, refresh);
+    if (read.incomplete && m_aimRetriesHere < aimRetries) {
+        // What shows may be the element before, or the whole view for its line: aimed again while
+        // the pointer stays, as it would be on the next move.
+        ++m_aimRetriesHere;
+        m_aimRetry = m_platform.scheduler.main().postAfter(aimRetryDelay, std::move(refresh));
+    }
     if (read.peek) {
         showOutline(elementCaption(*read.peek), read.peek->frame);
         m_outlinedFrame = read.peek->frame;
@@ -449,6 +460,7 @@ std::optional<AimSelection> PointerAimController::currentSelection(std::optional
 void PointerAimController::reset()
 {
     cancel(m_trailingUpdate);
+    cancel(m_aimRetry);
     cancel(m_armWork);
     cancel(m_commentTimer);
     m_commentOrigin.reset();

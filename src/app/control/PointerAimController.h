@@ -41,6 +41,10 @@ public:
     static constexpr double holdDuration = 30;
     static constexpr double updateInterval = 1.0 / 30;
     static constexpr double minimumMove = 2;
+    // A read that came back incomplete (a busy application let a call run out of time) is made
+    // again this much later while the pointer stays, at most `aimRetries` times in a row.
+    static constexpr double aimRetryDelay = 0.15;
+    static constexpr int aimRetries = 5;
     static constexpr double commentTick = 0.1;
     static constexpr double commentPause = 0.45;
     static constexpr std::uint16_t escapeKeyCode = 53;
@@ -162,6 +166,8 @@ private:
     bool m_commentHasMoved = false;
     bool m_isPickingComment = false;
     TaskHandle m_trailingUpdate;
+    TaskHandle m_aimRetry;
+    int m_aimRetriesHere = 0;
     std::optional<AimCaption> m_lastCaption;
     std::shared_ptr<PointerAimController*> m_self;
 };

@@ -1,5 +1,7 @@
 #include "capture/elements/MemoizedAccessibility.h"
 
+#include <algorithm>
+
 namespace plim {
 
 namespace {
@@ -37,6 +39,14 @@ MemoizedAccessibility::MemoizedAccessibility(Accessibility& accessibility)
 {
 }
 
+AXError MemoizedAccessibility::noted(AXError error)
+{
+    if (error == AXError::cannotComplete) {
+        ++m_timedOut;
+    }
+    return error;
+}
+
 void MemoizedAccessibility::forget()
 {
     std::lock_guard lock(m_mutex);
@@ -61,7 +71,7 @@ AXUIElement MemoizedAccessibility::createApplication(ProcessId pid)
 
 AXResult<AXUIElement> MemoizedAccessibility::copyElementAtPosition(const AXUIElement& root, float x, float y)
 {
-    return m_accessibility.copyElementAtPosition(root, x, y);
+    return noted(m_accessibility.copyElementAtPosition(root, x, y));
 }
 
 AXResult<ProcessId> MemoizedAccessibility::pid(const AXUIElement& element)
@@ -72,7 +82,7 @@ AXResult<ProcessId> MemoizedAccessibility::pid(const AXUIElement& element)
             return *found->second.pid;
         }
     }
-    const AXResult<ProcessId> answer = m_accessibility.pid(element);
+    const AXResult<ProcessId> answer = noted(m_accessibility.pid(element));
     if (worthKeeping(answer.error())) {
         std::lock_guard lock(m_mutex);
         if (m_kept < capacity) {
@@ -133,7 +143,7 @@ AXResult<AXValue> MemoizedAccessibility::copyAttributeValue(const AXUIElement& e
         const AXValue& role = together.value().front();
         return isMissing(role) ? AXResult<AXValue>(role.asError().value_or(AXError::failure)) : AXResult<AXValue>(role);
     }
-    const AXResult<AXValue> answer = m_accessibility.copyAttributeValue(element, attribute);
+    const AXResult<AXValue> answer = noted(m_accessibility.copyAttributeValue(element, attribute));
     std::lock_guard lock(m_mutex);
     keep(element, attribute, answer);
     return answer;
@@ -156,7 +166,11 @@ AXResult<std::vector<AXValue>> MemoizedAccessibility::copyMultipleAttributeValue
     if (!missing.isEmpty()) {
         const AXResult<std::vector<AXValue>> asked = m_accessibility.copyMultipleAttributeValues(element, missing);
         if (!asked.ok()) {
-            return asked.error();
+            return noted(asked.error());
+        }
+        if (std::any_of(asked->begin(), asked->end(),
+                [](const AXValue& value) { return value.asError() == AXError::cannotComplete; })) {
+            noted(AXError::cannotComplete);
         }
         if (asked->size() != std::size_t(missing.size())) {
             // Not the answer the interface promises: passed on as it came, kept nowhere.
@@ -200,7 +214,7 @@ AXResult<std::int64_t> MemoizedAccessibility::attributeValueCount(const AXUIElem
             }
         }
     }
-    const AXResult<std::int64_t> answer = m_accessibility.attributeValueCount(element, attribute);
+    const AXResult<std::int64_t> answer = noted(m_accessibility.attributeValueCount(element, attribute));
     if (worthKeeping(answer.error())) {
         std::lock_guard lock(m_mutex);
         if (m_kept < capacity) {
@@ -225,13 +239,13 @@ AXResult<std::vector<AXValue>> MemoizedAccessibility::copyAttributeValues(
             }
         }
     }
-    return m_accessibility.copyAttributeValues(element, attribute, index, maxValues);
+    return noted(m_accessibility.copyAttributeValues(element, attribute, index, maxValues));
 }
 
 AXResult<AXValue> MemoizedAccessibility::copyParameterizedAttributeValue(
     const AXUIElement& element, const QString& attribute, const AXValue& parameter)
 {
-    return m_accessibility.copyParameterizedAttributeValue(element, attribute, parameter);
+    return noted(m_accessibility.copyParameterizedAttributeValue(element, attribute, parameter));
 }
 
 AXError MemoizedAccessibility::setAttributeValue(

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -23,7 +24,8 @@ namespace plim {
 // Element positions (hit tests), parameterised attributes (text ranges, bounds) and writes always
 // go through; a write makes the element's answers be asked again. A call that timed out, and an
 // entry of a batch that came back missing for another reason than having no value, are asked again
-// too. At most `capacity` answers are kept; past it, calls go straight through.
+// too. At most `capacity` answers are kept; past it, calls go straight through. Calls that ran out
+// of time are counted: a read that met one may hold less than the application shows.
 //
 // Thread-safe, like every Accessibility; the facility given must outlive it.
 class MemoizedAccessibility final : public Accessibility {
@@ -36,6 +38,9 @@ public:
 
     // What the read knows goes: the next asks go to the application again.
     void forget();
+    // The calls sent on so far that ran out of time (a batch counts once, however many of its
+    // entries did).
+    int timedOutCalls() const { return m_timedOut.load(); }
 
     // Accessibility
     bool isProcessTrusted() const override;
@@ -65,7 +70,23 @@ private:
     std::optional<AXResult<AXValue>> known(const AXUIElement& element, const QString& attribute) const;
     void keep(const AXUIElement& element, const QString& attribute, const AXResult<AXValue>& answer);
 
+    // Counts `error` when it is a time-out; returns it.
+    AXError noted(AXError error);
+    template <typename T>
+    const AXResult<T>& noted(const AXResult<T>& answer)
+    {
+        noted(answer.error());
+        return answer;
+    }
+    // An answer may also be a value that tells of a time-out.
+    const AXResult<AXValue>& noted(const AXResult<AXValue>& answer)
+    {
+        noted(answer.ok() ? answer->asError().value_or(AXError::success) : answer.error());
+        return answer;
+    }
+
     Accessibility& m_accessibility;
+    std::atomic<int> m_timedOut { 0 };
     mutable std::mutex m_mutex;
     std::unordered_map<AXUIElement, Known> m_known;
     std::size_t m_kept = 0;

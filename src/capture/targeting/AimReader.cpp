@@ -61,7 +61,7 @@ AimRead AimReader::aimRead(
     if (hit.kind == HitResult::Kind::busy) {
         // The outline of the last full read stays until a hit test succeeds or finds nothing.
         const std::optional<AimCache::Entry>& last = cache.lastAim();
-        return AimRead { last ? last->peek : std::nullopt, std::nullopt };
+        return AimRead { last ? last->peek : std::nullopt, std::nullopt, true };
     }
     if (hit.kind == HitResult::Kind::nothing) {
         cache.empty();
@@ -125,16 +125,19 @@ AimRead AimReader::aimRead(
             peek ? peek->label : std::nullopt, false };
     }
 
-    cache.fill(AimCache::Entry { element, peek, described->settled, d, axPoint });
+    // A read that ran out of time somewhere may have settled for less than the element shows (its
+    // whole frame for want of the line's): not kept for the moves that follow, and told.
+    const bool incomplete = memo.timedOutCalls() > 0;
+    cache.fill(AimCache::Entry { element, peek, described->settled && !incomplete, d, axPoint });
     m_facilities.followUp.followUpAim(ax, d, !peek && !target, std::move(followUpCallback), screenPoint);
 
     if (peek) {
-        return AimRead { peek, std::nullopt };
+        return AimRead { peek, std::nullopt, incomplete };
     }
     if (blank) {
-        return AimRead { std::nullopt, AccessibilityTarget::AimStatus::blankLine() };
+        return AimRead { std::nullopt, AccessibilityTarget::AimStatus::blankLine(), incomplete };
     }
-    return AimRead { std::nullopt, AccessibilityTarget::aimStatus(ax, d) };
+    return AimRead { std::nullopt, AccessibilityTarget::aimStatus(ax, d), incomplete };
 }
 
 std::optional<std::pair<AXUIElement, Peek>> AimReader::aimedElement(

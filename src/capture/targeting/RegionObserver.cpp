@@ -14,6 +14,7 @@
 #include "platform/Workspace.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace plim {
 
@@ -115,12 +116,28 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
 
     std::optional<WindowSnapshot> snapshot = shared.snapshotCache.lookup(
         *window, scrolled, m_facilities.clock.now(), maximumSnapshotAge, windowArea, windowArea);
-    if (snapshot && scrolled && !scroll->isCurrent(*snapshot)) {
+    // A read taken at rest but before the offset the content came to rest at was believed names
+    // the offset the content has left: placed there, its text would not meet what was gathered.
+    if (snapshot && scrolled
+        && (!scroll->isCurrent(*snapshot)
+            || std::abs(snapshot->offsetAtRead - scroll->offset) > ScrolledBlocks::matchDistance)) {
+        snapshot.reset();
+    }
+    // The live reading's first reads of a window the application has not been asked about yet
+    // run out of time before they reach much of it (it builds what it is asked for as it is
+    // asked), and may be what the cache holds when the region is plimmed: read afresh then.
+    if (snapshot && !scrolled && snapshot->root.containsTruncated()) {
         snapshot.reset();
     }
     if (!snapshot) {
+        // Unscrolled, only what lies in the probe rectangle is wanted: read only that, which the
+        // deadline allows in a window the application is slow to tell whole.
+        std::optional<Rect> clip;
+        if (!scrolled) {
+            clip = probe.insetBy(-1, -1).intersection(windowArea);
+        }
         snapshot = AccessibilityTarget::snapshotWindow(ax, m_facilities.clock, m_facilities.lines, *window,
-            windowArea, std::nullopt, scrolled, captureDeadline);
+            windowArea, clip, scrolled, captureDeadline);
         if (snapshot) {
             snapshot->offsetAtRead = scrolled ? scroll->offset : 0;
         }

@@ -18,7 +18,9 @@ struct RegionReadingState;
 // The observation of a plimmed region: its application, window, document and web page, the part
 // of the region inside the window, and the window's tree clipped to the region; when the region
 // was scrolled during the selection, also the text gathered across the scroll. Reuses a window
-// snapshot the live region reading left in the shared state (at most 1.5 s old), else reads one.
+// snapshot the live region reading left in the shared state (at most 1.5 s old, whole unless the
+// content scrolled), else reads one: of the part of the window in the region, or of the whole
+// window when the content scrolled.
 //
 // Main thread only (it uses the shared state). Synchronous: it blocks for the accessibility
 // calls, each bounded by the caller's messaging time-out, for the settling wait after the last

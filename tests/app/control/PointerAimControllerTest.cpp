@@ -278,6 +278,39 @@ TEST(PointerAimControllerTest, RefreshOfTheReadOutlinesAgainOnlyWhileThePointerS
     EXPECT_EQ(bed.targeting.reads, moved);
 }
 
+TEST(PointerAimControllerTest, AnIncompleteReadIsMadeAgainAFewTimesWhileThePointerStays)
+{
+    AimTestBed bed;
+    // The view's outline, for want of the line a slow application did not tell in time.
+    bed.targeting.addElement(Rect(100, 100, 300, 200), QStringLiteral("textarea"));
+    bed.targeting.areas.back().second.incomplete = true;
+    bed.armAt(Point { 150, 120 });
+    bed.advance(2);
+
+    bed.moveTo(Point { 200, 150 });
+    const int moved = bed.targeting.reads;
+    bed.advance(PointerAimController::aimRetryDelay + 0.01);
+    EXPECT_EQ(bed.targeting.reads, moved + 1) << "aimed again without a move";
+    bed.advance(2);
+    EXPECT_EQ(bed.targeting.reads, moved + PointerAimController::aimRetries) << "at most a few times";
+
+    // A complete read stops the retries.
+    bed.targeting.areas.back().second.incomplete = false;
+    bed.moveTo(Point { 250, 150 });
+    const int complete = bed.targeting.reads;
+    bed.advance(2);
+    EXPECT_EQ(bed.targeting.reads, complete);
+
+    // None once the pointer has left for what reads whole.
+    bed.targeting.areas.back().second.incomplete = true;
+    bed.moveTo(Point { 300, 150 });
+    const int left = bed.targeting.reads;
+    bed.advance(PointerAimController::updateInterval);
+    bed.moveTo(Point { 600, 500 });
+    bed.advance(2);
+    EXPECT_EQ(bed.targeting.reads, left + 1) << "only the read of the move itself";
+}
+
 struct CaptionCase {
     std::string name;
     AccessibilityTarget::AimRead read;

@@ -143,12 +143,12 @@ TEST_F(AimReaderTest, ABusyDesktopShowsTheLastOutlineUntilAHitTestFindsNothing)
     const AimRead first = read(Point { 20, 15 });
     ASSERT_TRUE(first.peek.has_value());
     sim().setHitTestError(AXError::cannotComplete);
-    EXPECT_EQ(read(Point { 300, 300 }), (AimRead { first.peek, {} }));
+    EXPECT_EQ(read(Point { 300, 300 }), (AimRead { first.peek, {}, true })) << "told to aim again";
     sim().setHitTestError(std::nullopt);
     EXPECT_EQ(read(Point { 790, 900 }), AimRead {}) << "nothing under the point";
     EXPECT_FALSE(m_cache.lastAim().has_value());
     sim().setHitTestError(AXError::cannotComplete);
-    EXPECT_EQ(read(Point { 300, 300 }), AimRead {});
+    EXPECT_EQ(read(Point { 300, 300 }), (AimRead { std::nullopt, std::nullopt, true }));
 }
 
 TEST_F(AimReaderTest, ABackendTooBusyToBeginAStepIsBusyAtTheHitAndAskedCallByCallAfterIt)
@@ -162,7 +162,7 @@ TEST_F(AimReaderTest, ABackendTooBusyToBeginAStepIsBusyAtTheHitAndAskedCallByCal
 
     // The hit test cannot begin: the outline of the last read stays, and nothing is asked.
     sim().setRunsTogetherBegun(0);
-    EXPECT_EQ(read(Point { 20, 205 }), (AimRead { save.peek, {} }));
+    EXPECT_EQ(read(Point { 20, 205 }), (AimRead { save.peek, {}, true }));
     for (const auto& call : sim().callLog().calls()) {
         EXPECT_FALSE(
             call.isRead() && call.operation != sim::SimAccessibilityCall::Operation::isProcessTrusted)
@@ -207,6 +207,20 @@ TEST_F(AimReaderTest, AnUnsettledChoiceIsNeverReused)
     ASSERT_TRUE(m_cache.lastAim().has_value());
     EXPECT_FALSE(m_cache.lastAim()->settled);
     EXPECT_EQ(read(Point { 22, 412 }), first);
+    EXPECT_EQ(m_followUp.calls.size(), 2u) << "read in full again";
+}
+
+TEST_F(AimReaderTest, AReadThatRanOutOfTimeIsNeverReused)
+{
+    // The view's outline for want of its count of characters: the next read at the same place asks
+    // again, and once the count comes, outlines the line.
+    const AimRead first = read(Point { 460, 210 });
+    ASSERT_TRUE(first.incomplete);
+    ASSERT_TRUE(m_cache.lastAim().has_value());
+    EXPECT_FALSE(m_cache.lastAim()->settled);
+    sim().setAttribute(QStringLiteral("uncounted"), QStringLiteral("AXNumberOfCharacters"), AXValue::fromNumber(0));
+    const AimRead again = read(Point { 462, 212 });
+    EXPECT_FALSE(again.incomplete);
     EXPECT_EQ(m_followUp.calls.size(), 2u) << "read in full again";
 }
 
@@ -278,8 +292,10 @@ INSTANTIATE_TEST_SUITE_P(AimReader, Peeks,
             AimRead { Peek { Rect(640, 760, 100, 100), "image", std::nullopt, false }, {} } },
         PeekCase { "passwordField", Point { 20, 45 }, AimRead { std::nullopt, AimStatus::secureField() } },
         PeekCase { "threePointsWide", Point { 11, 75 }, AimRead {} },
+        // Its count of characters ran out of time: the whole view for want of the line, until the
+        // read is made again.
         PeekCase { "uncountedTextArea", Point { 460, 210 },
-            AimRead { Peek { Rect(450, 600, 300, 100), "textarea", std::nullopt, false }, {} } },
+            AimRead { Peek { Rect(450, 600, 300, 100), "textarea", std::nullopt, false }, {}, true } },
         PeekCase { "windowWithoutChildren", Point { 100, 700 },
             AimRead { std::nullopt, AimStatus::noElements(QStringLiteral("window")) } },
         PeekCase { "emptyWebArea", Point { 400, 700 },
@@ -323,7 +339,7 @@ TEST_F(AimReaderTest, AHungApplicationCostsOneTimeOutAndShowsNothing)
 {
     sim().setHung(100, true);
     const double before = m_platform.clock().uptime();
-    EXPECT_EQ(read(Point { 20, 15 }), AimRead {});
+    EXPECT_EQ(read(Point { 20, 15 }), (AimRead { std::nullopt, std::nullopt, true }));
     EXPECT_LE(m_platform.clock().uptime() - before, AimReader::messagingTimeout + 1e-9);
     EXPECT_TRUE(m_followUp.calls.empty());
 }

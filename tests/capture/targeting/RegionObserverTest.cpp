@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace plim {
 namespace {
 
@@ -68,6 +70,55 @@ TEST_F(RegionObserverTest, ReadsTheWindowAndItsTreeClippedToTheRegion)
 
     // A region reaching past the window: only its part inside counts as visible.
     EXPECT_EQ(observe(screenRect(650, 450, 200, 200)).observation.visibleFrame, Rect(650, 450, 150, 150));
+}
+
+// Whether `node` or a node below it holds the text `value`.
+bool holds(const AXTreeNode& node, const QString& value)
+{
+    if (node.value == value) {
+        return true;
+    }
+    return std::any_of(
+        node.children.begin(), node.children.end(), [&](const AXTreeNode& child) { return holds(child, value); });
+}
+
+// A window the application tells slowly, with a long panel read before the page: read whole, it
+// runs out of time before it reaches the page. Only the part in the region is read, in time.
+TEST_F(RegionObserverTest, AWindowTooSlowToReadWholeIsReadWhereTheRegionLies)
+{
+    m_platform.accessibility().remove(QStringLiteral("scroll"));
+    QString panel = QStringLiteral("AXGroup frame=0,400,800,100 #panel\n");
+    for (int row = 0; row < 200; ++row) {
+        panel += QStringLiteral("  AXStaticText value=\"Entry %1\" frame=20,%2,300,16\n").arg(row).arg(400 + row % 5 * 18);
+    }
+    m_platform.accessibility().graft(QStringLiteral("window"), panel);
+    m_platform.accessibility().graft(QStringLiteral("window"),
+        QStringLiteral("AXScrollArea frame=0,40,800,350\n"
+                       "  AXStaticText value=\"First paragraph\" frame=20,100,300,16"));
+    m_platform.accessibility().setCallCost(100, 0.01);
+
+    const auto [observation, capture] = observe(screenRect(10, 80, 400, 100));
+    ASSERT_TRUE(capture.has_value());
+    EXPECT_TRUE(holds(capture->root, QStringLiteral("First paragraph")));
+    EXPECT_FALSE(capture->root.containsTruncated());
+}
+
+// The live reading's first read of a window ran out of time before it reached the region, and is
+// what the cache holds when the region is plimmed: the region is read afresh.
+TEST_F(RegionObserverTest, ACachedSnapshotCutShortIsReadAgain)
+{
+    WindowSnapshot cut;
+    cut.root.role = QStringLiteral("AXWindow");
+    cut.root.frame = Rect(0, 0, 800, 600);
+    cut.root.truncated = true;
+    cut.windowFrame = Rect(0, 0, 800, 600);
+    cut.clip = cut.windowFrame;
+    cut.capturedAt = m_platform.clock().now();
+    m_state.snapshotCache.store(cut, window());
+
+    const auto [observation, capture] = observe(screenRect(10, 80, 400, 100));
+    ASSERT_TRUE(capture.has_value());
+    EXPECT_TRUE(holds(capture->root, QStringLiteral("First paragraph")));
 }
 
 TEST_F(RegionObserverTest, OutsideEveryWindowGivesTheFrontmostApplicationOnly)
