@@ -264,11 +264,18 @@ void ContextCaptureCoordinator::finishCapture(
             historySnapshot(*png, built.item.source);
         }
     }
-    m_log.info(
-        QStringLiteral("plim ok kind=%1 image=%2").arg(toRaw(built.item.source.kind)).arg(png ? 1 : 0));
+    m_log.info(QStringLiteral("plim ok kind=%1 image=%2%3")
+                   .arg(toRaw(built.item.source.kind))
+                   .arg(png ? 1 : 0)
+                   .arg(built.wholeText ? QStringLiteral(" whole=1") : QString()));
     if (settings.showContextPreview()) {
         hud().show(built.item, png, settings.plimOutput() == PlimOutput::plain, built.elementFrame, point);
-    } else if (settings.showToasts()) {
+    }
+    if (built.wholeText) {
+        // Said even beside the preview: the user pointed at a line and got all of the text.
+        toast(QStringLiteral("Plimmed the whole text \u2014 this app does not tell which line is under the pointer"),
+            ToastOverlay::Style::info);
+    } else if (!settings.showContextPreview() && settings.showToasts()) {
         toast(png ? QStringLiteral("Plimmed with a picture \u2014 paste with \u2318V")
                   : QStringLiteral("Plimmed \u2014 paste with \u2318V"),
             ToastOverlay::Style::success);

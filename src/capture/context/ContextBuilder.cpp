@@ -42,7 +42,7 @@ ContextBuilder::Result ContextBuilder::buildElement(
     if (observation->media && visible)
         element = visible;
     const std::optional<Rect> image = isPicture(*observation) ? visible : std::nullopt;
-    return Built { std::move(*built), element, image, visible, observation->media };
+    return Built { std::move(*built), element, image, visible, observation->media, observation->wholeText };
 }
 
 ContextBuilder::Result ContextBuilder::buildRegion(const Rect& rect, const std::optional<Rect>& box) const

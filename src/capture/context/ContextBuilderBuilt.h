@@ -16,6 +16,7 @@ struct ContextBuilderBuilt {
     std::optional<Rect> imageFrame; // what to photograph when it is a picture
     std::optional<Rect> visibleFrame; // the visible part of what was plimmed
     std::optional<MediaObservation> media; // the player read with the element
+    bool wholeText = false; // a text of several lines taken whole (AXObservation::wholeText)
 
     bool operator==(const ContextBuilderBuilt&) const = default;
 

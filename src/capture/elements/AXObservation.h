@@ -32,6 +32,9 @@ struct AXObservation {
     std::optional<Rect> visibleFrame;
     std::optional<QString> imageCaption;
     std::optional<QString> regionText; // the text read from a screen region
+    // The pointed element is a text of several lines taken whole, for no line or paragraph under
+    // the point could be found in it (its application tells no position in its text).
+    bool wholeText = false;
 
     AXObservation() = default;
     // plimMoment, imageCaption and regionText start absent; the readers that need them set them.

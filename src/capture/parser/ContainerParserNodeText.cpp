@@ -128,7 +128,21 @@ std::optional<QString> roleText(const AXTreeNode& node)
         return cleaned(node.title);
     }
     if (isTextFieldRole(role)) {
-        return secure ? std::nullopt : cleaned(node.value);
+        if (secure) {
+            return std::nullopt;
+        }
+        // A text area read whole (its application placed none of its lines) keeps its lines:
+        // each is cleaned on its own.
+        if (role == u"AXTextArea" && node.value && node.value->contains(u'\n')) {
+            QStringList lines;
+            for (const QString& line : node.value->split(u'\n')) {
+                if (std::optional<QString> text = cleanedText(line)) {
+                    lines << *text;
+                }
+            }
+            return lines.isEmpty() ? std::nullopt : std::optional(lines.join(u'\n'));
+        }
+        return cleaned(node.value);
     }
     if (role == imageRole()) {
         const auto text = cleaned(node.label ? node.label : node.title);

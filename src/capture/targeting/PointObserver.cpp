@@ -292,6 +292,8 @@ AXObservation PointObserver::readObservation(
         }
     }
     observation.pointed = snapshot;
+    observation.wholeText = !found.line && !observation.selectedText && snapshot.role == QLatin1String("AXTextArea")
+        && snapshot.value && snapshot.value->trimmed().contains(u'\n');
     found.windowFrame = found.window ? AccessibilityTarget::elementFrame(ax, *found.window) : std::nullopt;
 
     attachPlayer(ax, found, depth);

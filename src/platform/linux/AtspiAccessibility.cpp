@@ -56,6 +56,9 @@ AtspiAccessibility::AtspiAccessibility(std::unique_ptr<AtspiWindowStack> windows
         AtspiCallConnection::Peer::bus, m_counter, m_log);
     m_applications = std::make_unique<AtspiApplications>(*m_bus);
     m_hitTest = std::make_unique<AtspiHitTest>(*m_bus, *m_applications, *m_windows);
+    m_bus->placing().setLocator([this](const QString& busName, const Size& size, Deadline deadline) {
+        return windowOrigin(busName, size, deadline);
+    });
     m_worker.run<bool>(std::chrono::steady_clock::now() + housekeepingTime, [this] {
         m_focus = std::make_unique<AtspiFocusTracker>();
         m_windowWatch = std::make_unique<AtspiWindowWatch>(m_hitTest->windowMemory());
@@ -154,6 +157,32 @@ AXResult<T> AtspiAccessibility::request(
         return AXError::cannotComplete;
     }
     return std::move(*result);
+}
+
+std::optional<Point> AtspiAccessibility::windowOrigin(const QString& busName, const Size& size, Deadline deadline)
+{
+    const std::optional<ProcessId> pid = m_applications->pidOf(busName, deadline);
+    if (!pid) {
+        return std::nullopt;
+    }
+    // Of the application's windows, the one of that size; a toolkit that draws its own frame may
+    // keep a margin around the window it tells of, as wide on either side.
+    std::optional<Rect> best;
+    for (const AtspiStackedWindow& window : m_windows->frontToBack()) {
+        const double wider = window.frame.width() - size.width;
+        const double taller = window.frame.height() - size.height;
+        if (window.pid != *pid || wider < -1 || taller < -1) {
+            continue;
+        }
+        if (!best || wider + taller < best->width() - size.width + best->height() - size.height) {
+            best = window.frame;
+        }
+    }
+    if (!best) {
+        return std::nullopt;
+    }
+    return Point { best->minX() + std::max(0.0, std::floor((best->width() - size.width) / 2)),
+        best->minY() + std::max(0.0, std::floor((best->height() - size.height) / 2)) };
 }
 
 AtspiObject AtspiAccessibility::objectFor(

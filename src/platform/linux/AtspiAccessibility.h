@@ -92,6 +92,9 @@ private:
     AXResult<T> request(
         const AXUIElement& element, std::function<AXResult<T>(const AtspiElementRef&, Deadline)> task);
     // The object under the request's deadline, as the read's record left it when there is one.
+    // Where the application's window of `size` (as its toolkit tells it) lies on screen, for a
+    // toolkit that answers in window coordinates (AtspiPlacing's locator). Worker thread.
+    std::optional<Point> windowOrigin(const QString& busName, const Size& size, Deadline deadline);
     AtspiObject objectFor(
         const AtspiElementRef& ref, Deadline deadline, const std::shared_ptr<AtspiReadRecord>& record);
     // The record of the read the element belongs to; null outside a remembered read.

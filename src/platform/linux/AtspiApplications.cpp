@@ -87,6 +87,13 @@ AtspiTextOffsets::Unit AtspiApplications::textUnitOf(const QString& busName, Ats
         return AtspiTextOffsets::Unit::codePoints;
     }
     const bool qt = reply.first().toString() == QLatin1String("Qt");
+    // GTK 4 answers positions in its windows' coordinates only; its version tells it from GTK 3.
+    if (AtspiPlacing::windowCoordinatesOnly(reply.first().toString(), QStringLiteral("4"))) {
+        const AtspiBus::Reply version = m_bus.property(busName, QLatin1String(AtspiElementRef::applicationPath),
+            QStringLiteral("org.a11y.atspi.Application"), QStringLiteral("Version"), deadline);
+        m_bus.placing().noteWindowCoordinates(busName,
+            version.ok() && AtspiPlacing::windowCoordinatesOnly(reply.first().toString(), version.first().toString()));
+    }
     const AtspiTextOffsets::Unit unit = qt ? AtspiTextOffsets::Unit::utf16Units : AtspiTextOffsets::Unit::codePoints;
     // Qt's bridge reads every Properties call as a Get and crashes on a GetAll.
     m_bus.noteReadsAll(busName, !qt);

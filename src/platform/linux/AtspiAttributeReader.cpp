@@ -474,12 +474,11 @@ AXResult<AXValue> AtspiAttributeReader::readText(AtspiObject& object, const QStr
             return AXValue::fromRange(whole);
         }
         const auto offsetAt = [&](double x, double y) -> std::optional<std::int64_t> {
-            const AtspiBus::Reply reply = object.call(AtspiObject::textInterface,
-                QStringLiteral("GetOffsetAtPoint"), { int(x), int(y), uint(ATSPI_COORD_TYPE_SCREEN) });
-            if (!reply.ok() || reply.first().toInt() < 0) {
+            const AXResult<std::int64_t> answer = object.offsetAtPoint(Point { x, y });
+            if (!answer.ok() || answer.value() < 0) {
                 return std::nullopt;
             }
-            return reply.first().toInt();
+            return answer.value();
         };
         const Rect& box = frame.value();
         const std::optional<std::int64_t> first = offsetAt(box.minX() + 1, box.minY() + 1);

@@ -5,6 +5,7 @@
 #include "platform/linux/AtspiCallCounter.h"
 #include "platform/linux/AtspiCallLog.h"
 #include "platform/linux/AtspiObjectFacts.h"
+#include "platform/linux/AtspiPlacing.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -94,6 +95,8 @@ public:
     static AXError errorFor(const QString& dbusErrorName);
 
     AtspiObjectFacts& facts() { return m_facts; }
+    // How each application places what it answers (window coordinates, offsets at points).
+    AtspiPlacing& placing() { return m_placing; }
     // Whether a call to the connection was answered with "no such connection" since it was first
     // seen: its application quit or left the bus, and nothing it said is to be believed further.
     bool hasVanished(const QString& busName) const;
@@ -115,6 +118,7 @@ private:
     AtspiCallCounter& m_counter;
     AtspiCallLog& m_log;
     AtspiObjectFacts m_facts;
+    AtspiPlacing m_placing;
     mutable std::mutex m_vanishedMutex;
     QSet<QString> m_vanished;
     mutable std::mutex m_readAllMutex;

@@ -286,9 +286,8 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::down(AtspiObject& start, Point poi
         AtspiObject& object = deeper ? *deeper : start;
         std::optional<AtspiWire::ObjectPath> next;
         if (object.implements(AtspiObject::componentInterface)) {
-            const AtspiBus::Reply reply
-                = object.call(AtspiObject::componentInterface, QStringLiteral("GetAccessibleAtPoint"),
-                    { int(std::floor(point.x)), int(std::floor(point.y)), uint(ATSPI_COORD_TYPE_SCREEN) });
+            const AtspiBus::Reply reply = object.call(
+                AtspiObject::componentInterface, QStringLiteral("GetAccessibleAtPoint"), object.pointArguments(point));
             if (reply.error == AXError::cannotComplete) {
                 return AXError::cannotComplete;
             }
@@ -319,6 +318,14 @@ AXResult<AtspiWire::ObjectPath> AtspiHitTest::down(AtspiObject& start, Point poi
             return ended();
         }
         seen.insert(next->second);
+        // The child is placed as the object is, until it says otherwise (an embedded tree's root).
+        if (const AtspiPlacement& placement = object.placement();
+            !placement.isPlain() && next->first == object.busName()) {
+            const std::optional<AtspiPlacement> known = m_bus.facts().placement(*next);
+            if (!known || known->inherited) {
+                m_bus.facts().setPlacement(*next, AtspiPlacement { placement.shift, placement.window, true });
+            }
+        }
         current = *next;
     }
     return ended();

@@ -6,10 +6,20 @@
 
 #include <atspi/atspi-constants.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 
 namespace plim {
+
+namespace {
+
+// How long a toolkit that answers in window coordinates is given for the offset at a point before
+// it is taken for one that never answers it.
+constexpr std::chrono::milliseconds unansweredOffsetWait { 250 };
+
+} // namespace
 
 AtspiObject::AtspiObject(
     AtspiBus& bus, QString busName, QString path, AtspiBus::Deadline deadline, AtspiTextOffsets::Unit unit)
@@ -165,25 +175,27 @@ AXResult<AtspiRoleName> AtspiObject::roleName()
             name = AtspiRoles::nameFor(ATSPI_ROLE_FRAME, shape);
         }
     }
-    if (AtspiRoles::mayBeTextBlock(number.value()) && !shape.has(ATSPI_STATE_EDITABLE)
-        && implements(textInterface)) {
+    if (AtspiRoles::mayBeTextBlock(number.value()) && implements(textInterface)) {
         const AXResult<std::vector<AtspiWire::ObjectPath>> inside = children();
         settled = settled && inside.ok();
         // A browser lets the keyboard reach a box that scrolls its content (a block with
         // "overflow: auto"), and names it no more than a plain section: it is the scroll area
         // that clips what it holds and that a region scrolls.
-        if (number.value() == ATSPI_ROLE_SECTION && shape.has(ATSPI_STATE_FOCUSABLE) && inside.ok()
-            && !inside.value().empty()) {
+        if (number.value() == ATSPI_ROLE_SECTION && shape.has(ATSPI_STATE_FOCUSABLE)
+            && !shape.has(ATSPI_STATE_EDITABLE) && inside.ok() && !inside.value().empty()) {
             name = AtspiRoleName { QStringLiteral("AXScrollArea"), std::nullopt };
         } else if (inside.ok() && inside.value().empty()) {
             // A browser keeps a paragraph's words in the paragraph itself, where a page elsewhere
             // holds them in a static text inside it: a block of text with nothing inside it reads
-            // as that text.
-            const AXResult<AtspiTextOffsets> words = text();
-            settled = settled && words.ok();
-            if (words.ok() && !words.value().text().trimmed().isEmpty()) {
-                name = AtspiRoleName { QStringLiteral("AXStaticText"), std::nullopt };
+            // as that text. A word processor's paragraphs are such blocks that the user types
+            // into: text areas, their words read through the text.
+            bool worded = false;
+            if (!shape.has(ATSPI_STATE_EDITABLE)) {
+                const AXResult<AtspiTextOffsets> words = text();
+                settled = settled && words.ok();
+                worded = words.ok() && !words.value().text().trimmed().isEmpty();
             }
+            name = AtspiRoles::nameForTextBlock(number.value(), shape, true, worded);
         }
     }
     if (settled) {
@@ -323,6 +335,22 @@ void AtspiObject::takeChildren(const AtspiBus::Reply& reply)
             m_bus->facts().setParent(child, key(), now);
         }
     }
+    // What is learnt of the object's placement holds for what lies inside it, until an embedded
+    // tree's root says otherwise.
+    // An embedded tree's root settles its own placement first, since its children come with
+    // its role and frame in one batch, before the frame is read.
+    const std::optional<std::uint32_t> kind
+        = m_role && m_role->ok() ? std::optional(m_role->value()) : m_bus->facts().role(key());
+    const bool rootPane = kind == std::uint32_t(ATSPI_ROLE_ROOT_PANE);
+    const std::optional<AtspiPlacement> mine = m_placement || rootPane ? std::optional(placement())
+                                                                      : m_bus->facts().placement(key());
+    if (mine && !mine->isPlain()) {
+        for (const AtspiWire::ObjectPath& child : found) {
+            if (child.first == m_busName && !m_bus->facts().placement(child)) {
+                m_bus->facts().setPlacement(child, AtspiPlacement { mine->shift, mine->window, true });
+            }
+        }
+    }
     m_children = std::move(found);
 }
 
@@ -336,7 +364,7 @@ AXResult<Rect> AtspiObject::extents()
         m_extents = alive == AXError::success ? AXError::noValue : alive;
         return *m_extents;
     }
-    takeExtents(call(componentInterface, QStringLiteral("GetExtents"), { uint(ATSPI_COORD_TYPE_SCREEN) }));
+    takeExtents(call(componentInterface, QStringLiteral("GetExtents"), { uint(coordinateType()) }));
     return *m_extents;
 }
 
@@ -357,7 +385,8 @@ void AtspiObject::takeExtents(const AtspiBus::Reply& reply)
         // object is nowhere, not a pixel above the screen's corner.
         m_extents = AXError::noValue;
     } else {
-        m_extents = *frame;
+        const Point by = offset();
+        m_extents = frame->offsetBy(by.x, by.y);
     }
 }
 
@@ -409,7 +438,7 @@ void AtspiObject::fetch(Needs needs)
         // Asked ahead only where the object has a frame, or may have one: an object without the
         // component interface is answered without a call.
         { Need::extents, m_extents || component == false,
-            { componentInterface, QStringLiteral("GetExtents"), { uint(ATSPI_COORD_TYPE_SCREEN) } } },
+            { componentInterface, QStringLiteral("GetExtents"), { uint(coordinateType()) } } },
         { Need::attributes, m_attributes.has_value(), { accessibleInterface, QStringLiteral("GetAttributes") } },
     };
     // Two or more of the accessible interface's properties come in one GetAll where the
@@ -589,13 +618,31 @@ AXResult<AtspiTextOffsets> AtspiObject::text()
 AXResult<Rect> AtspiObject::characterExtents(std::int64_t offset)
 {
     return textRect(m_characters, offset, QStringLiteral("GetCharacterExtents"),
-        { int(offset), uint(ATSPI_COORD_TYPE_SCREEN) });
+        { int(offset), uint(coordinateType()) });
 }
 
 AXResult<Rect> AtspiObject::rangeExtents(std::int64_t start, std::int64_t end)
 {
-    return textRect(m_ranges, std::pair { start, end }, QStringLiteral("GetRangeExtents"),
-        { int(start), int(end), uint(ATSPI_COORD_TYPE_SCREEN) });
+    const AXResult<Rect> range = textRect(m_ranges, std::pair { start, end }, QStringLiteral("GetRangeExtents"),
+        { int(start), int(end), uint(coordinateType()) });
+    // GTK 4 measures characters but not ranges.
+    if (range.error() == AXError::attributeUnsupported && end > start) {
+        return rangeFromCharacters(start, end);
+    }
+    return range;
+}
+
+AXResult<Rect> AtspiObject::rangeFromCharacters(std::int64_t start, std::int64_t end)
+{
+    const AXResult<Rect> first = characterExtents(start);
+    if (!first.ok() || end == start + 1) {
+        return first;
+    }
+    const AXResult<Rect> last = characterExtents(end - 1);
+    if (!last.ok()) {
+        return last;
+    }
+    return first.value().unionWith(last.value());
 }
 
 template <typename Key>
@@ -611,9 +658,184 @@ AXResult<Rect> AtspiObject::textRect(
         return reply.error;
     }
     const std::optional<Rect> rect = AtspiWire::rect(reply.arguments);
-    const AXResult<Rect> answer = rect ? AXResult<Rect>(*rect) : AXResult<Rect>(AXError::failure);
+    const Point by = rect ? offset() : Point {};
+    const AXResult<Rect> answer
+        = rect ? AXResult<Rect>(rect->offsetBy(by.x, by.y)) : AXResult<Rect>(AXError::failure);
     known.insert(key, answer);
     return answer;
+}
+
+const AtspiPlacement& AtspiObject::placement()
+{
+    if (m_placement) {
+        return *m_placement;
+    }
+    AtspiPlacement found;
+    if (std::optional<AtspiPlacement> known = m_bus->facts().placement(key())) {
+        if (!known->inherited) {
+            m_placement = *known;
+            return *m_placement;
+        }
+        found = *known;
+    } else if (m_bus->placing().answersInWindowCoordinates(m_busName)
+        || m_bus->placing().hasShiftedTrees(m_busName)) {
+        // Nothing came down to the object (a read that starts from it): its parents tell.
+        const AXResult<std::optional<AtspiWire::ObjectPath>> up = parent();
+        if (up.ok() && up.value()) {
+            if (up.value()->second == QLatin1String(AtspiElementRef::applicationPath)) {
+                if (m_bus->placing().answersInWindowCoordinates(m_busName)) {
+                    found.window = m_path;
+                }
+            } else {
+                AtspiObject above = other(*up.value());
+                found = above.placement();
+            }
+        }
+    }
+    found.inherited = false;
+    const AXResult<std::uint32_t> number = role();
+    if (number.ok() && number.value() == ATSPI_ROLE_ROOT_PANE) {
+        const Point more = rootPaneShift(found);
+        found.shift = Point { found.shift.x + more.x, found.shift.y + more.y };
+    }
+    m_placement = found;
+    if (number.ok()) {
+        m_bus->facts().setPlacement(key(), found);
+    }
+    return *m_placement;
+}
+
+std::optional<Rect> AtspiObject::answeredExtents()
+{
+    if (!implements(componentInterface)) {
+        return std::nullopt;
+    }
+    const AtspiBus::Reply reply = call(componentInterface, QStringLiteral("GetExtents"), { uint(coordinateType()) });
+    return reply.ok() ? AtspiWire::rect(reply.arguments) : std::nullopt;
+}
+
+Point AtspiObject::rootPaneShift(const AtspiPlacement& inherited)
+{
+    // An office suite draws its own widgets below a menu bar of the toolkit's and places them as
+    // if the bar were not there: the root of its tree fills its container but says it starts where
+    // the window does.
+    const std::optional<Rect> inner = answeredExtents();
+    const AXResult<std::optional<AtspiWire::ObjectPath>> up = parent();
+    if (!inner || !up.ok() || !up.value() || up.value()->second == QLatin1String(AtspiElementRef::applicationPath)) {
+        return {};
+    }
+    AtspiObject container = other(*up.value());
+    const AXResult<Rect> outer = container.extents();
+    if (!outer.ok()) {
+        return {};
+    }
+    Point origin { inner->minX() + inherited.shift.x, inner->minY() + inherited.shift.y };
+    if (inherited.window) {
+        AtspiObject window = other(AtspiWire::ObjectPath { m_busName, *inherited.window });
+        const std::optional<Rect> frame = window.answeredExtents();
+        if (const std::optional<Point> place
+            = frame ? m_bus->placing().windowOrigin(m_busName, frame->size, m_deadline) : std::nullopt) {
+            origin = Point { origin.x + place->x - frame->minX(), origin.y + place->y - frame->minY() };
+        }
+    }
+    const bool sameSize = std::abs(outer.value().width() - inner->width()) <= 1
+        && std::abs(outer.value().height() - inner->height()) <= 1;
+    const Point apart { outer.value().minX() - origin.x, outer.value().minY() - origin.y };
+    if (!sameSize || (std::abs(apart.x) < 2 && std::abs(apart.y) < 2)) {
+        return {};
+    }
+    m_bus->placing().noteShiftedTrees(m_busName);
+    return apart;
+}
+
+Point AtspiObject::offset()
+{
+    const AtspiPlacement& place = placement();
+    Point by = place.shift;
+    if (place.window) {
+        if (!m_windowOrigin) {
+            // The toolkit places its window at its own origin, or a little inside its surface.
+            std::optional<Rect> frame;
+            if (*place.window == m_path) {
+                frame = answeredExtents();
+            } else {
+                AtspiObject window = other(AtspiWire::ObjectPath { m_busName, *place.window });
+                frame = window.answeredExtents();
+            }
+            const std::optional<Point> origin
+                = frame ? m_bus->placing().windowOrigin(m_busName, frame->size, m_deadline) : std::nullopt;
+            m_windowOrigin = origin && frame
+                ? std::optional(Point { origin->x - frame->minX(), origin->y - frame->minY() })
+                : std::nullopt;
+        }
+        if (*m_windowOrigin) {
+            by = Point { by.x + (*m_windowOrigin)->x, by.y + (*m_windowOrigin)->y };
+        }
+    }
+    return by;
+}
+
+std::uint32_t AtspiObject::coordinateType() const
+{
+    return m_bus->placing().answersInWindowCoordinates(m_busName) ? ATSPI_COORD_TYPE_WINDOW : ATSPI_COORD_TYPE_SCREEN;
+}
+
+QVariantList AtspiObject::pointArguments(Point point)
+{
+    const Point by = offset();
+    return { int(std::floor(point.x - by.x)), int(std::floor(point.y - by.y)), uint(coordinateType()) };
+}
+
+AXResult<std::int64_t> AtspiObject::offsetAtPoint(Point point)
+{
+    AtspiPlacing& placing = m_bus->placing();
+    const AtspiPlacing::OffsetAtPoint known = placing.offsetAtPoint(m_busName);
+    if (known != AtspiPlacing::OffsetAtPoint::answered) {
+        return std::int64_t(-1);
+    }
+    const QVariantList arguments = pointArguments(point);
+    if (placing.answersInWindowCoordinates(m_busName)) {
+        // GTK 4.8 leaves this call unanswered: a short wait tells, once.
+        const AtspiBus::Deadline soon = std::min(m_deadline, AtspiBus::Deadline::clock::now() + unansweredOffsetWait);
+        const AtspiBus::Reply reply
+            = m_bus->call(m_busName, m_path, textInterface, QStringLiteral("GetOffsetAtPoint"), arguments, soon);
+        if (reply.error == AXError::cannotComplete && AtspiBus::Deadline::clock::now() < m_deadline) {
+            placing.noteOffsetAtPoint(m_busName, AtspiPlacing::OffsetAtPoint::unanswered);
+            return std::int64_t(-1);
+        }
+        noteLife(reply.error);
+        if (!reply.ok()) {
+            return settle(reply.error);
+        }
+        return std::int64_t(reply.first().toInt());
+    }
+    const AtspiBus::Reply reply = call(textInterface, QStringLiteral("GetOffsetAtPoint"), arguments);
+    if (!reply.ok()) {
+        return reply.error;
+    }
+    const std::int64_t at = reply.first().toInt();
+    if (at != 0) {
+        return at;
+    }
+    // The first character, or what a toolkit answers that does not look at the point (a KDE
+    // editor component): the far corner of the frame asks the same question elsewhere.
+    const AXResult<Rect> frame = extents();
+    if (!frame.ok() || frame.value().width() < 2 || frame.value().height() < 2) {
+        return at;
+    }
+    const Point corner { frame.value().maxX() - 1, frame.value().maxY() - 1 };
+    const AtspiBus::Reply far = call(textInterface, QStringLiteral("GetOffsetAtPoint"), pointArguments(corner));
+    if (!far.ok()) {
+        return far.error;
+    }
+    if (far.first().toInt() == 0) {
+        const AXResult<AtspiTextOffsets> words = text();
+        if (words.ok() && words.value().length() > 1) {
+            placing.noteOffsetAtPoint(m_busName, AtspiPlacing::OffsetAtPoint::pointIgnored);
+            return std::int64_t(-1);
+        }
+    }
+    return at;
 }
 
 AXResult<QString> AtspiObject::documentAttribute(const QString& name)

@@ -3,6 +3,7 @@
 #include "model/Rect.h"
 #include "platform/AXResult.h"
 #include "platform/linux/AtspiBus.h"
+#include "platform/linux/AtspiPlacement.h"
 #include "platform/linux/AtspiRoleName.h"
 #include "platform/linux/AtspiStates.h"
 #include "platform/linux/AtspiTextOffsets.h"
@@ -100,6 +101,23 @@ public:
     // record), as a line measured for a paragraph is measured again by the fixed-width test.
     AXResult<Rect> rangeExtents(std::int64_t start, std::int64_t end);
 
+    // Where the object's toolkit counts its positions from (AtspiPlacement): learnt as a read went
+    // down to the object, else from its parents where the application needs it (one that answers
+    // in window coordinates, or whose embedded trees were found shifted), and settled for the
+    // object itself (an embedded tree's root that its container places elsewhere shifts itself
+    // and what lies below it). Plain for most toolkits, at the cost of knowing the role.
+    const AtspiPlacement& placement();
+    // The coordinate type to ask the object's toolkit for positions in (an ATSPI_COORD_TYPE).
+    std::uint32_t coordinateType() const;
+    // The arguments that ask for `point` of the accessibility space in the toolkit's own
+    // coordinates: x, y and the coordinate type.
+    QVariantList pointArguments(Point point);
+    // The offset of the character at `point` of the accessibility space, in the application's
+    // offsets; -1 where the toolkit knows of none, or where its answers are known not to depend on
+    // the point (see AtspiPlacing) — a toolkit that answers the same offset for the point and for
+    // the far corner of the object's frame is noted as such.
+    AXResult<std::int64_t> offsetAtPoint(Point point);
+
     // A method call on the object, its failure settled as above.
     AtspiBus::Reply call(const QString& interface, const QString& method, const QVariantList& arguments = {});
     AtspiBus::Reply property(const QString& interface, const QString& name);
@@ -130,6 +148,15 @@ private:
     AXResult<Rect> textRect(
         QMap<Key, AXResult<Rect>>& known, const Key& key, const QString& method, const QVariantList& arguments);
     AXError settle(AXError error);
+    // What to add to the toolkit's positions to have them in the accessibility space.
+    Point offset();
+    // How far the root of an embedded tree (a root pane) lies from where its container places it.
+    Point rootPaneShift(const AtspiPlacement& inherited);
+    // The frame exactly as the toolkit answers it, in its own coordinates.
+    std::optional<Rect> answeredExtents();
+    // The extents of [start, end) from those of its first and last characters, for a toolkit that
+    // measures single characters only.
+    AXResult<Rect> rangeFromCharacters(std::int64_t start, std::int64_t end);
     AtspiWire::ObjectPath key() const { return AtspiWire::ObjectPath { m_busName, m_path }; }
     void noteLife(AXError error);
     void takeRole(const AtspiBus::Reply& reply);
@@ -168,6 +195,10 @@ private:
     std::optional<AXResult<QString>> m_description;
     QMap<std::int64_t, AXResult<Rect>> m_characters;
     QMap<std::pair<std::int64_t, std::int64_t>, AXResult<Rect>> m_ranges;
+    std::optional<AtspiPlacement> m_placement;
+    // The place on screen of the object's window, for a toolkit that answers in window
+    // coordinates; inside: none when the window is not found.
+    std::optional<std::optional<Point>> m_windowOrigin;
     std::shared_ptr<AtspiReadRecord> m_record;
 };
 

@@ -105,6 +105,19 @@ void AtspiObjectFacts::setParent(
     known.parentReadAt = now;
 }
 
+std::optional<AtspiPlacement> AtspiObjectFacts::placement(const AtspiWire::ObjectPath& object) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_entries.constFind(object);
+    return found == m_entries.constEnd() ? std::nullopt : found->placement;
+}
+
+void AtspiObjectFacts::setPlacement(const AtspiWire::ObjectPath& object, const AtspiPlacement& placement)
+{
+    std::lock_guard lock(m_mutex);
+    entry(object).placement = placement;
+}
+
 std::size_t AtspiObjectFacts::size() const
 {
     std::lock_guard lock(m_mutex);

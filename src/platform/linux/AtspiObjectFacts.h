@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/AtspiPlacement.h"
 #include "platform/linux/AtspiRoleName.h"
 #include "platform/linux/AtspiWire.h"
 
@@ -48,6 +49,11 @@ public:
     void setParent(const AtspiWire::ObjectPath& object, const std::optional<AtspiWire::ObjectPath>& parent,
         Clock::time_point now);
 
+    // Where the object's toolkit counts its positions from (AtspiPlacement), once a read has
+    // learnt it going down to the object or settled it for the object itself.
+    std::optional<AtspiPlacement> placement(const AtspiWire::ObjectPath& object) const;
+    void setPlacement(const AtspiWire::ObjectPath& object, const AtspiPlacement& placement);
+
     std::size_t size() const;
 
 private:
@@ -59,6 +65,7 @@ private:
         std::optional<AtspiRoleName> roleName;
         std::optional<std::optional<AtspiWire::ObjectPath>> parent;
         Clock::time_point parentReadAt;
+        std::optional<AtspiPlacement> placement;
     };
 
     Entry& entry(const AtspiWire::ObjectPath& object);

@@ -181,6 +181,19 @@ bool mayBeTextBlock(std::uint32_t role)
     return role == ATSPI_ROLE_PARAGRAPH || role == ATSPI_ROLE_SECTION || role == ATSPI_ROLE_BLOCK_QUOTE;
 }
 
+AtspiRoleName nameForTextBlock(std::uint32_t role, AtspiStates states, bool childless, bool worded)
+{
+    if (mayBeTextBlock(role) && childless) {
+        if (states.has(ATSPI_STATE_EDITABLE)) {
+            return AtspiRoleName { QStringLiteral("AXTextArea"), std::nullopt };
+        }
+        if (worded) {
+            return AtspiRoleName { QStringLiteral("AXStaticText"), std::nullopt };
+        }
+    }
+    return nameFor(role, states);
+}
+
 bool isWebDocument(std::uint32_t role)
 {
     return role == ATSPI_ROLE_DOCUMENT_WEB || role == ATSPI_ROLE_DOCUMENT_FRAME;

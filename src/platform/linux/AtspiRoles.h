@@ -33,6 +33,12 @@ bool mayBeWindow(std::uint32_t role);
 // paragraph, a plain section): read as static text then.
 bool mayBeTextBlock(std::uint32_t role);
 
+// The name of such a block that implements the text interface and holds nothing but its own
+// characters (`childless`): static text when it has words (`worded`) and cannot be typed into; a
+// text area read through its text, even while empty, when it is editable, as a word processor's
+// paragraphs are; otherwise what nameFor gives.
+AtspiRoleName nameForTextBlock(std::uint32_t role, AtspiStates states, bool childless, bool worded);
+
 // Documents that may carry a page address ("document web", "document frame").
 bool isWebDocument(std::uint32_t role);
 

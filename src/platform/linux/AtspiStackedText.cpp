@@ -92,7 +92,7 @@ std::optional<AtspiStackedLines::Facts> AtspiStackedText::measure(bool& settled)
         return std::nullopt;
     }
     const AtspiBus::Reply hit = m_object.call(AtspiObject::textInterface, QStringLiteral("GetOffsetAtPoint"),
-        { int(cell.midX()), int(cell.midY()), uint(ATSPI_COORD_TYPE_SCREEN) });
+        m_object.pointArguments(Point { cell.midX(), cell.midY() }));
     if (!hit.ok()) {
         settled = false;
         return std::nullopt;

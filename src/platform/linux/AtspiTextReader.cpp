@@ -104,13 +104,11 @@ AXResult<AXValue> read(
     }
     if (attribute == QLatin1String("AXRangeForPosition") && parameter.asPoint()) {
         const Point point = *parameter.asPoint();
-        const AtspiBus::Reply reply
-            = object.call(AtspiObject::textInterface, QStringLiteral("GetOffsetAtPoint"),
-                { int(point.x), int(point.y), uint(ATSPI_COORD_TYPE_SCREEN) });
-        if (!reply.ok()) {
-            return reply.error;
+        const AXResult<std::int64_t> answer = object.offsetAtPoint(point);
+        if (!answer.ok()) {
+            return answer.error();
         }
-        std::int64_t at = reply.first().toInt();
+        std::int64_t at = answer.value();
         if (at < 0) {
             // A toolkit that stacks its lines finds no character anywhere; its lines' order does.
             AtspiStackedText stacked(object, offsets, lines);

@@ -29,6 +29,11 @@ TEST(ContainerParserOwnText, ByRole)
         { "static text value, collapsed", text("  two\n words "), "two words" },
         { "static text falls back to its title", Ax("AXStaticText").value("  ").title("Title"), "Title" },
         { "text field value", Ax("AXTextField").value("typed"), "typed" },
+        // Read whole where its lines could not be placed: still its lines, each cleaned.
+        { "text area value keeps its lines", Ax("AXTextArea").value("first  line\n\n second\tline \n"),
+            "first line\nsecond line" },
+        { "text area value of one line", Ax("AXTextArea").value("  one   line "), "one line" },
+        { "text field value is one line", Ax("AXTextField").value("one\ntwo"), "one two" },
         { "text field ignores its title", Ax("AXTextField").title("Name"), std::nullopt },
         { "password field", Ax("AXTextField").subrole("AXSecureTextField").value("hunter2"), std::nullopt },
         { "button title", button("Save"), "Save" },

@@ -55,6 +55,40 @@ TEST(AtspiRolesTest, MapsRolesAndSubroles)
     }
 }
 
+// Blocks that hold their own characters: a browser's paragraph reads as the static text it shows,
+// a word processor's paragraph (editable) as a text area even while it is still empty; blocks
+// with something inside, and roles that are no blocks, keep their own names.
+TEST(AtspiRolesTest, TextBlocksAreNamedByWhatTheyHold)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t role;
+        AtspiStates states;
+        bool childless;
+        bool worded;
+        QString expected;
+    };
+    const AtspiStates editable = withState(ATSPI_STATE_EDITABLE);
+    const Case cases[] = {
+        { "a page's paragraph", ATSPI_ROLE_PARAGRAPH, {}, true, true, QStringLiteral("AXStaticText") },
+        { "an empty layout block", ATSPI_ROLE_SECTION, {}, true, false, QStringLiteral("AXGroup") },
+        { "a paragraph holding links", ATSPI_ROLE_PARAGRAPH, {}, false, true, QStringLiteral("AXGroup") },
+        { "a word processor's paragraph", ATSPI_ROLE_PARAGRAPH, editable, true, true,
+            QStringLiteral("AXTextArea") },
+        { "a word processor's empty paragraph", ATSPI_ROLE_PARAGRAPH, editable, true, false,
+            QStringLiteral("AXTextArea") },
+        { "an editable quotation", ATSPI_ROLE_BLOCK_QUOTE, editable, true, true, QStringLiteral("AXTextArea") },
+        { "an editable block holding paragraphs", ATSPI_ROLE_SECTION, editable, false, true,
+            QStringLiteral("AXGroup") },
+        { "a heading", ATSPI_ROLE_HEADING, editable, true, true, QStringLiteral("AXHeading") },
+        { "a label", ATSPI_ROLE_LABEL, editable, true, true, QStringLiteral("AXStaticText") },
+    };
+    for (const Case& row : cases) {
+        EXPECT_EQ(AtspiRoles::nameForTextBlock(row.role, row.states, row.childless, row.worded).role, row.expected)
+            << row.what;
+    }
+}
+
 TEST(AtspiRolesTest, KindsOfRole)
 {
     EXPECT_TRUE(AtspiRoles::isWindow(ATSPI_ROLE_FRAME));

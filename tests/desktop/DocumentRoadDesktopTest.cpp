@@ -1,0 +1,238 @@
+// The main road on applications whose toolkits read their text differently, on a real X server and
+// driven only from outside the program: an office word processor with a document of several pages
+// (each paragraph an element that the user types into), a GTK 4 editor (positions in window
+// coordinates only) and a KDE editor (no character under a point). Each road runs on each:
+// the copy key with nothing selected, two copies in a row, a region within the window, the paste
+// key, the picture key, and a plim found again in the history and pasted. Where the toolkit tells
+// no position, a copy takes the whole text and the program says so; its lines stay lines.
+// Runs inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
+#include "DocumentApp.h"
+#include "RoadDriving.h"
+
+namespace plim {
+namespace {
+
+using test::aimAndPress;
+using test::clipboardText;
+using test::DocumentApp;
+using test::waitFor;
+using test::xdotool;
+
+const QString morning = QStringLiteral("The harbour wakes before dawn when the first boats slip past the breakwater.");
+const QString noon = QStringLiteral("By noon the fish market has sold its catch and the gulls fight over the rest.");
+const QString evening = QStringLiteral("Evening brings the ferry back with tourists sunburnt from the islands.");
+
+// Three paragraphs, then enough of the harbour's log to fill several pages.
+QStringList harbourParagraphs()
+{
+    QStringList paragraphs { morning, noon, evening };
+    for (int n = 1; n <= 60; ++n) {
+        paragraphs << QStringLiteral("Log entry %1 records the tide, the wind and the boats that came in.")
+                          .arg(n, 2, 10, QLatin1Char('0'));
+    }
+    return paragraphs;
+}
+
+class DocumentRoadDesktopTest : public test::PlimProgramFixture,
+                                public ::testing::WithParamInterface<DocumentApp::Kind (*)()> {
+protected:
+    DocumentRoadDesktopTest()
+        : PlimProgramFixture(WindowManager::openbox)
+        , m_app(GetParam()())
+    {
+    }
+
+    void SetUp() override
+    {
+        PlimProgramFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (!m_app.installed()) {
+            GTEST_SKIP() << m_app.kind().program.toStdString() << " is not installed (scripts/setup installs it)";
+        }
+        if (!accessibility().isProcessTrusted()) {
+            GTEST_SKIP() << "needs the accessibility bus of the virtual desktop";
+        }
+        ASSERT_TRUE(m_app.open(accessibility(), harbourParagraphs(), QSize(900, 700)));
+    }
+
+    void TearDown() override
+    {
+        // A failed drag must not leave the modifier held on the shared display.
+        xdotool({ QStringLiteral("keyup"), QStringLiteral("Alt_L") });
+        m_app.stop();
+        PlimProgramFixture::TearDown();
+    }
+
+    std::optional<Point> pointOn(const QString& paragraph) { return m_app.pointOn(accessibility(), paragraph); }
+
+    // The clipboard's text once it holds a context block with `words` in it, else what it held
+    // last.
+    static QString waitForPlimOf(const QString& words)
+    {
+        QString text;
+        waitFor(
+            [&] {
+                text = clipboardText();
+                return text.contains(QStringLiteral("[/Context]")) && text.contains(words);
+            },
+            30000);
+        return text;
+    }
+
+    // That `text` is a plim of `paragraph` alone from the application, or, where the toolkit
+    // tells no position, of the whole text with its lines kept, said so to the user.
+    void expectPlimOf(const QString& text, const QString& paragraph)
+    {
+        ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
+        EXPECT_TRUE(text.contains(m_app.kind().source)) << text.toStdString();
+        if (m_app.kind().knowsPositions) {
+            EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + paragraph + QLatin1Char('"'))) << text.toStdString();
+            for (const QString& other : { morning, noon, evening }) {
+                EXPECT_TRUE(other == paragraph || !text.contains(other)) << text.toStdString();
+            }
+        } else {
+            EXPECT_TRUE(text.contains(morning + QLatin1Char('\n') + noon + QLatin1Char('\n') + evening))
+                << text.toStdString();
+            EXPECT_TRUE(waitFor([&] { return programErrors().contains("whole=1"); }))
+                << "the user was not told that the whole text was taken\nlog:\n" << programErrors().toStdString();
+        }
+    }
+
+    DocumentApp m_app;
+};
+
+TEST_P(DocumentRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheParagraphUnderThePointer)
+{
+    const std::optional<Point> target = pointOn(noon);
+    ASSERT_TRUE(target) << "the application places no character of the paragraph";
+    launch();
+
+    ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("c")));
+    expectPlimOf(waitForPlimOf(noon), noon);
+}
+
+// One paragraph, then at once the one below it: the history keeps both, the second as the newer.
+// Where every copy takes the whole text, the two are the same and the history keeps them as one.
+TEST_P(DocumentRoadDesktopTest, TwoCopyKeysInARowPlimTwoParagraphsIntoTheHistoryInOrder)
+{
+    const std::optional<Point> upper = pointOn(morning);
+    const std::optional<Point> lower = pointOn(evening);
+    ASSERT_TRUE(upper && lower);
+    launch();
+
+    ASSERT_TRUE(aimAndPress(int(upper->x), int(upper->y), QStringLiteral("c")));
+    ASSERT_TRUE(aimAndPress(int(lower->x), int(lower->y), QStringLiteral("c")));
+    const QString text = waitForPlimOf(evening);
+    expectPlimOf(text, evening);
+    if (m_app.kind().knowsPositions) {
+        EXPECT_TRUE(recordsPlimsOf({ evening, morning }));
+    } else {
+        EXPECT_TRUE(waitFor([&] { return programErrors().count("plim ok kind=element") >= 2; }))
+            << programErrors().toStdString();
+        EXPECT_TRUE(recordsTextWith(morning));
+    }
+}
+
+// A region over the second and third paragraphs, well inside the window: both, each on its own
+// line, and nothing of the paragraphs around them.
+TEST_P(DocumentRoadDesktopTest, ARegionWithinTheWindowPlimsTheParagraphsItCovers)
+{
+    const std::optional<Point> from = pointOn(noon);
+    const std::optional<Point> to = pointOn(evening);
+    ASSERT_TRUE(from && to);
+    launch();
+
+    // From just above the second paragraph's words to just below the third's, across the window.
+    const QPoint start(40 + 80, int(from->y) - 6);
+    const QString failure = test::anchorAndDragRegion(start, QPoint(80 + 860, int(to->y) + 6), 8,
+        [&] { return programErrors().contains("aim: region anchored"); });
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_TRUE(test::copyAndLetGo());
+    const QString text = waitForPlimOf(noon);
+    ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString()
+                                                             << "\nlog:\n" << programErrors().toStdString();
+    EXPECT_TRUE(text.contains(evening)) << text.toStdString();
+    EXPECT_FALSE(text.contains(noon + QLatin1Char(' ') + evening)) << "lines joined: " << text.toStdString();
+    EXPECT_FALSE(text.contains(morning)) << text.toStdString();
+}
+
+// The paste key over a paragraph plims it and pastes the plim at the document's cursor (its start).
+TEST_P(DocumentRoadDesktopTest, ThePasteKeyPastesThePlimAtTheCursor)
+{
+    const std::optional<Point> target = pointOn(evening);
+    ASSERT_TRUE(target);
+    launch();
+
+    ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("v")));
+    const QString plim = waitForPlimOf(evening);
+    ASSERT_TRUE(plim.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << plim.toStdString();
+    const QString firstLine = plim.section(QLatin1Char('\n'), 0, 0);
+    QString shown;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const std::optional<AXUIElement> holder = m_app.elementHolding(accessibility(), firstLine);
+            shown = holder ? atspitest::stringOf(accessibility(), *holder, QStringLiteral("AXValue")).value_or(QString())
+                           : QString();
+            return !shown.isEmpty();
+        },
+        30000))
+        << "nothing of the plim (" << firstLine.toStdString() << ") reached the document\nlog:\n"
+        << programErrors().toStdString();
+}
+
+TEST_P(DocumentRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOfIt)
+{
+    const std::optional<Point> target = pointOn(noon);
+    ASSERT_TRUE(target);
+    launch();
+
+    ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("s")));
+    const QString text = waitForPlimOf(noon);
+    ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
+    EXPECT_TRUE(waitFor([&] { return programErrors().contains("plim ok kind=element image=1"); }))
+        << "the plim was made without its picture\nlog:\n" << programErrors().toStdString();
+}
+
+// A plim, then other copies; the history's search finds the plim by its words and Return pastes
+// it at the document's cursor.
+TEST_P(DocumentRoadDesktopTest, APlimFoundInTheHistoryIsPastedIntoTheDocument)
+{
+    const std::optional<Point> target = pointOn(evening);
+    ASSERT_TRUE(target);
+    launch();
+
+    ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("c")));
+    ASSERT_TRUE(waitForPlimOf(evening).contains(QStringLiteral("[/Context]")));
+    ASSERT_TRUE(recordsTextWith(QStringLiteral("Evening brings")));
+    ASSERT_TRUE(test::setClipboardText("a newer clip"));
+    ASSERT_TRUE(recordsTextWith(QStringLiteral("a newer clip")));
+
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
+    ASSERT_TRUE(waitFor([&] { return shownWindowWith(QStringLiteral("a newer clip")).has_value(); }))
+        << "the shortcut did not open the history";
+    ASSERT_TRUE(xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+        QStringLiteral("ferry back") }));
+    EXPECT_TRUE(waitFor([&] { return !shownWindowWith(QStringLiteral("a newer clip")).has_value(); }))
+        << "the search did not narrow the list";
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const std::optional<AXUIElement> holder = m_app.elementHolding(accessibility(), QStringLiteral("[Context]"));
+            return holder.has_value();
+        },
+        30000))
+        << "the plim was not pasted into the document\nlog:\n" << programErrors().toStdString();
+}
+
+std::string kindName(const ::testing::TestParamInfo<DocumentApp::Kind (*)()>& info)
+{
+    return info.param().name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, DocumentRoadDesktopTest,
+    ::testing::Values(&test::libreOfficeWriter, &test::gnomeTextEditor, &test::kwrite), kindName);
+
+} // namespace
+} // namespace plim
