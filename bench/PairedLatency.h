@@ -28,7 +28,15 @@ public:
         }
     }
 
-    void report(benchmark::State& state)
+    // A second floor, where one road has two (the bare statement of every match and the bare
+    // statement of the rows the program really reads): timed once per iteration after the pair,
+    // and reported as <name>_median_ms and <name>_p95_ms with the program's ratios to it.
+    template <typename Floor> void timeSecondFloor(Floor&& floor)
+    {
+        m_secondFloor.push_back(timed(floor, m_secondFloorRows));
+    }
+
+    void report(benchmark::State& state, const std::string& secondFloorName = "second_floor")
     {
         if (m_plim.empty()) {
             return;
@@ -48,6 +56,14 @@ public:
             // The floor must fetch what the program shows, or the ratio says nothing.
             state.counters["floor_rows"] = double(m_floorRows) / double(m_floor.size());
         }
+        if (!m_secondFloor.empty()) {
+            const double secondMedian = quantile(m_secondFloor, 0.5);
+            const double secondP95 = quantile(m_secondFloor, 0.95);
+            state.counters[secondFloorName + "_median_ms"] = secondMedian;
+            state.counters[secondFloorName + "_p95_ms"] = secondP95;
+            state.counters["ratio_median_to_" + secondFloorName] = secondMedian > 0 ? plimMedian / secondMedian : 0;
+            state.counters["ratio_p95_to_" + secondFloorName] = secondP95 > 0 ? plimP95 / secondP95 : 0;
+        }
     }
 
 private:
@@ -66,8 +82,10 @@ private:
 
     std::vector<double> m_plim;
     std::vector<double> m_floor;
+    std::vector<double> m_secondFloor;
     std::size_t m_plimRows = 0;
     std::size_t m_floorRows = 0;
+    std::size_t m_secondFloorRows = 0;
 };
 
 } // namespace plim::bench

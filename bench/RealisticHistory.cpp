@@ -1,5 +1,7 @@
 #include "RealisticHistory.h"
 
+#include "BenchSmoke.h"
+
 #include "model/ClipStructuredPayload.h"
 #include "model/SearchableText.h"
 #include "platform/Log.h"
@@ -294,7 +296,7 @@ QString RealisticHistory::sizeName(int clipCount)
     return QString::number(clipCount);
 }
 
-std::vector<int> RealisticHistory::sizes(int argc, char** argv)
+std::vector<int> RealisticHistory::sizes(int argc, char** argv, int measured)
 {
     const auto parse = [](QString name) {
         name = name.trimmed();
@@ -318,7 +320,7 @@ std::vector<int> RealisticHistory::sizes(int argc, char** argv)
         }
     }
     if (result.empty()) {
-        result.push_back(100'000);
+        result.push_back(isSmokeRun() ? 2'000 : measured);
     }
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);

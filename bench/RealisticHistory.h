@@ -29,10 +29,10 @@ public:
     // The words the texts were drawn from, by rank.
     static const BenchVocabulary& vocabulary();
 
-    // The history sizes a run measures: 100,000 by default; PLIM_BENCH_HISTORY lists others
-    // ("100k,1M"), and a --benchmark_filter naming "1M" adds 1,000,000, so the default run stays
-    // short.
-    static std::vector<int> sizes(int argc, char** argv);
+    // The history sizes a run measures: `measured` by default (2,000 in the smoke pass);
+    // PLIM_BENCH_HISTORY lists others ("100k,1M"), and a --benchmark_filter naming "1M" adds
+    // 1,000,000, so the default run stays short.
+    static std::vector<int> sizes(int argc, char** argv, int measured = 100'000);
 
     // "100k", "1M": the size as benchmark names spell it.
     static QString sizeName(int clipCount);

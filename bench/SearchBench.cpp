@@ -2,15 +2,19 @@
 // RealisticHistory::sizes): one common word, one rare word, two- and three-letter prefixes (the
 // two letters "ht" alone, which every link matches and where thousands of clips tie in rank),
 // three words, and one character. Each through the search service beside its floor on the same
-// file in the same run: the bare ranked full-text query for a page (any full-text search pays it),
-// and for one character the bare LIKE statement over the same window; and the rare word once more
-// beside that floor with the page's summaries read after it.
+// file in the same run: the bare ranked full-text query for a page (any full-text search that ranks
+// every match pays it), and for one character the bare LIKE statement over the same window; and the
+// rare word once more beside that floor with the page's summaries read after it. A text of short
+// prefixes ranks only the newest of its matches: beside the first floor, which it should beat at a
+// million clips, stands (window_floor) the bare statement ranking the same newest matches.
+// PLIM_BENCH_SMOKE=1 runs a few iterations of each on 2,000 clips.
 #include "platform/Log.h"
 #include "search/FTSQueryBuilder.h"
 #include "search/SearchService.h"
 #include "storage/AppDatabase.h"
 #include "storage/ClipRepository.h"
 
+#include "BenchSmoke.h"
 #include "PairedLatency.h"
 #include "RealisticHistory.h"
 
@@ -100,6 +104,8 @@ void searchLatency(benchmark::State& state, int clipCount, const std::string& ki
           "WHERE c.searchable_text LIKE ? ESCAPE '\\' "
           "ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET 0"_qs
         : u"SELECT rowid FROM clip_fts WHERE clip_fts MATCH ? ORDER BY bm25(clip_fts) LIMIT ?"_qs;
+    const QString windowFloor = u"SELECT rowid FROM (SELECT rowid, bm25(clip_fts) AS score FROM clip_fts "
+                                "WHERE clip_fts MATCH ? ORDER BY rowid DESC LIMIT ?) ORDER BY score LIMIT ?"_qs;
     bench::PairedLatency latency;
     std::size_t next = 0;
     for (auto _ : state) {
@@ -121,8 +127,17 @@ void searchLatency(benchmark::State& state, int clipCount, const std::string& ki
                         return withPageRows ? ClipRepository::summariesInOrder(db, ids).size() : ids.size();
                     });
             });
+        if (!oneCharacter && builder.isShortPrefixQuery(text)) {
+            latency.timeSecondFloor([&] {
+                return history.database.writer()->read([&](DatabaseConnection& db) {
+                    return db
+                        .fetchInt64s(windowFloor, { *builder.matchExpression(text), SearchService::shortPrefixWindow, pageSize })
+                        .size();
+                });
+            });
+        }
     }
-    latency.report(state);
+    latency.report(state, "window_floor");
 }
 
 void registerAll(const std::vector<int>& sizes)
@@ -133,12 +148,12 @@ void registerAll(const std::vector<int>& sizes)
             benchmark::RegisterBenchmark(("Search/" + sizeName + "/" + kind).c_str(),
                 [size = size, kind = std::string(kind)](
                     benchmark::State& state) { searchLatency(state, size, kind); })
-                ->Iterations(size >= 1'000'000 ? 60 : 200)
+                ->Iterations(bench::iterations(size >= 1'000'000 ? 60 : 200))
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(("Search/" + sizeName + "/rareWord/withPageRows").c_str(),
             [size = size](benchmark::State& state) { searchLatency(state, size, "rareWord", true); })
-            ->Iterations(size >= 1'000'000 ? 60 : 200)
+            ->Iterations(bench::iterations(size >= 1'000'000 ? 60 : 200))
             ->Unit(benchmark::kMillisecond);
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace plim {
 
 namespace {
@@ -90,6 +92,14 @@ bool FTSQueryBuilder::isSingleShortToken(QStringView text) const
 {
     const QStringList words = tokens(text);
     return words.size() == 1 && graphemeCount(words.front()) <= 1;
+}
+
+bool FTSQueryBuilder::isShortPrefixQuery(QStringView text) const
+{
+    const QStringList words = tokens(text);
+    return !words.isEmpty() && std::all_of(words.cbegin(), words.cend(), [](const QString& word) {
+        return graphemeCount(word) <= shortPrefixLength;
+    });
 }
 
 } // namespace plim

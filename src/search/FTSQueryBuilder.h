@@ -32,6 +32,13 @@ struct FTSQueryBuilder {
     // Exactly one token, of at most one user-perceived character.
     bool isSingleShortToken(QStringView text) const;
 
+    // Words of at most this many user-perceived characters are short prefixes: "ht" or "co"
+    // matches a large part of any history.
+    static constexpr int shortPrefixLength = 2;
+    // At least one token, and none longer than shortPrefixLength: nothing in the text narrows
+    // what it matches.
+    bool isShortPrefixQuery(QStringView text) const;
+
     bool operator==(const FTSQueryBuilder&) const = default;
 };
 

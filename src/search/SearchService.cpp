@@ -56,11 +56,12 @@ std::vector<ClipSummary> SearchService::search(const Query& query) const
         const QString escaped = escapeForLike(likeText(text, m_builder));
         return m_writer->read([&](DatabaseConnection& db) { return likeSearch(db, escaped, query); });
     }
-    return m_writer->read([&](DatabaseConnection& db) { return ftsSearch(db, *match, query); });
+    const int recentMatches = m_builder.isShortPrefixQuery(text) ? shortPrefixWindow : 0;
+    return m_writer->read([&](DatabaseConnection& db) { return ftsSearch(db, *match, query, recentMatches); });
 }
 
 std::vector<ClipSummary> SearchService::ftsSearch(
-    DatabaseConnection& db, const QString& matchExpression, const Query& query)
+    DatabaseConnection& db, const QString& matchExpression, const Query& query, int recentMatches)
 {
     // Ranking every match is the floor any full-text search pays; reading the clip row and
     // building the summary of every match is not, and costs many times that floor for a common
@@ -88,12 +89,18 @@ std::vector<ClipSummary> SearchService::ftsSearch(
         return ClipRepository::summariesInOrder(db, page);
     }
 
-    const std::vector<RelevancePage::Entry> page = RelevancePage::find(db,
-        filters.isEmpty() ? u"SELECT rowid, bm25(clip_fts) FROM clip_fts WHERE clip_fts MATCH ?"_qs
-                          : u"SELECT c.id, bm25(clip_fts) FROM clip_fts\n"
-                            "CROSS JOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs
-                + filters,
-        arguments, offset, query.limit);
+    QString matches = filters.isEmpty()
+        ? u"SELECT rowid, bm25(clip_fts) FROM clip_fts WHERE clip_fts MATCH ?"_qs
+        : u"SELECT c.id, bm25(clip_fts) FROM clip_fts\n"
+          "CROSS JOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs
+            + filters;
+    if (recentMatches > 0) {
+        // The index hands its matches newest first and stops after the window: the matches
+        // beyond it are never read, let alone ranked.
+        matches += u" ORDER BY clip_fts.rowid DESC LIMIT ?"_qs;
+        arguments.emplace_back(recentMatches);
+    }
+    const std::vector<RelevancePage::Entry> page = RelevancePage::find(db, matches, arguments, offset, query.limit);
     QHash<std::int64_t, double> scores;
     std::vector<std::int64_t> ids;
     scores.reserve(qsizetype(page.size()));

@@ -22,7 +22,11 @@ namespace plim {
 // Three roads: a text without any word lists the history through the repository; a text of one
 // word of one character scans the 2000 most recently copied clips with LIKE (the full-text index
 // keeps no one-character prefixes); everything else runs the builder's match expression on the
-// full-text table. What the user typed is only ever bound as an argument: it never changes what
+// full-text table. A text made only of short prefixes ("ht", "co re") matches a large part of
+// the history, and ranking every match would cost a long history a second or more at every key:
+// ranked by relevance, it ranks only the shortPrefixWindow most recently stored of its matches
+// (the newest first, as the index lists them), and the page is the best of those. A longer word
+// narrows the matches and ranks them all. What the user typed is only ever bound as an argument: it never changes what
 // the SQL or the match expression does.
 //
 // Immutable after construction; any number of searches may run at once from any thread, each in
@@ -50,6 +54,8 @@ public:
     static constexpr int likeWindow = 2000;
     // How many summaries a pinned-only listing without text looks at.
     static constexpr int pinnedListingWindow = 1000;
+    // How many of its most recently stored matches a text of short prefixes ranks.
+    static constexpr int shortPrefixWindow = 5000;
 
     SearchService(const ClipRepository& repository, FTSQueryBuilder builder);
 
@@ -61,9 +67,10 @@ public:
     // The page of clips matching `matchExpression` under the query's filters: by rank, then
     // latest copy first (relevance), or pinned first, then latest copy first (recent). Ranks in
     // the index first and builds summaries for the page only; the page is the one a single
-    // statement ranking and summarising every match would give.
+    // statement ranking and summarising every match would give. With `recentMatches` above 0, a
+    // relevance page ranks only that many matches (under the filters), the most recently stored.
     static std::vector<ClipSummary> ftsSearch(
-        DatabaseConnection& db, const QString& matchExpression, const Query& query);
+        DatabaseConnection& db, const QString& matchExpression, const Query& query, int recentMatches = 0);
     // Clips among the likeWindow most recent whose searchable text contains `escapedText`
     // (escaped by escapeForLike), pinned first, then latest copy first, whatever the ordering.
     static std::vector<ClipSummary> likeSearch(

@@ -126,5 +126,28 @@ TEST(FTSQueryBuilder, SingleShortTokenIsOneTokenOfOneCharacter)
     }
 }
 
+TEST(FTSQueryBuilder, ShortPrefixQueryHasOnlyWordsOfUpToTwoCharacters)
+{
+    const FTSQueryBuilder builder {};
+    const struct {
+        QString text;
+        bool expected;
+    } cases[] = {
+        { u"ht"_qs, true },
+        { u"a"_qs, true },
+        { u"co re"_qs, true },
+        { u" 中文 "_qs, true },
+        { u"e\u0301\u0323x"_qs, true }, // two characters, four code units
+        { u"htt"_qs, false },
+        { u"ht tps"_qs, false },
+        { u"tps ht"_qs, false },
+        { u""_qs, false },
+        { u"!!"_qs, false },
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(builder.isShortPrefixQuery(text), expected) << text.toStdString();
+    }
+}
+
 } // namespace
 } // namespace plim

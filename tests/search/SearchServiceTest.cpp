@@ -176,7 +176,8 @@ TEST_F(SearchServiceTest, FullTextPagesEqualThoseOfTheSingleStatementQuery)
         add({ texts[i % 4], copiedAt, kinds[i % 3], i % 7 == 0 });
     }
     int checked = 0;
-    for (const QString& text : { u"alpha"_qs, u"beta"_qs, u"alp bet"_qs, u"gamma"_qs }) {
+    // Short prefixes ("al", "al be") have fewer matches here than they rank: their pages are exact too.
+    for (const QString& text : { u"alpha"_qs, u"beta"_qs, u"alp bet"_qs, u"gamma"_qs, u"al"_qs, u"al be"_qs }) {
         for (const auto& [limit, offset] : { std::pair { 10, 0 }, { 100, 0 }, { 70, 60 }, { 5, 290 },
                  { 1000, 0 }, { -1, 3 }, { 0, 0 }, { 20, -5 } }) {
             for (const std::optional<ClipKind> kind :
@@ -266,6 +267,29 @@ TEST_F(SearchServiceTest, ASearchReadsItsMatchesNotTheWholeHistory)
             }
         }
     }
+}
+
+// A text of short prefixes with more matches than the window ranks the newest of them only: a
+// better ranked clip stored before them is left out, and found as soon as a longer word ranks
+// every match. A filter narrows the matches before the window counts them.
+TEST_F(SearchServiceTest, ShortPrefixesRankOnlyTheNewestMatches)
+{
+    const std::int64_t old = add({ u"filler filler filler"_qs, 50 });
+    const std::int64_t oldPicture = add({ u"filler filler filler"_qs, 60, ClipKind::image });
+    addMany(SearchService::shortPrefixWindow, 100);
+    const std::int64_t newPicture = add({ u"filler picture"_qs, 1'000'000, ClipKind::image });
+
+    const std::vector<std::int64_t> shortPage = find(u"fi"_qs);
+    EXPECT_EQ(shortPage.size(), 100u);
+    EXPECT_EQ(std::count(shortPage.begin(), shortPage.end(), old), 0);
+    EXPECT_EQ(std::count(shortPage.begin(), shortPage.end(), oldPicture), 0);
+    EXPECT_EQ(find(u"fi f"_qs).size(), 100u);
+    for (const QString& longer : { u"fil"_qs, u"filler"_qs, u"fi fil"_qs }) {
+        const std::vector<std::int64_t> page = find(longer);
+        ASSERT_GE(page.size(), 2u) << longer.toStdString();
+        EXPECT_EQ(sorted({ page[0], page[1] }), sorted({ old, oldPicture })) << longer.toStdString();
+    }
+    EXPECT_EQ(find(u"fi"_qs, Ordering::relevance, ClipKind::image), (std::vector<std::int64_t> { oldPicture, newPicture }));
 }
 
 TEST_F(SearchServiceTest, OneCharacterTakesTheLikeRoadInsideWordsPinnedFirst)

@@ -130,6 +130,7 @@ void ClipboardPanelController::close(bool giveFocusBack)
     m_viewModel.setFilterMenuPresented(false);
     m_viewModel.setConfirmingDeleteAll(false);
     m_viewModel.commitPendingDelete();
+    m_viewModel.windowHidden();
     const bool wasVisible = isVisible();
     if (m_panel) {
         m_panel->hide();

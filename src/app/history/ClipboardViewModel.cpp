@@ -31,8 +31,13 @@ ClipboardViewModel::ClipboardViewModel(AppEnvironment& env, QObject* parent)
     , m_calendar(Calendar::forLocale(QLocale(), QTimeZone::systemTimeZone()))
     , m_self(std::make_shared<ClipboardViewModel*>(this))
 {
-    // A burst of stored clips reloads once, and the selection survives when its item is still listed.
-    connect(&m_env, &AppEnvironment::historyDidChange, this, [this] { reload(true, SelectionReset::keep); });
+    // A burst of stored clips reloads once, and the selection survives when its item is still
+    // listed. A closed window's list is read again by its next show, not after every copy.
+    connect(&m_env, &AppEnvironment::historyDidChange, this, [this] {
+        if (m_windowShown) {
+            reload(true, SelectionReset::keep);
+        }
+    });
 }
 
 ClipboardViewModel::~ClipboardViewModel()
@@ -312,6 +317,7 @@ void ClipboardViewModel::prepare(const std::optional<RunningApplication>& target
     setConfirmingDeleteAll(false);
     setShowsExactText(false);
 
+    m_windowShown = true;
     m_pendingReset = SelectionReset::newest;
     m_hiddenIDs.clear();
     m_pendingAction.reset();
@@ -330,6 +336,17 @@ void ClipboardViewModel::prepare(const std::optional<RunningApplication>& target
     m_waitingKeys.clear();
     m_awaitingList = true;
     reload(false, SelectionReset::keep);
+}
+
+void ClipboardViewModel::windowHidden()
+{
+    m_windowShown = false;
+    // A reload still waiting for the keys to pause (typing, a change of the history) would only
+    // read a list nobody sees, and the next show reads it anew: it is dropped, with the outcome
+    // of one still under way.
+    m_searchTask.cancel();
+    ++m_generation;
+    setSearching(false);
 }
 
 void ClipboardViewModel::whenListed(std::function<void()> step)

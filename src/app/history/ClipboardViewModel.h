@@ -151,7 +151,13 @@ public:
 
     // Operations.
     void reload(bool wait, SelectionReset reset);
+    // A new showing of the window: its state reset and its list read once. From then until
+    // windowHidden, every change of the history reloads the list; while the window is closed the
+    // model stays idle (nothing is searched for a list nobody sees), since the next show reads
+    // the list anew anyway.
     void prepare(const std::optional<RunningApplication>& target);
+    void windowHidden();
+    bool isWindowShown() const { return m_windowShown; }
     // Keys pressed after a show and before that show's list has arrived are meant for the list
     // the user is about to see: until it is applied they wait, then run in the order pressed.
     // Otherwise the step runs at once. A hide drops what still waits.
@@ -230,6 +236,7 @@ private:
     std::optional<QString> m_targetAppBundle;
     bool m_canAutoPaste = false;
     bool m_isSearching = false;
+    bool m_windowShown = false;
     bool m_searchFailed = false;
     QUuid m_focusToken = QUuid::createUuid();
     QList<ClipSummary> m_results;

@@ -78,12 +78,15 @@ void HistoryListView::rebuild()
     m_syncing = true;
     clear();
     m_delegate->forgetRequests();
+    // Each row is filled before it joins the list: a change to a listed row is a change the view
+    // lays out, repaints and tells the accessibility bus about, and a row has eight of them.
     for (const auto& group : m_model.sections()) {
-        auto* heading = new QListWidgetItem(title(group.section), this);
+        auto* heading = new QListWidgetItem(title(group.section));
         heading->setFlags(Qt::ItemIsEnabled);
         heading->setData(HistoryRowDelegate::headingRole, true);
+        addItem(heading);
         for (const auto& summary : group.items) {
-            auto* row = new QListWidgetItem(ClipTitle::title(summary), this);
+            auto* row = new QListWidgetItem(ClipTitle::title(summary));
             row->setData(rowIDRole, QVariant::fromValue<qlonglong>(summary.id));
             row->setData(Qt::AccessibleTextRole, accessibleLabel(summary));
             row->setData(Qt::AccessibleDescriptionRole, QStringLiteral("Double-click to paste"));
@@ -98,6 +101,7 @@ void HistoryListView::rebuild()
             if (summary.hasContext) {
                 row->setToolTip(QStringLiteral("Copied with context"));
             }
+            addItem(row);
         }
     }
     m_syncing = false;

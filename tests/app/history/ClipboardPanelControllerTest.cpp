@@ -70,6 +70,30 @@ TEST_F(ClipboardPanelControllerTest, ArrowsAndReturnPasteTheChosenClipIntoTheApp
     EXPECT_LE(touched->lastCopiedAt, fixture.sim->clock().now());
 }
 
+// Closing the window leaves its list alone until the next opening.
+TEST_F(ClipboardPanelControllerTest, AClosedWindowSearchesNothingWhenTheHistoryChanges)
+{
+    add(QStringLiteral("older text"), now.addingSeconds(-100));
+    controller->show();
+    settle();
+    ASSERT_TRUE(controller->viewModel().isWindowShown());
+    EXPECT_TRUE(press(Qt::Key_Escape));
+    ASSERT_FALSE(controller->isVisible());
+    EXPECT_FALSE(controller->viewModel().isWindowShown());
+
+    int applied = 0;
+    QObject::connect(&controller->viewModel(), &ClipboardViewModel::resultsChanged, [&] { ++applied; });
+    add(QStringLiteral("newer text"), now.addingSeconds(-10));
+    emit env->historyDidChange();
+    advance(1);
+    EXPECT_EQ(applied, 0);
+
+    controller->show();
+    settle();
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(controller->view().list()->count(), 3); // the "Today" heading and two rows
+}
+
 // Closed with Escape and opened again, the window still pastes what the arrows choose, whether
 // the keys come before or after the list is read again.
 TEST_F(ClipboardPanelControllerTest, ASecondOpeningPastesWhatTheArrowsChoose)

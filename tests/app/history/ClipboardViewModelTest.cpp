@@ -163,6 +163,42 @@ TEST_F(ClipboardViewModelTest, AHistoryChangeKeepsTheSelectionWhileItsItemIsList
     EXPECT_NE(model->selectedID(), second);
 }
 
+// Copies made while the window is closed search nothing; the next show reads the list once.
+TEST_F(ClipboardViewModelTest, AClosedWindowsListIsReadOnceByItsNextShow)
+{
+    add(QStringLiteral("first"), now.addingSeconds(-100));
+    model->prepare(std::nullopt);
+    settle();
+    ASSERT_EQ(model->orderedIDs().size(), 1);
+    int applied = 0;
+    QObject::connect(model.get(), &ClipboardViewModel::resultsChanged, [&] { ++applied; });
+
+    // Typed just before the window closed: the search waiting for the keys to pause is dropped.
+    model->setQuery(QStringLiteral("fir"));
+    model->windowHidden();
+    EXPECT_FALSE(model->isSearching());
+    const auto second = add(QStringLiteral("second"), now.addingSeconds(-10));
+    emit env->historyDidChange();
+    add(QStringLiteral("third"), now.addingSeconds(-5));
+    emit env->historyDidChange();
+    advance(1);
+    EXPECT_EQ(applied, 0) << "a closed window's list was searched";
+    EXPECT_FALSE(model->isSearching());
+    EXPECT_EQ(model->orderedIDs().size(), 1);
+
+    model->prepare(std::nullopt);
+    EXPECT_TRUE(model->isWindowShown());
+    advance(1);
+    EXPECT_EQ(applied, 1) << "a show reads its list once";
+    EXPECT_EQ(model->orderedIDs().size(), 3);
+
+    // Shown, the list follows the history again.
+    env->deleteClip(second);
+    advance(1);
+    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(model->orderedIDs().size(), 2);
+}
+
 TEST_F(ClipboardViewModelTest, ArrowsWalkTheListWithoutWrapping)
 {
     addNotes(3);
