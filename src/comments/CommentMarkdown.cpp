@@ -261,8 +261,9 @@ Ticks ticks(QStringView document)
 {
     Ticks out;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < document.size(); ++i) {
-        if (!isLineBreak(document[i])) {
+    // The last line counts too: an editor or an agent may well save it without a line break.
+    for (qsizetype i = 0; i <= document.size(); ++i) {
+        if (i < document.size() && !isLineBreak(document[i])) {
             continue;
         }
         if (const std::optional<NumberedTick> tick = parseTick(document.sliced(start, i - start))) {

@@ -30,8 +30,8 @@ QString absoluteFolder(const QString& path)
 // The text of comments.md, or none when it is not valid UTF-8.
 std::optional<QString> strictUtf8(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringConverter::Utf8,
-        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    // A byte-order mark that an editor put in front is no part of the first line.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
         return std::nullopt;

@@ -12,10 +12,23 @@
 
 namespace plim {
 
+namespace {
+
+    // A path without its folder would land wherever the program happened to be started.
+    void requireWholePath(const QString& path)
+    {
+        if (!QFileInfo(path).isAbsolute()) {
+            throw CommentFileError(QStringLiteral("%1 is not a whole path").arg(path), EINVAL);
+        }
+    }
+
+} // namespace
+
 QString CommentStore::exportSession(const QString& destinationFolder, bool includeDone)
 {
     const CommentSession session = requireSession();
     const QString folder = sessionFolder(session.id);
+    requireWholePath(destinationFolder);
     CommentSession exported = session;
     if (!includeDone) {
         exported.comments.removeIf(
@@ -53,6 +66,7 @@ QString CommentStore::exportSingleFile(const QString& file, bool includeDone)
     const CommentSession session = requireSession();
     const QString folder = sessionFolder(session.id);
     const QFileInfo info(file);
+    requireWholePath(file);
     const QString fileFolder = info.absolutePath() + u'/';
     const SingleFileExport plan = SingleFileExport::make(session, info.fileName(), includeDone,
         [&](const QString& relativePath) { return existingPicture(folder, relativePath).has_value(); });

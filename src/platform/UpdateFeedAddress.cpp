@@ -1,5 +1,7 @@
 #include "platform/UpdateFeedAddress.h"
 
+#include <algorithm>
+
 namespace plim::UpdateFeedAddress {
 
 namespace {
@@ -23,6 +25,11 @@ std::optional<QUrl> accept(const QString& entry)
     }
     const QString trimmed = entry.mid(begin, end - begin);
     if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    // The scheme as written: QUrl lowers it, and "HTTPS:" is not the entry's exact "https".
+    const QStringView written = QStringView(trimmed).left(std::max<qsizetype>(0, trimmed.indexOf(u':')));
+    if (written != u"https" && written != u"http") {
         return std::nullopt;
     }
     const QUrl url(trimmed, QUrl::StrictMode);

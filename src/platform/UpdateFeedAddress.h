@@ -13,7 +13,8 @@ namespace plim {
 namespace UpdateFeedAddress {
 
 // The configured feed entry as the build gives it: spaces and tabs around it are ignored (line
-// breaks are not); none when it is empty, does not parse or is not acceptable.
+// breaks are not); none when it is empty, does not parse or is not acceptable. The scheme counts
+// as written: "HTTPS://…" is no https entry.
 std::optional<QUrl> accept(const QString& entry);
 
 // Whether a parsed address may be fetched: scheme exactly "https", or exactly "http" with the

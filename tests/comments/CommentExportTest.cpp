@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace plim {
@@ -172,6 +173,26 @@ TEST_F(CommentExportTest, SingleFileExportFailuresKeepTheOldFile)
     EXPECT_THROW(store->exportSingleFile(file, true), CommentFileError);
     EXPECT_EQ(contents(file), QByteArray("old"));
     EXPECT_TRUE(exists(destination() + QStringLiteral("Notes images/01.png"))); // not rolled back
+}
+
+// A path without its folder is refused rather than written relative to wherever the program
+// was started.
+TEST_F(CommentExportTest, ExportsNeedAWholePath)
+{
+    makeReview();
+    const QString working = QDir::currentPath();
+    const QStringList before = entries(temp.path());
+    ASSERT_TRUE(QDir::setCurrent(temp.path()));
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        { "a bare file name", [&] { store->exportSingleFile(QStringLiteral("Notes.md"), true); } },
+        { "a file in a relative folder", [&] { store->exportSingleFile(QStringLiteral("home/Desktop/Notes.md"), true); } },
+        { "a relative folder", [&] { store->exportSession(QStringLiteral("out"), true); } },
+    };
+    for (const auto& [name, export_] : cases) {
+        EXPECT_THROW(export_(), CommentFileError) << name;
+    }
+    ASSERT_TRUE(QDir::setCurrent(working));
+    EXPECT_EQ(entries(temp.path()), before);
 }
 
 TEST(SingleFileExportTest, Plan)

@@ -188,13 +188,22 @@ TEST(CommentMarkdownTest, DocumentTicks)
     EXPECT_TRUE(CommentMarkdown::ticks(QString()).empty());
 }
 
-// A write in progress may cut "- [x] #12" to "- [x] #1": a last piece without a line break is
-// not read, so a half-written file never ticks the wrong comment.
-TEST(CommentMarkdownTest, AnUnterminatedLastLineIsNotRead)
+// An editor or an agent may save the last line without a line break; it is read like any other.
+// (A save still in progress is left to settle by the checklist watcher's debounce.)
+TEST(CommentMarkdownTest, TheLastLineIsReadWithOrWithoutALineBreak)
 {
-    EXPECT_EQ(CommentMarkdown::ticks(QStringLiteral("- [ ] #1\n- [x] #1")), (Ticks { { 1, Tick::open } }));
-    EXPECT_EQ(CommentMarkdown::ticks(QStringLiteral("- [ ] #1\n- [x] #1\n")), (Ticks { { 1, Tick::done } }));
-    EXPECT_TRUE(CommentMarkdown::ticks(QStringLiteral("- [x] #1")).empty());
+    const std::vector<std::pair<QString, Ticks>> cases = {
+        { QStringLiteral("- [ ] #1\n- [x] #1"), { { 1, Tick::done } } },
+        { QStringLiteral("- [ ] #1\n- [x] #1\n"), { { 1, Tick::done } } },
+        { QStringLiteral("- [x] #1"), { { 1, Tick::done } } },
+        { QStringLiteral("- [x] #1\r\n+ [] #2"), { { 1, Tick::done }, { 2, Tick::open } } },
+        { QStringLiteral("- [x] #1\u2029- [ ] #3"), { { 1, Tick::done }, { 3, Tick::open } } },
+        { QStringLiteral("- [x] #1\n  - [x] #2"), { { 1, Tick::done } } },
+        { QStringLiteral("- [x] #1\n- [x] #"), { { 1, Tick::done } } },
+    };
+    for (const auto& [document, expected] : cases) {
+        EXPECT_EQ(CommentMarkdown::ticks(document), expected) << document.toStdString();
+    }
 }
 
 // A text holding a line separator followed by a checklist line stays inside its own comment:

@@ -395,6 +395,25 @@ TEST_F(CommentStoreTest, ReconcilingTicks)
     EXPECT_EQ(CommentJson::decode(*contents(json(session))), store->session());
 }
 
+// What editors and agents write: a byte-order mark in front, a last line without a line break.
+TEST_F(CommentStoreTest, ChecklistBytesAsEditorsSaveThem)
+{
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        { "a byte-order mark before the first tick", QByteArray("\xEF\xBB\xBF- [x] #1\n- [ ] #2\n") },
+        { "a last line without a line break", QByteArray("- [ ] #2\n- [x] #1") },
+        { "both", QByteArray("\xEF\xBB\xBF- [x] #1") },
+    };
+    for (const auto& [name, bytes] : cases) {
+        const CommentSession session = store->newSession();
+        const Comment first = store->addComment(QStringLiteral("one"), button());
+        store->addComment(QStringLiteral("two"), button());
+        put(checklist(session), bytes);
+        EXPECT_EQ(store->reconcileChecklist(), QStringList { first.id }) << name;
+        EXPECT_EQ(store->session()->comments[0].status, CommentStatus::done) << name;
+        EXPECT_EQ(store->session()->comments[1].status, CommentStatus::open) << name;
+    }
+}
+
 TEST_F(CommentStoreTest, UnreadableChecklistsChangeNothing)
 {
     const CommentSession session = store->newSession();

@@ -32,6 +32,10 @@ TEST(UpdateFeedAddressTest, AcceptsHttpsAnywhereAndPlainHttpOnlyOnThisMachine)
         { "", false },
         { "   ", false },
         { "https://exa mple.org/feed.json", false },
+        // The scheme as the entry writes it, before the parser lowers it.
+        { "HTTPS://updates.example.org/feed.json", false },
+        { "hTtps://updates.example.org/feed.json", false },
+        { "HTTP://localhost/feed.json", false },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(UpdateFeedAddress::accept(QString::fromUtf8(c.entry)).has_value(), c.accepted) << '"' << c.entry << '"';
