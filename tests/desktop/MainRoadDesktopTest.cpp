@@ -39,5 +39,28 @@ TEST_F(MainRoadDesktopTest, TheCopyKeyOverALabelCopiesItsTextWithTheContext)
     EXPECT_TRUE(recordsTextWith(QStringLiteral("Sample label"))) << "the plim never reached the history";
 }
 
+// The same road with the right Alt key as the aim modifier, held as a user holds it: the key
+// that xdotool presses for Alt_R is the keyboard's right Alt (keycode 108 on the virtual desktop).
+TEST_F(MainRoadDesktopTest, TheRightAltKeyAimsWhenItIsTheAimModifier)
+{
+    QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" },
+        "onboarding.permissionsCompleted": { "type": "bool", "value": true },
+        "onboarding.completed": { "type": "bool", "value": true },
+        "shortcut.aim.modifier": { "type": "string", "value": "rightOption" } })");
+    settings.close();
+    startQtSample();
+    launch();
+
+    ASSERT_TRUE(test::xdotool({ QStringLiteral("mousemove"), QStringLiteral("125"), QStringLiteral("116"),
+        QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keydown"), QStringLiteral("Alt_R"),
+        QStringLiteral("sleep"), QStringLiteral("0.6"), QStringLiteral("key"), QStringLiteral("c"),
+        QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keyup"), QStringLiteral("Alt_R") }));
+    const QString text = test::waitForContextText();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Sample label\""))) << "the clipboard holds: " << text.toStdString()
+                                                                    << "\nlog:\n" << programErrors().toStdString();
+}
+
 } // namespace
 } // namespace plim
