@@ -3,13 +3,14 @@
 // The desktop is X11 (through xcb) with the accessibility bus (AT-SPI), all of it built by
 // LinuxPlatform, which a benchmark of the main road builds the same way. The one piece without a
 // desktop counterpart yet, speaking announcements through a screen reader, goes to the log.
+#include "app/control/PlatformEffects.h"
+#include "app/control/Relaunch.h"
 #include "app/launch/AppDelegate.h"
 #include "app/launch/AppRoutes.h"
+#include "app/launch/DisplaySession.h"
 #include "app/launch/InstanceActivation.h"
 #include "app/launch/InstanceLock.h"
 #include "app/launch/LaunchRequest.h"
-#include "app/control/PlatformEffects.h"
-#include "app/control/Relaunch.h"
 #include "effects/AccessibilityAnnouncer.h"
 #include "effects/QtTextMeasurer.h"
 #include "platform/UpdateFeedAddress.h"
@@ -157,6 +158,16 @@ int runApplication(int argc, char** argv)
         std::printf("Plim %s\n", PLIM_VERSION);
         return 0;
     }
+    if (DisplaySession::of(QProcessEnvironment::systemEnvironment()) == DisplaySession::Kind::wayland) {
+        const QString refusal = DisplaySession::waylandRefusal();
+        std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
+        // Started from a launcher nobody reads standard error: the same words in a window.
+        QApplication application(argc, argv);
+        QMessageBox alert(QMessageBox::Critical, QStringLiteral("Plim"), refusal);
+        alert.setTextFormat(Qt::PlainText);
+        alert.exec();
+        return 1;
+    }
     // The log goes to standard error, and a relaunch (after an update, after the permission
     // guide) inherits it from the process before it: often a pipe that whoever started that one
     // closes once it has ended. A line written there must be lost, not end the program.
@@ -189,6 +200,13 @@ int runApplication(int argc, char** argv)
     // demuxer and decoder elements a plain desktop may not have.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    }
+    // Qt's accessibility bridge looks at the session's switch once, when the program starts, and
+    // never again: started while the switch was off, the program's own windows would stay off
+    // the bus after its permission guide turned the switch on, until a restart. Always on, the
+    // bridge joins the bus at once; with the switch off nobody listens there, so it costs nothing.
+    if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plim"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Point.h"
+#include "platform/EventFlags.h"
 
 #include <QString>
 
@@ -52,7 +53,9 @@ struct HotKeyRegistration {
 // Keys are named in the program's vocabulary: virtual key codes of the ANSI keyboard (0 is A,
 // 8 is C, 9 is V, 53 is Escape, …) and modifier masks with command 0x100, shift 0x200,
 // option 0x800 and control 0x1000. A backend translates both to its desktop's keys: on a PC
-// keyboard command is Ctrl, control is Super, option is Alt. A hot key fires whatever the state of
+// keyboard command is Ctrl, control is Super, option is Alt. Beside option, the right-option bit
+// 0x4000 says the right Alt key holds option too, also where the layout makes it AltGr; a
+// registration with it is the same key as one without. A hot key fires whatever the state of
 // Num Lock and Caps Lock.
 //
 // Threads: main thread only. Registration is synchronous and answers whether the desktop took
@@ -85,6 +88,11 @@ public:
     // layout gives it (not trimmed); none when the layout is not known or the key types nothing.
     // Read afresh at every call, so a change of layout shows at once.
     virtual std::optional<QString> layoutCharacter(std::uint32_t keyCode) const = 0;
+
+    // The modifier keys the current keyboard has, as the side flags of the keys that hold them
+    // (EventFlag::leftOption for a left Alt key, rightOption for a right Alt or AltGr key, …);
+    // none when the layout is not known. Read afresh at every call.
+    virtual std::optional<EventFlags> modifierKeys() const = 0;
 };
 
 } // namespace plim

@@ -18,19 +18,18 @@ ExcludedApps::ExcludedApps(Defaults& defaults)
 
 const QStringList& ExcludedApps::defaultBundleIDs()
 {
+    // The password managers people install here, by the desktop-file ids of their packages
+    // (Debian's, the vendors' own, Flatpak's).
     static const QStringList ids {
-        QStringLiteral("com.apple.keychainaccess"),
-        QStringLiteral("com.apple.Passwords"),
-        QStringLiteral("com.1password.1password"),
-        QStringLiteral("com.agilebits.onepassword7"),
-        QStringLiteral("com.bitwarden.desktop"), // also Bitwarden's Flatpak id
         QStringLiteral("org.keepassxc.KeePassXC"),
-        QStringLiteral("keepass2"),
+        QStringLiteral("org.gnome.seahorse.Application"), // Passwords and Keys
+        QStringLiteral("com.bitwarden.desktop"),
         QStringLiteral("bitwarden"),
         QStringLiteral("1password"),
-        QStringLiteral("org.gnome.seahorse.Application"),
-        QStringLiteral("org.gnome.World.Secrets"),
         QStringLiteral("org.kde.kwalletmanager5"),
+        QStringLiteral("kwalletmanager5-kwalletd"),
+        QStringLiteral("org.gnome.World.Secrets"),
+        QStringLiteral("keepass2"),
     };
     return ids;
 }

@@ -142,7 +142,8 @@ TEST_F(PermissionGuideDesktopTest, FirstStartLeadsFromADisabledBusToAWorkingAim)
         << "the guide never showed its Turn On button";
     EXPECT_TRUE(guideShown());
     EXPECT_TRUE(guideButton(QStringLiteral("Back")).has_value());
-    EXPECT_TRUE(guideButton(QStringLiteral("Drag Plim into the list")).has_value());
+    // There is no list to drag Plim into on this desktop: the guide shows no such tile.
+    EXPECT_FALSE(guideButton(QStringLiteral("Drag Plim into the list")).has_value());
     EXPECT_EQ(busEnabled(), false);
 
     const std::optional<Rect> frame = atspitest::frameOf(accessibility(), *turnOn);
@@ -169,6 +170,42 @@ TEST_F(PermissionGuideDesktopTest, FirstStartLeadsFromADisabledBusToAWorkingAim)
     ASSERT_TRUE(test::aimAndPress(int(field->midX()), int(field->midY()), QStringLiteral("c")));
     const QString text = test::waitForContextText();
     EXPECT_TRUE(text.contains(typed)) << text.toStdString();
+}
+
+// Started while the switch is off, without the session variable that keeps Qt's bridge on
+// whatever the switch says (the virtual desktop sets it for its own programs): the program's
+// windows are on the bus for a screen reader, and after its guide has turned the switch on the
+// windows it opens then (the tour) are there too, with no restart.
+TEST_F(PermissionGuideDesktopTest, TheProgramsOwnWindowsAreOnTheBusOnceItsGuideTurnsItOn)
+{
+    const QByteArray alwaysOn = qgetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    launch();
+    if (!alwaysOn.isNull()) {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", alwaysOn);
+    }
+    std::optional<AXUIElement> turnOn;
+    ASSERT_TRUE(waitFor([&] { return (turnOn = guideButton(QStringLiteral("Turn On"))).has_value(); }))
+        << "the guide's window is not on the bus";
+    const std::optional<Rect> frame = atspitest::frameOf(accessibility(), *turnOn);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(frame->midX())),
+        QString::number(int(frame->midY())), QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(waitFor([] { return busEnabled() == true; })) << "the button did not enable the bus";
+    EXPECT_TRUE(waitFor([&] { return !guideShown(); })) << "the guide stayed open";
+    // The tour follows the guide: a window opened after the switch, read through the bus.
+    EXPECT_TRUE(waitFor([&] {
+        Accessibility& bus = accessibility();
+        const AXUIElement application = bus.createApplication(ProcessId(m_program.processId()));
+        for (const AXUIElement& window : atspitest::childrenOf(bus, application)) {
+            if (atspitest::stringOf(bus, window, QStringLiteral("AXTitle"))
+                == QStringLiteral("Get started with Plim")) {
+                const std::optional<Rect> shown = atspitest::frameOf(bus, window);
+                return shown && shown->width() > 0;
+            }
+        }
+        return false;
+    })) << "the tour is not on the bus";
 }
 
 TEST_F(PermissionGuideDesktopTest, AnEditorRunningBeforeTheBusWasOnIsReadAfterTheGuide)

@@ -2,6 +2,10 @@
 // lock keys and keyboard layouts. Runs inside the virtual desktop (scripts/vdesk).
 #include "platform/linux/X11HotKeys.h"
 
+#include "app/control/AimModifierMatch.h"
+#include "app/foundation/AimModifierKeys.h"
+#include "platform/linux/X11EventSystem.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -333,6 +337,89 @@ TEST_F(X11HotKeysTest, HotKeyWorksOnALayoutWithoutItsLatinLetter)
     keyboard.type({ XK_Alt_L }, XK_Cyrillic_es);
     ASSERT_TRUE(waitFor([this] { return !pressed.empty(); }));
     EXPECT_EQ(pressed, std::vector<std::uint32_t> { 101 });
+}
+
+// Each choice of aim modifier, held with the keys a PC keyboard has for it, arms the aim (the
+// flags the input backend reports say exactly that modifier) and brings the copy key pressed
+// with it to the hot key the aim registers, on a keymap where the right Alt key is Alt_R and on
+// one where it is AltGr (ISO_Level3_Shift). Keys by their evdev codes: left Alt 64, right Alt
+// 108, left Ctrl 37, left Super 133.
+TEST_F(X11HotKeysTest, EveryAimModifierAimsWhateverTheRightAltKeyIs)
+{
+    struct Keymap {
+        const char* name;
+        QStringList arguments;
+    };
+    const std::vector<Keymap> keymaps {
+        { "right Alt is Alt_R",
+            { QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-option"), QString() } },
+        { "right Alt is AltGr",
+            { QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-option"), QString(),
+                QStringLiteral("-option"), QStringLiteral("lv3:ralt_switch") } },
+    };
+    constexpr std::uint8_t leftAlt = 64;
+    constexpr std::uint8_t rightAlt = 108;
+    constexpr std::uint8_t leftCtrl = 37;
+    constexpr std::uint8_t leftSuper = 133;
+    struct Choice {
+        AimModifier modifier;
+        std::vector<std::uint8_t> keys;
+    };
+    const std::vector<Choice> choices {
+        { AimModifier::leftOption, { leftAlt } },
+        { AimModifier::rightOption, { rightAlt } },
+        { AimModifier::option, { leftAlt } },
+        { AimModifier::option, { rightAlt } },
+        { AimModifier::control, { leftSuper } },
+        { AimModifier::optionCommand, { leftAlt, leftCtrl } },
+        { AimModifier::controlOption, { leftSuper, leftAlt } },
+    };
+    changedLayout = true;
+    for (const Keymap& keymap : keymaps) {
+        SCOPED_TRACE(keymap.name);
+        QProcess setxkbmap;
+        setxkbmap.start(QStringLiteral("setxkbmap"), keymap.arguments);
+        ASSERT_TRUE(setxkbmap.waitForFinished(10000) && setxkbmap.exitCode() == 0) << "setxkbmap is needed";
+        // Made on the keymap as it is now.
+        X11EventSystem input;
+        X11HotKeys aimKeys;
+        ASSERT_TRUE(input.isAvailable());
+        std::optional<EventFlags> flags;
+        const auto monitor = input.addGlobalMonitor(inputEventMask(InputEventType::flagsChanged),
+            [&](const InputEvent& event) { flags = event.flags; });
+        ASSERT_TRUE(monitor);
+        std::vector<std::uint32_t> copies;
+        aimKeys.setPressHandler([&](const HotKeyPress& press) { copies.push_back(press.id.id); });
+        const std::optional<EventFlags> keyboardKeys = aimKeys.modifierKeys();
+        ASSERT_TRUE(keyboardKeys);
+        for (const Choice& choice : choices) {
+            SCOPED_TRACE(std::string(RawValues<AimModifier>::values[std::size_t(choice.modifier)].second)
+                + " by " + std::to_string(choice.keys.back()));
+            EXPECT_EQ(missingKeys(choice.modifier, *keyboardKeys), std::nullopt);
+            const HotKeyRegistration copy
+                = aimKeys.registerHotKey(keyC, hotKeyModifiers(choice.modifier), { signature, 7 });
+            ASSERT_EQ(copy.status, HotKeyStatus::ok);
+            flags.reset();
+            copies.clear();
+            for (const std::uint8_t key : choice.keys) {
+                keyboard.downKeycode(key);
+            }
+            EXPECT_TRUE(waitFor([&] { return flags && isAimModifierHeld(choice.modifier, *flags); }))
+                << "flags " << std::hex << flags.value_or(0);
+            keyboard.downKeycode(keyboard.keycode(XK_c));
+            keyboard.upKeycode(keyboard.keycode(XK_c));
+            for (auto key = choice.keys.rbegin(); key != choice.keys.rend(); ++key) {
+                keyboard.upKeycode(*key);
+            }
+            EXPECT_TRUE(waitFor([&] { return !copies.empty(); })) << "the copy key never reached the aim";
+            EXPECT_TRUE(waitFor([&] { return flags == EventFlags { 0 }; }));
+            aimKeys.unregisterHotKey(copy.ref);
+        }
+        input.removeMonitor(*monitor);
+    }
+    QProcess reset;
+    reset.start(QStringLiteral("setxkbmap"), keymaps.front().arguments);
+    reset.waitForFinished(10000);
 }
 
 } // namespace

@@ -45,14 +45,11 @@ TEST_F(ExcludedAppsTest, AFreshStoreExcludesTheBuiltInListInByteOrderAndWritesNo
     const QStringList expected {
         QStringLiteral("1password"),
         QStringLiteral("bitwarden"),
-        QStringLiteral("com.1password.1password"),
-        QStringLiteral("com.agilebits.onepassword7"),
-        QStringLiteral("com.apple.Passwords"), // upper-case P before lower-case k
-        QStringLiteral("com.apple.keychainaccess"),
         QStringLiteral("com.bitwarden.desktop"),
         QStringLiteral("keepass2"),
+        QStringLiteral("kwalletmanager5-kwalletd"),
         QStringLiteral("org.gnome.World.Secrets"),
-        QStringLiteral("org.gnome.seahorse.Application"),
+        QStringLiteral("org.gnome.seahorse.Application"), // upper-case W before lower-case s
         QStringLiteral("org.kde.kwalletmanager5"),
         QStringLiteral("org.keepassxc.KeePassXC"),
     };
@@ -60,11 +57,6 @@ TEST_F(ExcludedAppsTest, AFreshStoreExcludesTheBuiltInListInByteOrderAndWritesNo
     for (const QString& id : ExcludedApps::defaultBundleIDs()) {
         EXPECT_TRUE(m_app->isExcluded(id)) << id.toStdString();
     }
-    // The Part's own five come first in the built-in list.
-    EXPECT_EQ(ExcludedApps::defaultBundleIDs().mid(0, 5),
-        (QStringList { QStringLiteral("com.apple.keychainaccess"), QStringLiteral("com.apple.Passwords"),
-            QStringLiteral("com.1password.1password"), QStringLiteral("com.agilebits.onepassword7"),
-            QStringLiteral("com.bitwarden.desktop") }));
     EXPECT_EQ(stored(), std::nullopt);
     EXPECT_EQ(m_store->saveCount(), 0);
 }

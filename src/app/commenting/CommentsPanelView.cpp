@@ -10,6 +10,7 @@
 #include "app/foundation/AccessibilityHiding.h"
 #include "app/foundation/DesktopWords.h"
 #include "app/foundation/KeycapView.h"
+#include "app/foundation/ShortcutText.h"
 #include "app/foundation/Theme.h"
 #include "app/kit/KitMotion.h"
 #include "app/kit/OuterLayer.h"
@@ -81,7 +82,7 @@ namespace {
 QString CommentsPanelView::shortcutHint(const QStringList& keycaps)
 {
     const QStringList caps = keycaps.isEmpty() ? QStringList { QStringLiteral("N") } : keycaps;
-    return QStringLiteral("Hold ") + caps.mid(0, caps.size() - 1).join(QString())
+    return QStringLiteral("Hold ") + shortcutText(caps.mid(0, caps.size() - 1))
         + QStringLiteral(" over an element and press ") + caps.back() + QStringLiteral(" to comment on it");
 }
 
@@ -202,7 +203,7 @@ void CommentsPanelView::rebuildEmptyState()
     const QString hint = shortcutHint(m_model.aimKeycaps());
     m_empty->setToolTip(hint);
     m_keycaps->setToolTip(hint);
-    m_keycaps->setAccessibleDescription(m_model.aimKeycaps().join(QString()));
+    m_keycaps->setAccessibleDescription(shortcutText(m_model.aimKeycaps()));
     // The bubble is in the accent once there is a session to comment into.
     m_emptySymbol->setColor(m_model.title() ? Theme::accent() : Theme::inkTertiary());
 }

@@ -7,6 +7,7 @@
 #include "app/commenting/SessionBarModel.h"
 #include "app/foundation/AccessibilityHiding.h"
 #include "app/foundation/KeycapView.h"
+#include "app/foundation/ShortcutText.h"
 #include "app/foundation/Theme.h"
 #include "app/kit/KitMotion.h"
 #include "comments/SessionSummary.h"
@@ -156,7 +157,7 @@ void SessionBarView::rebuildHint()
     word->setContentsMargins(2, 0, 0, 0);
     hideFromAccessibility(*word);
     caps->addWidget(word);
-    const QString joined = m_shownKeycaps.join(QString());
+    const QString joined = shortcutText(m_shownKeycaps);
     m_hint->setToolTip(QStringLiteral("Press ") + joined + QStringLiteral(", then point and pause to comment with a screenshot"));
     m_hint->setAccessibleName(QStringLiteral("Press ") + joined + QStringLiteral(", then point to comment with a screenshot"));
     m_hint->setVisible(!m_shownKeycaps.isEmpty());

@@ -7,6 +7,7 @@
 #include "app/foundation/DesktopWords.h"
 #include "app/foundation/HotkeyAction.h"
 #include "app/foundation/KeyCombo.h"
+#include "app/foundation/ShortcutText.h"
 #include "app/kit/TagSwing.h"
 #include "effects/EffectColor.h"
 #include "effects/EffectPreferences.h"
@@ -166,8 +167,7 @@ void ContextHUDController::present(const Showing& showing)
     }
     if (!m_panel) {
         const KeyCombo history = m_env.settings().shortcut(HotkeyAction::showHistory);
-        const QString historyText
-            = DesktopWords::text(KeyCombo::keycaps(history, m_env.platform().hotKeys).join(QString()));
+        const QString historyText = shortcutText(KeyCombo::keycaps(history, m_env.platform().hotKeys));
         m_view = new ContextHUDView(*m_model, historyText);
         m_panel = std::make_unique<HUDPanel>(m_view);
         m_panel->winId();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/foundation/ApplicationDirectory.h"
+#include "model/DesktopEntryIndex.h"
 
 #include <QStringList>
 
@@ -8,12 +9,8 @@
 
 namespace plim {
 
-// The applications of the desktop, from the desktop files in the "applications" folders of the
-// XDG data directories (the user's first, then the system's), and their icons from the icon
-// theme. An identifier matches a desktop-file id ("org.gnome.Nautilus" for
-// applications/org.gnome.Nautilus.desktop, "kde-foo" for applications/kde/foo.desktop), else
-// an entry's StartupWMClass, else a desktop-file id in another letter case. Entries the user has
-// hidden (Hidden=true) count as not installed.
+// The applications of the desktop, from their desktop entries (found as DesktopEntryIndex finds
+// them), and their icons from the icon theme.
 class DesktopApplicationDirectory final : public ApplicationDirectory {
 public:
     struct Installed {
@@ -38,7 +35,7 @@ public:
     std::vector<Installed> installedApplications(const QString& locale) const;
 
 private:
-    QStringList m_dataDirectories;
+    DesktopEntryIndex m_index;
 };
 
 } // namespace plim

@@ -62,6 +62,11 @@ const std::vector<std::pair<QString, QString>>& DesktopWords::phrases()
         { QStringLiteral("This Mac"), QStringLiteral("This computer") },
         { QStringLiteral("your Mac"), QStringLiteral("your computer") },
         { QStringLiteral("Your Mac"), QStringLiteral("Your computer") },
+        // The panel's status area holds the icon where the other desktop has a menu bar.
+        { QStringLiteral("in the menu bar"), QStringLiteral("in the panel's status area") },
+        { QStringLiteral("in your menu bar"), QStringLiteral("in your panel's status area") },
+        { QStringLiteral("menu bar"), QStringLiteral("status area") },
+        { QStringLiteral("Menu bar"), QStringLiteral("Status area") },
     };
     return table;
 }

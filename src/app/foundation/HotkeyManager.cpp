@@ -1,6 +1,6 @@
 #include "app/foundation/HotkeyManager.h"
 
-#include "app/foundation/AimModifier.h"
+#include "app/foundation/AimModifierKeys.h"
 #include "app/foundation/AppSettings.h"
 #include "platform/Scheduler.h"
 
@@ -97,13 +97,13 @@ void HotkeyManager::registerCommentShortcut()
     }
     const Hotkey hotkey = Hotkey::aim(AimKey::comment);
     unregister(hotkey);
-    const KeyCombo combo { m_settings.keyCode(AimKey::comment), carbonModifiers(m_settings.aimModifier()) };
+    const KeyCombo combo { m_settings.keyCode(AimKey::comment), hotKeyModifiers(m_settings.aimModifier()) };
     setCommentShortcutConflict(!registerHotkey(hotkey, combo));
 }
 
 void HotkeyManager::setAimKeysActive(bool active)
 {
-    const std::uint32_t modifiers = carbonModifiers(m_settings.aimModifier());
+    const std::uint32_t modifiers = hotKeyModifiers(m_settings.aimModifier());
     for (AimKey key : aimGroup) {
         const Hotkey hotkey = Hotkey::aim(key);
         unregister(hotkey);

@@ -1,5 +1,6 @@
 #include "app/history/SendButton.h"
 
+#include "app/foundation/ShortcutText.h"
 #include "app/foundation/Theme.h"
 
 #include <QEnterEvent>
@@ -35,7 +36,7 @@ SendButton::SendButton(HistoryAction action, const QString& title, const QIcon& 
 {
     setText(title);
     setAccessibleName(title);
-    const QString keys = shortcutKeys(action).join(QString());
+    const QString keys = shortcutText(shortcutKeys(action));
     setToolTip(keys.isEmpty() ? title : title + QStringLiteral("  ") + keys);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);

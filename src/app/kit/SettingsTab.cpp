@@ -36,8 +36,10 @@ QString settingsTabSubtitle(SettingsTab tab)
         text = QStringLiteral("Hold a key to aim at anything on screen, then press a letter to plim it.");
         break;
     case SettingsTab::comments:
-        text = QStringLiteral("\u2325-click anything to leave a note on it; sessions become a checklist an "
-                              "agent can work through.");
+        // The gesture is a shortcut and then pointing, not a click: the shortcut is the user's own.
+        text = QStringLiteral(
+            "Press the comment shortcut, then point at anything to leave a note on it; sessions "
+            "become a checklist an agent can work through.");
         break;
     case SettingsTab::history:
         text = QStringLiteral("Everything you copy, kept in a local database on this Mac.");

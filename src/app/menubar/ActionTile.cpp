@@ -1,6 +1,7 @@
 #include "app/menubar/ActionTile.h"
 
 #include "app/foundation/KeycapView.h"
+#include "app/foundation/ShortcutText.h"
 #include "app/foundation/Theme.h"
 #include "app/foundation/SymbolImage.h"
 
@@ -23,7 +24,7 @@ ActionTile::ActionTile(QString help, QStringList keys, Icon icon, bool reduceMot
     , m_icon(std::move(icon))
     , m_reduceMotion(reduceMotion)
 {
-    setToolTip(m_help + QStringLiteral(" (") + m_keys.join(QString()) + QStringLiteral(")"));
+    setToolTip(m_help + QStringLiteral(" (") + shortcutText(m_keys) + QStringLiteral(")"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &PopoverControl::hoveringChanged, this, [this] { rebuildCaps(); });
     rebuildCaps();
@@ -35,7 +36,7 @@ void ActionTile::setKeys(const QStringList& keys)
         return;
     }
     m_keys = keys;
-    setToolTip(m_help + QStringLiteral(" (") + m_keys.join(QString()) + QStringLiteral(")"));
+    setToolTip(m_help + QStringLiteral(" (") + shortcutText(m_keys) + QStringLiteral(")"));
     rebuildCaps();
     descriptionMayHaveChanged();
 }
@@ -77,7 +78,7 @@ KitAccessibleControl::Description ActionTile::accessibleDescription() const
     Description description;
     description.role = QAccessible::Button;
     description.name = m_help;
-    description.value = m_keys.join(QString());
+    description.value = shortcutText(m_keys);
     description.leaf = true;
     return description;
 }

@@ -58,11 +58,7 @@ namespace {
 MenuBarCoordinator::MenuBarCoordinator(AppEnvironment& env, FolderEvents& folderEvents, Hooks hooks)
     : m_env(env)
     , m_hooks(std::move(hooks))
-    , m_model(env, [this] {
-        if (m_hooks.onboarding.openPermissionGuide) {
-            m_hooks.onboarding.openPermissionGuide(Permission::accessibility, {});
-        }
-    })
+    , m_model(env)
     , m_self(std::make_shared<MenuBarCoordinator*>(this))
 {
     m_applications = m_hooks.applications ? std::move(m_hooks.applications)
@@ -494,8 +490,8 @@ void MenuBarCoordinator::openSettings(SettingsTab tab)
         });
         // The Privacy page's buttons open the one permission guide.
         AppEnvironment* env = &m_env;
-        m_settingsWindow->model().openPermissionGuide = [env](Permission permission) { env->openPermissionGuide(permission); };
-        m_settingsWindow->model().openAccessibilityGuide = [env] { env->openPermissionGuide(Permission::accessibility); };
+        m_settingsWindow->model().openPermissionGuide
+            = [env](Permission permission) { env->openPermissionGuide(permission); };
         m_settingsWindow->model().setUpdates(m_updateController);
     }
     m_settingsWindow->open(tab);

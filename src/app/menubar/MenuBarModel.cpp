@@ -5,9 +5,8 @@
 
 namespace plim {
 
-MenuBarModel::MenuBarModel(AppEnvironment& env, std::function<void()> openAccessibilityGuide)
+MenuBarModel::MenuBarModel(AppEnvironment& env)
     : m_env(env)
-    , m_openAccessibilityGuide(std::move(openAccessibilityGuide))
     , m_scrollPreferences(env.scrollStore().load())
 {
 }
@@ -56,10 +55,9 @@ void MenuBarModel::setReverseScrolling(bool on)
     preferences.isEnabled = on;
     m_scrollPreferences = preferences;
     emit changed();
+    // Reversal sets the devices' own scroll direction: it needs no Accessibility, so turning it
+    // on sends nobody to the permission guide.
     m_env.scrollStore().save(preferences);
-    if (on && !m_env.platform().accessibility.isProcessTrusted() && m_openAccessibilityGuide) {
-        m_openAccessibilityGuide();
-    }
     // Saved first and handed on regardless: whatever the tap then reports reaches the popover
     // through the coordinator's mirror of its status.
     m_env.scrollTap().setPreferences(preferences);

@@ -40,9 +40,7 @@ public:
         std::function<void()> quit = [] { };
     };
 
-    // `openAccessibilityGuide` opens the permission guide on its Accessibility step; none (until
-    // the guide is wired) leaves turning on reversal without that help, and nothing else changes.
-    explicit MenuBarModel(AppEnvironment& env, std::function<void()> openAccessibilityGuide = {});
+    explicit MenuBarModel(AppEnvironment& env);
 
     const std::vector<ClipSummary>& recent() const { return m_recent; }
     bool hasWarning() const { return m_hasWarning; }
@@ -68,7 +66,6 @@ signals:
 
 private:
     AppEnvironment& m_env;
-    std::function<void()> m_openAccessibilityGuide;
     std::vector<ClipSummary> m_recent;
     bool m_hasWarning = false;
     ScrollEventTapStatus m_scrollStatus = ScrollEventTapStatus::stopped();

@@ -316,6 +316,10 @@ QWidget* PermissionGuideView::makeStepPage(const QString& entryPath)
     stack->addWidget(m_dragTile, 0, 0);
     stack->addWidget(m_drag, 0, 0);
     column->addLayout(stack);
+    // Left out here: the desktop's switch is the session's, with no list of applications to drag
+    // Plim into, and a tile that asked for it would send the user looking for one.
+    m_dragTile->hide();
+    m_drag->hide();
 
     // What the permission is for.
     auto* card = new FilledBox(Theme::fillSubtle(), std::nullopt, cardRadius, m_stepPage);

@@ -3,9 +3,11 @@
 #include "platform/Accessibility.h"
 #include "platform/Workspace.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 
 namespace plim {
 
@@ -19,8 +21,35 @@ bool UnreadableApplications::isChromiumBased(const QString& executablePath)
         || QFileInfo::exists(folder + QStringLiteral("/snapshot_blob.bin"));
 }
 
-UnreadableApplications::Report UnreadableApplications::scan(
-    Accessibility& accessibility, const Workspace& workspace, ProcessId self)
+namespace {
+
+bool wouldJoinAfterRestart(const std::optional<QByteArray>& libraries)
+{
+    return !libraries || UnreadableApplications::hasAccessibilityBridge(*libraries);
+}
+
+} // namespace
+
+bool UnreadableApplications::hasAccessibilityBridge(const QByteArray& loadedLibraries)
+{
+    static const std::array<QByteArrayView, 5> bridges { "/libQt6Gui.so", "/libQt5Gui.so",
+        "/libatk-bridge-2.0.so", "/libgtk-4.so", "/libatspi.so" };
+    return std::any_of(bridges.begin(), bridges.end(),
+        [&](QByteArrayView bridge) { return loadedLibraries.contains(bridge); });
+}
+
+std::optional<QByteArray> UnreadableApplications::processLibraries(ProcessId pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray text = maps.readAll();
+    return text.isEmpty() ? std::nullopt : std::optional<QByteArray>(text);
+}
+
+UnreadableApplications::Report UnreadableApplications::scan(Accessibility& accessibility,
+    const Workspace& workspace, ProcessId self, const LoadedLibraries& loadedLibraries)
 {
     Report report;
     const std::vector<RunningApplication> running = workspace.runningApplications();
@@ -48,7 +77,8 @@ UnreadableApplications::Report UnreadableApplications::scan(
         AXUIElement element = accessibility.createApplication(application.processIdentifier);
         element.setMessagingTimeout(askTimeout);
         const AXResult<std::int64_t> windows = accessibility.attributeValueCount(element, QStringLiteral("AXChildren"));
-        if ((!windows.ok() || windows.value() == 0) && !report.restart.contains(name)) {
+        if ((!windows.ok() || windows.value() == 0) && !report.restart.contains(name)
+            && wouldJoinAfterRestart(loadedLibraries(application.processIdentifier))) {
             report.restart << name;
         }
     }

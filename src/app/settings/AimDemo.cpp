@@ -19,16 +19,12 @@ namespace plim {
 
 namespace {
 
-struct Keycap {
-    QString symbol;
-    QString word;
-};
-
-std::vector<Keycap> keycaps(AimModifier modifier)
+// The glyphs of the keys the modifier holds.
+std::vector<QString> keycaps(AimModifier modifier)
 {
-    const Keycap option { QStringLiteral("\u2325"), QStringLiteral("option") };
-    const Keycap control { QStringLiteral("\u2303"), QStringLiteral("control") };
-    const Keycap command { QStringLiteral("\u2318"), QStringLiteral("command") };
+    const QString option = QStringLiteral("\u2325");
+    const QString control = QStringLiteral("\u2303");
+    const QString command = QStringLiteral("\u2318");
     switch (modifier) {
     case AimModifier::leftOption:
     case AimModifier::rightOption:
@@ -220,8 +216,8 @@ void AimDemo::rebuild()
     steps->setContentsMargins(0, 10, 0, 0);
     steps->setSpacing(12);
     std::vector<QWidget*> hold { words(QStringLiteral("Hold")) };
-    for (const Keycap& cap : keycaps(modifier)) {
-        hold.push_back(new KeycapView(DesktopWords::text(cap.symbol), false));
+    for (const QString& cap : keycaps(modifier)) {
+        hold.push_back(new KeycapView(DesktopWords::text(cap), false));
     }
     if (modifier == AimModifier::leftOption) {
         hold.push_back(words(QStringLiteral("on the left")));

@@ -1,5 +1,6 @@
 #include "app/settings/AimKeysPane.h"
 
+#include "app/foundation/AimModifierKeys.h"
 #include "app/foundation/AppSettings.h"
 #include "app/foundation/DesktopWords.h"
 #include "app/foundation/KeycapView.h"
@@ -18,6 +19,7 @@
 #include "app/settings/ShortcutsModel.h"
 #include "app/settings/WarningNote.h"
 #include "model/RawEnum.h"
+#include "platform/HotKeys.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,7 +38,8 @@ struct ModifierChoice {
     AimModifier modifier;
     const char16_t* title;
     const char16_t* detail;
-    std::vector<std::pair<const char16_t*, const char16_t*>> keycaps;
+    // The glyphs of the keys held, named on their caps as the keyboard names them.
+    std::vector<const char16_t*> keycaps;
 };
 
 // The titles name the keys by their glyphs, like the key caps above them: the desktop's words
@@ -46,14 +49,14 @@ const std::vector<ModifierChoice>& modifierChoices()
 {
     static const std::vector<ModifierChoice> choices {
         { AimModifier::leftOption, u"Left \u2325", u"Default. Right \u2325 stays free for other tools.",
-            { { u"\u2325", u"option" } } },
-        { AimModifier::rightOption, u"Right \u2325", u"Left \u2325 stays free.", { { u"\u2325", u"option" } } },
-        { AimModifier::option, u"Either \u2325", u"Either side.", { { u"\u2325", u"option" } } },
-        { AimModifier::control, u"\u2303", u"\u2325 stays free everywhere.", { { u"\u2303", u"control" } } },
+            { u"\u2325" } },
+        { AimModifier::rightOption, u"Right \u2325", u"Left \u2325 stays free.", { u"\u2325" } },
+        { AimModifier::option, u"Either \u2325", u"Either side.", { u"\u2325" } },
+        { AimModifier::control, u"\u2303", u"\u2325 stays free everywhere.", { u"\u2303" } },
         { AimModifier::optionCommand, u"\u2325-\u2318", u"Two keys, hard to hit by accident.",
-            { { u"\u2325", u"option" }, { u"\u2318", u"command" } } },
+            { u"\u2325", u"\u2318" } },
         { AimModifier::controlOption, u"\u2303-\u2325", u"Two keys, hard to hit by accident.",
-            { { u"\u2303", u"control" }, { u"\u2325", u"option" } } },
+            { u"\u2303", u"\u2325" } },
     };
     return choices;
 }
@@ -103,21 +106,28 @@ AimKeysPane::AimKeysPane(ShortcutsModel& model, const KitMotion& motion, QWidget
     auto* gridLayout = new QGridLayout(grid);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(8);
+    const std::optional<EventFlags> keyboardKeys = m_model.layout().modifierKeys();
     int index = 0;
     for (const ModifierChoice& choice : modifierChoices()) {
         auto* art = new QWidget();
         auto* artRow = new QHBoxLayout(art);
         artRow->setContentsMargins(0, 0, 0, 0);
         artRow->setSpacing(4);
-        for (const auto& [symbol, word] : choice.keycaps) {
-            artRow->addWidget(new BigKeycap(words(symbol), QString::fromUtf16(word), 30, BigKeycap::Highlight::none,
-                BigKeycap::State::raised));
+        for (const char16_t* symbol : choice.keycaps) {
+            artRow->addWidget(new BigKeycap(
+                words(symbol), std::nullopt, 30, BigKeycap::Highlight::none, BigKeycap::State::raised));
         }
         artRow->addStretch(1);
         const AimModifier modifier = choice.modifier;
-        auto* tile = new ChoiceTile(words(choice.title), words(choice.detail), ChoiceTile::Role::radio,
-            settings.aimModifier() == modifier, [this, modifier] { m_model.settings().setAimModifier(modifier); },
-            art);
+        // A choice the keyboard has no keys for says so, and cannot be picked (the one in use
+        // stays, so the user sees why it does not aim).
+        const std::optional<QString> missing
+            = keyboardKeys ? missingKeys(modifier, *keyboardKeys) : std::nullopt;
+        const bool chosen = settings.aimModifier() == modifier;
+        auto* tile = new ChoiceTile(
+            words(choice.title), missing ? *missing : words(choice.detail), ChoiceTile::Role::radio, chosen,
+            [this, modifier] { m_model.settings().setAimModifier(modifier); }, art);
+        tile->setEnabled(!missing || chosen);
         tile->setProperty("aimModifier", int(index));
         m_modifierTiles.push_back(tile);
         gridLayout->addWidget(tile, index / 3, index % 3);

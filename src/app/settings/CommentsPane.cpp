@@ -3,6 +3,7 @@
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/AppSettings.h"
 #include "app/foundation/DesktopWords.h"
+#include "app/foundation/ShortcutText.h"
 #include "app/kit/BigKeycapRow.h"
 #include "app/kit/PaperButton.h"
 #include "app/kit/SettingsCard.h"
@@ -82,7 +83,7 @@ void CommentsPane::refresh()
     }
     m_keycaps = new BigKeycapRow(keycaps, 28, BigKeycap::Highlight::none, m_shortcutBox);
     m_shortcutBox->layout()->addWidget(m_keycaps);
-    m_shortcutBox->setAccessibleDescription(keycaps.join(QString()));
+    m_shortcutBox->setAccessibleDescription(shortcutText(keycaps));
 }
 
 void CommentsPane::reveal()

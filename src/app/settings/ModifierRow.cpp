@@ -25,24 +25,25 @@ ModifierRow::ModifierRow(std::set<Key> held, const KitMotion& motion, QWidget* p
     , m_transition(motion)
     , m_held(std::move(held))
 {
-    const auto keycap = [](const QString& text, std::optional<QString> word, std::optional<double> width) {
-        return new BigKeycap(text, std::move(word), 38, BigKeycap::Highlight::none, BigKeycap::State::raised, width);
+    const auto keycap = [](const QString& glyph) {
+        return new BigKeycap(DesktopWords::text(glyph), std::nullopt, 38, BigKeycap::Highlight::none,
+            BigKeycap::State::raised);
     };
-    m_keys[indexOf(Key::fn)] = keycap(QStringLiteral("fn"), std::nullopt, std::nullopt);
-    m_keys[indexOf(Key::control)] = keycap(DesktopWords::text(QStringLiteral("\u2303")), QStringLiteral("control"), std::nullopt);
-    m_keys[indexOf(Key::leftOption)] = keycap(DesktopWords::text(QStringLiteral("\u2325")), QStringLiteral("option"), std::nullopt);
-    m_keys[indexOf(Key::leftCommand)] = keycap(DesktopWords::text(QStringLiteral("\u2318")), QStringLiteral("command"), std::nullopt);
-    m_space = keycap(QString(), std::nullopt, 170.0);
-    m_keys[indexOf(Key::rightCommand)] = keycap(DesktopWords::text(QStringLiteral("\u2318")), QStringLiteral("command"), std::nullopt);
-    m_keys[indexOf(Key::rightOption)] = keycap(DesktopWords::text(QStringLiteral("\u2325")), QStringLiteral("option"), std::nullopt);
+    m_keys[indexOf(Key::leftCommand)] = keycap(QStringLiteral("\u2318"));
+    m_keys[indexOf(Key::control)] = keycap(QStringLiteral("\u2303"));
+    m_keys[indexOf(Key::leftOption)] = keycap(QStringLiteral("\u2325"));
+    m_space = new BigKeycap(
+        QString(), std::nullopt, 38, BigKeycap::Highlight::none, BigKeycap::State::raised, 170.0);
+    m_keys[indexOf(Key::rightOption)] = keycap(QStringLiteral("\u2325"));
+    m_keys[indexOf(Key::rightCommand)] = keycap(QStringLiteral("\u2318"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
     row->addStretch(1);
-    for (BigKeycap* key : { m_keys[indexOf(Key::fn)], m_keys[indexOf(Key::control)], m_keys[indexOf(Key::leftOption)],
-             m_keys[indexOf(Key::leftCommand)], m_space, m_keys[indexOf(Key::rightCommand)],
-             m_keys[indexOf(Key::rightOption)] }) {
+    for (BigKeycap* key :
+        { m_keys[indexOf(Key::leftCommand)], m_keys[indexOf(Key::control)], m_keys[indexOf(Key::leftOption)],
+            m_space, m_keys[indexOf(Key::rightOption)], m_keys[indexOf(Key::rightCommand)] }) {
         row->addWidget(key);
     }
     row->addStretch(1);

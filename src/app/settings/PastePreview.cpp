@@ -123,7 +123,7 @@ SourceContext PastePreview::sampleSource()
 {
     SourceContext source;
     source.kind = SourceContext::Kind::element;
-    source.appName = QStringLiteral("Safari");
+    source.appName = QStringLiteral("Firefox");
     source.documentTitle = QStringLiteral("Q3 Report \u2014 ") + company;
     source.url = QUrl(QStringLiteral("https://") + sampleHost + QStringLiteral("/q3"));
     source.selection = sampleSentence;

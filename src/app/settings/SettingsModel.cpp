@@ -50,11 +50,8 @@ ScrollPreferences SettingsModel::scrollPreferences() const
 
 void SettingsModel::setScrollPreferences(const ScrollPreferences& preferences)
 {
+    // Reversal sets the devices' own scroll direction, which needs no Accessibility.
     m_env.setScrollPreferences(preferences);
-    if (preferences.isEnabled && !m_env.platform().permissions.isProcessTrusted(Permissions::TrustPrompt::none)
-        && openAccessibilityGuide) {
-        openAccessibilityGuide();
-    }
 }
 
 ScrollEventTapStatus SettingsModel::scrollStatus() const

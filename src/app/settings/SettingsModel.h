@@ -110,8 +110,6 @@ public:
     // hands it in, which the pages show as updates not configured.
     UpdateController* updates() const { return m_updates; }
     void setUpdates(UpdateController* updates);
-    // Opens the permission guide on Accessibility; set by whoever has the guide.
-    std::function<void()> openAccessibilityGuide;
     // Opens the permission guide on a permission (the Privacy page's "Set Up…"); set by whoever
     // has the guide.
     std::function<void(Permission)> openPermissionGuide;

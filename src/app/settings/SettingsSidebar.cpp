@@ -80,7 +80,9 @@ std::optional<SidebarRow::Badge> SettingsSidebar::badge(SettingsTab tab, Setting
             return SidebarRow::Attention { QStringLiteral("Reverse scrolling stopped") };
         }
         if (status.kind() == ScrollEventTapStatus::Case::unavailable && model.scrollPreferences().isEnabled) {
-            return SidebarRow::Attention { QStringLiteral("Reverse scrolling needs Accessibility") };
+            return SidebarRow::Attention { status.cause() == ScrollEventTapStatus::Cause::noReversibleDevice
+                    ? QStringLiteral("No device to reverse")
+                    : QStringLiteral("Reverse scrolling unavailable") };
         }
         return std::nullopt;
     }

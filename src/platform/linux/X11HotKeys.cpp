@@ -3,6 +3,7 @@
 #include "platform/linux/X11KeyTable.h"
 #include "platform/linux/X11Keyboard.h"
 #include "platform/linux/X11KeysymText.h"
+#include "platform/linux/X11ModifierKeys.h"
 
 #include <QSocketNotifier>
 
@@ -11,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -108,21 +110,23 @@ HotKeyRegistration X11HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32
     if (!keycode) {
         return { HotKeyStatus::unknownKey, 0 };
     }
-    const std::uint16_t xModifiers = keyboard().xModifiers(modifiers);
+    const std::vector<std::uint16_t> sets = keyboard().xModifierSets(modifiers);
     for (const auto& [ref, held] : m_grabs) {
         // The server would let this client grab the same key again silently; ours is a conflict
         // like anyone else's.
-        if (held.xKeycode == *keycode && held.xModifiers == xModifiers) {
+        if (held.xKeycode == *keycode && !held.xModifiers.empty()
+            && held.xModifiers.front() == sets.front()) {
             return { HotKeyStatus::conflict, 0 };
         }
     }
-    const HotKeyStatus status = grab(*keycode, xModifiers, m_numLock);
+    std::vector<std::uint16_t> granted;
+    const HotKeyStatus status = grabSets(*keycode, sets, granted);
     scheduleDrain();
     if (status != HotKeyStatus::ok) {
         return { status, 0 };
     }
     const HotKeyRef ref = m_nextRef++;
-    m_grabs.emplace(ref, Grab { keyCode, modifiers, id, *keycode, xModifiers });
+    m_grabs.emplace(ref, Grab { keyCode, modifiers, id, *keycode, granted });
     m_down.erase(*keycode);
     return { HotKeyStatus::ok, ref };
 }
@@ -134,7 +138,9 @@ void X11HotKeys::unregisterHotKey(HotKeyRef ref)
         return;
     }
     if (found->second.xKeycode != 0 && isAvailable()) {
-        ungrab(found->second.xKeycode, found->second.xModifiers, m_numLock);
+        for (const std::uint16_t set : found->second.xModifiers) {
+            ungrab(found->second.xKeycode, set, m_numLock);
+        }
         xcb_flush(m_connection);
     }
     // The release of a key let go while grabbed may go to another client: start afresh.
@@ -145,6 +151,27 @@ void X11HotKeys::unregisterHotKey(HotKeyRef ref)
 void X11HotKeys::setPressHandler(PressHandler handler)
 {
     m_handler = std::move(handler);
+}
+
+std::optional<EventFlags> X11HotKeys::modifierKeys() const
+{
+    if (!isAvailable()) {
+        return std::nullopt;
+    }
+    takeKeyboardNews();
+    // The evdev keymaps put AltGr's shift on a key no keyboard has (<LVL3>, 92) whatever the
+    // right Alt key does: it is no key the user can hold.
+    constexpr int noKeysLevel3 = 92;
+    EventFlags keys = 0;
+    for (int keycode = 8; keycode < 256; ++keycode) {
+        if (keycode == noKeysLevel3) {
+            continue;
+        }
+        if (const std::optional<std::uint32_t> keysym = keyboard().unmodifiedKeysym(std::uint8_t(keycode))) {
+            keys |= X11ModifierKeys::flagsForKeysym(*keysym) & EventFlag::deviceDependentMask;
+        }
+    }
+    return keys;
 }
 
 std::optional<QString> X11HotKeys::layoutCharacter(std::uint32_t keyCode) const
@@ -205,6 +232,23 @@ void X11HotKeys::takeKeyboardNews() const
     }
 }
 
+HotKeyStatus X11HotKeys::grabSets(
+    std::uint8_t keycode, const std::vector<std::uint16_t>& sets, std::vector<std::uint16_t>& granted)
+{
+    // The first set is the key's own and decides; the others (AltGr's) are taken where free.
+    const HotKeyStatus status = grab(keycode, sets.front(), m_numLock);
+    if (status != HotKeyStatus::ok) {
+        return status;
+    }
+    granted = { sets.front() };
+    for (std::size_t index = 1; index < sets.size(); ++index) {
+        if (grab(keycode, sets[index], m_numLock) == HotKeyStatus::ok) {
+            granted.push_back(sets[index]);
+        }
+    }
+    return status;
+}
+
 HotKeyStatus X11HotKeys::grab(std::uint8_t keycode, std::uint16_t modifiers, std::uint16_t numLock)
 {
     const auto variants = lockVariants(numLock);
@@ -261,7 +305,9 @@ void X11HotKeys::regrabAll()
 {
     for (auto& [ref, held] : m_grabs) {
         if (held.xKeycode != 0) {
-            ungrab(held.xKeycode, held.xModifiers, m_numLock);
+            for (const std::uint16_t set : held.xModifiers) {
+                ungrab(held.xKeycode, set, m_numLock);
+            }
         }
     }
     m_keyboard.reset();
@@ -276,12 +322,12 @@ void X11HotKeys::regrabAll()
         if (!keycode) {
             continue;
         }
-        const std::uint16_t xModifiers = keyboard.xModifiers(held.modifiers);
         // A key that someone else took meanwhile stays without a grab until it is registered
         // again: the registration was answered long ago.
-        if (grab(*keycode, xModifiers, m_numLock) == HotKeyStatus::ok) {
+        std::vector<std::uint16_t> granted;
+        if (grabSets(*keycode, keyboard.xModifierSets(held.modifiers), granted) == HotKeyStatus::ok) {
             held.xKeycode = *keycode;
-            held.xModifiers = xModifiers;
+            held.xModifiers = std::move(granted);
         }
     }
     xcb_flush(m_connection);
@@ -325,7 +371,9 @@ void X11HotKeys::handle(const xcb_generic_event_t& event)
         const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(event);
         const std::uint16_t modifiers = significantModifiers(press.state, m_numLock);
         for (const auto& [ref, held] : m_grabs) {
-            if (held.xKeycode != press.detail || held.xModifiers != modifiers) {
+            if (held.xKeycode != press.detail
+                || std::find(held.xModifiers.begin(), held.xModifiers.end(), modifiers)
+                    == held.xModifiers.end()) {
                 continue;
             }
             if (!m_down.insert(press.detail).second) {

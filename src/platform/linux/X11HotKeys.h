@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -56,6 +57,8 @@ public:
     void unregisterHotKey(HotKeyRef ref) override;
     void setPressHandler(PressHandler handler) override;
     std::optional<QString> layoutCharacter(std::uint32_t keyCode) const override;
+    // The keys whose keysym without modifiers is a modifier's (X11ModifierKeys).
+    std::optional<EventFlags> modifierKeys() const override;
 
 private:
     using Event = std::unique_ptr<xcb_generic_event_t, void (*)(void*)>;
@@ -65,10 +68,14 @@ private:
         std::uint32_t modifiers = 0;
         HotKeyID id;
         std::uint8_t xKeycode = 0; // 0 while the key is not on the keyboard (after a remap)
-        std::uint16_t xModifiers = 0;
+        // Every set of X modifier bits the key is grabbed with (X11Keyboard::xModifierSets).
+        std::vector<std::uint16_t> xModifiers;
     };
 
     HotKeyStatus grab(std::uint8_t keycode, std::uint16_t modifiers, std::uint16_t numLock);
+    // Grabs the key with each set; ok when the first was granted, with the granted sets.
+    HotKeyStatus grabSets(
+        std::uint8_t keycode, const std::vector<std::uint16_t>& sets, std::vector<std::uint16_t>& granted);
     void ungrab(std::uint8_t keycode, std::uint16_t modifiers, std::uint16_t numLock);
     void regrabAll();
     void scheduleDrain();

@@ -48,6 +48,9 @@ X11Keyboard::X11Keyboard(_XDisplay* display)
                         case XK_Num_Lock:
                             m_masks.numLock = m_masks.numLock ? m_masks.numLock : bit;
                             break;
+                        case XK_ISO_Level3_Shift:
+                            m_masks.level3 = m_masks.level3 ? m_masks.level3 : bit;
+                            break;
                         default:
                             break;
                         }
@@ -178,6 +181,17 @@ std::uint16_t X11Keyboard::xModifiers(std::uint32_t carbonModifiers) const
         mask |= m_masks.super;
     }
     return mask;
+}
+
+std::vector<std::uint16_t> X11Keyboard::xModifierSets(std::uint32_t carbonModifiers) const
+{
+    const std::uint16_t mask = xModifiers(carbonModifiers);
+    std::vector<std::uint16_t> sets { mask };
+    if ((carbonModifiers & 0x800) != 0 && (carbonModifiers & rightOptionBit) != 0 && m_masks.level3 != 0
+        && m_masks.level3 != m_masks.alt) {
+        sets.push_back(std::uint16_t((mask & ~m_masks.alt) | m_masks.level3));
+    }
+    return sets;
 }
 
 } // namespace plim

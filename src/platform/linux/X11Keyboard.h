@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct _XDisplay;
 struct _XkbDesc;
@@ -20,7 +21,13 @@ public:
         std::uint16_t alt = 0;
         std::uint16_t super = 0;
         std::uint16_t numLock = 0;
+        // The bit AltGr sets where the right Alt key is ISO_Level3_Shift; 0 without one.
+        std::uint16_t level3 = 0;
     };
+
+    // In a modifier mask, beside option: the right Alt key may stand for it, as AltGr where the
+    // layout makes it one (Carbon's right-option bit).
+    static constexpr std::uint32_t rightOptionBit = 0x4000;
 
     explicit X11Keyboard(_XDisplay* display);
     ~X11Keyboard();
@@ -39,6 +46,11 @@ public:
     // The X modifier bits for the program's modifier mask (command 0x100 → Control, shift 0x200 →
     // Shift, option 0x800 → Alt, control 0x1000 → Super).
     std::uint16_t xModifiers(std::uint32_t carbonModifiers) const;
+
+    // Every set of X modifier bits that holds the program's modifier mask: xModifiers(), and
+    // where the mask has rightOptionBit and the right Alt key is AltGr (a level-3 bit other than
+    // Alt's), the same with AltGr's bit in place of Alt's.
+    std::vector<std::uint16_t> xModifierSets(std::uint32_t carbonModifiers) const;
 
     const ModifierMasks& masks() const { return m_masks; }
 

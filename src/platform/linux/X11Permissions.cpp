@@ -1,37 +1,26 @@
 #include "platform/linux/X11Permissions.h"
 
+#include "platform/linux/AtspiStatusWatch.h"
 #include "platform/linux/AtspiToolkitSwitch.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace plim {
 
-namespace {
+X11Permissions::X11Permissions()
+    // The first read goes out now, so the program's first check finds its answer waiting.
+    : m_watch(std::make_unique<AtspiStatusWatch>(QDBusConnection::sessionBus()))
+{
+}
 
-// The accessibility bus answers at once or not at all: a hung session bus must not hang us.
-constexpr int busTimeoutMilliseconds = 1000;
-
-} // namespace
+X11Permissions::~X11Permissions() = default;
 
 bool X11Permissions::isAccessibilityBusEnabled()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        return false;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    call << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
-    const QDBusMessage reply = bus.call(call, QDBus::Block, busTimeoutMilliseconds);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return false;
-    }
-    const QVariant value = reply.arguments().front().value<QDBusVariant>().variant();
-    return value.typeId() == QMetaType::Bool && value.toBool();
+    // Asked off the main thread only (the reset), where waiting on the bus is allowed.
+    return AtspiToolkitSwitch::isEnabled().value_or(false);
 }
 
 namespace {
@@ -53,14 +42,14 @@ void setGnomeToolkitAccessibility(bool on)
 
 bool X11Permissions::isProcessTrusted(TrustPrompt prompt)
 {
-    bool trusted = isAccessibilityBusEnabled();
+    const bool trusted = m_watch->value();
     if (!trusted && prompt == TrustPrompt::prompt) {
-        AtspiToolkitSwitch::setEnabled(true);
         setGnomeToolkitAccessibility(true);
-        trusted = isAccessibilityBusEnabled();
-        if (!trusted) {
-            openSettings(SettingsPage::accessibility);
-        }
+        m_watch->request(true, [this](bool accepted) {
+            if (!accepted) {
+                openSettings(SettingsPage::accessibility);
+            }
+        });
     }
     return trusted;
 }

@@ -12,9 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QPalette>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -39,25 +39,6 @@ constexpr int endChecks = 40;
 constexpr int endCheckMilliseconds = 250;
 
 // The [Desktop Entry] value of `key` in a desktop file (unlocalised).
-std::optional<QString> desktopEntryValue(const QString& path, const QByteArray& key)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    bool inEntry = false;
-    const QByteArray prefix = key + '=';
-    for (const QByteArray& raw : file.read(1 << 20).split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.startsWith('[')) {
-            inEntry = line == "[Desktop Entry]";
-        } else if (inEntry && line.startsWith(prefix)) {
-            return QString::fromUtf8(line.mid(prefix.size()).trimmed());
-        }
-    }
-    return std::nullopt;
-}
-
 QIcon genericDocumentIcon()
 {
     return QIcon::fromTheme(QStringLiteral("text-x-generic"));
@@ -169,19 +150,48 @@ std::optional<QString> X11Workspace::bundleIdentifierOf(ProcessId pid, std::opti
         const QString file = QFileInfo(QString::fromUtf8(*launched)).fileName();
         return file.left(file.size() - 8);
     }
-    if (window) {
-        // WM_CLASS holds the instance name and the class name, each ending in a zero byte.
-        if (const auto windowClass = m_connection.bytes(*window, "WM_CLASS", XCB_ATOM_STRING)) {
-            const QList<QByteArray> parts = windowClass->split('\0');
-            if (parts.size() >= 2 && !parts[1].isEmpty()) {
-                return QString::fromUtf8(parts[1]);
-            }
-            if (!parts.isEmpty() && !parts[0].isEmpty()) {
-                return QString::fromUtf8(parts[0]);
+    const QStringList windowClass = windowClassOf(window);
+    for (const QString& name : windowClass) {
+        if (const std::optional<DesktopEntryIndex::Found> found = entryFor(name)) {
+            return found->id;
+        }
+    }
+    if (!windowClass.isEmpty()) {
+        return windowClass.back();
+    }
+    return std::nullopt;
+}
+
+QStringList X11Workspace::windowClassOf(std::optional<std::uint32_t> window) const
+{
+    QStringList names;
+    if (!window) {
+        return names;
+    }
+    // WM_CLASS holds the instance name and the class name, each ending in a zero byte.
+    if (const auto windowClass = m_connection.bytes(*window, "WM_CLASS", XCB_ATOM_STRING)) {
+        const QList<QByteArray> parts = windowClass->split('\0');
+        for (qsizetype index = 0; index < std::min<qsizetype>(parts.size(), 2); ++index) {
+            if (!parts[index].isEmpty()) {
+                names << QString::fromUtf8(parts[index]);
             }
         }
     }
-    return std::nullopt;
+    return names;
+}
+
+std::optional<DesktopEntryIndex::Found> X11Workspace::entryFor(const QString& key) const
+{
+    {
+        std::lock_guard lock(m_entryMutex);
+        if (const auto known = m_entryCache.find(key); known != m_entryCache.end()) {
+            return known->second;
+        }
+    }
+    std::optional<DesktopEntryIndex::Found> found = m_entries.find(key);
+    std::lock_guard lock(m_entryMutex);
+    m_entryCache.insert_or_assign(key, found);
+    return found;
 }
 
 RunningApplication X11Workspace::describe(ProcessId pid, std::optional<std::uint32_t> window) const
@@ -193,9 +203,24 @@ RunningApplication X11Workspace::describe(ProcessId pid, std::optional<std::uint
     if (application.bundleIdentifier) {
         application.bundlePath = urlForApplication(*application.bundleIdentifier);
     }
-    if (application.bundlePath) {
-        application.localizedName = desktopEntryValue(*application.bundlePath, "Name");
+    const QStringList windowClass = windowClassOf(window);
+    QStringList nameKey = windowClass;
+    nameKey.prepend(application.bundleIdentifier.value_or(QString()));
+    std::optional<std::optional<QString>> named;
+    {
+        std::lock_guard lock(m_entryMutex);
+        if (const auto known = m_nameCache.find(nameKey); known != m_nameCache.end()) {
+            named = known->second;
+        }
     }
+    if (!named) {
+        // Remembered whatever the answer: an application no entry names would be looked for
+        // through every desktop file again at each move of the aim.
+        named = m_entries.applicationName(application.bundleIdentifier, windowClass, QLocale().name());
+        std::lock_guard lock(m_entryMutex);
+        m_nameCache.insert_or_assign(nameKey, *named);
+    }
+    application.localizedName = *named;
     if (!application.localizedName) {
         application.localizedName = application.bundleIdentifier ? application.bundleIdentifier : process.name();
     }
@@ -427,15 +452,16 @@ std::optional<QString> X11Workspace::urlForApplication(const QString& bundleIden
     if (bundleIdentifier.isEmpty() || bundleIdentifier.contains(QLatin1Char('/'))) {
         return std::nullopt;
     }
-    const QString path
-        = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, bundleIdentifier + QStringLiteral(".desktop"));
-    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    const std::optional<DesktopEntryIndex::Found> found = entryFor(bundleIdentifier);
+    return found ? std::optional<QString>(found->path) : std::nullopt;
 }
 
 QIcon X11Workspace::iconForFile(const QString& path) const
 {
     if (path.endsWith(QStringLiteral(".desktop"))) {
-        if (const auto name = desktopEntryValue(path, "Icon"); name && !name->isEmpty()) {
+        const std::optional<DesktopEntry> entry = DesktopEntryIndex::read(path);
+        if (const auto name = entry ? entry->value(QStringLiteral("Icon")) : std::nullopt;
+            name && !name->isEmpty()) {
             const QIcon icon = QFileInfo(*name).isAbsolute() ? QIcon(*name) : QIcon::fromTheme(*name);
             if (!icon.isNull()) {
                 return icon;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DesktopEntryIndex.h"
 #include "platform/Workspace.h"
 #include "platform/linux/ProcessLaunchDates.h"
 #include "platform/linux/XSettings.h"
@@ -26,8 +27,10 @@ class X11RootEvents;
 // active window (_NET_ACTIVE_WINDOW); activation asks the window manager as a pager does.
 //
 // A bundle identifier is the desktop-file id: the GTK application id of a window, else the
-// desktop file the process was launched from (GIO_LAUNCHED_DESKTOP_FILE), else the window class;
-// this program's own is Qt's desktop file name when one is set.
+// desktop file the process was launched from (GIO_LAUNCHED_DESKTOP_FILE), else the id of the
+// desktop entry its window class finds (DesktopEntryIndex), else the window class; this program's
+// own is Qt's desktop file name when one is set. An application is named by its desktop entry's
+// Name in the user's language, else by its window class, else by its identifier.
 //
 // Notifications come from the root window's property changes: activation (_NET_ACTIVE_WINDOW,
 // reported when the owning process changes), launch (a process's first managed window),
@@ -78,6 +81,11 @@ private:
     std::optional<ProcessId> ownerOf(std::uint32_t window) const;
     RunningApplication describe(ProcessId pid, std::optional<std::uint32_t> window) const;
     std::optional<QString> bundleIdentifierOf(ProcessId pid, std::optional<std::uint32_t> window) const;
+    // WM_CLASS: the instance name, then the class name; empty without one.
+    QStringList windowClassOf(std::optional<std::uint32_t> window) const;
+    // The desktop entry a key finds, remembered: the aim describes the application it reads on
+    // every move, and a search reads every desktop file.
+    std::optional<DesktopEntryIndex::Found> entryFor(const QString& key) const;
     void rootPropertyChanged(std::uint32_t property);
     bool readCompositesWindows() const;
     XSettings::Settings desktopSettings() const;
@@ -106,6 +114,10 @@ private:
     // Applications seen while running, so one that has just ended can still be described.
     mutable std::mutex m_knownMutex;
     mutable std::map<ProcessId, RunningApplication> m_known;
+    const DesktopEntryIndex m_entries = DesktopEntryIndex::makeDefault();
+    mutable std::mutex m_entryMutex;
+    mutable std::map<QString, std::optional<DesktopEntryIndex::Found>> m_entryCache;
+    mutable std::map<QStringList, std::optional<QString>> m_nameCache;
     // Read once per process: the aim asks for the date of the application it reads on every move.
     mutable ProcessLaunchDates m_launchDates;
 };

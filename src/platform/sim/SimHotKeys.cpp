@@ -15,6 +15,8 @@ SimHotKeys::SimHotKeys(Scheduler& scheduler, const EventSystem* pointer)
 
 HotKeyRegistration SimHotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id)
 {
+    // The simulated keyboard's right Alt key is an Alt key: the hint changes nothing.
+    modifiers &= ~std::uint32_t(0x4000);
     ++m_registerCallCount;
     if (!m_available) {
         return { HotKeyStatus::unavailable, 0 };

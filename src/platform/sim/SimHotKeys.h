@@ -44,6 +44,7 @@ public:
     void unregisterHotKey(HotKeyRef ref) override;
     void setPressHandler(PressHandler handler) override;
     std::optional<QString> layoutCharacter(std::uint32_t keyCode) const override;
+    std::optional<EventFlags> modifierKeys() const override { return m_modifierKeys; }
 
     // A desktop without global hot keys: registrations answer `unavailable`.
     void setAvailable(bool available) { m_available = available; }
@@ -58,6 +59,8 @@ public:
 
     // The text each key types on the current layout; none means no layout data at all.
     void setLayout(std::optional<std::map<std::uint32_t, QString>> layout) { m_layout = std::move(layout); }
+    // The modifier keys of the keyboard; a full PC keyboard's (both sides of each) unless set.
+    void setModifierKeys(std::optional<EventFlags> keys) { m_modifierKeys = keys; }
     // The letters, digits and punctuation of the US layout, unshifted.
     static std::map<std::uint32_t, QString> usLayout();
 
@@ -79,6 +82,7 @@ private:
     std::set<std::pair<std::uint32_t, std::uint32_t>> m_foreign;
     std::optional<std::set<std::uint32_t>> m_knownKeyCodes;
     std::optional<std::map<std::uint32_t, QString>> m_layout = usLayout();
+    std::optional<EventFlags> m_modifierKeys = EventFlag::deviceDependentMask;
     std::map<HotKeyRef, Registration> m_registrations;
     HotKeyRef m_nextRef = 1;
     int m_registerCallCount = 0;

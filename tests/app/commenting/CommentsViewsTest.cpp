@@ -532,8 +532,10 @@ namespace {
         SessionBarView view(bar, motion);
         bar.setAimKeycaps({ QStringLiteral("Alt"), QStringLiteral("N") });
         EXPECT_TRUE(view.hint().isVisibleTo(&view));
-        EXPECT_EQ(view.hint().accessibleName(), QStringLiteral("Press AltN, then point to comment with a screenshot"));
-        EXPECT_EQ(view.hint().toolTip(), QStringLiteral("Press AltN, then point and pause to comment with a screenshot"));
+        EXPECT_EQ(view.hint().accessibleName(),
+            QStringLiteral("Press Alt+N, then point to comment with a screenshot"));
+        EXPECT_EQ(view.hint().toolTip(),
+            QStringLiteral("Press Alt+N, then point and pause to comment with a screenshot"));
     }
 
     // Pictures of the panel and the bar in each look, as the user sees them.

@@ -1,4 +1,5 @@
 #include "app/foundation/DesktopWords.h"
+#include "app/foundation/ShortcutText.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,11 @@ TEST(DesktopWordsTest, OtherDesktopsWordsBecomeTheLinuxDesktops)
         { u"how Plim starts with your Mac."_s, u"how Plim starts with your computer."_s },
         { u"This Mac keeps it."_s, u"This computer keeps it."_s },
         { u"Open System Settings to allow it"_s, u"Open Settings to allow it"_s },
+        { u"Plim waits in your menu bar."_s, u"Plim waits in your panel's status area."_s },
+        { u"Plim starts in the menu bar when you log in."_s,
+            u"Plim starts in the panel's status area when you log in."_s },
+        { u"Click the menu bar icon"_s, u"Click the status area icon"_s },
+        { u"Menu bar icon"_s, u"Status area icon"_s },
         // Whole words with their letter case only.
         { u"Pathfinder and Macintosh and this Machine"_s, u"Pathfinder and Macintosh and this Machine"_s },
         { u"finder"_s, u"finder"_s },
@@ -45,6 +51,26 @@ TEST(DesktopWordsTest, ModifierGlyphsNameTheKeysPressed)
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(DesktopWords::text(in), out) << in.toStdString();
+    }
+}
+
+// Every shortcut text, on screen and on the accessibility bus, is written one way: key names
+// joined by "+", whether the caps come named or as glyphs.
+TEST(DesktopWordsTest, KeyCapsJoinIntoTheDesktopsShortcutForm)
+{
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        { { u"Super"_s, u"Shift"_s, u"V"_s }, u"Super+Shift+V"_s },
+        { { u"\u2303"_s, u"\u21E7"_s, u"V"_s }, u"Super+Shift+V"_s },
+        { { u"Alt"_s, u"Ctrl"_s, u"C"_s }, u"Alt+Ctrl+C"_s },
+        { { u"\u2318"_s, u","_s }, u"Ctrl+,"_s },
+        { { u"\u2318"_s, u"."_s }, u"Ctrl+."_s },
+        { { u"Alt"_s, u"N"_s }, u"Alt+N"_s },
+        { { u"\u2318"_s, u"\u21A9"_s }, u"Ctrl+\u21A9"_s },
+        { { u"N"_s }, u"N"_s },
+        { {}, u""_s },
+    };
+    for (const auto& [caps, out] : cases) {
+        EXPECT_EQ(shortcutText(caps), out) << caps.join(u' ').toStdString();
     }
 }
 

@@ -1,5 +1,5 @@
-#include "app/foundation/DesktopEntry.h"
 #include "app/foundation/XdgAutostartLoginItem.h"
+#include "model/DesktopEntry.h"
 
 #include "support/TempDataRoot.h"
 

@@ -1,18 +1,19 @@
 #include "HistoryWindowFixture.h"
 
+#include "app/foundation/ShortcutText.h"
+#include "app/foundation/Theme.h"
+#include "app/foundation/ThumbnailLoader.h"
 #include "app/history/ClipboardView.h"
 #include "app/history/ExactTextSwitch.h"
 #include "app/history/FieldSwitchRow.h"
-#include "app/history/SmallSwitchStyle.h"
-#include "app/foundation/Theme.h"
-#include "app/kit/KitTestSupport.h"
-#include "app/history/HistoryDetailView.h"
 #include "app/history/FileIcon.h"
+#include "app/history/HistoryDetailView.h"
 #include "app/history/ImagePreview.h"
-#include "app/history/SendButton.h"
 #include "app/history/LooksLikeCode.h"
+#include "app/history/SendButton.h"
+#include "app/history/SmallSwitchStyle.h"
+#include "app/kit/KitTestSupport.h"
 #include "model/ClipStructuredPayload.h"
-#include "app/foundation/ThumbnailLoader.h"
 #include "storage/AssetStore.h"
 
 #include <gtest/gtest.h>
@@ -406,7 +407,7 @@ TEST_F(HistoryDetailViewTest, TheSendRowSetsItsButtonsByRoleAndRingsTheFocusStop
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin->role(), SendButton::Role::tool);
     EXPECT_EQ(pin->accessibleName(), QStringLiteral("Pin"));
-    EXPECT_EQ(pin->toolTip(), QStringLiteral("Pin  ") + shortcutKeys(HistoryAction::togglePin).join(QString()));
+    EXPECT_EQ(pin->toolTip(), QStringLiteral("Pin  Ctrl+."));
     EXPECT_EQ(pin->sizeHint().width(), pin->sizeHint().height()) << "a tool button is square";
     EXPECT_EQ(pin->size(), pin->sizeHint());
     // Lines: the tools sit below paste; delete is the rightmost, at least 12 from the pin.

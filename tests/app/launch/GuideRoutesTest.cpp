@@ -60,13 +60,13 @@ TEST_F(GuideRoutesTest, EveryRouteForAMissingPermissionOpensTheOneGuide)
     EXPECT_TRUE(m_environment->isPermissionGuideOpen());
     routes.permissionGuide().close();
 
-    // The settings window's Privacy page and its scroll switch.
+    // The settings window's Privacy page.
     routes.openSettings(SettingsTab::privacy);
     ASSERT_NE(routes.settingsWindow(), nullptr);
     routes.settingsWindow()->model().openPermissionGuide(Permission::screenRecording);
     EXPECT_TRUE(routes.permissionGuide().isOpen());
     routes.permissionGuide().close();
-    routes.settingsWindow()->model().openAccessibilityGuide();
+    routes.settingsWindow()->model().openPermissionGuide(Permission::accessibility);
     EXPECT_TRUE(routes.permissionGuide().isOpen());
     EXPECT_EQ(routes.permissionGuide().model().state(), Flow::State(Flow::Step { Permission::accessibility, false }));
 }

@@ -105,6 +105,19 @@ TEST_F(MenuBarCoordinatorFlowTest, AGuideEndingInARelaunchShowsNoTour)
     EXPECT_EQ(onboarding.guideOpenings.size(), 1u);
 }
 
+// Reversal sets the devices' own scroll direction: turned on without Accessibility, it still
+// sends nobody to the guide.
+TEST_F(MenuBarCoordinatorFlowTest, ReversalTurnedOnWithoutAccessibilityOpensNoGuide)
+{
+    make();
+    fixture.sim->accessibility().setTrusted(false);
+    fixture.sim->permissions().setTrusted(false);
+    coordinator->model().setReverseScrolling(true);
+    settle();
+    EXPECT_TRUE(onboarding.guideOpenings.empty());
+    EXPECT_TRUE(env->scrollStore().load().isEnabled);
+}
+
 TEST_F(MenuBarCoordinatorFlowTest, LaterLaunchesSkipTheFlowAndSayOnceThatNoIconShows)
 {
     make();

@@ -12,14 +12,14 @@
 namespace plim::test {
 
 // The program's services on the simulated desktop with a real history database, and the
-// popover's model over them; `guideOpenings` counts the openings of the guide on Accessibility.
+// popover's model over them.
 class MenuBarFixture {
 public:
     MenuBarFixture()
     {
         fixture.sim->permissions().setTrusted(true);
         env = fixture.makeEnvironment();
-        model = std::make_unique<MenuBarModel>(*env, [this] { ++guideOpenings; });
+        model = std::make_unique<MenuBarModel>(*env);
     }
 
     ~MenuBarFixture()
@@ -58,7 +58,6 @@ public:
     StartupFixture fixture;
     std::unique_ptr<AppEnvironment> env;
     std::unique_ptr<MenuBarModel> model;
-    int guideOpenings = 0;
 
 private:
     int m_hashes = 0;

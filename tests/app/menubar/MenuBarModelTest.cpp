@@ -50,18 +50,16 @@ struct ReversalCase {
     const char* name;
     bool on;
     bool trusted;
-    int guideOpenings;
 };
 
 class MenuBarReversalTest : public ::testing::TestWithParam<ReversalCase>, public MenuBarFixture { };
 
-TEST_P(MenuBarReversalTest, SavesAppliesAndOpensTheGuideOnlyWhenTurnedOnWithoutTrust)
+TEST_P(MenuBarReversalTest, SavesAndAppliesWithOrWithoutTrust)
 {
     const ReversalCase& c = GetParam();
     fixture.sim->accessibility().setTrusted(c.trusted);
     if (!c.on) {
         model->setReverseScrolling(true);
-        guideOpenings = 0;
     }
     int changes = 0;
     QObject::connect(model.get(), &MenuBarModel::changed, [&] { ++changes; });
@@ -72,13 +70,12 @@ TEST_P(MenuBarReversalTest, SavesAppliesAndOpensTheGuideOnlyWhenTurnedOnWithoutT
     EXPECT_EQ(model->scrollPreferences().reverseVertical, before.reverseVertical);
     EXPECT_EQ(env->scrollStore().load().isEnabled, c.on);
     EXPECT_EQ(env->scrollTap().preferences().isEnabled, c.on);
-    EXPECT_EQ(guideOpenings, c.guideOpenings);
     EXPECT_GE(changes, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, MenuBarReversalTest,
-    ::testing::Values(ReversalCase { "onTrusted", true, true, 0 }, ReversalCase { "onUntrusted", true, false, 1 },
-        ReversalCase { "offUntrusted", false, false, 0 }, ReversalCase { "offTrusted", false, true, 0 }),
+    ::testing::Values(ReversalCase { "onTrusted", true, true }, ReversalCase { "onUntrusted", true, false },
+        ReversalCase { "offUntrusted", false, false }, ReversalCase { "offTrusted", false, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuBarModelTest, FreshActionsDoNothingAndMirroredValuesAnnounceChanges)
@@ -93,7 +90,6 @@ TEST_F(MenuBarModelTest, FreshActionsDoNothingAndMirroredValuesAnnounceChanges)
     actions.permissionGuide();
     actions.openComments();
     actions.quit();
-    EXPECT_EQ(guideOpenings, 0);
 
     int changes = 0;
     QObject::connect(model.get(), &MenuBarModel::changed, [&] { ++changes; });

@@ -271,7 +271,7 @@ TEST_F(MenuBarPopoverViewTest, TilesShowTheShortcutCapsAndQuitQuits)
     ASSERT_EQ(tiles.size(), 2u);
     EXPECT_EQ(tiles[0]->help(), QStringLiteral("Clipboard history"));
     EXPECT_EQ(tiles[0]->keys(), (QStringList { QStringLiteral("Super"), QStringLiteral("Shift"), QStringLiteral("V") }));
-    EXPECT_EQ(described(*tiles[0]).value, QStringLiteral("SuperShiftV"));
+    EXPECT_EQ(described(*tiles[0]).value, QStringLiteral("Super+Shift+V"));
     button(QStringLiteral("Quit Plim"))->click();
     EXPECT_EQ(quits, 1);
 }

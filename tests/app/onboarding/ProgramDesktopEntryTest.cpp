@@ -1,6 +1,6 @@
 #include "app/onboarding/ProgramDesktopEntry.h"
 
-#include "app/foundation/DesktopEntry.h"
+#include "model/DesktopEntry.h"
 #include "platform/sim/SimPlatform.h"
 
 #include <QFile>

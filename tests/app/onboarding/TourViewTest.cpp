@@ -27,15 +27,21 @@ TEST(TourViewTest, InstructionsNameTheDefaultKeysInThisDesktopsWords)
 {
     TourFixture f;
     const std::vector<std::pair<TourStep, QString>> rows {
-        { TourStep::aim, "Hold left Alt, point at anything and press C: it's copied with where it came from." },
-        { TourStep::picture, "Press S instead to add a picture. Paste once for the text, again for the picture." },
-        { TourStep::region, "Hold left Alt, press R and drag across rows: release left Alt, then C to copy." },
+        { TourStep::aim,
+            "Hold left Alt, point at anything and press C: it's copied with where it came from." },
+        { TourStep::picture,
+            "Press S instead to add a picture. Paste once for the text, again for the picture." },
+        { TourStep::region,
+            "Hold left Alt, press R and drag across rows: release left Alt, then C to copy." },
         { TourStep::comment,
-            "Press left Alt+N, then point and pause to annotate with a screenshot. The bar copies or exports your "
+            "Press left Alt+N, then point and pause to annotate with a screenshot. The bar copies or exports "
+            "your "
             "comments." },
-        { TourStep::keys, "Hold left Alt for C copy, S picture, R region or V paste. Press left Alt+N first for comments." },
+        { TourStep::keys,
+            "Hold left Alt for C copy, S picture, R region or V paste. Press left Alt+N first for "
+            "comments." },
         { TourStep::history, "Super+Shift+V opens everything you copied, from any app." },
-        { TourStep::ready, "Hold left Alt anywhere and point. Plim waits in your menu bar." },
+        { TourStep::ready, "Hold left Alt anywhere and point. Plim waits in your panel's status area." },
     };
     for (const auto& [step, text] : rows) {
         EXPECT_EQ(TourView::instruction(step, f.settings(), f.layout()), text) << title(step).toStdString();

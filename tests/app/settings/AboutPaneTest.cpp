@@ -68,7 +68,7 @@ TEST_P(AboutLoginDetailTest, SaysWhatTheLoginItemWaitsFor)
     EXPECT_EQ(AboutPane::loginDetail(c.status, c.error, c.shortcuts, desktop.hotKeys()), c.expected);
 }
 
-const QString waits = u"Plim waits in the menu bar until you hold the aim key or press "_s;
+const QString waits = u"Plim waits in the panel's status area until you hold the aim key or press "_s;
 
 INSTANTIATE_TEST_SUITE_P(Table, AboutLoginDetailTest,
     testing::Values(LoginCase { "fresh_settings_name_the_default_history_shortcut", LoginItemStatus::notRegistered,

@@ -46,7 +46,7 @@ TEST_F(CommentsPaneTest, TheShortcutFollowsTheAimModifierAndCommentKey)
 {
     ASSERT_NE(pane(), nullptr);
     EXPECT_EQ(pane()->shortcutKeycaps(), (QStringList { u"Alt"_s, u"N"_s }));
-    EXPECT_EQ(pane()->shortcutBox()->accessibleDescription(), u"AltN"_s);
+    EXPECT_EQ(pane()->shortcutBox()->accessibleDescription(), u"Alt+N"_s);
     // Named as this keyboard names them, in the stored order of the modifiers.
     const std::vector<std::pair<AimModifier, QStringList>> cases {
         { AimModifier::controlOption, { u"Super"_s, u"Alt"_s, u"N"_s } },

@@ -52,7 +52,7 @@ protected:
     std::unique_ptr<SettingsWindow> window;
 };
 
-const QString sourceLines = u"Source: Safari\nDocument: Q3 Report \u2014 Fernhill Analytics\n"
+const QString sourceLines = u"Source: Firefox\nDocument: Q3 Report \u2014 Fernhill Analytics\n"
                             u"URL: https://fernhill-analytics.example/q3\nSelection:\n"
                             u"\"Revenue grew 18% quarter over quarter, led by the new self-serve plan.\""_s;
 
@@ -195,7 +195,7 @@ TEST_F(PlimmingPaneTest, EachKeystrokeInAMarkerFieldIsStoredAndPreviewed)
         EXPECT_EQ(settings().customOpenMarker(), open->text());
     }
     EXPECT_EQ(fixture.sim->defaults().stringValue(u"output.markers.open"_s), u"<ab>"_s);
-    EXPECT_TRUE(pane()->preview()->accessibleDescription().startsWith(u"<ab>\nSource: Safari"_s));
+    EXPECT_TRUE(pane()->preview()->accessibleDescription().startsWith(u"<ab>\nSource: Firefox"_s));
     EXPECT_EQ(open->cursorPosition(), 4); // typing is not disturbed by the page's own refresh
 }
 

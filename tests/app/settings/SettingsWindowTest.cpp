@@ -141,19 +141,17 @@ TEST_F(SettingsWindowTest, ScrollPreferencesAreOneSharedCopy)
     EXPECT_EQ(model().scrollStatus(), environment->scrollStatus());
 }
 
-TEST_F(SettingsWindowTest, ReversalOnWithoutAccessibilityAsksForIt)
+TEST_F(SettingsWindowTest, ReversalOnWithoutAccessibilityOpensNoGuide)
 {
     int guides = 0;
-    model().openAccessibilityGuide = [&] { ++guides; };
+    model().openPermissionGuide = [&](Permission) { ++guides; };
     fixture.sim->permissions().setTrusted(false);
+    fixture.sim->accessibility().setTrusted(false);
     ScrollPreferences preferences = model().scrollPreferences();
-    preferences.isEnabled = false;
-    model().setScrollPreferences(preferences);
-    EXPECT_EQ(guides, 0);
     preferences.isEnabled = true;
     model().setScrollPreferences(preferences);
-    EXPECT_EQ(guides, 1);
-    EXPECT_TRUE(environment->scrollStore().load().isEnabled); // saved all the same
+    EXPECT_EQ(guides, 0) << "device properties need no permission";
+    EXPECT_TRUE(environment->scrollStore().load().isEnabled);
 }
 
 TEST_F(SettingsWindowTest, CountsAreReadOnlyByRefresh)
@@ -214,7 +212,7 @@ TEST_F(SettingsWindowTest, ScrollingBadgeFollowsTheTap)
     fixture.advance(0.5);
     ASSERT_EQ(model().scrollStatus().kind(), ScrollEventTapStatus::Case::unavailable);
     EXPECT_EQ(scrolling->badge(),
-        std::optional<SidebarRow::Badge>(SidebarRow::Attention { u"Reverse scrolling needs Accessibility"_s }));
+        std::optional<SidebarRow::Badge>(SidebarRow::Attention { u"No device to reverse"_s }));
     // Switched off, an unavailable tap is no one's concern.
     preferences.isEnabled = false;
     model().setScrollPreferences(preferences);
@@ -262,6 +260,51 @@ TEST_F(SettingsWindowTest, EveryPageFitsTheWindowsWidth)
             const QRect placed(widget->mapTo(pane->viewport(), QPoint()), widget->size());
             EXPECT_LE(placed.x() + placed.width(), room) << widget->metaObject()->className() << " "
                                             << widget->accessibleName().toStdString();
+        }
+    }
+}
+
+// A choice the keyboard has no keys for says so on its tile and cannot be picked; the others
+// are offered as usual. Keyboards: one whose right Alt key composes (no right Alt or AltGr), one
+// without a Super key.
+TEST_F(SettingsWindowTest, AimModifierTilesSayWhichChoicesTheKeyboardCannotHold)
+{
+    using namespace EventFlag;
+    struct Case {
+        const char* keyboard;
+        EventFlags keys;
+        std::vector<std::optional<QString>> missing; // in the tiles' order
+    };
+    const std::optional<QString> none;
+    const std::vector<Case> cases {
+        { "right Alt composes", leftControl | leftCommand | rightCommand | leftOption | leftShift,
+            { none, u"This keyboard has no right Alt key."_s, none, none, none, none } },
+        { "no Super key", leftCommand | leftOption | rightOption,
+            { none, none, none, u"This keyboard has no Super key."_s, none,
+                u"This keyboard has no Super key."_s } },
+        { "every key", deviceDependentMask, { none, none, none, none, none, none } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyboard);
+        fixture.sim->hotKeys().setModifierKeys(c.keys);
+        environment->settings().setAimModifier(AimModifier::leftOption);
+        // A window made now reads the keyboard as it is.
+        window = std::make_unique<SettingsWindow>(*environment, [this] { ++gettingStarted; });
+        window->open(SettingsTab::keys);
+        AimKeysPane* pane = keysPane();
+        ASSERT_EQ(pane->modifierTiles().size(), c.missing.size());
+        for (std::size_t index = 0; index < c.missing.size(); ++index) {
+            ChoiceTile* tile = pane->modifierTiles()[index];
+            const QString detail = tile->detailLabel() ? tile->detailLabel()->text() : QString();
+            if (c.missing[index]) {
+                EXPECT_EQ(detail, *c.missing[index]) << index;
+                EXPECT_FALSE(tile->isEnabled()) << index;
+                tile->click();
+                EXPECT_EQ(environment->settings().aimModifier(), AimModifier::leftOption) << index;
+            } else {
+                EXPECT_FALSE(detail.contains(u"This keyboard has no"_s)) << index;
+                EXPECT_TRUE(tile->isEnabled()) << index;
+            }
         }
     }
 }

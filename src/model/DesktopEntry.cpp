@@ -1,4 +1,4 @@
-#include "app/foundation/DesktopEntry.h"
+#include "model/DesktopEntry.h"
 
 namespace plim {
 
