@@ -1,6 +1,7 @@
 #include "app/onboarding/ProgramDesktopEntry.h"
 
 #include "app/foundation/DesktopEntry.h"
+#include "platform/AtomicFile.h"
 #include "platform/Workspace.h"
 
 #include <QDir>
@@ -20,7 +21,14 @@ QString ProgramDesktopEntry::locate(const Workspace& workspace, const QString& p
     if (const std::optional<QString> installed = workspace.urlForApplication(identifier)) {
         return *installed;
     }
-    if (programPath.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) {
+    if (programPath.isEmpty() || folder.isEmpty()) {
+        return {};
+    }
+    try {
+        // The runtime folder is shared with the scroll tap's record of changed devices: whoever
+        // makes it first makes it the user's alone.
+        createFolders(folder, 0700);
+    } catch (const AtomicFileError&) {
         return {};
     }
     const QString path = QDir(folder).absoluteFilePath(identifier + QStringLiteral(".desktop"));

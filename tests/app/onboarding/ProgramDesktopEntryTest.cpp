@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace plim {
 namespace {
 
@@ -19,8 +21,14 @@ TEST(ProgramDesktopEntryTest, TheInstalledEntryWinsElseOneIsWrittenForThisProgra
     sim::SimPlatform sim;
     const QString program = QStringLiteral("/opt/My Tools/plim");
 
-    const QString written = ProgramDesktopEntry::locate(sim.workspace(), program, folder.filePath(QStringLiteral("run")));
+    const QString runtime = folder.filePath(QStringLiteral("run/Plim"));
+    const QString written = ProgramDesktopEntry::locate(sim.workspace(), program, runtime);
     ASSERT_FALSE(written.isEmpty());
+    for (const QString& made : { runtime, folder.filePath(QStringLiteral("run")) }) {
+        struct stat info { };
+        ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << made.toStdString() << " is for the user alone";
+    }
     EXPECT_TRUE(QFileInfo(written).isExecutable()) << "desktops launch only an entry its owner may run";
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
