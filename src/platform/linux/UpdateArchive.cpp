@@ -110,6 +110,24 @@ std::optional<QString> entryFault(archive_entry* entry)
     return std::nullopt;
 }
 
+// Reads the next header and checks it: why the archive is refused, or none with `entry` set to
+// the entry, or to null at the archive's end.
+std::optional<QString> nextEntry(archive* reader, int& entries, int maximumEntries, archive_entry*& entry)
+{
+    const int status = archive_read_next_header(reader, &entry);
+    if (status == ARCHIVE_EOF) {
+        entry = nullptr;
+        return std::nullopt;
+    }
+    if (status != ARCHIVE_OK) {
+        return QStringLiteral("The update archive is damaged.");
+    }
+    if (++entries > maximumEntries) {
+        return QStringLiteral("The update archive holds too many files.");
+    }
+    return entryFault(entry);
+}
+
 // Reads every header before anything is written: an archive refused for its names, kinds,
 // number of entries or stated sizes leaves nothing behind and costs no write at all.
 std::optional<QString> survey(const QString& archivePath, qint64 maximumBytes, int maximumEntries)
@@ -122,18 +140,11 @@ std::optional<QString> survey(const QString& archivePath, qint64 maximumBytes, i
     int entries = 0;
     archive_entry* entry = nullptr;
     for (;;) {
-        const int status = archive_read_next_header(reader->get(), &entry);
-        if (status == ARCHIVE_EOF) {
-            return std::nullopt;
-        }
-        if (status != ARCHIVE_OK) {
-            return QStringLiteral("The update archive is damaged.");
-        }
-        if (++entries > maximumEntries) {
-            return QStringLiteral("The update archive holds too many files.");
-        }
-        if (auto fault = entryFault(entry)) {
+        if (auto fault = nextEntry(reader->get(), entries, maximumEntries, entry)) {
             return fault;
+        }
+        if (entry == nullptr) {
+            return std::nullopt;
         }
         if (archive_entry_filetype(entry) == AE_IFREG && archive_entry_size_is_set(entry)) {
             const qint64 size = archive_entry_size(entry);
@@ -166,18 +177,11 @@ std::optional<QString> unpack(
     int entries = 0;
     archive_entry* entry = nullptr;
     for (;;) {
-        const int status = archive_read_next_header(reader, &entry);
-        if (status == ARCHIVE_EOF) {
-            break;
-        }
-        if (status != ARCHIVE_OK) {
-            return QStringLiteral("The update archive is damaged.");
-        }
-        if (++entries > maximumEntries) {
-            return QStringLiteral("The update archive holds too many files.");
-        }
-        if (auto fault = entryFault(entry)) {
+        if (auto fault = nextEntry(reader, entries, maximumEntries, entry)) {
             return fault;
+        }
+        if (entry == nullptr) {
+            break;
         }
         const QString path = pathOf(entry).value_or(QString());
         const mode_t type = archive_entry_filetype(entry);

@@ -1,4 +1,4 @@
-#include "FuzzRounds.h"
+#include "FuzzInput.h"
 #include "platform/linux/JsonFileDefaultsStore.h"
 #include "platform/sim/RecordingLog.h"
 #include "support/TempDataRoot.h"
@@ -28,35 +28,9 @@ const QByteArray seedFile = R"({
 )";
 
 // Pieces that tend to break a hand-written splitter or a raw write-back.
-const QByteArray tokens[] = { "\"", "\\", "\\\"", "{", "}", "[", "]", ",", ":", "1e400", "-1e400", "\\ud800",
-    "\\udc00", "null", "true", "\xEF\xBB\xBF", "\xff", "\n", " ", "\"type\"", "\"value\"", "plim-unread-" };
-
-QByteArray mutated(std::mt19937& random)
-{
-    QByteArray bytes = seedFile;
-    const int edits = std::uniform_int_distribution<int>(1, 4)(random);
-    for (int edit = 0; edit < edits && !bytes.isEmpty(); ++edit) {
-        const qsizetype at = std::uniform_int_distribution<qsizetype>(0, bytes.size() - 1)(random);
-        switch (std::uniform_int_distribution<int>(0, 3)(random)) {
-        case 0:
-            bytes[at] = char(std::uniform_int_distribution<int>(0, 255)(random));
-            break;
-        case 1:
-            bytes.remove(at, std::uniform_int_distribution<qsizetype>(1, 8)(random));
-            break;
-        case 2: {
-            const QByteArray& token
-                = tokens[std::uniform_int_distribution<std::size_t>(0, std::size(tokens) - 1)(random)];
-            bytes.insert(at, token);
-            break;
-        }
-        default:
-            bytes.truncate(at);
-            break;
-        }
-    }
-    return bytes;
-}
+const std::vector<QByteArray> tokens { "\"", "\\", "\\\"", "{", "}", "[", "]", ",", ":", "1e400", "-1e400",
+    "\\ud800", "\\udc00", "null", "true", "\xEF\xBB\xBF", "\xff", "\n", " ", "\"type\"", "\"value\"",
+    "plim-unread-" };
 
 // Whatever the file holds, loading never fails and never throws, and what one start reads and
 // saves the next start reads back exactly: the values, and the file itself, which a second save
@@ -76,7 +50,7 @@ TEST(SettingsLoaderFuzzTest, AnyFileLoadsAndSurvivesItsOwnRewrite)
     std::mt19937 random(26);
     const int rounds = test::fuzzRounds(100);
     for (int round = 0; round < rounds; ++round) {
-        const QByteArray input = mutated(random);
+        const QByteArray input = test::mutated(seedFile, random, tokens);
         SCOPED_TRACE(testing::Message() << "round " << round << ": " << input.toStdString());
         for (const QString& name : QDir(folder).entryList(QDir::Files)) {
             QFile::remove(folder + QLatin1Char('/') + name);

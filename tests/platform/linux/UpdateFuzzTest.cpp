@@ -1,4 +1,4 @@
-#include "FuzzRounds.h"
+#include "FuzzInput.h"
 #include "MinisignTestSigner.h"
 #include "platform/linux/UpdateArchive.h"
 #include "platform/linux/UpdateFeed.h"
@@ -18,28 +18,6 @@
 namespace plim {
 namespace {
 
-QByteArray mutated(const QByteArray& seed, std::mt19937& random, const std::vector<QByteArray>& tokens)
-{
-    QByteArray bytes = seed;
-    const int edits = std::uniform_int_distribution<int>(1, 4)(random);
-    for (int edit = 0; edit < edits && !bytes.isEmpty(); ++edit) {
-        const qsizetype at = std::uniform_int_distribution<qsizetype>(0, bytes.size() - 1)(random);
-        switch (std::uniform_int_distribution<int>(0, 2)(random)) {
-        case 0:
-            bytes[at] = char(std::uniform_int_distribution<int>(0, 255)(random));
-            break;
-        case 1:
-            bytes.remove(at, std::uniform_int_distribution<qsizetype>(1, 8)(random));
-            break;
-        default:
-            bytes.insert(
-                at, tokens[std::uniform_int_distribution<std::size_t>(0, tokens.size() - 1)(random)]);
-            break;
-        }
-    }
-    return bytes;
-}
-
 // Feeds signed by the program's own key, so the fuzzing reaches past the signature: whatever
 // they hold, an offer that comes out is one the program can act on safely.
 TEST(UpdateFuzzTest, ASignedFeedGivesOnlySafeOffers)
@@ -58,7 +36,7 @@ TEST(UpdateFuzzTest, ASignedFeedGivesOnlySafeOffers)
     std::mt19937 random(66);
     const int rounds = test::fuzzRounds(300);
     for (int round = 0; round < rounds; ++round) {
-        const QByteArray feed = mutated(seed, random, tokens);
+        const QByteArray feed = test::mutated(seed, random, tokens);
         SCOPED_TRACE(testing::Message() << "round " << round << ": " << feed.toStdString());
         const UpdateFeed::Result result
             = UpdateFeed::read(feed, plimKey.sign(feed), *key, feedURL, QStringLiteral("0.1.0"));
@@ -126,7 +104,7 @@ TEST(UpdateFuzzTest, ADamagedArchiveStaysInsideItsFolderAndItsBounds)
     std::mt19937 random(5);
     const int rounds = test::fuzzRounds(100);
     for (int round = 0; round < rounds; ++round) {
-        const QByteArray archive = mutated(seed, random, tokens);
+        const QByteArray archive = test::mutated(seed, random, tokens);
         SCOPED_TRACE(testing::Message() << "round " << round);
         const QString archivePath = folder.filePath(QStringLiteral("a.tar"));
         {
