@@ -2,6 +2,7 @@
 
 #include "model/DesktopEntry.h"
 #include "platform/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Workspace.h"
 
 #include <QDir>
