@@ -47,9 +47,8 @@ void ClipboardPanel::paintEvent(QPaintEvent*)
     QPainterPath shape;
     const QRectF bounds = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
     shape.addRoundedRect(bounds, 20, 20);
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
-    painter.fillPath(shape, dark ? QColor(30, 28, 25, 235) : QColor(243, 239, 232, 235));
-    painter.setPen(QPen(dark ? QColor(255, 235, 200, 26) : QColor(70, 55, 30, 31), 0.5));
+    painter.fillPath(shape, Theme::panelFill().color(*this));
+    painter.setPen(QPen(Theme::line().color(*this), 0.5));
     painter.drawPath(shape);
 }
 

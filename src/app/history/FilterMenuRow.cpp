@@ -41,7 +41,7 @@ void FilterMenuRow::paintEvent(QPaintEvent*)
     if (m_highlighted) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), Theme::controlRadius, Theme::controlRadius);
-        painter.fillPath(shape, Theme::fillSubtle().color(appearance));
+        painter.fillPath(shape, Theme::hoverFill().color(appearance));
     }
     const QIcon icon = SymbolImage::icon(symbol(m_filter));
     if (!icon.isNull()) {
