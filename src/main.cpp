@@ -244,7 +244,6 @@ int runApplication(int argc, char** argv)
             = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/icons");
         auto made = std::make_shared<AppRoutes>(environment, folderEvents, std::move(menuBarHooks));
         routes = made;
-        made->openGuideAtFirstStart();
         return made;
     };
     hooks.showShortcutConflicts = [&routes](const std::vector<HotkeyAction>& conflicts) {
@@ -261,9 +260,11 @@ int runApplication(int argc, char** argv)
     std::vector<InstanceActivation::Answer> answers {
         { InstanceActivation::message, [&delegate, &routes] {
              delegate.applicationDidBecomeActive();
-             // Without a status area, starting the program again is the way to its menu.
-             if (const auto current = routes.lock()) {
-                 current->menuBar().startedAgain();
+             // Starting the program again toggles the history panel; without a status area it is
+             // the way to the menu instead.
+             const auto current = routes.lock();
+             if (!current || !current->menuBar().startedAgain()) {
+                 delegate.applicationShouldHandleReopen();
              }
          } },
     };

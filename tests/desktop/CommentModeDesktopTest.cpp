@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <vector>
 
 namespace plim {
 namespace {
@@ -154,6 +155,74 @@ TEST_F(CommentModeDesktopTest, AWholeSessionFromTwoCommentsToAnAgentsTicksAndThe
         << "the bar stayed";
     EXPECT_TRUE(test::waitFor([&] { return !pinFrame(QStringLiteral("Comment 1, done")).has_value(); }))
         << "the pins stayed";
+}
+
+// The save dialog opens in the user's desktop folder and Return writes there, not in the folder
+// the program happened to be started from; a desktop folder that does not exist is not made.
+TEST_F(CommentModeDesktopTest, ExportWritesIntoTheDesktopFolderWhereverTheProgramStarted)
+{
+    if (!test::GtkEntryDemo::installed()) {
+        GTEST_SKIP() << "gtk3-demo is missing";
+    }
+    struct Case {
+        const char* name;
+        QString desktop; // XDG_DESKTOP_DIR
+        bool made;
+    };
+    const QString working = m_root.root() + QStringLiteral("/started-here");
+    const QString home = m_root.root() + QStringLiteral("/home");
+    const std::vector<Case> cases = {
+        { "a desktop folder", m_root.root() + QStringLiteral("/Schreibtisch"), true },
+        { "a desktop folder never made", m_root.root() + QStringLiteral("/Desktop"), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& folder : { working, home }) {
+            QDir(folder).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        if (c.made) {
+            ASSERT_TRUE(QDir().mkpath(c.desktop));
+        }
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
+            QFile::remove(socketPath()); // so that the next start is waited for
+        }
+        if (!m_demo) {
+            ASSERT_NO_FATAL_FAILURE(startDemo());
+        }
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("XDG_DESKTOP_DIR"), c.desktop);
+        environment.insert(QStringLiteral("HOME"), home);
+        m_program.setWorkingDirectory(working);
+        ASSERT_NO_FATAL_FAILURE(launch(environment));
+        const std::optional<Rect> ok = demoButton(QStringLiteral("OK"));
+        ASSERT_TRUE(ok);
+        ASSERT_NO_FATAL_FAILURE(commentOn(*ok, QStringLiteral("Export me")));
+
+        std::optional<Rect> exportButton;
+        ASSERT_TRUE(test::waitFor([&] {
+            return (exportButton = ownElement(QStringLiteral("Save the comments as a Markdown file"))).has_value();
+        }));
+        ASSERT_TRUE(click(*exportButton));
+        ASSERT_TRUE(test::waitFor([&] { return test::activeWindowName() == QStringLiteral("Export as Markdown"); }))
+            << "no save dialog; active: " << test::activeWindowName().toStdString();
+        ASSERT_TRUE(test::xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+
+        const QString into = c.made ? c.desktop : home;
+        QStringList written;
+        EXPECT_TRUE(test::waitFor([&] {
+            written = QDir(into).entryList({ QStringLiteral("*.md") }, QDir::Files);
+            return written.size() == 1;
+        })) << "nothing exported into " << into.toStdString();
+        if (!written.isEmpty()) {
+            EXPECT_TRUE(contents(into + QLatin1Char('/') + written.front()).contains("Export me"));
+        }
+        EXPECT_TRUE(QDir(working).isEmpty()) << "written in the working folder";
+        EXPECT_EQ(QFileInfo::exists(c.desktop), c.made) << "a desktop folder was made";
+        QDir(m_root.plimDataRoot() + QStringLiteral("/comments")).removeRecursively(); // a fresh session next
+    }
 }
 
 } // namespace

@@ -226,6 +226,23 @@ TEST_P(MenuBarDesktopTest, EveryWayInWorksFromTheIcon)
     EXPECT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Settings"); }))
         << "the settings window did not come to the front; active: " << activeWindowName().toStdString();
 
+    // With an icon to click, starting the program again toggles the history window.
+    const auto startAgain = [&] {
+        QProcess second;
+        second.start(programPath(), {});
+        return second.waitForStarted(5000) && waitFor([&] { return second.state() == QProcess::NotRunning; })
+            && second.exitCode() == 0;
+    };
+    const auto historyShows = [] {
+        return xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+            QStringLiteral("^History$") });
+    };
+    ASSERT_TRUE(startAgain());
+    EXPECT_TRUE(waitFor(historyShows)) << "a second start did not open the history";
+    EXPECT_FALSE(popoverMapped());
+    ASSERT_TRUE(startAgain());
+    EXPECT_TRUE(waitFor([&] { return !historyShows(); })) << "a third start did not close the history";
+
     ASSERT_TRUE(openPopoverShowing(QStringLiteral("Quit Plim")));
     ASSERT_TRUE(clickControl(QStringLiteral("Quit Plim")));
     ASSERT_TRUE(waitFor([&] { return m_program.state() == QProcess::NotRunning; })) << "Quit did not end the program";

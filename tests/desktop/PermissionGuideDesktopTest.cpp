@@ -1,8 +1,8 @@
 // A new user on a desktop where nobody has turned assistive technologies on: the accessibility
 // bus is up but disabled. The real program starts for the first time, its permission guide opens
 // by itself, its "Turn On" button (found and read through the accessibility bus, pressed with
-// xdotool) enables the bus, the guide closes by itself, and the aim then reads applications:
-// one started afterwards (gtk3-demo) and one that was already running (l3afpad).
+// xdotool) enables the bus, the user goes on from the finish page, and the aim then reads
+// applications: one started afterwards (gtk3-demo) and one that was already running (l3afpad).
 // Runs inside the virtual desktop (scripts/vdesk, best with VDESK_A11Y=off); the test disables
 // the bus itself when it is on and puts it back afterwards.
 #include "GtkEntryDemo.h"
@@ -84,6 +84,19 @@ protected:
     }
 
     // A button of the guide's window as a screen reader finds it: shown, by its title.
+    // The user ends the guide on its finish page with the button of that title.
+    bool endGuideWith(const QString& title)
+    {
+        std::optional<AXUIElement> button;
+        if (!waitFor([&] { return (button = guideButton(title)).has_value(); })) {
+            return false;
+        }
+        const std::optional<Rect> frame = atspitest::frameOf(accessibility(), *button);
+        return frame
+            && xdotool({ QStringLiteral("mousemove"), QString::number(int(frame->midX())),
+                QString::number(int(frame->midY())), QStringLiteral("click"), QStringLiteral("1") });
+    }
+
     std::optional<AXUIElement> guideButton(const QString& title)
     {
         Accessibility& bus = accessibility();
@@ -151,6 +164,8 @@ TEST_F(PermissionGuideDesktopTest, FirstStartLeadsFromADisabledBusToAWorkingAim)
     ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(frame->midX())),
         QString::number(int(frame->midY())), QStringLiteral("click"), QStringLiteral("1") }));
     EXPECT_TRUE(waitFor([] { return busEnabled() == true; })) << "the button did not enable the bus";
+    // The finish page waits for the user, who goes on to the tour.
+    ASSERT_TRUE(endGuideWith(QStringLiteral("Continue to tour"))) << "no way on from the finish page";
     EXPECT_TRUE(waitFor([&] { return !guideShown(); })) << "the guide stayed open";
     EXPECT_TRUE(waitFor([&] { return settingsText().contains("onboarding.permissionsCompleted"); }))
         << "the finished guide did not mark the setup complete";
@@ -247,7 +262,8 @@ TEST_F(PermissionGuideDesktopTest, AnEditorRunningBeforeTheBusWasOnIsReadAfterTh
         QString::number(int(frame->midY())), QStringLiteral("click"), QStringLiteral("1") }));
     ASSERT_TRUE(waitFor([] { return busEnabled() == true; }));
     // GTK builds its tree whatever the switch said at its start: the editor shows on the bus, so
-    // the guide has nobody to name and closes by itself.
+    // the guide has nobody to name; the user goes on from its finish page.
+    ASSERT_TRUE(endGuideWith(QStringLiteral("Continue to tour"))) << "no way on from the finish page";
     EXPECT_TRUE(waitFor([&] { return !guideShown(); })) << "the guide stayed open";
     // The tour comes up in its place with the focus; the user goes back to the editor from it,
     // and aims at once.

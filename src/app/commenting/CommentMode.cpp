@@ -99,7 +99,7 @@ bool CommentMode::isAimBusy()
 
 void CommentMode::toast(const QString& message, ToastOverlay::Style style)
 {
-    m_env.toast().show(DesktopWords::text(message), style, m_env.platform().eventSystem.pointerLocation().value_or(Point {}));
+    m_env.toast().show(DesktopWords::text(message), style, m_env.pointerScreenLocation());
 }
 
 } // namespace plim

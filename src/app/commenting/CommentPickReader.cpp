@@ -11,7 +11,6 @@
 #include "platform/Workspace.h"
 #include "sources/ContextFormatter.h"
 
-#include <QRegularExpression>
 
 namespace plim {
 
@@ -199,9 +198,16 @@ std::optional<PendingComment> CommentPickReader::read(const CommentPick& pick)
 
 std::optional<QString> CommentPickReader::excerpt(const QString& text)
 {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    QString line = text;
-    line.replace(whiteSpace, QStringLiteral(" "));
+    // Any white space, not only ASCII's: a no-break space, NEL or a line separator counts as well.
+    QString line;
+    line.reserve(text.size());
+    for (const QChar c : text) {
+        if (!c.isSpace()) {
+            line.append(c);
+        } else if (!line.endsWith(u' ')) {
+            line.append(u' ');
+        }
+    }
     if (line.isEmpty() || line == QStringLiteral(" ")) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "app/commenting/CommentsCoordinator.h"
 
 #include "app/commenting/CommentorController.h"
+#include "app/commenting/ExportStartFolder.h"
 #include "app/commenting/WindowCorners.h"
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/AimModifier.h"
@@ -15,9 +16,15 @@
 #include "platform/WindowRole.h"
 #include "platform/Workspace.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace plim {
 
@@ -42,12 +49,20 @@ namespace {
 
     void chooseFile(const QString& proposed, std::function<void(std::optional<QString>)> done)
     {
-        auto* dialog = new QFileDialog(
-            nullptr, QStringLiteral("Save the comments as one Markdown file; screenshots go in a folder beside it"));
+        // The title stays short; what the export writes is said to screen readers.
+        auto* dialog = new QFileDialog(nullptr, QStringLiteral("Export as Markdown"));
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setNameFilter(QStringLiteral("Markdown (*.md)"));
         dialog->setDefaultSuffix(QStringLiteral("md"));
-        dialog->selectFile(proposed);
+        dialog->setAccessibleDescription(
+            QStringLiteral("Save the comments as one Markdown file; screenshots go in a folder beside it"));
+        // Opened in the proposed file's folder with the bare name typed in: a whole path typed into
+        // the name field of a folder the dialog does not show would be taken as relative.
+        const QFileInfo proposal(proposed);
+        if (proposal.isAbsolute()) {
+            dialog->setDirectory(proposal.absolutePath());
+        }
+        dialog->selectFile(proposal.fileName());
         dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Export"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         declareWindowRole(*dialog, WindowRole::dialog);
@@ -61,8 +76,9 @@ namespace {
 
     std::optional<QString> desktopFolder()
     {
-        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        return desktop.isEmpty() ? std::nullopt : std::optional(desktop);
+        const QByteArray xdg = qgetenv("XDG_DESKTOP_DIR");
+        return exportStartFolder(xdg.isEmpty() ? std::nullopt : std::optional(QFile::decodeName(xdg)),
+            QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::homePath());
     }
 
 } // namespace
@@ -125,7 +141,7 @@ CommentsCoordinator::~CommentsCoordinator()
 void CommentsCoordinator::notify(const QString& message)
 {
     m_env.toast().show(DesktopWords::text(message), ToastOverlay::Style::success,
-        m_env.platform().eventSystem.pointerLocation().value_or(Point {}));
+        m_env.pointerScreenLocation());
 }
 
 void CommentsCoordinator::updateAimKeycaps()
@@ -175,18 +191,51 @@ void CommentsCoordinator::togglePanel()
     window.activateWindow();
 }
 
+std::optional<Rect> CommentsCoordinator::panelFrame(
+    const std::optional<Rect>& status, const std::vector<Screen>& screens, Size size)
+{
+    if (screens.empty()) {
+        return std::nullopt;
+    }
+    const Screen* screen = &screens.front();
+    if (status) {
+        for (const Screen& candidate : screens) {
+            if (candidate.frame.intersects(*status)) {
+                screen = &candidate;
+                break;
+            }
+        }
+    }
+    const Rect visible = screen->visibleFrame;
+    const double w = size.width;
+    const double h = size.height;
+    if (!status) {
+        // Top right, below whatever panel runs along the top.
+        return Rect { visible.maxX() - w - 12, visible.maxY() - h - 8, w, h };
+    }
+    const double x = std::min(std::max(status->maxX() - w, visible.minX() + 8), visible.maxX() - w - 8);
+    // A tray in a panel along the bottom of the screen: the panel stands above it instead.
+    const bool trayAtBottom = status->midY() < screen->frame.midY();
+    const double y = trayAtBottom ? visible.minY() + 8 : visible.maxY() - h - 8;
+    return Rect { x, y, w, h };
+}
+
 void CommentsCoordinator::positionPanel()
 {
     const std::vector<Screen> screens = m_env.platform().screens.screens();
-    if (screens.empty()) {
+    const std::optional<Rect> status = m_statusFrame ? m_statusFrame() : std::nullopt;
+    const std::optional<Rect> frame
+        = panelFrame(status, screens, Size { CommentsPanel::width, CommentsPanel::height });
+    if (!frame) {
+        // No screen known: the middle of whatever the window system shows.
+        if (const QScreen* shown = m_panel->screen()) {
+            QRect centred(QPoint(), m_panel->size());
+            centred.moveCenter(shown->availableGeometry().center());
+            m_panel->move(centred.topLeft());
+        }
         return;
     }
-    const Rect visible = screens.front().visibleFrame;
-    const double w = CommentsPanel::width;
-    const double h = CommentsPanel::height;
-    // Top right of the first screen, below whatever panel runs along its top.
-    const Rect frame { visible.maxX() - w - 12, visible.maxY() - h - 8, w, h };
-    const Rect placed = toAccessibilitySpace(frame, screens.front().frame.height());
+    const Rect placed = toAccessibilitySpace(*frame, screens.front().frame.height());
     m_panel->move(int(placed.minX()), int(placed.minY()));
 }
 

@@ -7,10 +7,15 @@
 #include "app/commenting/CommentThumbnailCache.h"
 #include "app/commenting/SessionBarModel.h"
 #include "app/kit/KitMotion.h"
+#include "model/Rect.h"
+#include "platform/Screen.h"
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace plim {
 
@@ -29,8 +34,22 @@ public:
     CommentsCoordinator(const CommentsCoordinator&) = delete;
     CommentsCoordinator& operator=(const CommentsCoordinator&) = delete;
 
-    // Hides the panel when it shows; otherwise reloads it and shows it at the top right.
+    // Where the status-area icon is, in screen space; none when the desktop keeps it to itself.
+    using StatusFrame = std::function<std::optional<Rect>()>;
+
+    // Hides the panel when it shows; otherwise reloads it and shows it under the status-area
+    // icon (above it when the icon sits in a panel along the bottom of its screen), else at the
+    // top right of the first screen.
     void togglePanel();
+    void setStatusFrame(StatusFrame statusFrame) { m_statusFrame = std::move(statusFrame); }
+
+    // The panel's frame, in screen space, for a panel of `size`: on the first screen that the
+    // status icon's frame meets, its right edge under the icon's and at least 8 points inside the
+    // visible frame (the right margin winning), 8 points from the edge of the visible frame the
+    // icon is nearer; without an icon, 12 from the right and 8 from the top of the first
+    // screen's visible frame. None without any screen.
+    static std::optional<Rect> panelFrame(
+        const std::optional<Rect>& status, const std::vector<Screen>& screens, Size size);
     CommentsPanel& panel();
     bool isPanelVisible() const { return m_panel && m_panel->isVisible(); }
 
@@ -51,6 +70,7 @@ private:
     CommentsPanelModel m_model;
     SessionBarModel m_barModel;
     SessionBarController m_bar;
+    StatusFrame m_statusFrame;
     std::unique_ptr<CommentsPanel> m_panel;
     CommentsPanelView* m_view = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -25,7 +25,8 @@ PastSessionRow::PastSessionRow(const CommentSession& session, Date now, QWidget*
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Open this session again"));
     setAccessibleName(session.title);
-    setAccessibleDescription(QStringLiteral("%1 open of %2, %3")
+    // The row's state, then what pressing it does.
+    setAccessibleDescription(QStringLiteral("%1 open of %2, %3. Opens this session again")
                                  .arg(session.openCount())
                                  .arg(session.comments.size())
                                  .arg(m_date));

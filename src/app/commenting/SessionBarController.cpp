@@ -118,6 +118,13 @@ void SessionBarController::modelChanged()
     }
 }
 
+Point SessionBarController::pointer() const
+{
+    // The event system answers top-down; the bar's placement works in the screen space.
+    return toScreenSpace(
+        m_services.events.pointerLocation().value_or(Point {}), m_services.screens.firstScreenHeight());
+}
+
 void SessionBarController::place()
 {
     const Size size = fittingSize();
@@ -126,7 +133,7 @@ void SessionBarController::place()
         saved = parseOrigin(*text);
     }
     const std::optional<Point> origin = BarPlacement::origin(saved, size, barScreens(m_services.screens.screens()),
-        m_services.events.pointerLocation().value_or(Point {}));
+        pointer());
     if (!origin) {
         return;
     }
@@ -185,7 +192,7 @@ void SessionBarController::screensChanged()
     const Rect current = frame();
     const std::optional<Point> origin = BarPlacement::origin(Point { current.minX(), current.minY() },
         Size { current.width(), current.height() }, barScreens(m_services.screens.screens()),
-        m_services.events.pointerLocation().value_or(Point {}));
+        pointer());
     if (origin) {
         setFrame(Rect { origin->x, origin->y, current.width(), current.height() });
     }

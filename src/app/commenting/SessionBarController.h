@@ -62,6 +62,7 @@ public:
 
 private:
     void place();
+    Point pointer() const;
     void fit();
     void scheduleFit();
     void setFrame(const Rect& frame);

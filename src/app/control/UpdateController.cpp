@@ -57,12 +57,14 @@ void UpdateController::start()
     });
     if (updater->automaticallyChecksForUpdates()) {
         updater->checkInBackground();
-        m_schedule = m_scheduler.main().repeat(checkInterval, 60, [this, alive] {
-            if (alive.lock() && *alive.lock() && m_configuration.updater->automaticallyChecksForUpdates()) {
-                m_configuration.updater->checkInBackground();
-            }
-        });
     }
+    // The schedule runs whatever the setting was at start: each turn asks it again, so checks
+    // turned on later are made too.
+    m_schedule = m_scheduler.main().repeat(checkInterval, 60, [this, alive] {
+        if (alive.lock() && *alive.lock() && m_configuration.updater->automaticallyChecksForUpdates()) {
+            m_configuration.updater->checkInBackground();
+        }
+    });
 }
 
 bool UpdateController::readAutomaticSetting() const

@@ -33,6 +33,11 @@ public:
     void nameAndIcon(QStringList bundleIdentifiers, std::function<void()> done = {});
 
     bool isUnknown(const QString& bundleIdentifier) const { return m_unknownApps.contains(bundleIdentifier); }
+    // Whether the icon was looked up already (found or not): asking again costs nothing.
+    bool isCached(const QString& bundleIdentifier) const
+    {
+        return m_cache.contains(bundleIdentifier) || isUnknown(bundleIdentifier);
+    }
 
 private:
     void lookUpNext(QStringList remaining, std::function<void()> done);

@@ -59,6 +59,16 @@ const ThemeColor& Theme::keycapText()
     return inkSecondary();
 }
 
+const ThemeColor& Theme::hoverFill()
+{
+    return lineFaint();
+}
+
+const ThemeColor& Theme::faintFill()
+{
+    return fillSubtle();
+}
+
 using Weight = ThemeFont::Weight;
 using Design = ThemeFont::Design;
 

@@ -52,6 +52,10 @@ public:
     // Second names: the very same objects as fillSubtle() and inkSecondary().
     static const ThemeColor& keycapFill();
     static const ThemeColor& keycapText();
+    // Second names the history window's drawing goes by: the hover fill of rows and menu rows is
+    // lineFaint() (7 %), the faint fill behind symbols, chips and the Cancel button fillSubtle().
+    static const ThemeColor& hoverFill();
+    static const ThemeColor& faintFill();
 
     // Application tints.
     static const std::array<std::uint32_t, 9>& appTintPalette(); // 0xRRGGBB

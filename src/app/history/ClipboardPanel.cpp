@@ -49,11 +49,10 @@ void ClipboardPanel::paintEvent(QPaintEvent*)
     QPainterPath shape;
     const QRectF bounds = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
     shape.addRoundedRect(bounds, 20, 20);
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
     // Opaque: X11 blurs nothing behind a window, so any translucency would let the text of the
     // windows behind run through the search field and the list.
-    painter.fillPath(shape, dark ? QColor(30, 28, 25) : QColor(243, 239, 232));
-    painter.setPen(QPen(dark ? QColor(255, 235, 200, 26) : QColor(70, 55, 30, 31), 0.5));
+    painter.fillPath(shape, Theme::panelFill().color(*this));
+    painter.setPen(QPen(Theme::line().color(*this), 0.5));
     painter.drawPath(shape);
 }
 

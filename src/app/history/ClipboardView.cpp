@@ -9,6 +9,8 @@
 #include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
 #include "app/history/ClipboardViewModel.h"
+#include "app/history/OverlayFade.h"
+#include "effects/EffectsEnvironment.h"
 #include "app/history/DeleteAllConfirmView.h"
 #include "app/history/FilterButton.h"
 #include "app/history/FilterMenuView.h"
@@ -66,10 +68,17 @@ ClipboardView::ClipboardView(ClipboardViewModel& model, AppEnvironment& env, QWi
     , m_footer(new HistoryFooter(model, this))
     , m_filterMenu(new FilterMenuView(model, this))
     , m_confirm(new DeleteAllConfirmView(model, this))
+    , m_motion(env.effects().clock, env.effects().scheduler.main(), env.effects().preferences)
 {
     m_list->setApplicationIcons([&workspace = env.platform().workspace](const QString& bundleIdentifier) {
         return applicationIcon(workspace, bundleIdentifier);
     });
+    m_filterMenu->hide();
+    m_confirm->hide();
+    // The menu fades in and out even for a desktop that asks for less motion (a fade does not
+    // move); the question fades only when motion is welcome.
+    m_filterMenuFade = std::make_unique<OverlayFade>(*m_filterMenu, m_motion, OverlayFade::Motion::always);
+    m_confirmFade = std::make_unique<OverlayFade>(*m_confirm, m_motion, OverlayFade::Motion::unlessReduced);
     auto* magnifier = new QLabel(this);
     hideFromAccessibility(*magnifier);
     const QIcon glass = SymbolImage::icon(QStringLiteral("magnifyingglass"), Theme::inkSecondary().color(*this));
@@ -165,18 +174,20 @@ void ClipboardView::refresh()
     }
 
     m_footer->refresh();
-    m_filterMenu->setVisible(m_model.isFilterMenuPresented());
     if (m_model.isFilterMenuPresented()) {
         m_filterMenu->refresh();
         m_filterMenu->raise();
     }
-    m_confirm->setVisible(m_model.isConfirmingDeleteAll());
+    m_filterMenuFade->setShown(m_model.isFilterMenuPresented());
     if (m_model.isConfirmingDeleteAll()) {
         m_confirm->refresh();
         m_confirm->raise();
     }
+    m_confirmFade->setShown(m_model.isConfirmingDeleteAll());
     placeOverlays();
 }
+
+ClipboardView::~ClipboardView() = default;
 
 void ClipboardView::resizeEvent(QResizeEvent* event)
 {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/kit/KitMotion.h"
+
 #include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 class QLineEdit;
 class QStackedWidget;
@@ -18,6 +22,7 @@ class HistoryEmptyView;
 class HistoryFooter;
 class HistoryListView;
 class KitLabel;
+class OverlayFade;
 
 // The history window's root: the top bar (search field, item count, filter button), a hairline,
 // the list or the empty state, the footer with the keys that work now, and over them the filter
@@ -28,6 +33,7 @@ class ClipboardView final : public QWidget {
     Q_OBJECT
 public:
     ClipboardView(ClipboardViewModel& model, AppEnvironment& env, QWidget* parent = nullptr);
+    ~ClipboardView() override;
 
     QLineEdit* searchField() const { return m_search; }
     HistoryListView* list() const { return m_list; }
@@ -36,6 +42,7 @@ public:
     HistoryEmptyView* emptyView() const { return m_empty; }
     FilterButton* filterButton() const { return m_filterButton; }
     FilterMenuView* filterMenu() const { return m_filterMenu; }
+    OverlayFade& filterMenuFade() const { return *m_filterMenuFade; }
     DeleteAllConfirmView* confirmation() const { return m_confirm; }
     // The footer's hints, in the desktop's words ("Ctrl+P type"), three spaces apart.
     QString footerText() const;
@@ -64,6 +71,9 @@ private:
     HistoryFooter* m_footer;
     FilterMenuView* m_filterMenu;
     DeleteAllConfirmView* m_confirm;
+    KitMotion m_motion;
+    std::unique_ptr<OverlayFade> m_filterMenuFade;
+    std::unique_ptr<OverlayFade> m_confirmFade;
 };
 
 } // namespace plim

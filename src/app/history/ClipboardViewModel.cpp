@@ -1,6 +1,7 @@
 #include "app/history/ClipboardViewModel.h"
 
 #include "app/control/AppEnvironment.h"
+#include "app/foundation/AppIconProvider.h"
 #include "app/foundation/AppSettings.h"
 #include "app/foundation/DesktopWords.h"
 #include "model/ClipTitle.h"
@@ -54,8 +55,7 @@ ClipboardViewModel::SearchOutcome ClipboardViewModel::runSearch(
     SearchService::Query request;
     request.text = query;
     request.kind = queryKind(filter);
-    // One row beyond the limit tells a history of exactly `limit` matches from a longer one.
-    request.limit = limit + 1;
+    request.limit = limit;
     request.ordering = SearchService::Query::Ordering::relevance;
 
     SearchOutcome outcome;
@@ -73,12 +73,25 @@ ClipboardViewModel::SearchOutcome ClipboardViewModel::runSearch(
             narrowed.push_back(std::move(summary));
         }
     }
-    outcome.isTruncated = static_cast<qsizetype>(raw.size()) > limit || narrowed.size() > listLimit;
+    // A search that filled its limit may have stopped short: the count then reads "200+".
+    outcome.isTruncated = static_cast<qsizetype>(raw.size()) >= limit || narrowed.size() > listLimit;
     if (narrowed.size() > listLimit) {
         narrowed.resize(listLimit);
     }
     outcome.items = std::move(narrowed);
     return outcome;
+}
+
+QStringList ClipboardViewModel::iconsToPrefetch(const QList<ClipSummary>& results, const AppIconProvider& icons)
+{
+    QStringList wanted;
+    for (qsizetype i = 0; i < std::min<qsizetype>(results.size(), iconPrefetchCount); ++i) {
+        const std::optional<QString>& bundle = results[i].sourceBundle;
+        if (bundle && !bundle->isEmpty() && !wanted.contains(*bundle) && !icons.isCached(*bundle)) {
+            wanted.append(*bundle);
+        }
+    }
+    return wanted;
 }
 
 // MARK: - State
@@ -226,6 +239,16 @@ void ClipboardViewModel::applyOutcome(const SearchOutcome& outcome)
     m_results = outcome.items;
     m_isTruncated = outcome.isTruncated;
     rebuildSections();
+    if (m_icons) {
+        if (QStringList wanted = iconsToPrefetch(m_results, *m_icons); !wanted.isEmpty()) {
+            std::weak_ptr<ClipboardViewModel*> weak = m_self;
+            m_env.platform().scheduler.main().post([weak, wanted = std::move(wanted)] {
+                if (const auto self = weak.lock(); self && *self && (*self)->m_icons) {
+                    (*self)->m_icons->nameAndIcon(wanted);
+                }
+            });
+        }
+    }
 
     const bool trusted = m_env.platform().permissions.isProcessTrusted(Permissions::TrustPrompt::none);
     if (trusted != m_accessibilityTrusted) {
@@ -602,7 +625,8 @@ void ClipboardViewModel::perform(HistoryAction action)
         setConfirmingDeleteAll(false);
     }
     if (action == HistoryAction::deleteAll) {
-        if (!m_orderedIDs.isEmpty()) {
+        // The results, not the rows shown: an item hidden by a pending delete is still history.
+        if (!m_results.isEmpty()) {
             setConfirmingDeleteAll(true);
         }
         return;

@@ -36,6 +36,8 @@
 
 namespace plim {
 
+class AppIconProvider;
+
 class AppEnvironment;
 
 // The one state object behind the history window: the query and filter, the debounced search
@@ -43,9 +45,9 @@ class AppEnvironment;
 // keyboard modes (list, detail focus, filter menu, delete-all confirmation). Views observe its
 // signals and call its operations; they never touch storage themselves.
 //
-// A search asks the store for one row more than it may show, so "200+" is only ever claimed when
-// there really are more; a failed search is logged and shown as a failure (searchFailed), never
-// as an empty history.
+// A search that fills its limit counts as cut off ("200+"); a failed search is logged and shown
+// as a failure (searchFailed), never as an empty history. Each outcome warms the icon cache for
+// the source applications of the first results, so the rows do not each wait for one.
 //
 // Main thread only. Searches run on the scheduler's background pool and come back to the main
 // queue; an outcome that a newer reload superseded, or that arrives after the view model is gone,
@@ -71,6 +73,14 @@ public:
 
     explicit ClipboardViewModel(AppEnvironment& env, QObject* parent = nullptr);
     ~ClipboardViewModel() override;
+
+    // The icon cache each search outcome warms; none leaves the icons to be looked up when
+    // drawn. It must outlive the view model.
+    void setIconProvider(AppIconProvider* icons) { m_icons = icons; }
+    // The source applications whose icons an outcome looks up ahead: of the first
+    // `iconPrefetchCount` results, hidden ones included, each identifier once, in order, leaving
+    // out those the cache already holds or knows no application for.
+    static QStringList iconsToPrefetch(const QList<ClipSummary>& results, const AppIconProvider& icons);
 
     AppEnvironment& environment() const { return m_env; }
 
@@ -232,6 +242,7 @@ private:
     bool m_isConfirmingDeleteAll = false;
     int m_confirmIndex = 0;
     bool m_isTruncated = false;
+    AppIconProvider* m_icons = nullptr;
     std::optional<QString> m_targetAppName;
     std::optional<QString> m_targetAppBundle;
     bool m_canAutoPaste = false;

@@ -17,7 +17,7 @@ DashedRule::DashedRule(QWidget* parent)
 void DashedRule::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QPen pen(Theme::lineFaint().color(*this), 1);
+    QPen pen(Theme::line().color(*this), 1);
     pen.setCapStyle(Qt::FlatCap);
     pen.setDashPattern({ 3, 3 }); // in pen widths: 3 points on, 3 off
     painter.setPen(pen);

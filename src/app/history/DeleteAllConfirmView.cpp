@@ -3,11 +3,10 @@
 #include "app/foundation/AccessibilityHiding.h"
 #include "app/foundation/Theme.h"
 #include "app/history/ClipboardViewModel.h"
+#include "app/history/ConfirmChoiceButton.h"
 #include "app/kit/KitLabel.h"
-#include "app/kit/PaperButton.h"
 #include "app/kit/PaperCard.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,36 +14,13 @@
 
 namespace plim {
 
-namespace {
-
-// A button inside a frame that draws the keyboard's ring around it when asked.
-QFrame* ringAround(QWidget* button, QWidget* parent)
-{
-    auto* ring = new QFrame(parent);
-    auto* layout = new QHBoxLayout(ring);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(button);
-    return ring;
-}
-
-void setRinged(QFrame* ring, bool on)
-{
-    const QColor accent = Theme::accent().color(*ring);
-    ring->setStyleSheet(on
-            ? QStringLiteral("QFrame { border: 2px solid %1; border-radius: 10px; }").arg(accent.name())
-            : QStringLiteral("QFrame { border: 2px solid transparent; border-radius: 10px; }"));
-}
-
-} // namespace
-
 DeleteAllConfirmView::DeleteAllConfirmView(ClipboardViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_card(new PaperCard(12, Theme::card(), PaperCard::Elevation::plimmed, this))
     , m_message(new KitLabel(QString(), ThemeFont { 12 }, Theme::inkSecondary(), m_card))
-    , m_cancel(new PaperButton(QStringLiteral("Cancel"), PaperButtonStyle::Prominence::ordinary))
-    , m_delete(new PaperButton(QStringLiteral("Delete All"), PaperButtonStyle::Prominence::prominent,
-          PaperButtonStyle::Role::destructive))
+    , m_cancel(new ConfirmChoiceButton(QStringLiteral("Cancel"), ConfirmChoiceButton::Kind::cancel))
+    , m_delete(new ConfirmChoiceButton(QStringLiteral("Delete All"), ConfirmChoiceButton::Kind::destructive))
 {
     m_card->setAccessibleName(QStringLiteral("Delete all history?"));
     m_card->setFixedWidth(320);
@@ -61,16 +37,14 @@ DeleteAllConfirmView::DeleteAllConfirmView(ClipboardViewModel& model, QWidget* p
     buttons->setContentsMargins(0, 4, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    m_cancel->setFocusPolicy(Qt::NoFocus);
-    m_delete->setFocusPolicy(Qt::NoFocus);
-    m_cancelRing = ringAround(m_cancel, content);
-    m_deleteRing = ringAround(m_delete, content);
-    buttons->addWidget(m_cancelRing);
-    buttons->addWidget(m_deleteRing);
+    m_cancel->setParent(content);
+    m_delete->setParent(content);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_delete);
     column->addLayout(buttons);
     m_card->column()->addWidget(content);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_model.setConfirmingDeleteAll(false); });
-    connect(m_delete, &QPushButton::clicked, this, [this] { m_model.confirmDeleteAll(); });
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_model.setConfirmingDeleteAll(false); });
+    connect(m_delete, &QAbstractButton::clicked, this, [this] { m_model.confirmDeleteAll(); });
     refresh();
 }
 
@@ -85,8 +59,8 @@ void DeleteAllConfirmView::refresh()
         m_message->setText(m_model.deleteAllMessage());
     }
     m_ringed = m_model.confirmIndex();
-    setRinged(m_cancelRing, m_ringed == 0);
-    setRinged(m_deleteRing, m_ringed == 1);
+    m_cancel->setRinged(m_ringed == 0);
+    m_delete->setRinged(m_ringed == 1);
     m_card->adjustSize();
     place();
 }

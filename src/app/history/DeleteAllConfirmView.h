@@ -2,18 +2,17 @@
 
 #include <QWidget>
 
-class QFrame;
-
 namespace plim {
 
 class ClipboardViewModel;
+class ConfirmChoiceButton;
 class KitLabel;
-class PaperButton;
 class PaperCard;
 
 // The delete-all question over the whole history window: the window dimmed, and on a card 320
 // wide the title "Delete all history?", the view model's message of what goes (wrapped, never
-// cut), and "Cancel" and "Delete All", the one the keyboard would press ringed in the accent.
+// cut), and "Cancel" and the destructive "Delete All" (white on red), the one the keyboard would
+// press ringed in the accent.
 // A click on the dimmed area cancels; one on the card's text does nothing.
 class DeleteAllConfirmView final : public QWidget {
     Q_OBJECT
@@ -22,8 +21,8 @@ public:
 
     PaperCard* card() const { return m_card; }
     QString message() const;
-    PaperButton* cancelButton() const { return m_cancel; }
-    PaperButton* deleteButton() const { return m_delete; }
+    ConfirmChoiceButton* cancelButton() const { return m_cancel; }
+    ConfirmChoiceButton* deleteButton() const { return m_delete; }
     // Which button carries the ring: 0 "Cancel", 1 "Delete All".
     int ringedIndex() const { return m_ringed; }
     void refresh();
@@ -39,10 +38,8 @@ private:
     ClipboardViewModel& m_model;
     PaperCard* m_card;
     KitLabel* m_message;
-    QFrame* m_cancelRing;
-    QFrame* m_deleteRing;
-    PaperButton* m_cancel;
-    PaperButton* m_delete;
+    ConfirmChoiceButton* m_cancel;
+    ConfirmChoiceButton* m_delete;
     int m_ringed = 0;
 };
 

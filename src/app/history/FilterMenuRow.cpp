@@ -41,7 +41,7 @@ void FilterMenuRow::paintEvent(QPaintEvent*)
     if (m_highlighted) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), Theme::controlRadius, Theme::controlRadius);
-        painter.fillPath(shape, Theme::fillSubtle().color(appearance));
+        painter.fillPath(shape, Theme::hoverFill().color(appearance));
     }
     SymbolImage::paint(painter, QRectF(8 + 2, (height() - 12) / 2.0, 12, 12), symbol(m_filter), 12,
         Theme::inkSecondary().color(appearance));

@@ -5,6 +5,8 @@
 #include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
 #include "app/history/ClipTrail.h"
+#include "app/history/ContextTag.h"
+#include "app/history/DetailPreviewText.h"
 #include "app/history/ClipboardViewModel.h"
 #include "app/history/DashedRule.h"
 #include "app/history/ExactTextSwitch.h"
@@ -15,14 +17,15 @@
 #include "app/history/LooksLikeCode.h"
 #include "app/kit/Binding.h"
 #include "app/kit/KitLabel.h"
-#include "app/kit/StatusPill.h"
 #include "effects/EffectsEnvironment.h"
 #include "model/ClipTitle.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -53,7 +56,7 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_headerLine(new QWidget(m_content))
     , m_title(new KitLabel(QString(), ThemeFont { 11.5, ThemeFont::Weight::semibold }, Theme::ink(), m_headerLine))
     , m_document(new KitLabel(QString(), ThemeFont { 11.5 }, Theme::inkSecondary(), m_headerLine))
-    , m_tag(new StatusPill(QStringLiteral("Context"), StatusPill::Tone::accent, m_content))
+    , m_tag(new ContextTag(m_content))
     , m_exactSwitch(new ExactTextSwitch(Binding<int> { [this] { return m_model.showsExactText() ? 1 : 0; },
                                             [this](int index) { m_model.setShowsExactText(index == 1); } },
           m_motion, m_content))
@@ -61,18 +64,21 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_textScroll(new QScrollArea(m_previews))
     , m_text(new KitLabel(QString(), Theme::readingFont(), Theme::ink()))
     , m_image(new ImagePreview(env.thumbnails(), m_previews))
-    , m_link(new KitLabel(QString(), Theme::linkTitleFont(), Theme::accent(), m_previews))
+    , m_linkPage(new QWidget(m_previews))
+    , m_linkBadge(new QLabel(m_linkPage))
+    , m_linkHost(new KitLabel(QString(), Theme::linkTitleFont(), Theme::ink(), m_linkPage))
+    , m_link(new KitLabel(QString(), Theme::codeFont(), Theme::inkSecondary(), m_linkPage))
     , m_filesPage(new QWidget(m_previews))
     , m_filesIcon(new QLabel(m_filesPage))
-    , m_fileNames(new KitLabel(QString(), Theme::linkTitleFont(), Theme::ink(), m_filesPage))
+    , m_fileNames(new KitLabel(QString(), ThemeFont { 15, ThemeFont::Weight::semibold }, Theme::ink(), m_filesPage))
+    , m_filePaths(new KitLabel(QString(), Theme::codeSmallFont(), Theme::inkSecondary(), m_filesPage))
+    , m_filesMore(new KitLabel(QString(), ThemeFont { 11.5 }, Theme::inkTertiary(), m_filesPage))
     , m_trail(new ClipTrail(m_content))
     , m_fieldScroll(new QScrollArea(m_content))
     , m_fields(new QWidget)
     , m_actions(new QWidget(m_content))
     , m_actionColumn(new QVBoxLayout(m_actions))
 {
-    m_tag->setToolTip(QStringLiteral("Copied with context"));
-    m_tag->setAccessibleName(QStringLiteral("Copied with context"));
     m_exactSwitch->setToolTip(QStringLiteral("Exact text: what Paste puts on the clipboard, with the fields you keep"));
     m_document->setTextFormat(Qt::PlainText);
 
@@ -106,19 +112,45 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     m_textScroll->setWidgetResizable(true);
     m_textScroll->setFrameShape(QFrame::NoFrame);
     m_textScroll->viewport()->setAutoFillBackground(false);
-    m_link->setWordWrap(true);
-    m_link->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_previews->addWidget(m_textScroll);
     m_previews->addWidget(m_image);
-    m_previews->addWidget(m_link);
-    m_filesIcon->setFixedSize(32, 32);
+
+    // A link: its badge, the host it goes to, and the address itself.
+    m_linkBadge->setFixedSize(34, 34);
+    m_linkBadge->setAccessibleName(QString());
+    m_linkHost->setWordWrap(true);
+    m_linkHost->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_link->setWordWrap(true);
+    m_link->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_link->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* linkColumn = new QVBoxLayout(m_linkPage);
+    linkColumn->setContentsMargins(0, 0, 0, 0);
+    linkColumn->setSpacing(10);
+    linkColumn->addWidget(m_linkBadge, 0, Qt::AlignLeft);
+    linkColumn->addWidget(m_linkHost);
+    linkColumn->addWidget(m_link);
+    linkColumn->addStretch(1);
+    m_previews->addWidget(m_linkPage);
+
+    // Files: the icon, then the name, a path line for each of the first six, and how many more.
+    m_filesIcon->setFixedSize(56, 56);
     m_fileNames->setWordWrap(true);
     m_fileNames->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_filePaths->setWordWrap(true);
+    m_filePaths->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_filePaths->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* filesColumn = new QVBoxLayout;
+    filesColumn->setContentsMargins(0, 0, 0, 0);
+    filesColumn->setSpacing(4);
+    filesColumn->addWidget(m_fileNames);
+    filesColumn->addWidget(m_filePaths);
+    filesColumn->addWidget(m_filesMore);
+    filesColumn->addStretch(1);
     auto* filesLine = new QHBoxLayout(m_filesPage);
     filesLine->setContentsMargins(0, 0, 0, 0);
-    filesLine->setSpacing(10);
+    filesLine->setSpacing(14);
     filesLine->addWidget(m_filesIcon, 0, Qt::AlignTop);
-    filesLine->addWidget(m_fileNames, 1);
+    filesLine->addLayout(filesColumn, 1);
     m_previews->addWidget(m_filesPage);
 
     // The buttons keep room for their focus rings around their faces.
@@ -207,51 +239,73 @@ void HistoryDetailView::refresh()
     m_exactSwitch->setFocusStop(m_model.focusedStop() == ActionStop::exactText());
 
     const QString text = detail && detail->displayText ? *detail->displayText : item->preview;
+    const bool truncated = detail && detail->isTextTruncated;
     m_preview = choosePreview(*item, m_model.showsExactText(), exact.has_value());
+    showInWell(m_preview == Preview::exactText);
+    m_text->setColor(Theme::ink());
     switch (m_preview) {
     case Preview::exactText:
-        m_text->setFont(Theme::monoFont().font());
+        // What Paste puts on the clipboard, exactly: nothing trimmed, no mark.
+        m_text->setFont(Theme::codeSmallFont().font());
         m_text->setText(*exact);
         m_previews->setCurrentWidget(m_textScroll);
         break;
     case Preview::quote:
         m_text->setFont(Theme::quoteFont().font());
-        m_text->setText(QStringLiteral("“") + text + QStringLiteral("”"));
+        m_text->setText(DetailPreviewText::quote(text, truncated));
         m_previews->setCurrentWidget(m_textScroll);
         break;
-    case Preview::text:
-        m_text->setFont(
-            (looksLikeCode(text.trimmed()) ? Theme::codeFont() : Theme::readingFont()).font());
-        m_text->setText(text + (detail && detail->isTextTruncated ? QStringLiteral("…") : QString()));
+    case Preview::text: {
+        const DetailPreviewText::Plain shown = DetailPreviewText::plain(text, truncated);
+        m_text->setFont((!shown.isEmpty && looksLikeCode(DetailPreviewText::trimmed(text)) ? Theme::codeFont()
+                                                                                             : Theme::readingFont())
+                            .font());
+        m_text->setColor(shown.isEmpty ? Theme::inkTertiary() : Theme::ink());
+        m_text->setText(shown.text);
         m_previews->setCurrentWidget(m_textScroll);
         break;
+    }
     case Preview::image: {
         const auto original = m_model.originalAsset();
         const bool captioned = item->hasContext || item->kind == ClipKind::mixed;
+        const QString caption = DetailPreviewText::trimmed(text);
         m_image->present(ImagePreview::LoadKey { item->thumbnailPath,
                              original ? std::optional<QString>(original->relativePath) : std::nullopt },
-            captioned && !text.isEmpty() ? std::optional<QString>(text) : std::nullopt);
+            captioned && !caption.isEmpty() ? std::optional<QString>(caption) : std::nullopt);
         m_previews->setCurrentWidget(m_image);
         break;
     }
-    case Preview::link:
-        m_link->setText(ClipboardViewModel::linkText(*item, detail ? std::optional<Clip>(detail->clip) : std::nullopt)
-                .value_or(item->preview));
-        m_previews->setCurrentWidget(m_link);
+    case Preview::link: {
+        const QString raw = ClipboardViewModel::linkText(*item, detail ? std::optional<Clip>(detail->clip) : std::nullopt)
+                                .value_or(item->preview);
+        const std::optional<QString> host = DetailPreviewText::linkHost(raw);
+        m_linkHost->setText(host.value_or(QString()));
+        m_linkHost->setVisible(host.has_value());
+        m_link->setText(DetailPreviewText::trimmed(raw));
+        m_linkBadge->setPixmap(linkBadge());
+        m_previews->setCurrentWidget(m_linkPage);
         break;
+    }
     case Preview::files: {
-        QStringList names;
+        QList<QUrl> urls;
         if (detail) {
-            if (const auto payload = detail->clip.structured(); payload && payload->fileNames) {
-                names = *payload->fileNames;
+            if (const auto payload = detail->clip.structured(); payload && payload->fileURLs) {
+                for (const QString& text : *payload->fileURLs) {
+                    const QUrl url(text, QUrl::StrictMode);
+                    if (url.isValid() && !url.isRelative()) {
+                        urls.append(url);
+                    }
+                }
             }
         }
-        if (names.isEmpty()) {
-            names << ClipTitle::title(*item);
-        }
-        m_filesIconShown = fileIcon(names.front(), m_env.platform().workspace);
-        m_filesIcon->setPixmap(m_filesIconShown.pixmap(QSize(32, 32), devicePixelRatioF()));
-        m_fileNames->setText(names.join(u'\n'));
+        const DetailPreviewText::Files shown = DetailPreviewText::files(urls, ClipTitle::title(*item), QDir::homePath());
+        m_filesIconShown = fileIcon(shown.name, m_env.platform().workspace);
+        m_filesIcon->setPixmap(m_filesIconShown.pixmap(QSize(56, 56), devicePixelRatioF()));
+        m_fileNames->setText(shown.name);
+        m_filePaths->setText(shown.paths.join(u'\n'));
+        m_filePaths->setVisible(!shown.paths.isEmpty());
+        m_filesMore->setText(shown.more.value_or(QString()));
+        m_filesMore->setVisible(shown.more.has_value());
         m_previews->setCurrentWidget(m_filesPage);
         break;
     }
@@ -262,6 +316,18 @@ void HistoryDetailView::refresh()
 
     m_trail->present(item->kind, rows);
     rebuildActions();
+}
+
+QString HistoryDetailView::symbolFor(HistoryAction action, bool pinned, bool canAutoPaste)
+{
+    switch (action) {
+    case HistoryAction::paste:
+        return canAutoPaste ? QStringLiteral("arrow.down.to.line") : QStringLiteral("doc.on.doc");
+    case HistoryAction::togglePin:
+        return pinned ? QStringLiteral("pin.slash") : QStringLiteral("pin");
+    default:
+        return symbol(action);
+    }
 }
 
 void HistoryDetailView::rebuildActions()
@@ -301,10 +367,7 @@ void HistoryDetailView::rebuildActions()
         tools->setSpacing(6 - 2 * SendButton::ringRoom);
         for (qsizetype i = 0; i < actions.size(); ++i) {
             const HistoryAction action = actions[i];
-            QString symbolName = symbol(action);
-            if (action == HistoryAction::paste) {
-                symbolName = m_model.canAutoPaste() ? QStringLiteral("arrow.down.to.line") : QStringLiteral("doc.on.doc");
-            }
+            const QString symbolName = symbolFor(action, pinned, m_model.canAutoPaste());
             const bool appIcon = action == HistoryAction::paste && targetIcon.has_value();
             auto* button = new SendButton(action, titles[i], appIcon ? *targetIcon : SymbolImage::icon(symbolName),
                 m_actions, appIcon ? SendButton::IconKind::application : SendButton::IconKind::symbol);
@@ -426,10 +489,54 @@ QString HistoryDetailView::headerAccessibleName() const { return m_headerLine->a
 
 QString HistoryDetailView::previewText() const
 {
+    QStringList shown;
     if (m_previews->currentWidget() == m_filesPage) {
-        return m_fileNames->text();
+        for (const KitLabel* label : { m_fileNames, m_filePaths, m_filesMore }) {
+            if (!label->isHidden() && !label->text().isEmpty()) {
+                shown << label->text();
+            }
+        }
+        return shown.join(u'\n');
     }
-    return m_previews->currentWidget() == m_link ? m_link->text() : m_text->text();
+    if (m_previews->currentWidget() == m_linkPage) {
+        for (const KitLabel* label : { m_linkHost, m_link }) {
+            if (!label->isHidden() && !label->text().isEmpty()) {
+                shown << label->text();
+            }
+        }
+        return shown.join(u'\n');
+    }
+    return m_text->text();
+}
+
+void HistoryDetailView::showInWell(bool well)
+{
+    // The exact text sits in a well of its own, 10 points in; the other texts on the pane.
+    m_textScroll->viewport()->setAutoFillBackground(well);
+    QPalette palette = m_textScroll->viewport()->palette();
+    palette.setColor(QPalette::Window, Theme::well().color(*this));
+    m_textScroll->viewport()->setPalette(palette);
+    m_text->setContentsMargins(well ? QMargins(10, 10, 10, 10) : QMargins());
+    m_textScroll->setAccessibleName(well ? QStringLiteral("Exact text") : QString());
+}
+
+QPixmap HistoryDetailView::linkBadge() const
+{
+    // The link symbol on a soft accent disc, 34 points across.
+    const qreal scale = devicePixelRatioF();
+    QPixmap badge(QSize(34, 34) * scale);
+    badge.setDevicePixelRatio(scale);
+    badge.fill(Qt::transparent);
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::accentSoft().color(*this));
+    painter.drawEllipse(QRectF(0, 0, 34, 34));
+    const QIcon link = SymbolImage::icon(QStringLiteral("link"));
+    if (!link.isNull()) {
+        link.paint(&painter, QRect(9, 9, 16, 16));
+    }
+    return badge;
 }
 
 bool HistoryDetailView::showsTextAsCode() const

@@ -6,6 +6,7 @@
 #include "model/SourceField.h"
 
 #include <QIcon>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
@@ -25,7 +26,7 @@ class ImagePreview;
 class KitLabel;
 class FieldSwitchRow;
 class ExactTextSwitch;
-class StatusPill;
+class ContextTag;
 
 // The detail pane beside the history list: where the selected item came from (with a context
 // tag and the switch between the preview and the exact text for an item copied with context),
@@ -70,6 +71,9 @@ public:
     QStringList actionTitles() const;
     const QList<SendButton*>& actionButtons() const { return m_actionButtons; }
     void clickAction(int index);
+    // The symbol of an action's button: the paste button's follows where the paste goes, the
+    // pin button's whether the item is pinned ("pin.slash" to unpin).
+    static QString symbolFor(HistoryAction action, bool pinned, bool canAutoPaste);
 
     void refresh();
 
@@ -77,6 +81,8 @@ private:
     static QString headerAccessibleName(const std::optional<QString>& source, const std::optional<QString>& document);
     void rebuildActions();
     void rebuildFields();
+    void showInWell(bool well);
+    QPixmap linkBadge() const;
 
     ClipboardViewModel& m_model;
     AppEnvironment& m_env;
@@ -87,17 +93,22 @@ private:
     QWidget* m_headerLine;
     KitLabel* m_title;
     KitLabel* m_document;
-    StatusPill* m_tag;
+    ContextTag* m_tag;
     int m_exactIndex = 0;
     ExactTextSwitch* m_exactSwitch;
     QStackedWidget* m_previews;
     QScrollArea* m_textScroll;
     KitLabel* m_text;
     ImagePreview* m_image;
+    QWidget* m_linkPage;
+    QLabel* m_linkBadge;
+    KitLabel* m_linkHost;
     KitLabel* m_link;
     QWidget* m_filesPage;
     QLabel* m_filesIcon;
     KitLabel* m_fileNames;
+    KitLabel* m_filePaths;
+    KitLabel* m_filesMore;
     QIcon m_filesIconShown;
     ClipTrail* m_trail;
     QScrollArea* m_fieldScroll;

@@ -6,10 +6,14 @@
 #include "model/ClipKind.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace plim {
 
@@ -91,7 +95,7 @@ void HistoryRowDelegate::paint(
     if (option.state.testFlag(QStyle::State_Selected)) {
         roundedFill(*painter, bounds, Theme::controlRadius, Theme::accentSoft().color(appearance));
     } else if (option.state.testFlag(QStyle::State_MouseOver)) {
-        roundedFill(*painter, bounds, Theme::controlRadius, Theme::fillSubtle().color(appearance));
+        roundedFill(*painter, bounds, Theme::controlRadius, Theme::hoverFill().color(appearance));
     }
 
     const QRect content = bounds.adjusted(8, 0, -8, 0);
@@ -103,7 +107,7 @@ void HistoryRowDelegate::paint(
     if (!application.isNull()) {
         painter->drawPixmap(iconSquare, application, QRectF(application.rect()));
     } else {
-        roundedFill(*painter, iconSquare, 4, Theme::lineFaint().color(appearance));
+        roundedFill(*painter, iconSquare, 4, Theme::faintFill().color(appearance));
         const QPixmap& kind = symbol(
             plim::symbol(ClipKind(index.data(kindRole).toInt())), 11, Theme::inkSecondary().color(appearance));
         if (!kind.isNull()) {
@@ -113,24 +117,26 @@ void HistoryRowDelegate::paint(
     }
 
     // The marks, laid out from the right edge.
+    const std::vector<Mark> laidOut = marks(content, index);
     int right = content.right() + 1;
-    const auto place = [&right](int width) {
-        const int left = right - width;
-        right = left - 6;
-        return left;
+    const auto markRect = [&](Mark::Kind kind) {
+        for (const Mark& mark : laidOut) {
+            if (mark.kind == kind) {
+                right = std::min(right, mark.rect.left() - 6);
+                return mark.rect;
+            }
+        }
+        return QRect();
     };
     const qlonglong copies = index.data(copyCountRole).toLongLong();
     if (copies >= 2) {
         painter->setFont(m_countFont);
-        const QString count = QStringLiteral("×%1").arg(copies);
-        const int width = QFontMetrics(painter->font()).horizontalAdvance(count);
         painter->setPen(Theme::inkSecondary().color(appearance));
-        painter->drawText(
-            QRect(place(width), content.top(), width, content.height()), Qt::AlignCenter, count);
+        painter->drawText(markRect(Mark::Kind::copyCount), Qt::AlignCenter, QStringLiteral("×%1").arg(copies));
     }
     if (index.data(pinnedRole).toBool()) {
         const QPixmap& pin = symbol(QStringLiteral("pin.fill"), 12, Theme::inkTertiary().color(appearance));
-        const QRect mark(place(12), middle - 6, 12, 12);
+        const QRect mark = markRect(Mark::Kind::pin);
         if (!pin.isNull()) {
             painter->drawPixmap(QRectF(mark), pin, QRectF(pin.rect()));
         } else {
@@ -141,10 +147,10 @@ void HistoryRowDelegate::paint(
     }
     const QVariant thumbnail = index.data(thumbnailRole);
     if (thumbnail.isValid()) {
-        const QRectF chip(place(26), middle - 9, 26, 18);
+        const QRectF chip(markRect(Mark::Kind::thumbnail));
         QPainterPath shape;
         shape.addRoundedRect(chip, 4, 4);
-        painter->fillPath(shape, Theme::lineFaint().color(appearance));
+        painter->fillPath(shape, Theme::faintFill().color(appearance));
         const QString path = thumbnail.toString();
         const auto image = m_thumbnails ? m_thumbnails->cachedImage(path, thumbnailPixelSize) : std::nullopt;
         if (image && !image->isNull()) {
@@ -164,7 +170,7 @@ void HistoryRowDelegate::paint(
     }
     if (index.data(contextRole).toBool()) {
         const QPixmap& tag = symbol(QStringLiteral("tag.fill"), 12, Theme::accent().color(appearance));
-        const QRect mark(place(12), middle - 6, 12, 12);
+        const QRect mark = markRect(Mark::Kind::context);
         if (!tag.isNull()) {
             painter->drawPixmap(QRectF(mark), tag, QRectF(tag.rect()));
         } else {
@@ -184,6 +190,74 @@ void HistoryRowDelegate::paint(
               .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, titleRect.width());
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);
     painter->restore();
+}
+
+std::vector<HistoryRowDelegate::Mark> HistoryRowDelegate::marks(const QRect& content, const QModelIndex& index) const
+{
+    std::vector<Mark> out;
+    const int middle = content.center().y();
+    int right = content.right() + 1;
+    const auto place = [&](Mark::Kind kind, int width, int height) {
+        const int left = right - width;
+        right = left - 6;
+        out.push_back(Mark { kind, QRect(left, middle - height / 2, width, height) });
+    };
+    const qlonglong copies = index.data(copyCountRole).toLongLong();
+    if (copies >= 2) {
+        const int width = QFontMetrics(m_countFont).horizontalAdvance(QStringLiteral("×%1").arg(copies));
+        out.push_back(Mark { Mark::Kind::copyCount, QRect(right - width, content.top(), width, content.height()) });
+        right -= width + 6;
+    }
+    if (index.data(pinnedRole).toBool()) {
+        place(Mark::Kind::pin, 12, 12);
+    }
+    if (index.data(thumbnailRole).isValid()) {
+        place(Mark::Kind::thumbnail, 26, 18);
+    }
+    if (index.data(contextRole).toBool()) {
+        place(Mark::Kind::context, 12, 12);
+    }
+    return out;
+}
+
+QString HistoryRowDelegate::markToolTip(const QRect& rowRect, const QModelIndex& index, const QPoint& position) const
+{
+    if (index.data(headingRole).toBool()) {
+        return {};
+    }
+    const QRect content = rowRect.adjusted(6, 0, -6, 0).adjusted(8, 0, -8, 0);
+    for (const Mark& mark : marks(content, index)) {
+        // The marks are small: the gap around each counts as the mark.
+        if (!mark.rect.adjusted(-3, -4, 3, 4).contains(position)) {
+            continue;
+        }
+        switch (mark.kind) {
+        case Mark::Kind::copyCount:
+            return QStringLiteral("Copied %1 times").arg(index.data(copyCountRole).toLongLong());
+        case Mark::Kind::pin:
+            return QStringLiteral("Pinned");
+        case Mark::Kind::context:
+            return QStringLiteral("Copied with context");
+        case Mark::Kind::thumbnail:
+            return {};
+        }
+    }
+    return {};
+}
+
+bool HistoryRowDelegate::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const QString tip = markToolTip(option.rect, index, event->pos());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
 }
 
 void HistoryRowDelegate::requestThumbnail(const QString& path) const

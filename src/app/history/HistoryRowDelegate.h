@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace plim {
 
@@ -17,8 +18,9 @@ class ThumbnailLoader;
 // Draws the history list: a section heading (11-point semibold secondary ink, 10 above and 4
 // below), or one 30-high row of a clip: the kind's symbol on a faint square, the title on one
 // line cut at the tail, then only the marks that apply — the context tag in the accent, the
-// picture chip (26 × 18, its thumbnail filling it), the pin, and the copy count (×3). The selected
-// row sits on the accent wash, a hovered one on a faint fill.
+// picture chip (26 × 18, its thumbnail filling it), the pin, and the copy count (×3), the pin and
+// the count with a tooltip each. The selected row sits on the accent wash, a hovered one on a
+// faint fill.
 //
 // Thumbnails come from the shared loader at 52 pixels: a cached one is drawn at once, another is
 // asked for once per list and the row redrawn when it arrives; one that cannot be read leaves
@@ -48,12 +50,27 @@ public:
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The help text of the mark at `position` in a row drawn in `rowRect`: "Pinned", "Copied 3
+    // times", "Copied with context"; empty elsewhere.
+    QString markToolTip(const QRect& rowRect, const QModelIndex& index, const QPoint& position) const;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
+
     // Starts every thumbnail afresh (a rebuilt list may hold other pictures).
     void forgetRequests() { m_requested.clear(); }
     // Where rows find their source application's icon; without it every row shows its kind.
     void setApplicationIcons(ApplicationIcons icons) { m_applicationIcons = std::move(icons); }
 
 private:
+    // One mark at the right end of a row and where it is drawn.
+    struct Mark {
+        enum class Kind { copyCount, pin, thumbnail, context };
+        Kind kind;
+        QRect rect;
+    };
+    // The row's marks from the right edge of its content: the count, the pin, the picture chip,
+    // the context tag, each that applies, 6 apart.
+    std::vector<Mark> marks(const QRect& content, const QModelIndex& index) const;
     void requestThumbnail(const QString& path) const;
     // The symbol drawn at `side` pixels (and the screen's scale), made once: looking icons up in
     // the theme for every row of every frame would cost a scroll its frames.

@@ -1,11 +1,15 @@
 #include "app/history/ImagePreview.h"
 
+#include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
 #include "app/foundation/ThumbnailLoader.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+
+#include <cmath>
 
 namespace plim {
 
@@ -13,7 +17,7 @@ ImagePreview::ImagePreview(ThumbnailLoader& loader, QWidget* parent)
     : QWidget(parent)
     , m_loader(loader)
 {
-    setAccessibleName(QStringLiteral("Picture"));
+    setAccessibleName(QStringLiteral("Image preview"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -115,26 +119,56 @@ void ImagePreview::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QRectF area = QRectF(rect());
+    QRectF box = QRectF(rect());
     if (m_caption) {
-        area.setBottom(area.bottom() - 22);
+        // Up to two lines under the box, 8 points below it, cut at the end.
+        const QFont font = ThemeFont { 12.5 }.font();
+        const QFontMetricsF metrics(font);
+        const double lines = metrics.horizontalAdvance(*m_caption) > width() ? 2 : 1;
+        const double captionHeight = std::ceil(metrics.lineSpacing() * lines);
+        box.setBottom(box.bottom() - captionHeight - 8);
         painter.setPen(Theme::inkSecondary().color(*this));
-        painter.setFont(Theme::detailMetaFont().font());
-        const QString line = fontMetrics().elidedText(*m_caption, Qt::ElideRight, width());
-        painter.drawText(QRectF(0, area.bottom() + 4, width(), 18), Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter.setFont(font);
+        const QRectF captionRect(0, box.bottom() + 8, width(), captionHeight);
+        QString shown = *m_caption;
+        if (lines > 1) {
+            // The second line ends in an ellipsis when the caption needs more than two.
+            const QString elided = metrics.elidedText(shown, Qt::ElideRight, 2 * width() - metrics.averageCharWidth() * 2);
+            shown = elided;
+        }
+        painter.drawText(captionRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
     }
-    QSizeF fitted = m_image ? QSizeF(m_image->size()).scaled(area.size(), Qt::KeepAspectRatio) : area.size();
-    if (m_image && fitted.width() > m_image->width() && fitted.height() > m_image->height()) {
-        fitted = m_image->size(); // never blown up past its own size
-    }
-    const QRectF frame(area.left(), area.top(), fitted.width(), fitted.height());
+    // The box takes all the room it is given: a well with a hairline edge, the picture fitted in
+    // it 4 points in, or while there is none the photo symbol.
     QPainterPath shape;
-    shape.addRoundedRect(frame, Theme::thumbnailRadius, Theme::thumbnailRadius);
-    painter.fillPath(shape, Theme::lineFaint().color(*this));
+    shape.addRoundedRect(box, Theme::controlRadius, Theme::controlRadius);
+    painter.fillPath(shape, Theme::well().color(*this));
+    painter.save();
+    painter.setClipPath(shape);
     if (m_image) {
-        painter.setClipPath(shape);
+        const QRectF inner = box.adjusted(4, 4, -4, -4);
+        QSizeF fitted = QSizeF(m_image->size()).scaled(inner.size(), Qt::KeepAspectRatio);
+        if (fitted.width() > m_image->width() && fitted.height() > m_image->height()) {
+            fitted = m_image->size(); // never blown up past its own size
+        }
+        const QRectF frame(inner.center().x() - fitted.width() / 2, inner.center().y() - fitted.height() / 2,
+            fitted.width(), fitted.height());
         painter.drawImage(frame, *m_image);
+    } else {
+        const QIcon photo = SymbolImage::icon(QStringLiteral("photo"));
+        if (!photo.isNull()) {
+            const QRectF symbol(box.center().x() - 13, box.center().y() - 13, 26, 26);
+            painter.setOpacity(0.6);
+            photo.paint(&painter, symbol.toRect());
+            painter.setOpacity(1);
+        }
     }
+    painter.restore();
+    QPainterPath edge;
+    edge.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), Theme::controlRadius - 0.5, Theme::controlRadius - 0.5);
+    painter.setPen(QPen(Theme::line().color(*this), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(edge);
 }
 
 } // namespace plim

@@ -34,7 +34,8 @@ SendButton::SendButton(HistoryAction action, const QString& title, const QIcon& 
     , m_icon(icon)
     , m_iconKind(iconKind)
 {
-    setText(title);
+    // "Text only" says on the button what its title says in full to the tooltip and the bus.
+    setText(action == HistoryAction::pasteTextOnly ? QStringLiteral("Text only") : title);
     setAccessibleName(title);
     const QString keys = shortcutText(shortcutKeys(action));
     setToolTip(keys.isEmpty() ? title : title + QStringLiteral("  ") + keys);
@@ -150,7 +151,7 @@ void SendButton::paintEvent(QPaintEvent*)
     const QRectF area = face();
     painter.fillPath(rounded(area, radius), faceFill());
     if (m_role == Role::labeled || m_role == Role::tool) {
-        painter.setPen(QPen(Theme::lineFaint().color(*this), 0.5));
+        painter.setPen(QPen(Theme::line().color(*this), 0.5));
         painter.drawPath(rounded(area.adjusted(0.25, 0.25, -0.25, -0.25), radius));
     }
 

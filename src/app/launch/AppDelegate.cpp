@@ -52,6 +52,8 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_hooks.makeControllers) {
         m_routes = m_hooks.makeControllers(*m_environment);
     }
+    // Checks for updates start once the controllers that show them are there, before the keys.
+    m_updates->start();
     // The router reaches the controllers weakly: once they are gone, a hot key does nothing.
     std::weak_ptr<HotkeyRoutes> routes = m_routes;
     m_environment->hotkeys().onHotkey = [this, routes](Hotkey hotkey, std::optional<Point> location) {
@@ -71,7 +73,6 @@ void AppDelegate::applicationDidFinishLaunching()
             m_hooks.showShortcutConflicts(conflicts);
         }
     }
-    m_updates->start();
 }
 
 void AppDelegate::showStorageFailureAlert(const QString& description)

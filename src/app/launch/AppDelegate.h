@@ -25,9 +25,10 @@ struct EffectsEnvironment;
 // reopening, and tears the services down at quit. When the history database cannot be opened it
 // tells the user in a critical alert and quits: the program's only fatal error.
 //
-// The controllers that later parts bring (comment mode, the menu bar with the capture
-// coordinator and history panel) are made by `makeControllers`, which answers the router's
-// targets; without it, or before it ran, a hot key does nothing. Nothing stands in for them.
+// The long-lived controllers (the menu bar with the capture coordinator, the history panel and
+// comment mode) are made by `makeControllers`, which answers the router's targets; without it,
+// or before it ran, a hot key does nothing. The launch then starts the update controller, and
+// only after that routes and registers the hot keys.
 //
 // Main thread only. The facilities and the effects environment must outlive the delegate.
 class AppDelegate final : public QObject {
@@ -76,8 +77,8 @@ public:
 
     AppEnvironment* environment() const { return m_environment.get(); }
     AccessibilitySwitches& switches() { return m_switches; }
-    // Made with the delegate and started once launching has finished; the menu bar and the
-    // settings window hold it.
+    // Made with the delegate and started as launching finishes, right after the controllers;
+    // the menu bar and the settings window hold it.
     UpdateController& updates() { return *m_updates; }
     bool hasControllers() const { return m_routes != nullptr; }
 

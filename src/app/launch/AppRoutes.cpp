@@ -120,17 +120,6 @@ AppRoutes::~AppRoutes()
     m_env.setPermissionGuide({});
 }
 
-void AppRoutes::openGuideAtFirstStart()
-{
-    AppSettings& settings = m_env.settings();
-    if (m_guide->isOpen()
-        || (settings.hasCompletedPermissionSetup() && m_env.permissions().accessibility() == PermissionStatus::granted)) {
-        return;
-    }
-    AppSettings* store = &settings;
-    m_guide->open(std::nullopt, [store](bool) { store->setHasCompletedPermissionSetup(true); });
-}
-
 void AppRoutes::connectUpdates(UpdateController& updates)
 {
     MenuBarCoordinator* menuBar = m_menuBar.get();

@@ -36,11 +36,6 @@ public:
     void resetAim() override { m_menuBar->resetAim(); }
     void openSettings(SettingsTab tab) override { m_menuBar->openSettings(tab); }
 
-    // Without Accessibility, or before the permission setup is complete, the guide leads the
-    // user through the permissions (unless the getting-started flow already opened it); its
-    // finish marks the setup complete.
-    void openGuideAtFirstStart();
-
     MenuBarCoordinator& menuBar() { return *m_menuBar; }
     PermissionGuideController& permissionGuide() { return *m_guide; }
     TourGettingStarted& tour() { return m_tour; }

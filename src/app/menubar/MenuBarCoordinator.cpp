@@ -20,7 +20,9 @@
 #include "platform/Screens.h"
 #include "platform/Scheduler.h"
 #include "app/settings/SettingsWindow.h"
+#include "model/CoordinateSpace.h"
 #include "platform/Log.h"
+#include "platform/Screens.h"
 #include "platform/Workspace.h"
 
 #include <QCursor>
@@ -103,6 +105,19 @@ MenuBarCoordinator::MenuBarCoordinator(AppEnvironment& env, FolderEvents& folder
     m_model.setCommentOpenCount(m_comments->controller().openCount());
     connect(&m_comments->controller(), &CommentorController::openCountChanged, this,
         [this](std::int64_t count) { m_model.setCommentOpenCount(count); }, Qt::QueuedConnection);
+    // The comments panel opens under the icon, like the popover.
+    m_comments->coordinator().setStatusFrame([weak]() -> std::optional<Rect> {
+        const auto self = weak.lock();
+        if (!self || !*self || !(*self)->m_hasStatusArea) {
+            return std::nullopt;
+        }
+        const QRect icon = (*self)->m_statusItem->geometry();
+        const std::vector<Screen> screens = (*self)->m_env.platform().screens.screens();
+        if (!icon.isValid() || icon.isEmpty() || screens.empty()) {
+            return std::nullopt;
+        }
+        return toScreenSpace(Rect::fromQRectF(QRectF(icon)), screens.front().frame.height());
+    });
 
     // The history panel is built and its list loaded one turn later, ready before its first use.
     env.platform().scheduler.main().post([weak] {
@@ -433,6 +448,7 @@ ClipboardPanelController& MenuBarCoordinator::clipboardPanel()
 {
     if (!m_clipboardPanel) {
         m_clipboardPanel = std::make_unique<ClipboardPanelController>(m_env);
+        m_clipboardPanel->viewModel().setIconProvider(m_icons.get());
     }
     return *m_clipboardPanel;
 }
@@ -509,11 +525,15 @@ void MenuBarCoordinator::statusItemClicked()
     openPopover();
 }
 
-void MenuBarCoordinator::startedAgain()
+bool MenuBarCoordinator::startedAgain()
 {
-    if (!m_hasStatusArea && !isPopoverOpen()) {
+    if (m_hasStatusArea) {
+        return false;
+    }
+    if (!isPopoverOpen()) {
         openPopover();
     }
+    return true;
 }
 
 void MenuBarCoordinator::openPopover()
@@ -564,11 +584,6 @@ void MenuBarCoordinator::showGettingStarted()
             }
         });
     }
-}
-
-void MenuBarCoordinator::tourReachedEnd()
-{
-    m_env.settings().setHasCompletedOnboarding(true);
 }
 
 void MenuBarCoordinator::setUpdates(MenuBarUpdates updates)

@@ -62,7 +62,8 @@ public:
         std::function<void(std::optional<Permission> focus, std::function<void(bool relaunching)> completion)>
             openPermissionGuide;
         std::function<void()> closePermissionGuide;
-        // Shows the tour window (made on first need); its end is reported through tourReachedEnd.
+        // Shows the tour window (made on first need). The tour itself records, on reaching its
+        // end, that the onboarding is complete.
         std::function<void()> showTour;
         std::function<void()> closeTour;
     };
@@ -118,12 +119,12 @@ public:
 
     // Left or right click on the icon: closes an open popover, else refreshes and opens it.
     void statusItemClicked();
-    // A second start of the program: opens the popover at the pointer where no icon shows.
-    void startedAgain();
+    // A second start of the program. Where no icon shows, it is the way to the menu: opens the
+    // popover at the pointer (unless it is open) and answers true. With an icon it answers false
+    // and leaves the start to the delegate's reopen, which toggles the history panel.
+    bool startedAgain();
     void showShortcutConflicts(const std::vector<HotkeyAction>& conflicts);
     void showGettingStarted();
-    // The tour reached its last page.
-    void tourReachedEnd();
     // The update controller's state and requests; call updatesChanged when its state changes.
     void setUpdates(MenuBarUpdates updates);
     void updatesChanged();

@@ -80,6 +80,8 @@ RecentRow::RecentRow(const ClipSummary& item, std::optional<QString> appName, Da
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(rowHeight));
     setToolTip(helpText(m_appName));
+    // What pressing does, read after the name and value (the tooltip says it to the eye).
+    setAccessibleDescription(QStringLiteral("Puts it back on the clipboard"));
     m_icon = new ClipIconView(thumbnails, icons, item.thumbnailPath, item.sourceBundle, symbol(item.kind), iconSide, this);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &PopoverControl::hoveringChanged, this, [this] { update(); });

@@ -39,7 +39,6 @@ PermissionGuideModel::~PermissionGuideModel()
     m_poll.cancel();
     m_hintTimer.cancel();
     m_dwell.cancel();
-    m_finishTimer.cancel();
 }
 
 template <typename T> void PermissionGuideModel::assign(T& field, const T& value)
@@ -204,19 +203,6 @@ void PermissionGuideModel::dwellElapsed()
         return;
     }
     enter(next);
-    if (std::holds_alternative<PermissionGuideFlow::Done>(next) && !m_asksFirstRunChoice && !m_needsRestart) {
-        m_finishTimer.cancel();
-        m_finishTimer = after(autoFinishDelay, &PermissionGuideModel::finishIfSettled);
-    }
-}
-
-void PermissionGuideModel::finishIfSettled()
-{
-    m_finishTimer = TaskHandle {};
-    // Applications to restart are worth reading before the guide goes: the user ends it then.
-    if (m_unreadable.isEmpty()) {
-        finish();
-    }
 }
 
 void PermissionGuideModel::refreshInstruction()
@@ -235,7 +221,7 @@ void PermissionGuideModel::refreshInstruction()
 void PermissionGuideModel::stop()
 {
     m_running = false;
-    for (TaskHandle* timer : { &m_poll, &m_hintTimer, &m_dwell, &m_finishTimer }) {
+    for (TaskHandle* timer : { &m_poll, &m_hintTimer, &m_dwell }) {
         timer->cancel();
         *timer = TaskHandle {};
     }

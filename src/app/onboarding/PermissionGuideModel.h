@@ -28,10 +28,9 @@ class PermissionGuideAccess;
 // On this desktop the Accessibility permission is the accessibility bus being enabled, a switch
 // of the whole session: the request that turns it on is the user's own press of the step's
 // "Turn On" button (request()), never a side effect of merely opening the guide. Entering a step
-// opens the desktop's settings page of it, as the hints point there. When a grant made while the
-// guide shows settles the last step and there is nothing left to ask (no first-run question, no
-// restart, no application to restart), the finish page shows for autoFinishDelay and the guide
-// then ends by itself, as if its button had been pressed.
+// opens the desktop's settings page of it, as the hints point there. When a grant settles the
+// last step the finish page shows until the user ends the guide on it ("Done" or "Continue to
+// tour"), or answers its first-run question.
 //
 // Published values: every setter emits changed() when the value differs; a view redraws on it.
 //
@@ -54,8 +53,6 @@ public:
     using ResetEntry = std::function<void(std::function<void(ResetResult)> done)>;
 
     static constexpr double resetTimeout = 5;
-    // How long "You're all set!" shows before a guide that has nothing left to ask ends by itself.
-    static constexpr double autoFinishDelay = 1.5;
     static constexpr double minimumHintDelay = 0.05;
 
     static inline const QString resetDoneMessage
@@ -147,7 +144,6 @@ private:
     void enter(const State& state);
     void updateDwell();
     void dwellElapsed();
-    void finishIfSettled();
     void scanApplications();
     void resetFinished(std::uint64_t generation, const std::optional<ResetResult>& result);
     PermissionSet currentlyMissing();
@@ -182,7 +178,6 @@ private:
     TaskHandle m_poll;
     TaskHandle m_hintTimer;
     TaskHandle m_dwell;
-    TaskHandle m_finishTimer;
     bool m_screenRecordingWasOn = false;
     std::shared_ptr<PermissionGuideModel*> m_self;
 };

@@ -181,8 +181,18 @@ app pid=100 name="Editor" bundle="org.example.Editor" #editor
 
     TEST(CommentExcerptTest, WhiteSpaceCollapsesAndLongTextIsCut)
     {
-        EXPECT_EQ(CommentPickReader::excerpt(QStringLiteral(" a \n\t b ")), QStringLiteral(" a b "));
-        EXPECT_FALSE(CommentPickReader::excerpt(QStringLiteral(" \n ")));
+        const std::vector<std::pair<QString, std::optional<QString>>> cases = {
+            { QStringLiteral(" a \n\t b "), QStringLiteral(" a b ") },
+            { QStringLiteral(" \n "), std::nullopt },
+            // White space beyond ASCII: no-break, ideographic and line separators, NEL.
+            { QStringLiteral("a\u00A0\u00A0b"), QStringLiteral("a b") },
+            { QStringLiteral("Total\u3000\u2028 12"), QStringLiteral("Total 12") },
+            { QStringLiteral("one\u0085two\u2029three"), QStringLiteral("one two three") },
+            { QStringLiteral("\u2003"), std::nullopt },
+        };
+        for (const auto& [text, expected] : cases) {
+            EXPECT_EQ(CommentPickReader::excerpt(text), expected) << text.toStdString();
+        }
         const auto cut = CommentPickReader::excerpt(QString(250, u'x'));
         ASSERT_TRUE(cut);
         EXPECT_EQ(cut->size(), 200);

@@ -3,11 +3,13 @@
 #include "app/commenting/CommentStatusToggle.h"
 #include "app/commenting/CommentThumbnailCache.h"
 #include "app/commenting/ElidedLabel.h"
+#include "app/commenting/ExportStartFolder.h"
 #include "app/commenting/HeaderButton.h"
 #include "app/commenting/PastSessionRow.h"
 #include "app/commenting/RowIcon.h"
 #include "app/commenting/CommentsPanelModel.h"
 #include "app/commenting/CommentsPanelView.h"
+#include "app/commenting/CommentsCoordinator.h"
 #include "app/commenting/CommentorController.h"
 #include "app/commenting/SessionBarModel.h"
 #include "app/kit/KitTestSupport.h"
@@ -345,9 +347,16 @@ namespace {
         (*std::exchange(pendingChoice, std::nullopt))(std::nullopt);
         EXPECT_EQ(notes.size(), said);
 
-        // Somewhere it cannot write.
-        bar.finishExport(QStringLiteral("/proc/plim-nowhere/out.md"));
-        EXPECT_EQ(notes.back(), QStringLiteral("Couldn't export the comments"));
+        // Somewhere it cannot write, or a name without its folder: never the working folder.
+        for (const QString& file : { QStringLiteral("/proc/plim-nowhere/out.md"), QStringLiteral("out.md"),
+                 QStringLiteral("home/Desktop/out.md") }) {
+            notes.clear();
+            bar.finishExport(file);
+            ASSERT_FALSE(notes.empty()) << file.toStdString();
+            EXPECT_EQ(notes.back(), QStringLiteral("Couldn't export the comments")) << file.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("out.md")));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("home")));
 
         // The panel: a folder, with the setting as it was when the chooser opened.
         const QString into = temp.path() + QStringLiteral("/exports");
@@ -359,6 +368,65 @@ namespace {
         EXPECT_FALSE(panel.isPresentingDialog());
         EXPECT_EQ(notes.back(), QStringLiteral("Exported 2 comments"));
         EXPECT_TRUE(QFileInfo(into + QStringLiteral("/Design review 2/comments.md")).isFile());
+    }
+
+    // The comments panel stands under the status-area icon, or above it for a tray along the
+    // bottom, on the icon's screen and inside its visible frame. Screen space: y up.
+    TEST(CommentsPanelPlacementTest, UnderTheIconOnItsScreen)
+    {
+        const Screen first { Rect { 0, 0, 1920, 1080 }, Rect { 0, 0, 1920, 1052 }, 1, 1 };
+        const Screen bottomPanel { Rect { 0, 0, 1920, 1080 }, Rect { 0, 28, 1920, 1052 }, 1, 1 };
+        const Screen second { Rect { 1920, 0, 1280, 1024 }, Rect { 1920, 0, 1280, 1000 }, 1, 2 };
+        const Size panel { 360, 480 };
+        struct Case {
+            const char* name;
+            std::optional<Rect> status;
+            std::vector<Screen> screens;
+            Size size;
+            std::optional<Rect> expected;
+        };
+        const std::vector<Case> cases = {
+            { "no screen", Rect { 10, 10, 24, 24 }, {}, panel, std::nullopt },
+            { "no icon: top right", std::nullopt, { first }, panel, Rect { 1548, 564, 360, 480 } },
+            { "icon at the top right", Rect { 1800, 1056, 24, 24 }, { first }, panel, Rect { 1464, 564, 360, 480 } },
+            { "icon near the left edge", Rect { 4, 1056, 24, 24 }, { first }, panel, Rect { 8, 564, 360, 480 } },
+            { "icon in a bottom panel", Rect { 1800, 2, 24, 24 }, { bottomPanel }, panel, Rect { 1464, 36, 360, 480 } },
+            { "icon on the second screen", Rect { 3100, 1002, 24, 24 }, { first, second }, panel,
+                Rect { 2764, 512, 360, 480 } },
+            { "wider than the screen: the right margin wins", Rect { 1800, 1056, 24, 24 }, { first },
+                Size { 2000, 480 }, Rect { -88, 564, 2000, 480 } },
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(CommentsCoordinator::panelFrame(c.status, c.screens, c.size), c.expected) << c.name;
+        }
+    }
+
+    // The save dialog opens in a folder that exists, named by its whole path; nothing is made for it.
+    TEST(ExportStartFolderTest, ADesktopThatExistsElseHome)
+    {
+        QTemporaryDir temp;
+        const QString home = temp.path() + QStringLiteral("/home");
+        const QString desktop = temp.path() + QStringLiteral("/home/Schreibtisch");
+        const QString system = temp.path() + QStringLiteral("/home/Desktop");
+        ASSERT_TRUE(QDir().mkpath(desktop));
+        struct Case {
+            const char* name;
+            std::optional<QString> xdg;
+            QString system;
+            QString expected;
+        };
+        const std::vector<Case> cases = {
+            { "the desktop folder of the environment", desktop, system, desktop },
+            { "one of the folder settings", std::nullopt, desktop, desktop },
+            { "a desktop folder never made", system, system, home },
+            { "a relative desktop folder", QStringLiteral("home/Schreibtisch"), QString(), home },
+            { "none at all", std::nullopt, QString(), home },
+            { "a trailing slash", desktop + QLatin1Char('/'), QString(), desktop },
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(exportStartFolder(c.xdg, c.system, home), c.expected) << c.name;
+        }
+        EXPECT_FALSE(QFileInfo::exists(system));
     }
 
     TEST_F(CommentsModelsTest, PanelRowsTickDeleteAfterAskingAndReopenPastSessions)

@@ -463,7 +463,8 @@ namespace {
         ASSERT_EQ(view.pastRows().size(), 1u);
         PastSessionRow& past = *view.pastRows()[0];
         EXPECT_EQ(past.accessibleName(), QStringLiteral("A title long enough that it cannot fit beside the badge and the five buttons"));
-        EXPECT_EQ(past.accessibleDescription(), QStringLiteral("0 open of 0, ") + past.shownDate());
+        EXPECT_EQ(past.accessibleDescription(),
+            QStringLiteral("0 open of 0, ") + past.shownDate() + QStringLiteral(". Opens this session again"));
         EXPECT_EQ(past.height(), 34);
         // Under the pointer the date gives way to the accent arrow and the card gets an accent edge.
         const QColor accent = Theme::accent().color(Appearance::light);

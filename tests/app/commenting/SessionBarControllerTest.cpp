@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 
 namespace plim::test {
@@ -101,6 +103,32 @@ namespace {
         open(QStringLiteral("Next"));
         EXPECT_EQ(controller().frame().minX(), first.minX() + 100);
         EXPECT_EQ(controller().frame().minY(), first.minY() + 50);
+    }
+
+    // The pointer is read top-down and the screens are bottom-up: the bar first shows on the
+    // screen the pointer is really on.
+    TEST_F(SessionBarControllerTest, FirstShownOnTheScreenUnderThePointer)
+    {
+        const Screen above { Rect { 0, 900, 1440, 900 }, Rect { 0, 900, 1440, 870 }, 1, 2 };
+        platform.screens().setScreens({ wide, above });
+        struct Case {
+            const char* name;
+            Point pointer; // top-down, from the top-left of the first screen
+            const Screen& expected;
+        };
+        const std::vector<Case> cases = {
+            { "near the top of the first screen", Point { 300, 100 }, wide },
+            { "on the screen above it", Point { 300, -500 }, above },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            platform.eventSystem().setPointerLocation(c.pointer);
+            open(QStringLiteral("Review"));
+            const Rect shown = controller().frame();
+            EXPECT_TRUE(c.expected.visibleFrame.contains(Point { shown.midX(), shown.midY() }))
+                << shown.minX() << "," << shown.minY();
+            end();
+        }
     }
 
     TEST_F(SessionBarControllerTest, StoredPlacesThatAreNotOnAScreenArePutBack)

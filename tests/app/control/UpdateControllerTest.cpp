@@ -62,6 +62,11 @@ TEST(UpdateControllerTest, StartsTheUpdaterOnlyWithAnAcceptableFeed)
         { "https://updates.example.org/feed.json", State::idle() },
         { "  http://localhost:8000/feed.json\t", State::idle() },
         { "http://updates.example.org/feed.json", State::notConfigured() },
+        // The scheme as written: upper case is no https, and no other scheme reaches the loopback.
+        { "HTTPS://updates.example.org/feed.json", State::notConfigured() },
+        { "Https://updates.example.org/feed.json", State::notConfigured() },
+        { "HTTP://localhost:8000/feed.json", State::notConfigured() },
+        { "ftp://localhost/feed.json", State::notConfigured() },
         { "", State::notConfigured() },
     };
     for (const Case& c : cases) {
@@ -97,6 +102,11 @@ TEST(UpdateControllerTest, ChecksAtLaunchAndEverySixHoursWhileTheUpdaterChecksOn
         EXPECT_EQ(f.updater.backgroundChecks(), 2 * atLaunch);
         f.scheduler.advance(2 * UpdateController::checkInterval);
         EXPECT_EQ(f.updater.backgroundChecks(), 4 * atLaunch);
+        // Turned the other way later: the next turn of the schedule follows the setting now.
+        f.updater.setAutomaticallyChecks(!automaticChecks);
+        f.scheduler.advance(UpdateController::checkInterval);
+        EXPECT_EQ(f.updater.backgroundChecks(), 4 * atLaunch + (automaticChecks ? 0 : 1))
+            << (automaticChecks ? "turned off" : "turned on");
     }
 }
 

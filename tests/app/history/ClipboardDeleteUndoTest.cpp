@@ -50,6 +50,20 @@ TEST_F(ClipboardDeleteUndoTest, DeletingSelectsTheNextItemOrElseThePreviousOne)
     EXPECT_EQ(model->neighbourID(12345), std::nullopt);
 }
 
+// Delete All asks about the results: an item hidden while its delete can be undone still counts.
+TEST_F(ClipboardDeleteUndoTest, DeleteAllAsksWhileTheOnlyRowIsHiddenByAnUndo)
+{
+    const auto only = add(QStringLiteral("only"), now.addingSeconds(-5));
+    model->prepare(std::nullopt);
+    settle();
+    model->setSelectedID(only);
+    model->perform(HistoryAction::delete_);
+    ASSERT_TRUE(model->orderedIDs().isEmpty());
+    ASSERT_FALSE(model->results().isEmpty());
+    model->perform(HistoryAction::deleteAll);
+    EXPECT_TRUE(model->isConfirmingDeleteAll());
+}
+
 TEST_F(ClipboardDeleteUndoTest, UndoWithinSixSecondsRestoresAndSelectsTheItem)
 {
     addThree();

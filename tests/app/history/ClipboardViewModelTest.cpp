@@ -1,9 +1,12 @@
 #include "HistoryWindowFixture.h"
 
+#include "app/foundation/AppIconProvider.h"
+#include "app/foundation/DesktopApplicationDirectory.h"
 #include "storage/DatabaseConnection.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
 
 namespace plim::test {
 namespace {
@@ -76,7 +79,7 @@ struct LimitCase {
 
 class ClipboardViewModelLimitTest : public ::testing::TestWithParam<LimitCase>, public HistoryWindowFixture { };
 
-TEST_P(ClipboardViewModelLimitTest, ListsAtMost200AndClaimsMoreOnlyWhenThereAre)
+TEST_P(ClipboardViewModelLimitTest, ListsAtMost200AndAFullListCountsAsCut)
 {
     const LimitCase& c = GetParam();
     addNotes(c.textClips);
@@ -94,7 +97,8 @@ TEST_P(ClipboardViewModelLimitTest, ListsAtMost200AndClaimsMoreOnlyWhenThereAre)
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, ClipboardViewModelLimitTest,
-    ::testing::Values(LimitCase { "AllExactly200", HistoryFilter::all, 200, 0, 200, false, "200 items" },
+    ::testing::Values(LimitCase { "AllExactly200", HistoryFilter::all, 200, 0, 200, true, "200+ items" },
+        LimitCase { "All199", HistoryFilter::all, 199, 0, 199, false, "199 items" },
         LimitCase { "All201", HistoryFilter::all, 201, 0, 200, true, "200+ items" },
         LimitCase { "TextNarrowedPast200", HistoryFilter::text, 250, 3, 200, true, "200+ items" },
         LimitCase { "LinksAmongText", HistoryFilter::links, 20, 3, 3, false, "3 items" },
@@ -119,6 +123,54 @@ TEST_F(ClipboardViewModelTest, AFailedSearchIsLoggedAndShownAsAFailureNotAnEmpty
     advance(0.1);
     EXPECT_FALSE(model->searchFailed());
     EXPECT_EQ(model->orderedIDs().size(), 1);
+}
+
+// Each outcome looks up ahead the icons of the first 60 results' applications, each once, and
+// none the cache already answered.
+TEST_F(ClipboardViewModelTest, IconsOfTheFirstResultsAreLookedUpAhead)
+{
+    const auto summary = [](std::optional<QString> bundle) {
+        ClipSummary item;
+        item.sourceBundle = std::move(bundle);
+        return item;
+    };
+    QList<ClipSummary> many;
+    for (int i = 0; i < 70; ++i) {
+        many.append(summary(QStringLiteral("app.%1").arg(i)));
+    }
+    struct Case {
+        const char* name;
+        QList<ClipSummary> results;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        { "each once, in order", { summary(QStringLiteral("b")), summary(QStringLiteral("a")), summary(QStringLiteral("b")) },
+            { QStringLiteral("b"), QStringLiteral("a") } },
+        { "none without a source", { summary(std::nullopt), summary(QString()), summary(QStringLiteral("c")) },
+            { QStringLiteral("c") } },
+        { "the first 60 only", many, [&] {
+             QStringList first;
+             for (int i = 0; i < 60; ++i) {
+                 first << QStringLiteral("app.%1").arg(i);
+             }
+             return first;
+         }() },
+    };
+    DesktopApplicationDirectory applications(QStringList {});
+    AppIconProvider icons(applications, fixture.sim->scheduler());
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClipboardViewModel::iconsToPrefetch(c.results, icons), c.expected) << c.name;
+    }
+
+    // Through a search: the editor's icon is asked for once, then known.
+    add(QStringLiteral("from the editor"), now.addingSeconds(-5));
+    model->setIconProvider(&icons);
+    model->prepare(std::nullopt);
+    settle();
+    advance(0.1);
+    EXPECT_TRUE(icons.isCached(StartupFixture::editorBundle));
+    EXPECT_TRUE(ClipboardViewModel::iconsToPrefetch(model->results(), icons).isEmpty());
+    model->setIconProvider(nullptr);
 }
 
 TEST_F(ClipboardViewModelTest, AShowClearsQueryAndFilterAndSelectsTheNewestCopy)

@@ -1,6 +1,9 @@
 #include "HistoryWindowFixture.h"
 
+#include "app/history/ClipboardPanel.h"
 #include "app/history/ClipboardView.h"
+#include "app/history/ConfirmChoiceButton.h"
+#include "app/history/DashedRule.h"
 #include "app/history/DeleteAllButton.h"
 #include "app/history/DeleteAllConfirmView.h"
 #include "app/history/FilterButton.h"
@@ -11,15 +14,24 @@
 #include "app/history/HistoryListView.h"
 #include "app/history/HistoryRowDelegate.h"
 #include "app/history/KeyHint.h"
+#include "app/history/OverlayFade.h"
 #include "app/kit/PaperButton.h"
 #include "app/kit/PaperCard.h"
+#include "app/foundation/Theme.h"
 #include "storage/DatabaseConnection.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QLineEdit>
 #include <QMouseEvent>
+
+#include <functional>
+#include <vector>
 
 namespace plim::test {
 namespace {
@@ -128,6 +140,66 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RowChipTest,
         ChipCase { "TextWithThumbnail", ClipKind::text, true, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The faint fills by what they are for: a hovered row or menu row on the 7 % hover fill, the
+// symbol's square behind a row's icon on the 8 % faint fill, the dashed rule in the 12 % hairline.
+// Read as the alpha a light window's pixel gets where nothing else is drawn.
+TEST(HistoryFillsTest, EachFaintFillIsItsOwnToken)
+{
+    const auto alphaOf = [](const ThemeColor& token) { return qRound(token.color(Appearance::light).alphaF() * 255); };
+    const auto drawn = [](QWidget& widget, const std::function<void(QPainter&)>& paint, QPoint at) {
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(painter);
+        painter.end();
+        return qAlpha(image.pixel(at));
+    };
+    QListWidget list;
+    HistoryRowDelegate delegate(nullptr, &list);
+    list.resize(320, HistoryRowDelegate::rowHeight);
+    QStandardItemModel rows;
+    auto* item = new QStandardItem(QStringLiteral("words"));
+    item->setData(int(ClipKind::text), HistoryRowDelegate::kindRole);
+    rows.appendRow(item);
+    const auto row = [&](bool hovered) {
+        return [&, hovered](QPainter& painter) {
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, 320, HistoryRowDelegate::rowHeight);
+            option.palette = list.palette();
+            option.state = hovered ? QStyle::State_MouseOver : QStyle::State_None;
+            delegate.paint(&painter, option, rows.index(0, 0));
+        };
+    };
+    FilterMenuRow menuRow(HistoryFilter::images);
+    menuRow.resize(160, 28);
+    menuRow.setState(false, true);
+    DashedRule rule;
+    rule.resize(40, 1);
+    ClipboardPanel panel(new QWidget);
+    struct Case {
+        const char* name;
+        QWidget& widget;
+        std::function<void(QPainter&)> paint;
+        QPoint at;
+        int alpha;
+    };
+    const std::vector<Case> cases = {
+        { "a hovered history row", list, row(true), QPoint(200, 15), alphaOf(Theme::hoverFill()) },
+        { "the square behind a row's symbol", list, row(false), QPoint(6 + 8 + 9, 7), alphaOf(Theme::faintFill()) },
+        { "the highlighted menu row", menuRow, [&](QPainter& painter) { menuRow.render(&painter, QPoint(), QRegion(), {}); }, QPoint(100, 3),
+            alphaOf(Theme::hoverFill()) },
+        { "the dashed rule's dash", rule, [&](QPainter& painter) { rule.render(&painter, QPoint(), QRegion(), {}); }, QPoint(1, 0),
+            alphaOf(Theme::line()) },
+        { "the history panel's background", panel,
+            [&](QPainter& painter) { panel.render(&painter, QPoint(), QRegion(), {}); },
+            QPoint(380, 240), alphaOf(Theme::panelFill()) },
+    };
+    ASSERT_NE(alphaOf(Theme::hoverFill()), alphaOf(Theme::faintFill()));
+    for (const Case& c : cases) {
+        EXPECT_NEAR(drawn(c.widget, c.paint, c.at), c.alpha, 1) << c.name;
+    }
+}
+
 TEST_F(ClipboardViewTest, RowsCarryTheirMarksAndReadAsTheirTitles)
 {
     const auto plain = add(QStringLiteral("plain words"), now.addingSeconds(-300));
@@ -149,6 +221,21 @@ TEST_F(ClipboardViewTest, RowsCarryTheirMarksAndReadAsTheirTitles)
     EXPECT_EQ(markedRow->data(HistoryRowDelegate::copyCountRole).toLongLong(), 3);
     EXPECT_EQ(markedRow->data(Qt::AccessibleTextRole).toString(),
         QStringLiteral("quoted words, copied with context, pinned, copied 3 times"));
+    // Pointed at from the right end leftwards, the marks name themselves: the count, the pin, the tag.
+    auto* delegate = qobject_cast<HistoryRowDelegate*>(view->list()->itemDelegate());
+    ASSERT_TRUE(delegate);
+    const QRect rowRect(0, 0, 320, HistoryRowDelegate::rowHeight);
+    const QModelIndex markedIndex = view->list()->indexFromItem(markedRow);
+    QStringList tips;
+    for (int x = rowRect.right(); x > rowRect.left(); --x) {
+        const QString tip = delegate->markToolTip(rowRect, markedIndex, QPoint(x, rowRect.center().y()));
+        if (!tip.isEmpty() && (tips.isEmpty() || tips.back() != tip)) {
+            tips << tip;
+        }
+    }
+    EXPECT_EQ(tips, (QStringList { QStringLiteral("Copied 3 times"), QStringLiteral("Pinned"),
+                        QStringLiteral("Copied with context") }));
+    EXPECT_EQ(delegate->markToolTip(rowRect, view->list()->indexFromItem(plainRow), QPoint(300, 15)), QString());
     // Headings are not rows: they cannot be selected and carry no id.
     QListWidgetItem* heading = view->list()->item(0);
     EXPECT_TRUE(heading->data(HistoryRowDelegate::headingRole).toBool());
@@ -244,8 +331,46 @@ TEST_F(ClipboardViewTest, TheFilterMenuChecksTheFilterInForceAndHighlightsWhereR
 
     rows[1]->click();
     EXPECT_FALSE(model->isFilterMenuPresented());
+    // The menu fades out over 0.18 s, taking no clicks meanwhile.
+    EXPECT_TRUE(view->filterMenu()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    advance(0.2);
     EXPECT_FALSE(view->filterMenu()->isVisibleTo(view.get()));
     EXPECT_EQ(model->filter(), HistoryFilter::context);
+}
+
+// The overlays fade: the filter menu always (a fade moves nothing), the delete-all question only
+// when the desktop does not ask for less motion; then it comes and goes at once.
+TEST_F(ClipboardViewTest, TheOverlaysFadeInAndOut)
+{
+    add(QStringLiteral("words"), now.addingSeconds(-5));
+    open();
+    struct Case {
+        const char* name;
+        bool reduceMotion;
+        bool confirmationFades;
+    };
+    for (const Case& c : { Case { "motion welcome", false, true }, Case { "less motion", true, false } }) {
+        SCOPED_TRACE(c.name);
+        fixture.sim->workspace().setReduceMotion(c.reduceMotion);
+        model->toggleFilterMenu();
+        ASSERT_TRUE(view->filterMenu()->isVisibleTo(view.get()));
+        EXPECT_LT(view->filterMenuFade().opacity(), 1);
+        advance(0.2);
+        EXPECT_DOUBLE_EQ(view->filterMenuFade().opacity(), 1);
+        model->setFilterMenuPresented(false);
+        advance(0.05);
+        EXPECT_TRUE(view->filterMenu()->isVisibleTo(view.get())) << "the menu went without a fade";
+        advance(0.2);
+        EXPECT_FALSE(view->filterMenu()->isVisibleTo(view.get()));
+
+        view->footer()->deleteAllButton()->click();
+        ASSERT_TRUE(view->confirmation()->isVisibleTo(view.get()));
+        model->setConfirmingDeleteAll(false);
+        EXPECT_EQ(view->confirmation()->isVisibleTo(view.get()), c.confirmationFades);
+        advance(0.2);
+        EXPECT_FALSE(view->confirmation()->isVisibleTo(view.get()));
+    }
+    fixture.sim->workspace().setReduceMotion(false);
 }
 
 TEST_F(ClipboardViewTest, AClickOutsideTheFilterMenuClosesItWithoutChoosing)
@@ -276,8 +401,19 @@ TEST_F(ClipboardViewTest, TheDeleteAllQuestionCountsWhatGoesAndTheBackdropCancel
     EXPECT_TRUE(view->confirmation()->message().startsWith(QStringLiteral("Removes 2 items,")))
         << view->confirmation()->message().toStdString();
     EXPECT_EQ(view->confirmation()->ringedIndex(), 0);
+    EXPECT_TRUE(view->confirmation()->cancelButton()->isRinged());
     model->moveFocus(1);
     EXPECT_EQ(view->confirmation()->ringedIndex(), 1);
+    EXPECT_TRUE(view->confirmation()->deleteButton()->isRinged());
+    EXPECT_FALSE(view->confirmation()->cancelButton()->isRinged());
+    // "Delete All" is white on red; "Cancel" ink on the faint fill.
+    const ConfirmChoiceButton* remove = view->confirmation()->deleteButton();
+    const ConfirmChoiceButton* cancel = view->confirmation()->cancelButton();
+    EXPECT_EQ(remove->faceFill(), Theme::danger().color(*remove));
+    EXPECT_EQ(remove->titleColor(), QColor(Qt::white));
+    EXPECT_EQ(cancel->faceFill(), Theme::faintFill().color(*cancel));
+    EXPECT_EQ(cancel->titleColor(), Theme::ink().color(*cancel));
+    EXPECT_EQ(remove->sizeHint().height(), 28);
 
     // A click on the card does nothing; one on the dimmed area cancels.
     const QRect card = view->confirmation()->card()->geometry();

@@ -4,6 +4,8 @@
 #include "app/foundation/Theme.h"
 #include "app/foundation/ThumbnailLoader.h"
 #include "app/history/ClipboardView.h"
+#include "app/history/ContextTag.h"
+#include "app/history/DetailPreviewText.h"
 #include "app/history/ExactTextSwitch.h"
 #include "app/history/FieldSwitchRow.h"
 #include "app/history/FileIcon.h"
@@ -24,6 +26,9 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QPixmap>
+
+#include <tuple>
+#include <vector>
 
 namespace plim::test {
 namespace {
@@ -215,6 +220,12 @@ TEST_F(HistoryDetailViewTest, AnItemWithContextSwitchesToItsExactTextOnceItsDeta
     // Still loading: a quotation of what the list knows, and the switch not yet usable.
     EXPECT_EQ(pane().preview(), Preview::quote);
     EXPECT_TRUE(pane().hasContextTag());
+    // The accent tag: 16 high, read as what it means.
+    const ContextTag* tag = pane().findChild<ContextTag*>();
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->sizeHint().height(), 16);
+    EXPECT_EQ(tag->accessibleName(), QStringLiteral("Copied with context"));
+    EXPECT_EQ(tag->font().capitalization(), QFont::AllUppercase);
     EXPECT_FALSE(pane().exactTextSwitchEnabled());
     settle();
     EXPECT_TRUE(pane().exactTextSwitchEnabled());
@@ -330,7 +341,8 @@ TEST_F(HistoryDetailViewTest, AFilesIconIsTheDesktopsIconOfItsType)
     env->repository().insert(clip);
     open();
     ASSERT_EQ(pane().preview(), Preview::files);
-    EXPECT_EQ(pane().previewText(), QStringLiteral("report.pdf\nREADME"));
+    // The first file's name, then each file's path.
+    EXPECT_EQ(pane().previewText(), QStringLiteral("report.pdf\n/tmp/report.pdf\n/tmp/README"));
     EXPECT_EQ(pane().filesIcon().cacheKey(), pdf.cacheKey());
 }
 
@@ -379,6 +391,84 @@ TEST_F(HistoryDetailViewTest, TheHeaderShowsTheSourceApplicationsIcon)
 namespace plim::test {
 namespace {
 
+// What the previews say: quotes trimmed inside their marks with the ellipsis outside, "Empty
+// text" for white space, a link's host without "www.", files' paths from the home folder as "~"
+// and what lies past six as "+N more".
+TEST(DetailPreviewTextTest, QuotesTextsLinksAndFiles)
+{
+    using namespace DetailPreviewText;
+    EXPECT_EQ(quote(QStringLiteral("  word \n"), true), QStringLiteral("\u201Cword\u201D \u2026"));
+    EXPECT_EQ(quote(QString(), false), QStringLiteral("\u201C\u201D"));
+
+    const std::vector<std::tuple<QString, bool, Plain>> texts = {
+        { QStringLiteral(" \n\t "), true, Plain { QStringLiteral("Empty text"), true } },
+        { QStringLiteral("\n  a line \n"), false, Plain { QStringLiteral("a line"), false } },
+        { QStringLiteral("cut"), true, Plain { QStringLiteral("cut \u2026"), false } },
+    };
+    for (const auto& [text, truncated, expected] : texts) {
+        EXPECT_EQ(plain(text, truncated), expected) << text.toStdString();
+    }
+
+    const std::vector<std::pair<QString, std::optional<QString>>> links = {
+        { QStringLiteral(" https://www.example.org/page "), QStringLiteral("example.org") },
+        { QStringLiteral("https://docs.example.org"), QStringLiteral("docs.example.org") },
+        { QStringLiteral("not a link at all"), std::nullopt },
+        { QStringLiteral("mailto:someone@example.org"), std::nullopt },
+    };
+    for (const auto& [raw, host] : links) {
+        EXPECT_EQ(linkHost(raw), host) << raw.toStdString();
+    }
+
+    const QString home = QStringLiteral("/home/ann");
+    const auto urls = [](int count) {
+        QList<QUrl> out;
+        for (int i = 1; i <= count; ++i) {
+            out << QUrl::fromLocalFile(QStringLiteral("/home/ann/f%1.txt").arg(i));
+        }
+        return out;
+    };
+    struct FilesCase {
+        int count;
+        qsizetype lines;
+        std::optional<QString> more;
+    };
+    for (const FilesCase& c : { FilesCase { 8, 6, QStringLiteral("+2 more") }, FilesCase { 7, 6, QStringLiteral("+1 more") },
+             FilesCase { 6, 6, std::nullopt }, FilesCase { 1, 1, std::nullopt } }) {
+        const Files shown = files(urls(c.count), QStringLiteral("Fallback"), home);
+        EXPECT_EQ(shown.name, QStringLiteral("f1.txt")) << c.count;
+        EXPECT_EQ(shown.paths.size(), c.lines) << c.count;
+        EXPECT_EQ(shown.paths.front(), QStringLiteral("~/f1.txt")) << c.count;
+        EXPECT_EQ(shown.more, c.more) << c.count;
+    }
+    EXPECT_EQ(files({}, QStringLiteral("Fallback.pdf"), home), (Files { QStringLiteral("Fallback.pdf"), {}, std::nullopt }));
+    EXPECT_EQ(files({ QUrl::fromLocalFile(QStringLiteral("/home/annex/x")) }, QString(), home).paths,
+        QStringList { QStringLiteral("/home/annex/x") });
+}
+
+// Each button's symbol: the paste button's follows where the paste goes, the pin's whether the
+// item is pinned.
+TEST(HistoryDetailSymbolTest, ButtonsShowTheSymbolOfWhatTheyDo)
+{
+    struct Case {
+        HistoryAction action;
+        bool pinned;
+        bool canAutoPaste;
+        const char* symbol;
+    };
+    const std::vector<Case> cases = {
+        { HistoryAction::paste, false, true, "arrow.down.to.line" },
+        { HistoryAction::paste, false, false, "doc.on.doc" },
+        { HistoryAction::togglePin, false, true, "pin" },
+        { HistoryAction::togglePin, true, true, "pin.slash" },
+        { HistoryAction::pasteTextOnly, true, true, "textformat" },
+        { HistoryAction::delete_, true, false, "trash" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HistoryDetailView::symbolFor(c.action, c.pinned, c.canAutoPaste), QString::fromLatin1(c.symbol))
+            << toRaw(c.action).toStdString() << (c.pinned ? " pinned" : "");
+    }
+}
+
 // The send row: paste and "Text only" on the first line, the tools on the second with delete at
 // its right end; the keyboard's focus stop rings exactly its button; a hovered tool button takes
 // the second fill.
@@ -409,6 +499,17 @@ TEST_F(HistoryDetailViewTest, TheSendRowSetsItsButtonsByRoleAndRingsTheFocusStop
     EXPECT_EQ(pin->accessibleName(), QStringLiteral("Pin"));
     EXPECT_EQ(pin->toolTip(), QStringLiteral("Pin  Ctrl+."));
     EXPECT_EQ(pin->sizeHint().width(), pin->sizeHint().height()) << "a tool button is square";
+    // The labelled button says "Text only"; its title in full goes to the tooltip and the bus.
+    const SendButton* textOnly = nullptr;
+    for (const SendButton* button : buttons) {
+        if (button->action() == HistoryAction::pasteTextOnly) {
+            textOnly = button;
+        }
+    }
+    ASSERT_NE(textOnly, nullptr);
+    EXPECT_EQ(textOnly->text(), QStringLiteral("Text only"));
+    EXPECT_EQ(textOnly->accessibleName(),
+        title(HistoryAction::pasteTextOnly, false, model->targetAppName(), model->canAutoPaste()));
     EXPECT_EQ(pin->size(), pin->sizeHint());
     // Lines: the tools sit below paste; delete is the rightmost, at least 12 from the pin.
     EXPECT_GT(pin->y(), paste->y());

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace plim {
 namespace {
 
@@ -33,12 +35,16 @@ protected:
 
     // `onboarded`: the user has been through the tour once, so the start runs no getting-started
     // flow of its own.
-    AppRoutes& start(bool accessibility, bool onboarded = true)
+    // `consented`: the user has already answered whether to keep a history.
+    AppRoutes& start(bool accessibility, bool onboarded = true, bool consented = false)
     {
         m_fixture.sim->permissions().setTrusted(accessibility);
         m_fixture.sim->accessibility().setTrusted(accessibility);
         m_environment = m_fixture.makeEnvironment();
         m_environment->settings().setHasCompletedOnboarding(onboarded);
+        if (consented) {
+            m_environment->settings().resolveConsent(true, false);
+        }
         m_environment->start();
         m_routes = std::make_unique<AppRoutes>(*m_environment, m_folderEvents);
         return *m_routes;
@@ -73,9 +79,10 @@ TEST_F(GuideRoutesTest, EveryRouteForAMissingPermissionOpensTheOneGuide)
 
 TEST_F(GuideRoutesTest, AFirstStartOpensTheGuideAndItsFinishCompletesTheSetup)
 {
-    AppRoutes& routes = start(false);
-    m_environment->settings().resolveConsent(true, false);
-    routes.openGuideAtFirstStart();
+    // The tour follows the guide; it plays its clips through the backend the program picks.
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    AppRoutes& routes = start(false, false, true);
+    // The status icon's getting-started flow opened the guide as the routes were made.
     ASSERT_TRUE(routes.permissionGuide().isOpen());
     EXPECT_FALSE(m_environment->settings().hasCompletedPermissionSetup());
 
@@ -83,7 +90,7 @@ TEST_F(GuideRoutesTest, AFirstStartOpensTheGuideAndItsFinishCompletesTheSetup)
     // the guide names it and waits for the user to end it.
     m_fixture.sim->permissions().setTrusted(true);
     m_fixture.sim->accessibility().setTrusted(true);
-    m_fixture.advance(0.25 + 0.3 + PermissionGuideModel::autoFinishDelay + 1);
+    m_fixture.advance(0.25 + 0.3 + 2);
     ASSERT_TRUE(routes.permissionGuide().isOpen());
     EXPECT_EQ(routes.permissionGuide().view().appsAdvice(),
         QStringLiteral("Quit and reopen Text Editor so Plim can read it."));
@@ -92,10 +99,6 @@ TEST_F(GuideRoutesTest, AFirstStartOpensTheGuideAndItsFinishCompletesTheSetup)
     next->click();
     EXPECT_FALSE(routes.permissionGuide().isOpen());
     EXPECT_TRUE(m_environment->settings().hasCompletedPermissionSetup());
-
-    // Set up and granted: a later start opens nothing.
-    routes.openGuideAtFirstStart();
-    EXPECT_FALSE(routes.permissionGuide().isOpen());
 }
 
 TEST_F(GuideRoutesTest, AFirstStartLeadsThroughTheGuideAndItsQuestionIntoTheTour)
@@ -103,16 +106,14 @@ TEST_F(GuideRoutesTest, AFirstStartLeadsThroughTheGuideAndItsQuestionIntoTheTour
     // The tour plays its clips through the backend the program itself picks.
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     AppRoutes& routes = start(false, false);
-    // The status icon's getting-started flow opened the guide as the routes were made; the
-    // start's own call leaves it to that flow.
+    // The status icon's getting-started flow opened the guide as the routes were made.
     ASSERT_TRUE(routes.permissionGuide().isOpen());
-    routes.openGuideAtFirstStart();
     ASSERT_EQ(m_environment->settings().historyConsent(), HistoryConsent::undecided);
 
     // Accessibility is turned on; the guide then asks, once, whether to keep a history.
     m_fixture.sim->permissions().setTrusted(true);
     m_fixture.sim->accessibility().setTrusted(true);
-    m_fixture.advance(0.25 + 0.3 + PermissionGuideModel::autoFinishDelay + 1);
+    m_fixture.advance(0.25 + 0.3 + 2);
     QPushButton* keep = routes.permissionGuide().view().button(QStringLiteral("Keep history"));
     ASSERT_NE(keep, nullptr);
     keep->click();
@@ -125,12 +126,36 @@ TEST_F(GuideRoutesTest, AFirstStartLeadsThroughTheGuideAndItsQuestionIntoTheTour
     EXPECT_FALSE(m_environment->settings().hasCompletedOnboarding());
 }
 
-TEST_F(GuideRoutesTest, AStartWithoutAccessibilityOpensTheGuideEvenAfterTheSetup)
+// Once the user has been through the onboarding, a start opens no guide, whatever is missing:
+// the status icon and its menu say what is.
+TEST_F(GuideRoutesTest, AStartAfterTheOnboardingOpensNoGuide)
 {
-    AppRoutes& routes = start(false);
-    m_environment->settings().setHasCompletedPermissionSetup(true);
-    routes.openGuideAtFirstStart();
-    EXPECT_TRUE(routes.permissionGuide().isOpen());
+    struct Case {
+        const char* name;
+        bool accessibility;
+        bool setUp;
+    };
+    const std::vector<Case> cases = {
+        { "the bus off after the setup", false, true },
+        { "the bus off and the setup never finished", false, false },
+        { "everything granted", true, true },
+    };
+    for (const Case& c : cases) {
+        m_routes.reset();
+        if (m_environment) {
+            m_environment->shutdown();
+        }
+        m_environment.reset();
+        m_fixture.sim->permissions().setTrusted(c.accessibility);
+        m_fixture.sim->accessibility().setTrusted(c.accessibility);
+        m_environment = m_fixture.makeEnvironment();
+        m_environment->settings().setHasCompletedOnboarding(true);
+        m_environment->settings().setHasCompletedPermissionSetup(c.setUp);
+        m_environment->start();
+        m_routes = std::make_unique<AppRoutes>(*m_environment, m_folderEvents);
+        m_fixture.advance(1);
+        EXPECT_FALSE(m_routes->permissionGuide().isOpen()) << c.name;
+    }
 }
 
 TEST_F(GuideRoutesTest, TheRouteGoesWithTheRoutes)

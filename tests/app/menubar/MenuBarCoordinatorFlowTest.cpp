@@ -2,11 +2,16 @@
 
 #include "app/foundation/DesktopApplicationDirectory.h"
 #include "app/control/UpdateController.h"
+#include "app/commenting/CommentMode.h"
+#include "app/commenting/CommentorController.h"
+#include "app/commenting/CommentsCoordinator.h"
 #include "app/menubar/MenuBarCoordinator.h"
 #include "app/menubar/MenuBarPopover.h"
 #include "app/settings/SettingsWindow.h"
 #include "platform/sim/SimUpdater.h"
 #include "platform/sim/SimFolderEvents.h"
+#include "effects/OverlayPanel.h"
+#include "effects/ToastOverlay.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,6 +19,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace plim::test {
 
@@ -85,8 +93,6 @@ TEST_F(MenuBarCoordinatorFlowTest, FirstLaunchLeadsThroughTheGuideIntoTheTour)
     EXPECT_TRUE(env->settings().hasCompletedPermissionSetup());
     EXPECT_EQ(onboarding.guideClosings, 1);
     EXPECT_EQ(onboarding.tourShowings, 1);
-    coordinator->tourReachedEnd();
-    EXPECT_TRUE(env->settings().hasCompletedOnboarding());
 
     // Accessibility withdrawn since: the tour closes and the guide opens again.
     fixture.sim->permissions().setTrusted(false);
@@ -165,6 +171,28 @@ TEST_F(MenuBarCoordinatorFlowTest, RestorePutsTheClipBackAndAMissingOneSaysNothi
     model->refresh();
     ASSERT_FALSE(model->recent().empty());
     EXPECT_EQ(model->recent().front().id, kept) << "a restored clip is the most recently copied one";
+}
+
+// Comment mode's messages stand just below the pointer, which the event system gives top-down
+// while the toast is placed bottom-up.
+TEST_F(MenuBarCoordinatorFlowTest, CommentModeToastsStandBelowThePointer)
+{
+    fixture.sim->screens().setScreens({ Screen { Rect { 0, 0, 1440, 900 }, Rect { 0, 0, 1440, 875 }, 1, 1 } });
+    make();
+    fixture.sim->eventSystem().setPointerLocation(Point { 300, 100 });
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        { "the controller's", [&] { coordinator->comments().controller().resumeSession(QStringLiteral("none such")); } },
+        { "the panel's", [&] { coordinator->comments().coordinator().model().actions().notify(QStringLiteral("Exported")); } },
+    };
+    for (const auto& [name, road] : roads) {
+        road();
+        const OverlayPanel* toast = env->toast().panel();
+        ASSERT_TRUE(toast) << name;
+        // Screen space: the pointer is at y 800, the toast just under it.
+        EXPECT_NEAR(toast->frame().midX(), 300, 1) << name;
+        EXPECT_LT(toast->frame().maxY(), 800) << name;
+        EXPECT_GT(toast->frame().maxY(), 700) << name;
+    }
 }
 
 TEST_F(MenuBarCoordinatorFlowTest, ClearingEmptiesTheClipboardButKeepsTheHistoryAndQuitQuits)

@@ -14,6 +14,7 @@
 
 #include "app/foundation/Theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 
@@ -244,6 +245,10 @@ TEST_F(MenuBarPopoverViewTest, RecentRowsRestoreTheirOwnClipAndStopAtFive)
     const std::vector<RecentRow*> rows = shown<RecentRow>();
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(RecentRow::title(rows.front()->item()), QStringLiteral("note 6"));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(rows.front());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("note 6"));
+    EXPECT_EQ(read->text(QAccessible::Description), QStringLiteral("Puts it back on the clipboard"));
     rows[1]->click();
     EXPECT_EQ(restored, std::vector<std::int64_t> { ids[5] });
 }

@@ -133,15 +133,17 @@ TEST_F(PermissionGuideModelTest, TurnOnRequestsAndAGrantThatHoldsMovesOnToTheFin
     EXPECT_TRUE(m_model->missing().empty());
 }
 
-TEST_F(PermissionGuideModelTest, AGrantThatSettlesEverythingEndsTheGuideByItself)
+// The finish page stays until the user ends the guide on it; no timer ends it for them.
+TEST_F(PermissionGuideModelTest, AGrantThatSettlesEverythingShowsTheFinishPageUntilTheUserEndsIt)
 {
     m_settingsFixture.settings->resolveConsent(true, false);
     m_model->start(std::nullopt);
     m_permissions.setTrusted(true);
     advance(0.25 + 0.3);
     ASSERT_EQ(m_model->state(), done);
-    EXPECT_TRUE(m_completions.empty()) << "the finish page shows first";
-    advance(Model::autoFinishDelay);
+    advance(60);
+    EXPECT_TRUE(m_completions.empty()) << "the guide ended without the user";
+    m_model->finish();
     EXPECT_EQ(m_completions, std::vector<bool> { false });
     EXPECT_FALSE(m_model->isPolling());
 }
@@ -151,7 +153,7 @@ TEST_F(PermissionGuideModelTest, AFinishPageWithAQuestionOrOpenedSettledWaitsFor
     // A question to answer.
     m_model->start(std::nullopt);
     m_permissions.setTrusted(true);
-    advance(0.55 + Model::autoFinishDelay);
+    advance(0.55 + 2);
     ASSERT_EQ(m_model->state(), done);
     EXPECT_TRUE(m_completions.empty());
     // Nothing granted in this run: the finish page was asked for.
@@ -172,7 +174,7 @@ TEST_F(PermissionGuideModelTest, ApplicationsToRestartAreLookedForOnceAccessibil
     const UnreadableApplications::Report report { { QStringLiteral("Files") }, { QStringLiteral("Chromium") } };
     m_scans.front()(report);
     EXPECT_EQ(m_model->unreadable(), report);
-    advance(0.3 + Model::autoFinishDelay);
+    advance(0.3 + 2);
     EXPECT_EQ(m_model->state(), done);
     EXPECT_TRUE(m_completions.empty()) << "the user reads which apps to restart, then ends the guide";
     m_model->finish();
