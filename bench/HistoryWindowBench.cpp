@@ -1,10 +1,13 @@
-// The history window on realistic histories of 100,000 and 1,000,000 clips (1M when asked, see
-// RealisticHistory::sizes), each figure beside its floor from the same run:
+// The history window on realistic histories of 50,000 clips (the most the retention keeps) and
+// 1,000,000 (when asked, see RealisticHistory::sizes), each figure beside its floor from the same
+// run:
 //   show    — the Show History shortcut to the window's first page painted (the panel built once
 //             before, as the menu bar warms it up), beside the bare SQL of that page;
 //   typing  — a typed character to the list painted with its results, from the moment the
 //             search wait ends (the 80 ms pause that gathers keys is not counted), beside the bare
-//             full-text (or, for one character, LIKE) query of the same page;
+//             full-text (or, for one character, LIKE) query of the same page, and (window_floor)
+//             beside the bare statement of the matches the search really ranks (for a text of
+//             short prefixes, only the newest of its matches);
 //   scroll  — one 30-pixel step down a loaded page of 200 rows repainted, to the page's end; the
 //             floor is the 16.7 ms a frame has at 60 Hz (no SQL runs while scrolling);
 //   select  — choosing the next text (or picture) item in the list to its detail pane complete
@@ -22,7 +25,9 @@
 //             window never built, beside the growth that the bare page query alone causes.
 // The program's services run on the simulated platform (its scheduler runs the background
 // search inline on this thread, so each figure is the work itself, never a wait), over a private
-// copy of the shared generated history, painted offscreen. Run in the Release build.
+// copy of the shared generated history, painted offscreen. Run in the Release build. In the smoke
+// pass (PLIM_BENCH_SMOKE=1) it runs on 2,000 clips, a few iterations each, with two large
+// pictures.
 #include "app/control/AppEnvironment.h"
 #include "app/control/PlatformEffects.h"
 #include "app/history/ClipboardPanel.h"
@@ -45,6 +50,7 @@
 #include "storage/DatabaseConnection.h"
 #include "support/TempDataRoot.h"
 
+#include "BenchSmoke.h"
 #include "PairedLatency.h"
 #include "RealisticHistory.h"
 
@@ -260,6 +266,9 @@ void typing(benchmark::State& state, int clipCount)
           "ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET 0"_qs;
     const QString matchFloor
         = u"SELECT rowid FROM clip_fts WHERE clip_fts MATCH ? ORDER BY bm25(clip_fts) LIMIT ?"_qs;
+    // What a text of short prefixes ranks: the newest of its matches.
+    const QString windowFloor = u"SELECT rowid FROM (SELECT rowid, bm25(clip_fts) AS score FROM clip_fts "
+                                "WHERE clip_fts MATCH ? ORDER BY rowid DESC LIMIT ?) ORDER BY score LIMIT ?"_qs;
     std::size_t word = 0;
     int typedLetters = 0;
     bench::PairedLatency latency;
@@ -267,10 +276,12 @@ void typing(benchmark::State& state, int clipCount)
         const QString& current = words[word % words.size()];
         const QString text = current.left(++typedLetters);
         const bool oneCharacter = text.size() == 1;
+        const bool shortPrefix = !oneCharacter && builder.isShortPrefixQuery(text);
+        const QString match = builder.matchExpression(text).value_or(text);
         const auto floorArguments = oneCharacter
             ? StatementArguments { SearchService::likeWindow, u'%' + SearchService::escapeForLike(text) + u'%',
                   pageRows }
-            : StatementArguments { builder.matchExpression(text).value_or(text), pageRows };
+            : StatementArguments { match, pageRows };
         // The key reaches the model; the pause that gathers keys passes untimed.
         model.setQuery(text);
         history.sim.scheduler().advance(ClipboardViewModel::searchDelay - 0.001);
@@ -288,12 +299,22 @@ void typing(benchmark::State& state, int clipCount)
                     })
                     .size();
             });
+        latency.timeSecondFloor([&] {
+            return history.env->database()
+                .writer()
+                ->read([&](DatabaseConnection& db) {
+                    return shortPrefix
+                        ? db.fetchInt64s(windowFloor, { match, SearchService::shortPrefixWindow, pageRows })
+                        : db.fetchInt64s(oneCharacter ? likeFloor : matchFloor, floorArguments);
+                })
+                .size();
+        });
         if (typedLetters >= current.size()) {
             ++word;
             typedLetters = 0;
         }
     }
-    latency.report(state);
+    latency.report(state, "window_floor");
     state.counters["limit_p95_ms"] = 50;
     history.window().hide();
 }
@@ -377,7 +398,10 @@ void select(benchmark::State& state, int clipCount, bool pictures)
 
 // A 2048 × 2048 picture of soft bands and noise, so its PNG is neither trivially small nor
 // incompressible; each seed gives another picture (another file in the store).
-constexpr int largePictureSelections = 20;
+int largePictureSelections()
+{
+    return bench::isSmokeRun() ? 2 : 20;
+}
 
 QByteArray fourMegapixelPng(quint32 seed)
 {
@@ -410,7 +434,7 @@ LargePictures storeLargePictures(Window& history)
     static quint32 stored = 0;
     const AssetStore& store = history.env->assetStore();
     LargePictures pictures;
-    for (int i = 0; i < largePictureSelections; ++i) {
+    for (int i = 0; i < largePictureSelections(); ++i) {
         const QByteArray png = fourMegapixelPng(++stored);
         QImage small;
         small.loadFromData(png, "PNG");
@@ -559,22 +583,22 @@ void registerAll(const std::vector<int>& sizes)
         })->Iterations(1)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((name + "/show").c_str(), [size](benchmark::State& state) {
             show(state, size);
-        })->Iterations(size >= 1'000'000 ? 20 : 40)->Unit(benchmark::kMillisecond);
+        })->Iterations(bench::iterations(size >= 1'000'000 ? 20 : 40))->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((name + "/typing").c_str(), [size](benchmark::State& state) {
             typing(state, size);
-        })->Iterations(size >= 1'000'000 ? 60 : 120)->Unit(benchmark::kMillisecond);
+        })->Iterations(bench::iterations(size >= 1'000'000 ? 60 : 120))->Unit(benchmark::kMillisecond);
         for (const bool pictures : { false, true }) {
             benchmark::RegisterBenchmark((name + (pictures ? "/select/picture" : "/select/text")).c_str(),
                 [size, pictures](benchmark::State& state) { select(state, size, pictures); })
-                ->Iterations(size >= 1'000'000 ? 40 : 80)
+                ->Iterations(bench::iterations(size >= 1'000'000 ? 40 : 80))
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark((name + "/scroll").c_str(), [size](benchmark::State& state) {
             scroll(state, size);
-        })->Iterations(3)->Unit(benchmark::kMillisecond);
+        })->Iterations(bench::iterations(3))->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((name + "/select/picture4mp").c_str(), [size](benchmark::State& state) {
             selectLargePictures(state, size);
-        })->Iterations(largePictureSelections)->Unit(benchmark::kMillisecond);
+        })->Iterations(largePictureSelections())->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -588,7 +612,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    plim::registerAll(plim::bench::RealisticHistory::sizes(argc, argv));
+    plim::registerAll(plim::bench::RealisticHistory::sizes(argc, argv, 50'000));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

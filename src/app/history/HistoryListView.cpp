@@ -55,7 +55,12 @@ void HistoryListView::currentChanged(const QModelIndex& current, const QModelInd
 
 QString HistoryListView::accessibleLabel(const ClipSummary& summary)
 {
-    QStringList parts { ClipTitle::title(summary) };
+    return accessibleLabel(summary, ClipTitle::title(summary));
+}
+
+QString HistoryListView::accessibleLabel(const ClipSummary& summary, const QString& title)
+{
+    QStringList parts { title };
     if (summary.hasContext) {
         parts << QStringLiteral("copied with context");
     }
@@ -86,9 +91,11 @@ void HistoryListView::rebuild()
         heading->setData(HistoryRowDelegate::headingRole, true);
         addItem(heading);
         for (const auto& summary : group.items) {
-            auto* row = new QListWidgetItem(ClipTitle::title(summary));
+            // Worked out once: finding the first line walks the preview by characters.
+            const QString rowTitle = ClipTitle::title(summary);
+            auto* row = new QListWidgetItem(rowTitle);
             row->setData(rowIDRole, QVariant::fromValue<qlonglong>(summary.id));
-            row->setData(Qt::AccessibleTextRole, accessibleLabel(summary));
+            row->setData(Qt::AccessibleTextRole, accessibleLabel(summary, rowTitle));
             row->setData(Qt::AccessibleDescriptionRole, QStringLiteral("Double-click to paste"));
             row->setData(HistoryRowDelegate::kindRole, int(summary.kind));
             row->setData(HistoryRowDelegate::sourceRole, summary.sourceBundle.value_or(QString()));

@@ -27,6 +27,8 @@ public:
     // What assistive technologies read for a row: the title, then "copied with context",
     // "pinned" and "copied N times" where they apply, joined by ", ".
     static QString accessibleLabel(const ClipSummary& summary);
+    // The same, for a row whose title is known already.
+    static QString accessibleLabel(const ClipSummary& summary, const QString& title);
     // Whether the row shows a picture chip: a picture (or picture with text) with a thumbnail.
     static bool showsThumbnail(const ClipSummary& summary);
     // Where rows find their source application's icon.

@@ -1,5 +1,7 @@
 #include "app/onboarding/LoopingVideoMediaPlayer.h"
 
+#include "app/onboarding/VideoFramePicture.h"
+
 #include <QMediaPlayer>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -17,7 +19,7 @@ LoopingVideoMediaPlayer::LoopingVideoMediaPlayer(QObject* parent)
         if (!frame.isValid() || !m_onFrame) {
             return;
         }
-        const QImage image = frame.toImage();
+        const QImage image = VideoFramePicture::of(frame);
         if (!image.isNull()) {
             m_onFrame(image);
         }

@@ -10,8 +10,9 @@ class QVideoSink;
 namespace plim {
 
 // The looping player on Qt Multimedia: no audio output (the clips are silent and the tour never
-// makes a sound), frames taken from a video sink as pictures, and the clip started again from its
-// beginning whenever it ends, since the player's own loop count is not honoured by every backend.
+// makes a sound), frames taken from a video sink as pictures of the clip's own size (converted on
+// the processor, VideoFramePicture), and the clip started again from its beginning whenever it
+// ends, since the player's own loop count is not honoured by every backend.
 //
 // Main thread.
 class LoopingVideoMediaPlayer final : public QObject, public LoopingVideoPlayer {

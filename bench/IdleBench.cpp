@@ -1,0 +1,374 @@
+// What the program costs while nothing happens: the program itself (the build's plim) started as
+// a user starts it, once onboarding is done, with nothing on screen, beside CopyQ, a clipboard
+// manager that also watches the clipboard and sits in the status area, started in the same run
+// on the same desktop and measured over the same window of time. Both get a status area
+// (trayer's panel) and a window manager (openbox) when none runs.
+//
+// After both have settled, the CPU time of each (its whole process tree, every thread, read from
+// /proc, sampled so that threads ending during the window still count) and the times its threads
+// were woken are taken over the window: 60 s by default (--plim_idle_seconds=N), 3 s in the smoke
+// pass. Reported: plim_cpu_ms, copyq_cpu_ms and their ratio, and the wake-ups a second of each.
+//
+// Needs the virtual desktop: run it as scripts/bench IdleBench (or scripts/vdesk
+// build/bench/IdleBench). Without a display, the program or CopyQ it says so and measures nothing.
+#include "BenchSmoke.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plim {
+namespace {
+
+double idleSeconds = 60;
+
+// A thread's running time (ns, from schedstat) and the times it was switched out (voluntary and
+// not), as last read.
+struct ThreadCounters {
+    std::uint64_t runNs = 0;
+    std::uint64_t switches = 0;
+};
+
+std::optional<QByteArray> readProc(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+// The parent of a process; none when it is gone.
+std::optional<qint64> parentOf(qint64 pid)
+{
+    const auto stat = readProc(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat) {
+        return std::nullopt;
+    }
+    // "pid (name) S ppid …": the fields after the name's closing parenthesis.
+    const qsizetype end = stat->lastIndexOf(')');
+    const QList<QByteArray> fields = stat->mid(end + 2).split(' ');
+    return fields.size() > 1 ? std::optional(fields[1].toLongLong()) : std::nullopt;
+}
+
+// The process and every process it started, still running.
+std::vector<qint64> processTree(qint64 root)
+{
+    std::map<qint64, qint64> parents;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number) {
+            if (const auto parent = parentOf(pid)) {
+                parents[pid] = *parent;
+            }
+        }
+    }
+    std::vector<qint64> tree { root };
+    for (std::size_t at = 0; at < tree.size(); ++at) {
+        for (const auto& [pid, parent] : parents) {
+            if (parent == tree[at]) {
+                tree.push_back(pid);
+            }
+        }
+    }
+    return tree;
+}
+
+// Follows the threads of one process tree through a window of time: every sample keeps the last
+// figures of each thread, so a thread that ends between samples loses at most one interval.
+class TreeMeter {
+public:
+    explicit TreeMeter(qint64 root)
+        : m_root(root)
+    {
+    }
+
+    void sample()
+    {
+        for (const qint64 pid : processTree(m_root)) {
+            const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+            for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const auto schedstat = readProc(tasks + u'/' + tid + QStringLiteral("/schedstat"));
+                const auto status = readProc(tasks + u'/' + tid + QStringLiteral("/status"));
+                if (!schedstat || !status) {
+                    continue;
+                }
+                ThreadCounters counters;
+                counters.runNs = schedstat->split(' ').value(0).toULongLong();
+                for (const QByteArray& line : status->split('\n')) {
+                    if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:")) {
+                        counters.switches += line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
+                    }
+                }
+                const QString key = QString::number(pid) + u'/' + tid;
+                if (!m_first.contains(key)) {
+                    // A thread first seen after the window began started during it: all its time counts.
+                    m_first[key] = m_sampled ? ThreadCounters {} : counters;
+                }
+                m_last[key] = counters;
+            }
+        }
+        m_sampled = true;
+    }
+
+    double cpuMs() const
+    {
+        std::uint64_t ns = 0;
+        for (const auto& [key, last] : m_last) {
+            ns += last.runNs - m_first.at(key).runNs;
+        }
+        return double(ns) / 1e6;
+    }
+
+    double switches() const
+    {
+        std::uint64_t count = 0;
+        for (const auto& [key, last] : m_last) {
+            count += last.switches - m_first.at(key).switches;
+        }
+        return double(count);
+    }
+
+private:
+    qint64 m_root;
+    bool m_sampled = false;
+    std::map<QString, ThreadCounters> m_first;
+    std::map<QString, ThreadCounters> m_last;
+};
+
+bool waitUntil(const std::function<bool()>& done, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        if (done()) {
+            return true;
+        }
+        QThread::msleep(50);
+    }
+    return done();
+}
+
+bool windowManagerRuns()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+    return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
+}
+
+// A helper program of the desktop (window manager, status area) that ends with the benchmark.
+class DesktopProgram {
+public:
+    bool start(const QString& program, const QStringList& arguments)
+    {
+        if (QStandardPaths::findExecutable(program).isEmpty()) {
+            return false;
+        }
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(program, arguments);
+        return m_process.waitForStarted(5000);
+    }
+
+    ~DesktopProgram()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(3000)) {
+                m_process.kill();
+                m_process.waitForFinished(3000);
+            }
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+// One of the two programs measured, on a home of its own (settings, data, runtime folder).
+class MeasuredProgram {
+public:
+    MeasuredProgram()
+    {
+        m_runtime = m_home.path() + QStringLiteral("/runtime");
+        QDir().mkpath(m_runtime);
+        QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QDir().mkpath(configHome());
+    }
+
+    ~MeasuredProgram() { stop(); }
+
+    QString configHome() const { return m_home.path() + QStringLiteral("/config"); }
+    const QString& runtime() const { return m_runtime; }
+
+    bool start(const QString& program, const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(program, arguments);
+        return m_process.waitForStarted(5000);
+    }
+
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning) {
+            return;
+        }
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+private:
+    QTemporaryDir m_home;
+    QString m_runtime;
+    QProcess m_process;
+};
+
+void idle(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("needs the virtual desktop (run under scripts/vdesk)");
+        return;
+    }
+    if (!QFileInfo(QStringLiteral(PLIM_PROGRAM)).isExecutable()) {
+        state.SkipWithError("the program is not built");
+        return;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("copyq")).isEmpty()) {
+        state.SkipWithError("copyq is missing (scripts/setup installs it)");
+        return;
+    }
+    DesktopProgram windowManager;
+    if (!windowManagerRuns()) {
+        windowManager.start(QStringLiteral("openbox"), {});
+        waitUntil(windowManagerRuns, 5000);
+    }
+    DesktopProgram statusArea;
+    statusArea.start(QStringLiteral("trayer"),
+        { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+            QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("32"),
+            QStringLiteral("--SetDockType"), QStringLiteral("true") });
+
+    const bool smoke = bench::isSmokeRun();
+    const double window = smoke ? 3 : idleSeconds;
+    // Past the start: the list warmed up, the start's notices gone, the first reads of the
+    // clipboard done.
+    const int settleMs = smoke ? 2000 : 10'000;
+
+    for (auto _ : state) {
+        MeasuredProgram plim;
+        // The user has agreed to keep a history and has been through the permission guide and
+        // the tour.
+        const QString settingsFolder = plim.configHome() + QStringLiteral("/Plim");
+        QDir().mkpath(settingsFolder);
+        QFile settings(settingsFolder + QStringLiteral("/app.plim.mac.json"));
+        if (!settings.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the program's settings");
+            return;
+        }
+        settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" },
+            "onboarding.permissionsCompleted": { "type": "bool", "value": true },
+            "onboarding.completed": { "type": "bool", "value": true } })");
+        settings.close();
+        MeasuredProgram copyq;
+        if (!plim.start(QStringLiteral(PLIM_PROGRAM), {}) || !copyq.start(QStringLiteral("copyq"), {})) {
+            state.SkipWithError("a program would not start");
+            return;
+        }
+        const QString socket = plim.runtime() + QStringLiteral("/app.plim.mac.instance/activate");
+        if (!waitUntil([&] { return QFileInfo::exists(socket) || !plim.isRunning(); }, 20'000) || !plim.isRunning()) {
+            state.SkipWithError("the program did not come up");
+            return;
+        }
+        QThread::msleep(settleMs);
+        if (!plim.isRunning() || !copyq.isRunning()) {
+            state.SkipWithError("a program ended while settling");
+            return;
+        }
+
+        TreeMeter plimMeter(plim.pid());
+        TreeMeter copyqMeter(copyq.pid());
+        plimMeter.sample();
+        copyqMeter.sample();
+        const auto began = std::chrono::steady_clock::now();
+        const auto end = began + std::chrono::duration<double>(window);
+        while (std::chrono::steady_clock::now() < end) {
+            QThread::msleep(250);
+            plimMeter.sample();
+            copyqMeter.sample();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        state.SetIterationTime(seconds);
+
+        const double plimCpu = plimMeter.cpuMs();
+        const double copyqCpu = copyqMeter.cpuMs();
+        state.counters["window_s"] = seconds;
+        state.counters["plim_cpu_ms"] = plimCpu;
+        state.counters["copyq_cpu_ms"] = copyqCpu;
+        state.counters["ratio_cpu"] = copyqCpu > 0 ? plimCpu / copyqCpu : 0;
+        state.counters["plim_wakeups_per_s"] = plimMeter.switches() / seconds;
+        state.counters["copyq_wakeups_per_s"] = copyqMeter.switches() / seconds;
+        state.counters["limit_ratio_cpu"] = 1;
+        plim.stop();
+        copyq.stop();
+    }
+}
+
+} // namespace
+} // namespace plim
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const char* prefix = "--plim_idle_seconds=";
+        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) {
+            plim::idleSeconds = std::max(1.0, std::atof(argv[i] + std::strlen(prefix)));
+            // Google Benchmark refuses flags it does not know.
+            for (int j = i; j + 1 < argc; ++j) {
+                argv[j] = argv[j + 1];
+            }
+            --argc;
+            --i;
+        }
+    }
+    benchmark::RegisterBenchmark("Idle/plimBesideCopyQ", plim::idle)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
