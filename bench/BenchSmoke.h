@@ -19,4 +19,10 @@ inline int iterations(int measuring)
     return isSmokeRun() ? std::min(measuring, 3) : measuring;
 }
 
+// A size of data: `measuring` in a measuring run, `smoke` in the smoke pass.
+inline int sized(int measuring, int smoke)
+{
+    return isSmokeRun() ? smoke : measuring;
+}
+
 } // namespace plim::bench

@@ -10,7 +10,7 @@
 #include "storage/AssetStore.h"
 #include "storage/ClipRepository.h"
 
-#include "BenchRun.h"
+#include "BenchSmoke.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -133,7 +133,7 @@ void BM_CopyPictureToStoredClip(benchmark::State& state)
 } // namespace plim
 
 BENCHMARK(plim::BM_CopyTextToStoredClip)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(plim::BM_CopyPictureToStoredClip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(plim::bench::rounds(20));
+BENCHMARK(plim::BM_CopyPictureToStoredClip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(plim::bench::iterations(20));
 
 // Image plug-ins and Qt's per-application state want an application object.
 int main(int argc, char** argv)

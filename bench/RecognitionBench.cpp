@@ -7,7 +7,7 @@
 
 #include "search/gui/RenderedPicture.h"
 
-#include "BenchRun.h"
+#include "BenchSmoke.h"
 #include "PairedLatency.h"
 
 #include <QGuiApplication>
@@ -126,12 +126,12 @@ void decode(benchmark::State& state, QString Pictures::*which)
     }
 }
 
-BENCHMARK_CAPTURE(recognise, label, &Pictures::label, false)->Unit(benchmark::kMillisecond)->Iterations(plim::bench::rounds(20));
-BENCHMARK_CAPTURE(recognise, labelFreshEngine, &Pictures::label, true)->Unit(benchmark::kMillisecond)->Iterations(plim::bench::rounds(10));
-BENCHMARK_CAPTURE(recognise, screenshot, &Pictures::screenshot, false)->Unit(benchmark::kMillisecond)->Iterations(plim::bench::rounds(6));
-BENCHMARK_CAPTURE(recognise, huge, &Pictures::huge, false)->Unit(benchmark::kMillisecond)->Iterations(plim::bench::rounds(4));
-BENCHMARK_CAPTURE(decode, screenshot, &Pictures::screenshot)->Unit(benchmark::kMillisecond)->Iterations(plim::bench::rounds(10));
-BENCHMARK_CAPTURE(decode, huge, &Pictures::huge)->Unit(benchmark::kMillisecond)->Iterations(plim::bench::rounds(3));
+BENCHMARK_CAPTURE(recognise, label, &Pictures::label, false)->Unit(benchmark::kMillisecond)->Iterations(plim::bench::iterations(20));
+BENCHMARK_CAPTURE(recognise, labelFreshEngine, &Pictures::label, true)->Unit(benchmark::kMillisecond)->Iterations(plim::bench::iterations(10));
+BENCHMARK_CAPTURE(recognise, screenshot, &Pictures::screenshot, false)->Unit(benchmark::kMillisecond)->Iterations(plim::bench::iterations(6));
+BENCHMARK_CAPTURE(recognise, huge, &Pictures::huge, false)->Unit(benchmark::kMillisecond)->Iterations(plim::bench::iterations(4));
+BENCHMARK_CAPTURE(decode, screenshot, &Pictures::screenshot)->Unit(benchmark::kMillisecond)->Iterations(plim::bench::iterations(10));
+BENCHMARK_CAPTURE(decode, huge, &Pictures::huge)->Unit(benchmark::kMillisecond)->Iterations(plim::bench::iterations(3));
 
 } // namespace
 } // namespace plim

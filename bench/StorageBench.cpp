@@ -7,7 +7,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/ClipRepository.h"
 
-#include "BenchRun.h"
+#include "BenchSmoke.h"
 #include "PairedLatency.h"
 #include "RealisticHistory.h"
 
@@ -149,7 +149,7 @@ void BM_Prune50k(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Prune50k)->Iterations(bench::rounds(3))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Prune50k)->Iterations(bench::iterations(3))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One realistic history per size, opened once and shared by the page benchmarks.
 struct OpenedHistory {
@@ -217,7 +217,7 @@ void registerPages(const std::vector<int>& sizes)
                     ("HistoryPage/" + sizeName + "/" + filterName + "/" + pageName).c_str(),
                     [size = size, kind = kind, offset = offset](
                         benchmark::State& state) { historyPage(state, size, kind, offset); })
-                    ->Iterations(bench::rounds(size >= 1'000'000 ? 60 : offset > pageSize ? 40 : 200))
+                    ->Iterations(bench::iterations(size >= 1'000'000 ? 60 : offset > pageSize ? 40 : 200))
                     ->Unit(benchmark::kMillisecond);
             }
         }
