@@ -411,9 +411,17 @@ protected:
         } else {
             client = startClient(QStringLiteral(PLIM_QT_SAMPLE), {});
         }
+        // The text view demo opens a window of its own beside the demo browser.
+        const QString title = GetParam().partner == Partner::gtkTextView ? QStringLiteral("Multiple Views") : QString();
         std::optional<WindowInfo> window;
         waitFor([&] {
-            window = findOwnedBy(ProcessId(client->processId()));
+            window.reset();
+            for (const WindowInfo& info : m_screens->windowList(WindowListScope::onScreenOnly, DesktopElements::include)) {
+                if (info.ownerPID == ProcessId(client->processId()) && (title.isEmpty() || info.title == title)) {
+                    window = info;
+                    break;
+                }
+            }
             return window && window->bounds.width() > 200 && window->bounds.height() > 150;
         });
         if (!window) {

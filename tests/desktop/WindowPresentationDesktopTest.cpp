@@ -218,6 +218,9 @@ struct MarkCase {
     const char* name;
     // One of our own windows, shown over the mark.
     std::function<std::unique_ptr<QWidget>()> make;
+    // Whether it is kept above other applications' windows (the popover), so that it still
+    // covers the pin once the application is raised.
+    bool keptAbove;
 };
 
 class MarkStackingTest : public X11DesktopFixture, public ::testing::WithParamInterface<MarkCase> { };
@@ -284,9 +287,9 @@ TEST_P(MarkStackingTest, StaysAboveTheApplicationAndBelowOurWindows)
         return;
     }
 
-    // The application raised over our window: the pin shows over it again.
+    // The application raised: the pin shows over it again, unless our window stays above it.
     ASSERT_TRUE(run(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QString::number(other) }));
-    shows("over_the_raised_application", markColour);
+    shows("over_the_raised_application", GetParam().keptAbove ? ownColour : markColour);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MarkStackingTest,
@@ -299,14 +302,16 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkStackingTest,
                     nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
                 declareWindowRole(*popover, WindowRole::popover);
                 return coloured(std::move(popover), qRgb(40, 200, 90));
-            } },
+            },
+            true },
         MarkCase { "file_dialog",
             [] {
                 auto dialog = std::make_unique<QFileDialog>(nullptr, QStringLiteral("Export"));
                 dialog->setOption(QFileDialog::DontUseNativeDialog);
                 declareWindowRole(*dialog, WindowRole::dialog);
                 return std::unique_ptr<QWidget>(std::move(dialog));
-            } }),
+            },
+            false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -98,11 +98,50 @@ std::uint32_t X11MarkStacking::topLevelOf(std::uint32_t window) const
     return current;
 }
 
+std::uint32_t X11MarkStacking::topmostOther(
+    const std::set<std::uint32_t>& marks, const std::set<std::uint32_t>& own) const
+{
+    xcb_connection_t* c = m_connection.connection();
+    const auto shown = [c](std::uint32_t window) {
+        xcb_get_window_attributes_reply_t* attributes
+            = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+            && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+        std::free(attributes);
+        return viewable;
+    };
+    // Where a window manager lists its clients bottom to top, the topmost one of another
+    // application, in its frame: the window manager keeps windows of its own above the frames.
+    if (const auto clients = m_connection.cardinals(m_connection.root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW)) {
+        for (auto client = clients->rbegin(); client != clients->rend(); ++client) {
+            const std::uint32_t frame = topLevelOf(*client);
+            if (frame != 0 && own.count(frame) == 0 && marks.count(frame) == 0 && shown(frame)) {
+                return frame;
+            }
+        }
+        return XCB_WINDOW_NONE;
+    }
+    // Without one, the topmost window shown that is not ours.
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, m_connection.root()), nullptr);
+    if (tree == nullptr) {
+        return XCB_WINDOW_NONE;
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    std::uint32_t below = XCB_WINDOW_NONE;
+    for (int index = xcb_query_tree_children_length(tree) - 1; index >= 0; --index) {
+        if (marks.count(children[index]) == 0 && own.count(children[index]) == 0 && shown(children[index])) {
+            below = children[index];
+            break;
+        }
+    }
+    std::free(tree);
+    return below;
+}
+
 void X11MarkStacking::restack()
 {
     xcb_connection_t* ours = qtConnection();
-    xcb_connection_t* c = m_connection.connection();
-    if (ours == nullptr || c == nullptr || m_marks.empty()) {
+    if (ours == nullptr || m_connection.connection() == nullptr || m_marks.empty()) {
         return;
     }
     std::set<std::uint32_t> marks;
@@ -119,31 +158,7 @@ void X11MarkStacking::restack()
             own.insert(topLevelOf(native));
         }
     }
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, m_connection.root()), nullptr);
-    if (tree == nullptr) {
-        return;
-    }
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    const int count = xcb_query_tree_children_length(tree);
-    // Bottom to top: the topmost child shown that is another application's.
-    std::vector<xcb_get_window_attributes_cookie_t> cookies;
-    cookies.reserve(std::size_t(count));
-    for (int index = 0; index < count; ++index) {
-        cookies.push_back(xcb_get_window_attributes(c, children[index]));
-    }
-    std::uint32_t below = XCB_WINDOW_NONE;
-    for (int index = 0; index < count; ++index) {
-        xcb_get_window_attributes_reply_t* attributes
-            = xcb_get_window_attributes_reply(c, cookies[std::size_t(index)], nullptr);
-        const bool shown = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE
-            && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
-        std::free(attributes);
-        const std::uint32_t child = children[index];
-        if (shown && marks.count(child) == 0 && own.count(child) == 0) {
-            below = child;
-        }
-    }
-    std::free(tree);
+    const std::uint32_t below = topmostOther(marks, own);
     for (const std::uint32_t mark : marks) {
         if (below == XCB_WINDOW_NONE) {
             const std::uint32_t mode = XCB_STACK_MODE_BELOW;

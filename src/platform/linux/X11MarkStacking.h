@@ -17,7 +17,8 @@ class X11RootEvents;
 //
 // A window that bypasses the window manager stays where it was put in the stack, above whatever is
 // mapped or raised below it; mapped last, it would float above every window, ours included. So
-// each mark is put right above the topmost window shown that is neither ours nor a mark: before it
+// each mark is put right above the frame of the topmost window of another application (the window
+// manager's stacking list; the topmost window shown that is not ours where none runs): before it
 // is mapped, when one of our windows shows or hides, and whenever the window manager restacks
 // (it rewrites _NET_CLIENT_LIST_STACKING). The window manager's frames of our own windows above
 // that one stay above the marks.
@@ -38,6 +39,9 @@ public:
 private:
     // The child of the root that holds `window` (its window manager's frame, or itself).
     std::uint32_t topLevelOf(std::uint32_t window) const;
+    // The child of the root the marks go right above: the topmost one shown of another
+    // application; none when there is none.
+    std::uint32_t topmostOther(const std::set<std::uint32_t>& marks, const std::set<std::uint32_t>& own) const;
 
     const X11Connection& m_connection;
     X11RootEvents& m_events;
