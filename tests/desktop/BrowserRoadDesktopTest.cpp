@@ -9,14 +9,15 @@
 // password, on the clipboard, in the history or in the log. Runs inside the virtual desktop
 // (scripts/vdesk) with a window manager (openbox).
 #include "FirefoxBrowser.h"
+#include "RoadDriving.h"
 
 namespace plim {
 namespace {
 
 using test::aimAndPress;
-using test::clipboardText;
 using test::FirefoxBrowser;
 using test::waitFor;
+using test::waitForPlimOf;
 
 class BrowserRoadDesktopTest : public test::FirefoxRoadFixture {
 protected:
@@ -29,20 +30,6 @@ protected:
             return std::nullopt;
         }
         return Point { frame->minX() + 30, frame->midY() };
-    }
-
-    // The clipboard's text once it holds a context block with `words` in it, else what it held
-    // last.
-    static QString waitForPlimOf(const QString& words)
-    {
-        QString text;
-        waitFor(
-            [&] {
-                text = clipboardText();
-                return text.contains(QStringLiteral("[/Context]")) && text.contains(words);
-            },
-            30000);
-        return text;
     }
 
     void TearDown() override

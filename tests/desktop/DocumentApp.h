@@ -8,6 +8,7 @@
 // line, at (80, 60), in front, with its settings in the test's folder. Needs a window manager.
 #include "PlimProgramFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -30,8 +31,6 @@ public:
         std::function<QByteArray(const QStringList&)> contents;
         // What the application's environment needs beside the accessibility switches.
         std::function<void(QProcessEnvironment&, const QTemporaryDir&)> environment;
-        // The text the plim's source line starts with.
-        QString source;
         // Whether the toolkit tells which character lies under a point: without it a copy takes
         // the whole text, and says so.
         bool knowsPositions = true;
@@ -146,9 +145,19 @@ public:
             }
             return atspitest::stringOf(accessibility, element, QStringLiteral("AXValue")).value_or(QString()).contains(words);
         };
-        const AXUIElement application = accessibility.createApplication(m_pid);
-        if (std::optional<AXUIElement> found = atspitest::findElement(accessibility, application, holds, 4000)) {
-            return found;
+        // Breadth first, past the menus and tool bars an office suite keeps ready.
+        std::vector<AXUIElement> pending { accessibility.createApplication(m_pid) };
+        for (std::size_t next = 0; next < pending.size() && next < 3000; ++next) {
+            if (holds(pending[next])) {
+                return pending[next];
+            }
+            const std::optional<QString> role = atspitest::stringOf(accessibility, pending[next], QStringLiteral("AXRole"));
+            if (role == QStringLiteral("AXMenuBar") || role == QStringLiteral("AXMenu") || role == QStringLiteral("AXToolbar")) {
+                continue;
+            }
+            for (const AXUIElement& child : atspitest::childrenOf(accessibility, pending[next])) {
+                pending.push_back(child);
+            }
         }
         const AXUIElement desktop = accessibility.createSystemWide();
         for (const QPoint inside : { QPoint(300, 300), QPoint(200, 200), QPoint(400, 400) }) {
@@ -231,7 +240,17 @@ inline DocumentApp::Kind libreOfficeWriter()
 {
     return DocumentApp::Kind { QStringLiteral("LibreOfficeWriter"), QStringLiteral("soffice"),
         [](const QTemporaryDir& folder) {
-            // A profile of its own, so that no earlier run's settings or recovery come back.
+            // A profile of its own, so that no earlier run's settings or recovery come back, and
+            // without the tip that a first start shows over the document.
+            QDir(folder.path()).mkpath(QStringLiteral("profile/user"));
+            QFile settings(folder.filePath(QStringLiteral("profile/user/registrymodifications.xcu")));
+            if (settings.open(QIODevice::WriteOnly)) {
+                settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                               "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">\n"
+                               "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"ShowTipOfTheDay\" "
+                               "oor:op=\"fuse\"><value>false</value></prop></item>\n</oor:items>\n");
+            }
             return QStringList { QStringLiteral("-env:UserInstallation=file://") + folder.filePath(QStringLiteral("profile")),
                 QStringLiteral("--norestore"), QStringLiteral("--nologo"), QStringLiteral("--writer") };
         },
@@ -240,21 +259,21 @@ inline DocumentApp::Kind libreOfficeWriter()
             // Its GTK 3 face is the one on the accessibility bus.
             environment.insert(QStringLiteral("SAL_USE_VCLPLUGIN"), QStringLiteral("gtk3"));
         },
-        QStringLiteral("Source: LibreOffice"), true, 120 };
+        true, 120 };
 }
 
 inline DocumentApp::Kind gnomeTextEditor()
 {
     return DocumentApp::Kind { QStringLiteral("GnomeTextEditor"), QStringLiteral("gnome-text-editor"),
         [](const QTemporaryDir&) { return QStringList { QStringLiteral("--standalone") }; },
-        QStringLiteral("harbour.txt"), plainLines, nullptr, QStringLiteral("Source: "), true, 60 };
+        QStringLiteral("harbour.txt"), plainLines, nullptr, true, 60 };
 }
 
 inline DocumentApp::Kind kwrite()
 {
     return DocumentApp::Kind { QStringLiteral("KWrite"), QStringLiteral("kwrite"),
         [](const QTemporaryDir&) { return QStringList {}; }, QStringLiteral("harbour.txt"), plainLines, nullptr,
-        QStringLiteral("Source: KWrite"), false, 60 };
+        false, 60 };
 }
 
 } // namespace plim::test

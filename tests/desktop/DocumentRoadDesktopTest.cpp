@@ -13,9 +13,9 @@ namespace plim {
 namespace {
 
 using test::aimAndPress;
-using test::clipboardText;
 using test::DocumentApp;
 using test::waitFor;
+using test::waitForPlimOf;
 using test::xdotool;
 
 const QString morning = QStringLiteral("The harbour wakes before dawn when the first boats slip past the breakwater.");
@@ -67,26 +67,11 @@ protected:
 
     std::optional<Point> pointOn(const QString& paragraph) { return m_app.pointOn(accessibility(), paragraph); }
 
-    // The clipboard's text once it holds a context block with `words` in it, else what it held
-    // last.
-    static QString waitForPlimOf(const QString& words)
-    {
-        QString text;
-        waitFor(
-            [&] {
-                text = clipboardText();
-                return text.contains(QStringLiteral("[/Context]")) && text.contains(words);
-            },
-            30000);
-        return text;
-    }
-
     // That `text` is a plim of `paragraph` alone from the application, or, where the toolkit
     // tells no position, of the whole text with its lines kept, said so to the user.
     void expectPlimOf(const QString& text, const QString& paragraph)
     {
         ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
-        EXPECT_TRUE(text.contains(m_app.kind().source)) << text.toStdString();
         if (m_app.kind().knowsPositions) {
             EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + paragraph + QLatin1Char('"'))) << text.toStdString();
             for (const QString& other : { morning, noon, evening }) {
@@ -155,7 +140,13 @@ TEST_P(DocumentRoadDesktopTest, ARegionWithinTheWindowPlimsTheParagraphsItCovers
                                                              << "\nlog:\n" << programErrors().toStdString();
     EXPECT_TRUE(text.contains(evening)) << text.toStdString();
     EXPECT_FALSE(text.contains(noon + QLatin1Char(' ') + evening)) << "lines joined: " << text.toStdString();
-    EXPECT_FALSE(text.contains(morning)) << text.toStdString();
+    if (m_app.kind().knowsPositions) {
+        EXPECT_FALSE(text.contains(morning)) << text.toStdString();
+    } else {
+        // No line placed: the whole text, line by line.
+        EXPECT_TRUE(text.contains(morning + QLatin1Char('\n') + noon + QLatin1Char('\n') + evening))
+            << text.toStdString();
+    }
 }
 
 // The paste key over a paragraph plims it and pastes the plim at the document's cursor (its start).

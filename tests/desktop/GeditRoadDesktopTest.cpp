@@ -14,9 +14,9 @@ namespace plim {
 namespace {
 
 using test::aimAndPress;
-using test::clipboardText;
 using test::GeditEditor;
 using test::waitFor;
+using test::waitForPlimOf;
 using test::xdotool;
 
 // Three paragraphs, the first of two lines: a text of a few rows reads as a single field, not as
@@ -49,20 +49,6 @@ protected:
         }
         m_view = m_editor.open(accessibility(), QStringLiteral("river.txt"), notes, QRect(60, 60, 700, 500));
         ASSERT_TRUE(m_view);
-    }
-
-    // The clipboard's text once it holds a context block with `words` in it, else what it held
-    // last.
-    static QString waitForPlimOf(const QString& words)
-    {
-        QString text;
-        waitFor(
-            [&] {
-                text = clipboardText();
-                return text.contains(QStringLiteral("[/Context]")) && text.contains(words);
-            },
-            30000);
-        return text;
     }
 
     void TearDown() override

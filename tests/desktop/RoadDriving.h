@@ -48,6 +48,19 @@ inline bool copyAndLetGo()
         QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keyup"), QStringLiteral("Alt_L") });
 }
 
+// The clipboard's text once it holds a context block with `words` in it, else what it held last.
+inline QString waitForPlimOf(const QString& words)
+{
+    QString text;
+    waitFor(
+        [&] {
+            text = clipboardText();
+            return text.contains(QStringLiteral("[/Context]")) && text.contains(words);
+        },
+        30000);
+    return text;
+}
+
 // The lines of `lines` that `text` does not hold once each, in their order: each with how many
 // times it holds it.
 inline QStringList linesOutOfPlace(const QString& text, const QStringList& lines)

@@ -795,8 +795,10 @@ AXResult<std::int64_t> AtspiObject::offsetAtPoint(Point point)
     }
     const QVariantList arguments = pointArguments(point);
     if (placing.answersInWindowCoordinates(m_busName)) {
-        // GTK 4.8 leaves this call unanswered: a short wait tells, once.
-        const AtspiBus::Deadline soon = std::min(m_deadline, AtspiBus::Deadline::clock::now() + unansweredOffsetWait);
+        // GTK 4.8 leaves this call unanswered: a short wait tells, once, and leaves the request
+        // time for what it asks instead.
+        const auto now = AtspiBus::Deadline::clock::now();
+        const AtspiBus::Deadline soon = now + std::min<AtspiBus::Deadline::duration>(unansweredOffsetWait, (m_deadline - now) / 2);
         const AtspiBus::Reply reply
             = m_bus->call(m_busName, m_path, textInterface, QStringLiteral("GetOffsetAtPoint"), arguments, soon);
         if (reply.error == AXError::cannotComplete && AtspiBus::Deadline::clock::now() < m_deadline) {

@@ -201,9 +201,10 @@ protected:
             AtspiObjectFacts::Clock::now());
     }
 
-    AXResult<AXValue> readText(const QString& path, const QString& attribute, const AXValue& parameter)
+    AXResult<AXValue> readText(const QString& path, const QString& attribute, const AXValue& parameter,
+        std::chrono::milliseconds within = std::chrono::seconds(5))
     {
-        AtspiObject view = object(path);
+        AtspiObject view(bus(), busName, path, std::chrono::steady_clock::now() + within, AtspiTextOffsets::Unit::codePoints);
         return AtspiTextReader::read(view, attribute, parameter, m_lines);
     }
 
@@ -318,8 +319,9 @@ TEST_F(Gtk4PlacementTest, AnUnansweredOffsetAtAPointIsAskedOnce)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto started = std::chrono::steady_clock::now();
-        const AXResult<AXValue> range
-            = readText(view, QStringLiteral("AXRangeForPosition"), AXValue::fromPoint(Point { 200, 190 }));
+        // A read with less time than the usual wait still learns it, and still answers.
+        const AXResult<AXValue> range = readText(view, QStringLiteral("AXRangeForPosition"),
+            AXValue::fromPoint(Point { 200, 190 }), std::chrono::milliseconds(attempt == 0 ? 240 : 5000));
         EXPECT_EQ(range.error(), AXError::illegalArgument) << attempt;
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << attempt;
     }
