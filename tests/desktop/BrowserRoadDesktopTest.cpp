@@ -116,6 +116,24 @@ TEST_F(BrowserRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOfI
         << "the plim was made without its picture";
 }
 
+// The first region on a page the program has not read yet plims the lines it covers.
+TEST_F(BrowserRoadDesktopTest, TheFirstRegionOnAPagePlimsTheLinesItCovers)
+{
+    const std::optional<Rect> first = m_browser.frameOfText(accessibility(), FirefoxBrowser::lineText(1));
+    const std::optional<Rect> third = m_browser.frameOfText(accessibility(), FirefoxBrowser::lineText(3));
+    ASSERT_TRUE(first && third);
+    launch();
+
+    ASSERT_TRUE(test::dragRegion(QPoint(int(first->minX()) - 4, int(first->minY()) + 2),
+        QPoint(int(first->minX()) + 300, int(third->maxY()) - 2), int(first->height())));
+    const QString text = copyAndRelease(FirefoxBrowser::lineText(1));
+    const QStringList wrong = test::linesOutOfPlace(
+        text, { FirefoxBrowser::lineText(1), FirefoxBrowser::lineText(2), FirefoxBrowser::lineText(3) });
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString() << " in:\n"
+                                 << text.toStdString() << "\nlog:\n" << programErrors().toStdString();
+    EXPECT_FALSE(text.contains(FirefoxBrowser::lineText(4))) << text.toStdString();
+}
+
 TEST_F(BrowserRoadDesktopTest, ARegionDraggedBelowAScrollingBoxScrollsItAndPlimsEveryRowOnce)
 {
     const std::optional<Rect> box = m_browser.frameOfBox(accessibility());

@@ -162,6 +162,29 @@ TEST_F(GeditRoadDesktopTest, ThePasteKeyOverASecondWindowOfTheEditorPastesThePli
     EXPECT_EQ(pasted, plim);
 }
 
+// The first region in a window the program has not read yet: the application tells a whole window
+// slowly the first time it is asked (it builds what it is asked for), and the plim of the region
+// must not wait for that.
+TEST_F(GeditRoadDesktopTest, TheFirstRegionInAWindowPlimsTheParagraphsItCovers)
+{
+    const std::optional<Point> first = middleOf(firstLine);
+    const std::optional<Point> second = middleOf(secondParagraph);
+    const std::optional<Rect> frame = atspitest::frameOf(accessibility(), *m_view);
+    ASSERT_TRUE(first && second && frame);
+    launch();
+
+    const QPoint anchor(int(frame->minX()) + 4, int(first->y) - 10);
+    const QString failure = test::anchorAndDragRegion(anchor, QPoint(int(frame->minX()) + 420, int(second->y) + 10), 16,
+        [&] { return programErrors().contains("aim: region anchored"); });
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    ASSERT_TRUE(test::copyAndLetGo());
+    const QString text = waitForPlimOf(QStringLiteral("Field notes"));
+    EXPECT_TRUE(test::linesOutOfPlace(text, { firstLine, QStringLiteral("The wind came from the west."), secondParagraph })
+                    .isEmpty())
+        << text.toStdString() << "\nlog:\n" << programErrors().toStdString();
+    EXPECT_FALSE(text.contains(thirdParagraph)) << text.toStdString();
+}
+
 QString logEntry(int n)
 {
     return QStringLiteral("Entry %1 of the long log").arg(n, 2, 10, QLatin1Char('0'));
