@@ -14,7 +14,6 @@
 #include "platform/Workspace.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace plim {
 
@@ -116,11 +115,7 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
 
     std::optional<WindowSnapshot> snapshot = shared.snapshotCache.lookup(
         *window, scrolled, m_facilities.clock.now(), maximumSnapshotAge, windowArea, windowArea);
-    // A read taken at rest but before the offset the content came to rest at was believed names
-    // the offset the content has left: placed there, its text would not meet what was gathered.
-    if (snapshot && scrolled
-        && (!scroll->isCurrent(*snapshot)
-            || std::abs(snapshot->offsetAtRead - scroll->offset) > ScrolledBlocks::matchDistance)) {
+    if (snapshot && scrolled && !scroll->isCurrent(*snapshot)) {
         snapshot.reset();
     }
     // The live reading's first reads of a window the application has not been asked about yet
