@@ -8,6 +8,12 @@
 # (platform/sim, platform/linux) or an app folder (app/control) gets its own call.
 
 set(PLIM_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# GCC's guess that a value "may be used uninitialized" depends on how far it inlines, so an
+# optimised build reports it inside Qt's and the standard library's moves of std::optional where
+# nothing is uninitialised: it stays a warning there, not an error.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND PLIM_WARNINGS -Wno-error=maybe-uninitialized)
+endif()
 
 # A module whose folders hold no source yet is skipped, and so is a dependency on such a
 # module: the layout is declared once in src/CMakeLists.txt and fills in as the code grows.
