@@ -2,7 +2,6 @@
 
 #include "app/foundation/DesktopWords.h"
 #include "app/foundation/KeycapView.h"
-#include "app/foundation/ShortcutText.h"
 #include "app/foundation/Theme.h"
 #include "app/kit/KitLabel.h"
 
@@ -27,7 +26,7 @@ KeyHint::KeyHint(const QStringList& keys, const QString& label, QWidget* parent)
 
 QString KeyHint::text(const QStringList& keys, const QString& label)
 {
-    return shortcutText(keys) + QLatin1Char(' ') + label;
+    return DesktopWords::text(keys.join(QString())) + QLatin1Char(' ') + label;
 }
 
 QStringList KeyHint::caps(const QStringList& keys)
