@@ -52,7 +52,8 @@ TEST(SettingsPaneTest, EveryTabHasItsHeaderInTheDesktopsWords)
     EXPECT_EQ(settingsTabSubtitle(SettingsTab::about),
         QStringLiteral(
             "The version you're running, help to get started, and how Plim starts with your computer."));
-    EXPECT_TRUE(settingsTabSubtitle(SettingsTab::comments).startsWith(QStringLiteral("Alt-click anything")))
+    EXPECT_TRUE(settingsTabSubtitle(SettingsTab::comments)
+                    .startsWith(QStringLiteral("Press the comment shortcut, then point at anything")))
         << settingsTabSubtitle(SettingsTab::comments).toStdString();
 }
 
