@@ -245,7 +245,7 @@ TEST_F(UnreadableElementDesktopTest, IsPlimmedFromWhatTheFocusedApplicationCopie
 
     const QString text = test::waitForContextText();
     EXPECT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Source: Gtk3-demo\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Source: GTK+ Demo\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + typed + QStringLiteral("\"\n")))
         << text.toStdString();
     const std::vector<QString> expected { typed, QString::fromUtf8(sentinel) };
