@@ -36,23 +36,20 @@ PasteboardMonitor::~PasteboardMonitor()
 void PasteboardMonitor::start()
 {
     PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
-    if (m_running) {
+    if (m_timer) {
         return;
     }
-    m_running = true;
     m_lastChangeCount = m_pasteboard.changeCount();
     // The timer is cancelled and the observation detached before the monitor goes, so no tick
     // outlives it.
+    m_timer = m_scheduler.main().repeat(m_pollInterval, m_pollInterval * 0.25, [this] { poll(); });
     if (m_pasteboard.announcesChanges()) {
         m_announcements = m_pasteboard.observeChanges([this] { poll(); });
-    } else {
-        m_timer = m_scheduler.main().repeat(m_pollInterval, m_pollInterval * 0.25, [this] { poll(); });
     }
 }
 
 void PasteboardMonitor::stop()
 {
-    m_running = false;
     m_announcements.reset();
     if (m_timer) {
         m_timer->cancel();

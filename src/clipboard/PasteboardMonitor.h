@@ -83,17 +83,13 @@ public:
     PasteboardMonitor(const PasteboardMonitor&) = delete;
     PasteboardMonitor& operator=(const PasteboardMonitor&) = delete;
 
-    // Ticks on every announced change where the pasteboard announces other programs' copies, and
-    // otherwise polls every pollInterval (tolerance a quarter of it), from the current change
-    // count on: changes made while stopped are never reported. A pasteboard that announces moves
-    // its change count for another program's copy only with an announcement, so a poll there
-    // would find nothing more and only wake the program while nothing happens; our own writes,
-    // which are not announced, are never looked at (they are ours to skip anyway). No effect
+    // Polls every pollInterval (tolerance a quarter of it), and ticks on every announced change,
+    // from the current change count on: changes made while stopped are never reported. No effect
     // while running.
     void start();
     // No effect while stopped. Own change counts stay marked.
     void stop();
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_timer.has_value(); }
 
     // Remembers a change count of our own write, to skip once when it is seen.
     void markSelfWrite(std::int64_t changeCount);
@@ -160,7 +156,6 @@ private:
     bool m_isPaused = false;
     CaptureHandler m_onCapture;
     SkipHandler m_onSkip;
-    bool m_running = false;
     std::optional<TaskHandle> m_timer;
     ObserverToken m_announcements;
     std::int64_t m_lastChangeCount;
