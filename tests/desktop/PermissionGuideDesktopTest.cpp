@@ -207,6 +207,7 @@ TEST_F(PermissionGuideDesktopTest, TheProgramsOwnWindowsAreOnTheBusOnceItsGuideT
     ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(frame->midX())),
         QString::number(int(frame->midY())), QStringLiteral("click"), QStringLiteral("1") }));
     ASSERT_TRUE(waitFor([] { return busEnabled() == true; })) << "the button did not enable the bus";
+    ASSERT_TRUE(endGuideWith(QStringLiteral("Continue to tour"))) << "no way on from the finish page";
     EXPECT_TRUE(waitFor([&] { return !guideShown(); })) << "the guide stayed open";
     // The tour follows the guide: a window opened after the switch, read through the bus.
     EXPECT_TRUE(waitFor([&] {
