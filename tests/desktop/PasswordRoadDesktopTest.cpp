@@ -195,10 +195,10 @@ TEST_P(UnnamedPasswordDesktopTest, NothingIsReadCopiedOrStored)
 
 INSTANTIATE_TEST_SUITE_P(PlimKeys, UnnamedPasswordDesktopTest,
     testing::Values(
-        UnnamedPasswordCase { "copy", "c", "Gtk3-demo doesn't share this text with Accessibility." },
+        UnnamedPasswordCase { "copy", "c", "GTK+ Demo doesn't share this text with Accessibility." },
         // The field shows no outline to take a picture of.
-        UnnamedPasswordCase { "picture", "s", "Gtk3-demo shares nothing here with Accessibility." },
-        UnnamedPasswordCase { "paste", "v", "Gtk3-demo doesn't share this text with Accessibility." }),
+        UnnamedPasswordCase { "picture", "s", "GTK+ Demo shares nothing here with Accessibility." },
+        UnnamedPasswordCase { "paste", "v", "GTK+ Demo doesn't share this text with Accessibility." }),
     [](const testing::TestParamInfo<UnnamedPasswordCase>& info) { return std::string(info.param.name); });
 
 // The same road with a plain entry focused, for contrast: the application is asked to copy
