@@ -80,14 +80,15 @@ function(plim_test)
   # Unit tests run headless. Each desktop test runs on a virtual desktop of its own (scripts/vdesk:
   # X server, session bus, accessibility bus), so desktop tests run side by side without seeing
   # each other's windows, and whatever a test leaves open ends with its desktop. A desktop test
-  # drives a real application besides the program, whose accessibility reads have deadlines: it
-  # counts as two processors, and scripts/test runs the desktop tests after the unit tests rather
-  # than among them.
+  # drives a real application (a browser, an office suite) besides the program, whose
+  # accessibility reads have deadlines: it counts as four processors (four side by side on eight
+  # cores made deadlines run out), and scripts/test runs the desktop tests after the unit tests
+  # rather than among them.
   if(T_LABELS)
     set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR
       env -u VDESK_INNER ${PROJECT_SOURCE_DIR}/scripts/vdesk)
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${T_LABELS}" PROCESSORS 2 ${sanitizer_properties})
+      PROPERTIES LABELS "${T_LABELS}" PROCESSORS 4 ${sanitizer_properties})
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_properties})
