@@ -3,9 +3,9 @@
 // (xcompmgr, which blends translucent windows but blurs nothing); the panel's inside is grabbed
 // with the stripes one way and then the other, and not a pixel of it may change. Runs inside the
 // virtual desktop (scripts/vdesk) with openbox and trayer's tray.
-#include "PlimProgramFixture.h"
 #include "ScreenReview.h"
 #include "StatusTray.h"
+#include "TrayProgramFixture.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -60,21 +60,13 @@ struct PanelCase {
     int width;
 };
 
-class PanelOpacityDesktopTest : public test::PlimProgramFixture, public ::testing::WithParamInterface<PanelCase> {
+class PanelOpacityDesktopTest : public test::TrayProgramFixture, public ::testing::WithParamInterface<PanelCase> {
 protected:
-    PanelOpacityDesktopTest()
-        : PlimProgramFixture(WindowManager::openbox)
-    {
-    }
-
     void SetUp() override
     {
-        PlimProgramFixture::SetUp();
+        TrayProgramFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
             return;
-        }
-        if (!test::StatusTray::installed()) {
-            GTEST_SKIP() << "trayer is not installed (package trayer)";
         }
         if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()) {
             GTEST_SKIP() << "xcompmgr is not installed (scripts/setup installs it)";
@@ -83,7 +75,7 @@ protected:
 
     void TearDown() override
     {
-        PlimProgramFixture::TearDown();
+        TrayProgramFixture::TearDown();
         if (m_compositor.state() != QProcess::NotRunning) {
             m_compositor.terminate();
             if (!m_compositor.waitForFinished(5000)) {

@@ -2,9 +2,9 @@
 // footer are opened in the real program on the virtual desktop (openbox, trayer's tray), each
 // control is found by its name on the accessibility bus, and its square on the screen must hold
 // pixels that stand out from the control's own background. The grabs are saved for review.
-#include "PlimProgramFixture.h"
 #include "ScreenReview.h"
 #include "StatusTray.h"
+#include "TrayProgramFixture.h"
 
 #include <QHash>
 #include <QImage>
@@ -25,24 +25,8 @@ struct SymbolWindow {
     std::vector<const char*> controls;
 };
 
-class SymbolsDesktopTest : public test::PlimProgramFixture {
+class SymbolsDesktopTest : public test::TrayProgramFixture {
 protected:
-    SymbolsDesktopTest()
-        : PlimProgramFixture(WindowManager::openbox)
-    {
-    }
-
-    void SetUp() override
-    {
-        PlimProgramFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        if (!test::StatusTray::installed()) {
-            GTEST_SKIP() << "trayer is not installed (package trayer)";
-        }
-    }
-
     std::optional<Rect> frameOf(const QString& title)
     {
         Accessibility& bus = accessibility();
