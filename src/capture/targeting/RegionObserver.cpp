@@ -133,6 +133,16 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         }
         snapshot = AccessibilityTarget::snapshotWindow(ax, m_facilities.clock, m_facilities.lines, *window,
             windowArea, clip, scrolled, captureDeadline);
+        // An application asked about a window for the first time builds what it is asked for as
+        // it is asked; on a busy machine that takes longer than the deadline and the read stops
+        // before it reaches the region. The user asked for its text: read on, longer, rather than
+        // give them nothing. The application has built part of it by now.
+        if (snapshot && snapshot->root.containsTruncated() && snapshot->regionEntries(probe).empty()) {
+            if (std::optional<WindowSnapshot> longer = AccessibilityTarget::snapshotWindow(ax, m_facilities.clock,
+                    m_facilities.lines, *window, windowArea, clip, scrolled, lateCaptureDeadline)) {
+                snapshot = std::move(longer);
+            }
+        }
         if (snapshot) {
             snapshot->offsetAtRead = scrolled ? scroll->offset : 0;
         }

@@ -42,6 +42,8 @@ public:
     // The oldest cached snapshot an observation uses, and the deadline of its own read.
     static constexpr double maximumSnapshotAge = 1.5;
     static constexpr double captureDeadline = 0.8;
+    // A read cut short before it reached any text of the region is carried on for this long.
+    static constexpr double lateCaptureDeadline = 2.5;
     // The probe point keeps at least this far inside a scrolled window (or a quarter of it).
     static constexpr double probeMargin = 8;
     static constexpr int webAreaSearch = 64;

@@ -103,6 +103,30 @@ TEST_F(RegionObserverTest, AWindowTooSlowToReadWholeIsReadWhereTheRegionLies)
     EXPECT_FALSE(capture->root.containsTruncated());
 }
 
+// An application that answers slowly (a busy machine, a window it has not built yet): the read
+// within the usual deadline stops before the region's text, and is carried on rather than give
+// the user nothing.
+TEST_F(RegionObserverTest, AReadCutShortBeforeTheRegionsTextIsCarriedOn)
+{
+    // Empty groups in the region that the read goes through before the paragraph.
+    m_platform.accessibility().remove(QStringLiteral("first"));
+    QString groups;
+    for (int n = 0; n < 80; ++n) {
+        groups += QStringLiteral("AXGroup frame=20,%1,300,4\n").arg(90 + n % 20);
+    }
+    m_platform.accessibility().graft(QStringLiteral("web"), groups);
+    m_platform.accessibility().graft(
+        QStringLiteral("web"), QStringLiteral("AXStaticText value=\"First paragraph\" frame=20,100,300,16"));
+    m_platform.accessibility().setCallCost(100, 0.01);
+    const Date began = m_platform.clock().now();
+
+    const auto [observation, capture] = observe(screenRect(10, 80, 400, 100));
+    ASSERT_TRUE(capture.has_value());
+    EXPECT_TRUE(holds(capture->root, QStringLiteral("First paragraph")));
+    EXPECT_LT(m_platform.clock().now().secondsSince(began),
+        RegionObserver::captureDeadline + RegionObserver::lateCaptureDeadline + 0.5);
+}
+
 // The live reading's first read of a window ran out of time before it reached the region, and is
 // what the cache holds when the region is plimmed: the region is read afresh.
 TEST_F(RegionObserverTest, ACachedSnapshotCutShortIsReadAgain)
