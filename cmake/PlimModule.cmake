@@ -84,13 +84,15 @@ function(plim_test)
   # accessibility reads have deadlines: it counts as four processors (four side by side on eight
   # cores made deadlines run out), and scripts/test runs the desktop tests after the unit tests
   # rather than among them.
+  # Tests are named by their cases' names, never by a printed value (an address, a dump of bytes),
+  # so a name stays the same from one build to the next.
   if(T_LABELS)
     set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR
       env -u VDESK_INNER ${PROJECT_SOURCE_DIR}/scripts/vdesk)
-    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
       PROPERTIES LABELS "${T_LABELS}" PROCESSORS 4 ${sanitizer_properties})
   else()
-    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       PROPERTIES LABELS unit ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_properties})
   endif()
 endfunction()
