@@ -20,6 +20,7 @@
 #include "support/TempDataRoot.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -221,6 +222,23 @@ TEST_F(SettingsDesktopTest, CaptureKeyTilesShareTheirRowAndStayPutWhileRecording
         }
         return blank;
     };
+    // Every text of the tiles has the room it needs: a wrapping one its lines, another its width.
+    const auto cutTexts = [&] {
+        std::string cut;
+        for (const AimKeyTile* tile : tiles) {
+            for (const QLabel* label : tile->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->text().isEmpty()) {
+                    continue;
+                }
+                const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                                    : label->sizeHint().width() <= label->width();
+                if (!fits) {
+                    cut += " \"" + label->text().toStdString() + "\" is cut;";
+                }
+            }
+        }
+        return cut;
+    };
     ASSERT_TRUE(waitFor([&] { return tiles[0]->isVisible() && tiles[0]->width() > 0; }));
     // The page scrolls the row into view, as a user would.
     for (QWidget* up = tiles[0]->parentWidget(); up != nullptr; up = up->parentWidget()) {
@@ -249,6 +267,8 @@ TEST_F(SettingsDesktopTest, CaptureKeyTilesShareTheirRowAndStayPutWhileRecording
         EXPECT_EQ(frame.top(), before.front().top());
     }
 
+    EXPECT_EQ(cutTexts(), "");
+
     tiles[2]->button()->click();
     ASSERT_TRUE(waitFor([&] { return tiles[2]->isRecording(); }));
     // What the recording's first frames show: nothing has moved.
@@ -257,6 +277,7 @@ TEST_F(SettingsDesktopTest, CaptureKeyTilesShareTheirRowAndStayPutWhileRecording
         (void)waitFor([] { return false; }, 80);
         steady = frames() == before;
     }
+    EXPECT_EQ(cutTexts(), "") << "while recording";
     const QImage recording = desktop::grabScreen();
     const QString recordingPath = desktop::saveForReview(recording, u"capture-key-tiles-recording"_s);
     EXPECT_TRUE(steady) << "a tile moved when recording started (saved at " << recordingPath.toStdString() << ")";
