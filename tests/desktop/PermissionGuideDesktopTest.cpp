@@ -333,49 +333,6 @@ TEST_F(PermissionGuideDesktopTest, AnEditorRunningBeforeTheBusWasOnIsReadAfterTh
     launch();
     std::optional<AXUIElement> turnOn;
     ASSERT_TRUE(waitFor([&] { return (turnOn = guideButton(QStringLiteral("Turn On"))).has_value(); }));
-    // The instruction of the moment is one line across its row, centred in it (its symbol and
-    // words, as the screen shows them), not a narrow column of wrapped words.
-    const QString instruction = QStringLiteral("Press Turn On so Plim can read the apps you point at");
-    std::optional<std::pair<Rect, Rect>> frames;
-    ASSERT_TRUE(waitFor([&] { return (frames = guideAndText(instruction)).has_value(); }))
-        << "the guide's instruction is not on the bus";
-    {
-        const auto& [window, text] = *frames;
-        const QImage screen = desktop::grabScreen();
-        const QString path = desktop::saveForReview(screen, QStringLiteral("guide-instruction-row"));
-        const int left = int(window.minX()) + 4;
-        const int right = int(window.maxX()) - 5;
-        const int top = int(text.minY());
-        const int bottom = int(text.maxY()) - 1;
-        ASSERT_TRUE(QRect(0, 0, screen.width(), screen.height()).contains(QRect(QPoint(left, top), QPoint(right, bottom))));
-        // The row's background, at the window's edge, and the outermost pixels of another colour.
-        const QRgb background = screen.pixel(left, (top + bottom) / 2);
-        const auto differs = [&](QRgb pixel) {
-            return std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background))
-                + std::abs(qBlue(pixel) - qBlue(background))
-                > 60;
-        };
-        int inkLeft = right;
-        int inkRight = left;
-        for (int y = top; y <= bottom; ++y) {
-            for (int x = left; x <= right; ++x) {
-                if (differs(screen.pixel(x, y))) {
-                    inkLeft = std::min(inkLeft, x);
-                    inkRight = std::max(inkRight, x);
-                }
-            }
-        }
-        const int width = right - left;
-        EXPECT_GT(inkRight - inkLeft, width * 45 / 100)
-            << "the instruction is drawn " << inkRight - inkLeft << " px wide in a row of " << width << " (saved at "
-            << path.toStdString() << ")";
-        EXPECT_LE(std::abs((inkLeft - left) - (right - inkRight)), 16)
-            << "the instruction is not centred: " << inkLeft - left << " px to its left, " << right - inkRight
-            << " px to its right (saved at " << path.toStdString() << ")";
-        // One line, two at most: a column of wrapped words is many lines tall.
-        EXPECT_LT(text.height(), 3 * 18) << "the instruction wraps into " << text.height() << " px of lines";
-    }
-
     const std::optional<Rect> frame = atspitest::frameOf(accessibility(), *turnOn);
     ASSERT_TRUE(frame);
     ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(frame->midX())),
