@@ -861,6 +861,17 @@ void BM_PointerMoveToOutline(benchmark::State& state)
             return;
         }
     }
+    // The floor of the held aim's cost: the same process over the same time with nothing aimed at
+    // and nothing shown.
+    const auto cpuPerSecondOver = [](double seconds) {
+        const double before = processSeconds();
+        const Steady::time_point since = Steady::now();
+        idle(seconds);
+        return (processSeconds() - before) / secondsBetween(since, Steady::now());
+    };
+    idle(heldSettleSeconds);
+    const double idleCpuPerSecond
+        = cpuPerSecondOver(iterations(heldRounds, 10) * PointerAimController::updateInterval);
     // The two frames, as the aim outlines them: the label's, then the text view's.
     const std::optional<Rect> labelFrame = aimAt(program->labelPoint);
     if (!labelFrame) {
@@ -905,13 +916,8 @@ void BM_PointerMoveToOutline(benchmark::State& state)
     // What the outline costs while the pointer stays put (the ants crawling, whatever else keeps
     // running), per second: the move loop pays it too, between and during its moves.
     idle(heldSettleSeconds);
-    const double heldCpuBefore = processSeconds();
-    const Steady::time_point heldSince = Steady::now();
-    for (int round = 0, rounds = iterations(heldRounds, 10); round < rounds; ++round) {
-        idle(PointerAimController::updateInterval);
-    }
     const double heldCpuPerSecond
-        = (processSeconds() - heldCpuBefore) / secondsBetween(heldSince, Steady::now());
+        = cpuPerSecondOver(iterations(heldRounds, 10) * PointerAimController::updateInterval);
     double loopSeconds = 0;
     for (auto _ : state) {
         // Counted from here: what the last move left to do in the background is part of its cost.
@@ -968,6 +974,8 @@ void BM_PointerMoveToOutline(benchmark::State& state)
     // Beside the CPU per move: what holding the outline still costs a second, and what a move costs
     // beyond what the same time held still would have.
     state.counters["held_cpu_ms_per_s"] = 1000 * heldCpuPerSecond;
+    state.counters["idle_cpu_ms_per_s_floor"] = 1000 * idleCpuPerSecond;
+    state.counters["held_cpu_ratio_to_idle"] = idleCpuPerSecond > 0 ? heldCpuPerSecond / idleCpuPerSecond : 0;
     state.counters["missed"] = missed;
     if (figures.rounds > 0) {
         state.counters["cpu_ms_per_move_beyond_held"]

@@ -285,11 +285,18 @@ QRegion OverlayWindow::drawAside(Shaping shaping)
     }
     {
         QPainter aside(&m_drawn);
+        // Cleared a band of rows of one rectangle at a time, unclipped: Qt hands a fill of more
+        // rows, or one under a clip of several rectangles, to its thread pool.
+        aside.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& part : asked) {
+            for (int top = part.top(); top <= part.bottom(); top += copyBandRows) {
+                aside.fillRect(QRect(part.left(), top, part.width(), std::min(copyBandRows, part.bottom() + 1 - top)),
+                    Qt::transparent);
+            }
+        }
         if (!whole) {
             aside.setClipRegion(asked);
         }
-        aside.setCompositionMode(QPainter::CompositionMode_Source);
-        aside.fillRect(m_drawn.rect(), Qt::transparent);
         aside.setCompositionMode(QPainter::CompositionMode_SourceOver);
         if (m_painter) {
             m_painter(aside);

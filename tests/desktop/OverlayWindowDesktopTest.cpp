@@ -6,16 +6,19 @@
 // another window lay over it, it shows again; shown again after it was hidden and redrawn, it shows
 // the new outline alone; once a compositing manager starts, Qt paints it again, blended.
 // Shown while the program is busy elsewhere, its first frame shows at once all the same. Aimed at a
-// GTK text view and a Qt window, with and without a compositing manager, on a quiet machine and
-// with every core busy, the element's pixels under the outline keep their colours within a tint
-// while frames come late.
+// GTK text view, a Qt window and a paragraph of a web page, with and without a compositing
+// manager, on a quiet machine and with every core busy, the element's pixels under the outline
+// keep their colours within a tint while frames come late.
 // Sampled from a grab of the screen. Runs inside the virtual desktop (scripts/vdesk).
 #include "BusyCores.h"
 #include "Compositor.h"
+#include "FirefoxBrowser.h"
 #include "ScreenReview.h"
 #include "X11DesktopFixture.h"
+#include "app/commenting/CommentOutlineOverlay.h"
 #include "effects/OverlayHost.h"
 #include "effects/OverlayWindow.h"
+#include "effects/ScreensOverlayHost.h"
 #include "platform/linux/X11Workspace.h"
 
 #include <QDir>
@@ -49,30 +52,6 @@ struct CompositorCase {
     bool compositor;
     // Whether the window is given to the X11 backend to show.
     bool byBackend;
-};
-
-// The program's overlay host, on the fixture's screens.
-class ScreensHost final : public OverlayHost {
-public:
-    explicit ScreensHost(Screens& screens)
-        : m_screens(screens)
-    {
-    }
-    void registerOverlayWindow(QWindow& window) override { m_screens.registerOverlayWindow(window); }
-    void unregisterOverlayWindow(QWindow& window) override { m_screens.unregisterOverlayWindow(window); }
-    bool putOverlayPixels(
-        QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown) override
-    {
-        return m_screens.putOverlayPixels(window, picture, changed, shown);
-    }
-    void releaseOverlayPixels(QWindow& window) override { m_screens.releaseOverlayPixels(window); }
-    ObserverToken observeScreenChanges(std::function<void()> handler) override
-    {
-        return m_screens.observeScreenChanges(std::move(handler));
-    }
-
-private:
-    Screens& m_screens;
 };
 
 // A desktop with the X11 workspace (which tells whether a compositing manager runs) and, where a
@@ -162,7 +141,7 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
 
     // A ring 6 pixels wide, and a faint tint inside it that a bare desktop cannot blend.
     QSize ring(260, 160);
-    ScreensHost host(*m_screens);
+    ScreensOverlayHost host(*m_screens);
     OverlayWindow overlay(
         [&](QPainter& painter) {
             const int w = ring.width();
@@ -181,7 +160,7 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
         host.registerOverlayWindow(*overlay.windowHandle());
     }
     struct Unregister {
-        ScreensHost& host;
+        ScreensOverlayHost& host;
         OverlayWindow& overlay;
         ~Unregister() { host.unregisterOverlayWindow(*overlay.windowHandle()); }
     } unregister { host, overlay };
@@ -343,7 +322,7 @@ TEST_P(OverlayFirstFrameTest, ShowsItsFirstFrameBeforeItsEventLoopComesRound)
     ASSERT_TRUE(waitFor([&] { return grabScreen().pixel(350, 300) == below; }))
         << "the window below never showed";
 
-    ScreensHost host(*m_screens);
+    ScreensOverlayHost host(*m_screens);
     OverlayWindow overlay(
         [&](QPainter& painter) {
             painter.fillRect(QRect(0, 0, 260, 160), QColor(0, 0, 255, 18));
@@ -385,7 +364,76 @@ INSTANTIATE_TEST_SUITE_P(Table, OverlayFirstFrameTest,
         CompositorCase { "composited_by_backend", true, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
-enum class Partner { gtkTextView, qtWindow };
+// The outlines of comment mode over a window of one light colour: inside and around each, the
+// window below and never black (a tint that cannot be blended is left out); along each, the
+// dashes of its stroke, an open comment's and a done one's alike.
+class CommentOutlinesDesktopTest : public OverlayDesktopFixture,
+                                   public ::testing::WithParamInterface<CompositorCase> { };
+
+TEST_P(CommentOutlinesDesktopTest, ShowTheirStrokesOverTheWindowBelowNeverBlack)
+{
+    if (GetParam().compositor) {
+        if (!Compositor::isInstalled()) {
+            GTEST_SKIP() << "xcompmgr is not installed (scripts/setup installs it)";
+        }
+        ASSERT_TRUE(startCompositor()) << "xcompmgr never took over";
+    }
+    const QRgb paper = qRgb(0xEE, 0xEE, 0xEC);
+    const QRect backdropFrame(100, 100, 640, 420);
+    const auto backdrop = showBackdrop(backdropFrame, paper);
+    const std::vector<Screen> screens = m_screens->screens();
+    ASSERT_FALSE(screens.empty());
+    const double height = screens.front().frame.height();
+    const QRect open(160, 160, 240, 120);
+    const QRect done(440, 340, 220, 100);
+    const auto screenSpace = [&](const QRect& r) { return Rect(r.x(), height - r.y() - r.height(), r.width(), r.height()); };
+
+    CommentOutlineOverlay outlines(*m_screens, *m_workspace, Appearance::light);
+    outlines.update({ screenSpace(open) }, { screenSpace(done) });
+
+    // The band the stroke lies in (it runs two pixels outside the marked rectangle).
+    const auto band = [](const QRect& r) { return QRegion(r.adjusted(-5, -5, 5, 5)) - QRegion(r.adjusted(3, 3, -3, -3)); };
+    const QRegion away = QRegion(backdropFrame.adjusted(4, 4, -4, -4)) - band(open) - band(done);
+    std::string wrong;
+    QImage screen;
+    const bool shown = waitFor([&] {
+        screen = grabScreen();
+        std::ostringstream said;
+        int stray = 0;
+        for (const QRect& part : away) {
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                for (int x = part.left(); x <= part.right(); ++x) {
+                    stray += !isColour(screen.pixel(x, y), paper);
+                }
+            }
+        }
+        if (stray > 0) {
+            said << stray << " pixels inside or around the outlines are not the window below; ";
+        }
+        for (const auto& [name, marked] : { std::pair { "open", open }, std::pair { "done", done } }) {
+            int dashes = 0;
+            for (int x = marked.left() + 6; x < marked.right() - 6; ++x) {
+                for (int y = marked.top() - 4; y <= marked.top() + 1; ++y) {
+                    dashes += !isColour(screen.pixel(x, y), paper);
+                }
+            }
+            if (dashes < (marked.width() - 12) / 4) {
+                said << "the " << name << " outline's top edge shows " << dashes << " stroke pixels; ";
+            }
+        }
+        wrong = said.str();
+        return wrong.empty();
+    });
+    const QString path
+        = saveForReview(screen, QStringLiteral("comment-outlines-%1").arg(QLatin1String(GetParam().name)));
+    EXPECT_TRUE(shown) << wrong << "(saved at " << path.toStdString() << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommentOutlinesDesktopTest,
+    ::testing::Values(CompositorCase { "bare", false, true }, CompositorCase { "composited", true, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+enum class Partner { gtkTextView, qtWindow, webPage };
 
 struct AimCase {
     const char* name;
@@ -398,13 +446,18 @@ struct AimCase {
 class OverlayOverApplicationTest : public OverlayDesktopFixture,
                                    public ::testing::WithParamInterface<AimCase> {
 protected:
-    // Starts the partner application; its window's frame on the screen, empty when it never showed.
+    // Starts the partner application; the element aimed at on the screen, empty when it never
+    // showed or is not installed (then `m_skipped` says why).
     QRect startPartner()
     {
+        if (GetParam().partner == Partner::webPage) {
+            return startBrowser();
+        }
         QProcess* client = nullptr;
         if (GetParam().partner == Partner::gtkTextView) {
             const QString program = QStandardPaths::findExecutable(QStringLiteral("gtk3-demo"));
             if (program.isEmpty()) {
+                m_skipped = "gtk3-demo is not installed (package gtk-3-examples)";
                 return {};
             }
             client = startClient(program, { QStringLiteral("--run=textview") });
@@ -427,9 +480,48 @@ protected:
         if (!window) {
             return {};
         }
-        return QRect(int(window->bounds.minX()), int(window->bounds.minY()), int(window->bounds.width()),
+        const QRect frame(int(window->bounds.minX()), int(window->bounds.minY()), int(window->bounds.width()),
             int(window->bounds.height()));
+        // The middle of the window's content.
+        return QRect(frame.center() - QPoint(120, 60), QSize(240, 120)) & frame.adjusted(8, 30, -8, -8);
     }
+
+    // Firefox on a page of the test's own; the element is the page's first paragraph, where the
+    // browser says it shows.
+    QRect startBrowser()
+    {
+        if (!test::FirefoxBrowser::installed()) {
+            m_skipped = "firefox-esr is not installed (scripts/setup installs it)";
+            return {};
+        }
+        m_accessibility = atspitest::makeBackend();
+        if (!m_accessibility->isProcessTrusted()) {
+            m_skipped = "needs the accessibility bus of the virtual desktop";
+            return {};
+        }
+        m_browser.emplace();
+        const QString trouble = m_browser->start(*m_accessibility);
+        if (!trouble.isEmpty()) {
+            ADD_FAILURE() << trouble.toStdString();
+            return {};
+        }
+        const std::optional<Rect> frame = m_browser->frameOfText(*m_accessibility, test::FirefoxBrowser::firstParagraph);
+        if (!frame) {
+            return {};
+        }
+        return QRect(int(frame->minX()), int(frame->minY()), int(frame->width()), int(frame->height()));
+    }
+
+    void TearDown() override
+    {
+        m_browser.reset();
+        m_accessibility.reset();
+        OverlayDesktopFixture::TearDown();
+    }
+
+    std::string m_skipped;
+    std::unique_ptr<AtspiAccessibility> m_accessibility;
+    std::optional<test::FirefoxBrowser> m_browser;
 
     // The share of the pixels of `before` whose colour `now` moved further than a tint moves it.
     static double changedShare(const QImage& before, const QImage& now)
@@ -458,15 +550,14 @@ TEST_P(OverlayOverApplicationTest, KeepsTheAimedElementsColoursWhileFramesComeLa
         }
         ASSERT_TRUE(startCompositor()) << "xcompmgr never took over";
     }
-    if (GetParam().partner == Partner::gtkTextView
-        && QStandardPaths::findExecutable(QStringLiteral("gtk3-demo")).isEmpty()) {
-        GTEST_SKIP() << "gtk3-demo is not installed (package gtk-3-examples)";
+    const QRect element = startPartner();
+    if (!m_skipped.empty()) {
+        GTEST_SKIP() << m_skipped;
     }
-    const QRect window = startPartner();
-    ASSERT_FALSE(window.isEmpty()) << "the application's window never showed";
-    // The element aimed at: the middle of the window's content.
-    const QRect element
-        = QRect(window.center() - QPoint(120, 60), QSize(240, 120)) & window.adjusted(8, 30, -8, -8);
+    if (HasFailure()) {
+        return;
+    }
+    ASSERT_FALSE(element.isEmpty()) << "the application's window never showed";
     ASSERT_GE(element.width(), 100);
     // The application has painted once two grabs a moment apart agree.
     QImage before;
@@ -484,7 +575,7 @@ TEST_P(OverlayOverApplicationTest, KeepsTheAimedElementsColoursWhileFramesComeLa
     const int pad = 6;
     const QRect ring = element.adjusted(-pad, -pad, pad, pad);
     int phase = 0;
-    ScreensHost host(*m_screens);
+    ScreensOverlayHost host(*m_screens);
     OverlayWindow overlay(
         [&](QPainter& painter) {
             const QRect area(QPoint(0, 0), ring.size());
@@ -566,7 +657,11 @@ INSTANTIATE_TEST_SUITE_P(Table, OverlayOverApplicationTest,
         AimCase { "qt_bare_quiet", Partner::qtWindow, false, false },
         AimCase { "qt_bare_busy", Partner::qtWindow, false, true },
         AimCase { "qt_composited_quiet", Partner::qtWindow, true, false },
-        AimCase { "qt_composited_busy", Partner::qtWindow, true, true }),
+        AimCase { "qt_composited_busy", Partner::qtWindow, true, true },
+        AimCase { "web_bare_quiet", Partner::webPage, false, false },
+        AimCase { "web_bare_busy", Partner::webPage, false, true },
+        AimCase { "web_composited_quiet", Partner::webPage, true, false },
+        AimCase { "web_composited_busy", Partner::webPage, true, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

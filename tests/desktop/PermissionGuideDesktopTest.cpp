@@ -7,6 +7,7 @@
 // the bus itself when it is on and puts it back afterwards.
 #include "GtkEntryDemo.h"
 #include "PlimProgramFixture.h"
+#include "ScreenReview.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -120,6 +121,79 @@ protected:
         return std::nullopt;
     }
 
+    // The frames of the guide's window and of the element in it that shows `text`, if both are
+    // on screen.
+    std::optional<std::pair<Rect, Rect>> guideAndText(const QString& text)
+    {
+        Accessibility& bus = accessibility();
+        const AXUIElement application = bus.createApplication(ProcessId(m_program.processId()));
+        for (const AXUIElement& window : atspitest::childrenOf(bus, application)) {
+            if (atspitest::stringOf(bus, window, QStringLiteral("AXTitle")) != QStringLiteral("Plim permission guide")) {
+                continue;
+            }
+            const std::optional<AXUIElement> found = atspitest::findElement(
+                bus, window,
+                [&](const AXUIElement& element) {
+                    for (const QString& attribute : { QStringLiteral("AXValue"), QStringLiteral("AXTitle") }) {
+                        if (atspitest::stringOf(bus, element, attribute) == text) {
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                400);
+            const std::optional<Rect> windowFrame = atspitest::frameOf(bus, window);
+            const std::optional<Rect> textFrame = found ? atspitest::frameOf(bus, *found) : std::nullopt;
+            if (windowFrame && textFrame && textFrame->width() > 0) {
+                return std::pair { *windowFrame, *textFrame };
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The instruction of the moment, `instruction`, is one line across its row, centred in it (its
+    // symbol and words, as the screen shows them), not a narrow column of wrapped words.
+    void expectInstructionAcrossItsRow(const QString& instruction)
+    {
+        std::optional<std::pair<Rect, Rect>> frames;
+        ASSERT_TRUE(waitFor([&] { return (frames = guideAndText(instruction)).has_value(); }))
+            << "the guide's instruction is not on the bus";
+        const auto& [window, text] = *frames;
+        const QImage screen = desktop::grabScreen();
+        const QString path = desktop::saveForReview(screen, QStringLiteral("guide-instruction-row"));
+        const int left = int(window.minX()) + 4;
+        const int right = int(window.maxX()) - 5;
+        const int top = int(text.minY());
+        const int bottom = int(text.maxY()) - 1;
+        ASSERT_TRUE(QRect(0, 0, screen.width(), screen.height()).contains(QRect(QPoint(left, top), QPoint(right, bottom))));
+        // The row's background, at the window's edge, and the outermost pixels of another colour.
+        const QRgb background = screen.pixel(left, (top + bottom) / 2);
+        const auto differs = [&](QRgb pixel) {
+            return std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background))
+                + std::abs(qBlue(pixel) - qBlue(background))
+                > 60;
+        };
+        int inkLeft = right;
+        int inkRight = left;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                if (differs(screen.pixel(x, y))) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+            }
+        }
+        const int width = right - left;
+        EXPECT_GT(inkRight - inkLeft, width * 45 / 100)
+            << "the instruction is drawn " << inkRight - inkLeft << " px wide in a row of " << width << " (saved at "
+            << path.toStdString() << ")";
+        EXPECT_LE(std::abs((inkLeft - left) - (right - inkRight)), 16)
+            << "the instruction is not centred: " << inkLeft - left << " px to its left, " << right - inkRight
+            << " px to its right (saved at " << path.toStdString() << ")";
+        // One line, two at most: a column of wrapped words is many lines tall.
+        EXPECT_LT(text.height(), 3 * 18) << "the instruction wraps into " << text.height() << " px of lines";
+    }
+
     // Whether the guide's window is on screen: a hidden window stays on the bus without a frame.
     bool guideShown()
     {
@@ -158,6 +232,8 @@ TEST_F(PermissionGuideDesktopTest, FirstStartLeadsFromADisabledBusToAWorkingAim)
     // There is no list to drag Plim into on this desktop: the guide shows no such tile.
     EXPECT_FALSE(guideButton(QStringLiteral("Drag Plim into the list")).has_value());
     EXPECT_EQ(busEnabled(), false);
+
+    expectInstructionAcrossItsRow(QStringLiteral("Press Turn On so Plim can read the apps you point at"));
 
     const std::optional<Rect> frame = atspitest::frameOf(accessibility(), *turnOn);
     ASSERT_TRUE(frame);

@@ -2,6 +2,7 @@
 // process (nothing outside opens the window yet), the window shown through the window manager,
 // keys typed into its recorders with xdotool, and the global hot keys taken on the X server.
 
+#include "ScreenReview.h"
 #include "X11DesktopFixture.h"
 
 #include "app/control/AppEnvironment.h"
@@ -19,6 +20,10 @@
 #include "support/TempDataRoot.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QScrollArea>
+
+#include <algorithm>
 
 #include <xcb/xcb.h>
 
@@ -181,6 +186,103 @@ TEST_F(SettingsDesktopTest, AimKeyRecordedByItsPlace)
     ASSERT_TRUE(waitFor([&] { return !copy->isRecording(); }));
     EXPECT_EQ(m_environment->settings().keyCode(AimKey::copy), 40u);
     EXPECT_EQ(copy->button()->accessibleDescription().value, u"K"_s);
+}
+
+// The five capture-key tiles as the screen shows them: each takes an equal share of its row and
+// shows its key, and none moves or changes its size when one starts recording.
+TEST_F(SettingsDesktopTest, CaptureKeyTilesShareTheirRowAndStayPutWhileRecording)
+{
+    const std::array<AimKeyTile*, 5>& tiles = dynamic_cast<AimKeysPane*>(m_window->view()->pane())->keyTiles();
+    const auto frames = [&] {
+        std::vector<QRect> placed;
+        for (const AimKeyTile* tile : tiles) {
+            placed.emplace_back(tile->mapToGlobal(QPoint(0, 0)), tile->size());
+        }
+        return placed;
+    };
+    // Each tile shows more than its paper: the pixels of its key differ from its colour at its
+    // middle's left edge.
+    const auto blankTiles = [&](const QImage& screen, const std::vector<QRect>& placed) {
+        std::string blank;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const QRect inside = placed[i].adjusted(6, 6, -6, -6);
+            const QRgb paper = screen.pixel(inside.left(), inside.center().y());
+            int ink = 0;
+            for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                for (int x = inside.left(); x <= inside.right(); ++x) {
+                    const QRgb pixel = screen.pixel(x, y);
+                    ink += std::abs(qRed(pixel) - qRed(paper)) + std::abs(qGreen(pixel) - qGreen(paper))
+                            + std::abs(qBlue(pixel) - qBlue(paper))
+                        > 90;
+                }
+            }
+            if (ink < 20) {
+                blank += " tile " + std::to_string(i) + " shows " + std::to_string(ink) + " pixels of its key;";
+            }
+        }
+        return blank;
+    };
+    // Every text of the tiles has the room it needs: a wrapping one its lines, another its width.
+    const auto cutTexts = [&] {
+        std::string cut;
+        for (const AimKeyTile* tile : tiles) {
+            for (const QLabel* label : tile->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->text().isEmpty()) {
+                    continue;
+                }
+                const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                                    : label->sizeHint().width() <= label->width();
+                if (!fits) {
+                    cut += " \"" + label->text().toStdString() + "\" is cut;";
+                }
+            }
+        }
+        return cut;
+    };
+    ASSERT_TRUE(waitFor([&] { return tiles[0]->isVisible() && tiles[0]->width() > 0; }));
+    // The page scrolls the row into view, as a user would.
+    for (QWidget* up = tiles[0]->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+            scroll->ensureWidgetVisible(tiles[0], 0, 20);
+            break;
+        }
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(tiles.begin(), tiles.end(),
+            [](const AimKeyTile* tile) { return tile->visibleRegion() == QRegion(tile->rect()); });
+    })) << "the row of tiles does not show whole";
+    const std::vector<QRect> before = frames();
+    std::string wrong;
+    QImage screen;
+    const bool drawn = waitFor([&] {
+        screen = desktop::grabScreen();
+        wrong = blankTiles(screen, before);
+        return wrong.empty();
+    });
+    const QString path = desktop::saveForReview(screen, u"capture-key-tiles"_s);
+    EXPECT_TRUE(drawn) << wrong << " (saved at " << path.toStdString() << ")";
+    for (const QRect& frame : before) {
+        EXPECT_LE(std::abs(frame.width() - before.front().width()), 1)
+            << "tiles " << before.front().width() << " and " << frame.width() << " px wide";
+        EXPECT_EQ(frame.top(), before.front().top());
+    }
+
+    EXPECT_EQ(cutTexts(), "");
+
+    tiles[2]->button()->click();
+    ASSERT_TRUE(waitFor([&] { return tiles[2]->isRecording(); }));
+    // What the recording's first frames show: nothing has moved.
+    bool steady = true;
+    for (int look = 0; look < 5 && steady; ++look) {
+        (void)waitFor([] { return false; }, 80);
+        steady = frames() == before;
+    }
+    EXPECT_EQ(cutTexts(), "") << "while recording";
+    const QImage recording = desktop::grabScreen();
+    const QString recordingPath = desktop::saveForReview(recording, u"capture-key-tiles-recording"_s);
+    EXPECT_TRUE(steady) << "a tile moved when recording started (saved at " << recordingPath.toStdString() << ")";
+    ASSERT_TRUE(run(u"xdotool"_s, { u"key"_s, u"Escape"_s }));
+    EXPECT_TRUE(waitFor([&] { return !tiles[2]->isRecording(); }));
 }
 
 bool setLayout(const QString& layout)

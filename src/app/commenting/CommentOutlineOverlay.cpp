@@ -2,99 +2,121 @@
 
 #include "app/foundation/Theme.h"
 #include "model/CoordinateSpace.h"
+#include "effects/OverlayWindow.h"
 #include "platform/Screens.h"
 #include "platform/WindowRole.h"
+#include "platform/Workspace.h"
 
 #include <QPainter>
-#include <QPainterPath>
-#include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace plim {
 
 // The click-through window the outlines are painted into; rectangles in its own coordinates
-// (top left, y down).
-class CommentOutlineOverlay::Canvas final : public QWidget {
+// (top left, y down). Where the desktop blends windows, each outline is a translucent dashed
+// stroke around a faint tint. Where nothing blends them, the window is cut to the pixels it draws
+// opaque: the strokes are drawn opaque and sharp (a done comment's in a colour between the accent
+// and the look's background, as its fainter stroke shows) and the tint, which would show black, is
+// left out.
+class CommentOutlineOverlay::Canvas {
 public:
-    explicit Canvas(QColor accent)
-        : QWidget(nullptr,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                  | Qt::WindowTransparentForInput | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
-        , m_accent(accent)
+    Canvas(QColor accent, Appearance appearance, Workspace& workspace, OverlayHost& host)
+        : m_accent(accent)
+        , m_background(appearance == Appearance::dark ? QColor(30, 30, 30) : QColor(Qt::white))
+        , m_workspace(workspace)
+        , m_window([this](QPainter& painter) { paint(painter); }, [this] { return m_workspace.compositesWindows(); },
+              &host)
     {
-        setObjectName(QStringLiteral("CommentOutlines"));
+        m_window.setObjectName(QStringLiteral("CommentOutlines"));
         // Above the applications it marks, below our own windows.
-        declareWindowRole(*this, WindowRole::mark);
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_X11DoNotAcceptFocus);
-        setFocusPolicy(Qt::NoFocus);
+        declareWindowRole(m_window, WindowRole::mark);
     }
+
+    OverlayWindow& window() { return m_window; }
 
     void setRects(std::vector<QRectF> open, std::vector<QRectF> done)
     {
         m_open = std::move(open);
         m_done = std::move(done);
-        QWidget::update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect(), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintList(painter, m_open, 0.6, 1.5, { 5, 4 });
-        paintList(painter, m_done, 0.28, 1.0, { 3, 4 });
+        m_window.redraw();
     }
 
 private:
-    void paintList(QPainter& painter, const std::vector<QRectF>& rects, double alpha, double width,
-        const QList<qreal>& dashes)
+    struct Style {
+        double alpha;
+        double width;
+        QList<qreal> dashes;
+    };
+
+    void paint(QPainter& painter)
+    {
+        const bool blended = m_workspace.compositesWindows();
+        painter.setRenderHint(QPainter::Antialiasing, blended);
+        paintList(painter, m_open, { 0.6, 1.5, { 5, 4 } }, blended);
+        paintList(painter, m_done, { 0.28, 1.0, { 3, 4 } }, blended);
+    }
+
+    void paintList(QPainter& painter, const std::vector<QRectF>& rects, const Style& style, bool blended)
     {
         QColor stroke = m_accent;
-        stroke.setAlphaF(float(alpha));
-        QColor fill = m_accent;
-        fill.setAlphaF(float(alpha * 0.125));
-        QPen pen(stroke, width);
+        QPen pen;
+        if (blended) {
+            stroke.setAlphaF(float(style.alpha));
+            QColor fill = m_accent;
+            fill.setAlphaF(float(style.alpha * 0.125));
+            painter.setBrush(fill);
+            pen = QPen(stroke, style.width);
+        } else {
+            // What the translucent stroke shows over the look's background, opaque; at least a whole
+            // pixel wide, so the cut keeps it.
+            const double a = std::max(style.alpha, 0.45);
+            stroke = QColor::fromRgbF(float(m_accent.redF() * a + m_background.redF() * (1 - a)),
+                float(m_accent.greenF() * a + m_background.greenF() * (1 - a)),
+                float(m_accent.blueF() * a + m_background.blueF() * (1 - a)));
+            painter.setBrush(Qt::NoBrush);
+            pen = QPen(stroke, std::ceil(style.width));
+        }
         // Qt counts dashes in pen widths.
         QList<qreal> pattern;
-        for (qreal dash : dashes) {
-            pattern.append(dash / width);
+        for (qreal dash : style.dashes) {
+            pattern.append(dash / pen.widthF());
         }
         pen.setDashPattern(pattern);
         painter.setPen(pen);
-        painter.setBrush(fill);
         for (const QRectF& rect : rects) {
             painter.drawRoundedRect(rect, 4, 4);
         }
     }
 
     QColor m_accent;
+    QColor m_background;
+    Workspace& m_workspace;
     std::vector<QRectF> m_open;
     std::vector<QRectF> m_done;
+    OverlayWindow m_window;
 };
 
-CommentOutlineOverlay::CommentOutlineOverlay(Screens& screens, Appearance appearance)
+CommentOutlineOverlay::CommentOutlineOverlay(Screens& screens, Workspace& workspace, Appearance appearance)
     : m_screens(screens)
+    , m_workspace(workspace)
+    , m_host(screens)
     , m_appearance(appearance)
 {
 }
 
 CommentOutlineOverlay::~CommentOutlineOverlay()
 {
-    if (m_registered && m_panel && m_panel->windowHandle()) {
-        m_screens.unregisterOverlayWindow(*m_panel->windowHandle());
+    if (m_registered && m_panel && m_panel->window().windowHandle()) {
+        m_host.unregisterOverlayWindow(*m_panel->window().windowHandle());
     }
 }
 
 bool CommentOutlineOverlay::isVisible() const
 {
-    return m_panel && m_panel->isVisible();
+    return m_panel && m_panel->window().isVisible();
 }
 
 void CommentOutlineOverlay::update(const std::vector<Rect>& open, const std::vector<Rect>& done)
@@ -103,12 +125,12 @@ void CommentOutlineOverlay::update(const std::vector<Rect>& open, const std::vec
         m_lastOpen.clear();
         m_lastDone.clear();
         if (m_panel) {
-            m_panel->hide();
+            m_panel->window().hide();
         }
         return;
     }
     if (!m_panel) {
-        m_panel = std::make_unique<Canvas>(Theme::accent().color(m_appearance));
+        m_panel = std::make_unique<Canvas>(Theme::accent().color(m_appearance), m_appearance, m_workspace, m_host);
     }
     const std::vector<Screen> screens = m_screens.screens();
     Rect all = Rect::null();
@@ -119,9 +141,9 @@ void CommentOutlineOverlay::update(const std::vector<Rect>& open, const std::vec
     if (all != m_frame) {
         m_frame = all;
         const Rect placed = toAccessibilitySpace(all, firstHeight);
-        m_panel->setGeometry(int(placed.minX()), int(placed.minY()), int(placed.width()), int(placed.height()));
+        m_panel->window().setGeometry(int(placed.minX()), int(placed.minY()), int(placed.width()), int(placed.height()));
     }
-    if (m_panel->isVisible() && open == m_lastOpen && done == m_lastDone) {
+    if (m_panel->window().isVisible() && open == m_lastOpen && done == m_lastDone) {
         return;
     }
     m_lastOpen = open;
@@ -138,15 +160,15 @@ void CommentOutlineOverlay::update(const std::vector<Rect>& open, const std::vec
         return result;
     };
     m_panel->setRects(local(open), local(done));
-    if (!m_panel->isVisible()) {
+    if (!m_panel->window().isVisible()) {
         if (!m_registered) {
-            m_panel->winId();
-            if (QWindow* handle = m_panel->windowHandle()) {
-                m_screens.registerOverlayWindow(*handle);
+            m_panel->window().winId();
+            if (QWindow* handle = m_panel->window().windowHandle()) {
+                m_host.registerOverlayWindow(*handle);
                 m_registered = true;
             }
         }
-        m_panel->show();
+        m_panel->window().show();
     }
 }
 

@@ -1,24 +1,24 @@
 #pragma once
 
+#include "effects/ScreensOverlayHost.h"
 #include "model/Rect.h"
 #include "platform/Appearance.h"
 
 #include <memory>
 #include <vector>
 
-class QWidget;
-
 namespace plim {
 
 class Screens;
+class Workspace;
 
 // One window over all screens in which dashed rounded outlines mark the commented areas of the
 // shown pins: bolder for open comments, fainter for done ones. It lets every click through and
-// never takes focus. The window is made on first use; an update that changes nothing (same
-// rectangles, window shown) repaints nothing. Main thread; the screens must outlive it.
+// never takes focus; where the desktop blends no windows it shows only its strokes. The window is made on first use; an update that changes nothing (same
+// rectangles, window shown) repaints nothing. Main thread; the screens and workspace must outlive it.
 class CommentOutlineOverlay {
 public:
-    CommentOutlineOverlay(Screens& screens, Appearance appearance);
+    CommentOutlineOverlay(Screens& screens, Workspace& workspace, Appearance appearance);
     ~CommentOutlineOverlay();
     CommentOutlineOverlay(const CommentOutlineOverlay&) = delete;
     CommentOutlineOverlay& operator=(const CommentOutlineOverlay&) = delete;
@@ -39,6 +39,8 @@ private:
     class Canvas;
 
     Screens& m_screens;
+    Workspace& m_workspace;
+    ScreensOverlayHost m_host;
     Appearance m_appearance;
     std::unique_ptr<Canvas> m_panel;
     std::vector<Rect> m_lastOpen;

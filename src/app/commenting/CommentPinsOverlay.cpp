@@ -27,7 +27,7 @@ namespace {
 CommentPinsOverlay::CommentPinsOverlay(Services services)
     : m_services(std::move(services))
     , m_tooltip(m_services.screens, m_services.appearance)
-    , m_outlines(m_services.screens, m_services.appearance)
+    , m_outlines(m_services.screens, m_services.workspace, m_services.appearance)
     , m_ownPID(m_services.workspace.currentProcessIdentifier())
 {
 }

@@ -1,6 +1,5 @@
 #include "app/control/PlatformEffects.h"
 
-#include "platform/Screens.h"
 #include "platform/Workspace.h"
 
 namespace plim {
@@ -12,32 +11,6 @@ PlatformEffects::PlatformEffects(
     , m_environment { platform.clock, platform.scheduler, platform.screens, m_preferences, m_host, announcer,
         measurer }
 {
-}
-
-void PlatformEffects::Host::registerOverlayWindow(QWindow& window)
-{
-    m_screens.registerOverlayWindow(window);
-}
-
-void PlatformEffects::Host::unregisterOverlayWindow(QWindow& window)
-{
-    m_screens.unregisterOverlayWindow(window);
-}
-
-bool PlatformEffects::Host::putOverlayPixels(
-    QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown)
-{
-    return m_screens.putOverlayPixels(window, picture, changed, shown);
-}
-
-void PlatformEffects::Host::releaseOverlayPixels(QWindow& window)
-{
-    m_screens.releaseOverlayPixels(window);
-}
-
-ObserverToken PlatformEffects::Host::observeScreenChanges(std::function<void()> handler)
-{
-    return m_screens.observeScreenChanges(std::move(handler));
 }
 
 bool PlatformEffects::Preferences::showsTranslucentWindows() const

@@ -2,7 +2,7 @@
 
 #include "effects/EffectPreferences.h"
 #include "effects/EffectsEnvironment.h"
-#include "effects/OverlayHost.h"
+#include "effects/ScreensOverlayHost.h"
 #include "platform/Platform.h"
 
 namespace plim {
@@ -24,23 +24,6 @@ public:
     EffectsEnvironment& environment() { return m_environment; }
 
 private:
-    class Host final : public OverlayHost {
-    public:
-        explicit Host(Screens& screens)
-            : m_screens(screens)
-        {
-        }
-        void registerOverlayWindow(QWindow& window) override;
-        void unregisterOverlayWindow(QWindow& window) override;
-        bool putOverlayPixels(
-            QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown) override;
-        void releaseOverlayPixels(QWindow& window) override;
-        ObserverToken observeScreenChanges(std::function<void()> handler) override;
-
-    private:
-        Screens& m_screens;
-    };
-
     class Preferences final : public EffectPreferences {
     public:
         explicit Preferences(Workspace& workspace)
@@ -55,7 +38,7 @@ private:
         Workspace& m_workspace;
     };
 
-    Host m_host;
+    ScreensOverlayHost m_host;
     Preferences m_preferences;
     EffectsEnvironment m_environment;
 };

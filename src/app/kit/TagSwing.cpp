@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace plim {
 
 namespace {
@@ -40,12 +42,21 @@ protected:
             ++m_pictures;
         }
         m_moved = false;
-        painter->save();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setTransform(m_transform, true);
-        painter->drawPixmap(m_offset, m_picture);
-        painter->restore();
+        // Drawn a band of rows at a time: Qt hands the rows of a taller transformed picture to its
+        // thread pool, whose hand-offs cost more than the drawing of a tag.
+        const QRectF turned = m_transform.mapRect(QRectF(m_offset, m_picture.deviceIndependentSize()));
+        const QRect reach = turned.toAlignedRect();
+        for (int top = reach.top(); top <= reach.bottom(); top += bandRows) {
+            painter->save();
+            const QRect band(reach.left(), top, reach.width(), std::min(bandRows, reach.bottom() + 1 - top));
+            // A clip of one rectangle: the spans drawn stay within the band.
+            painter->setClipRect(band, Qt::IntersectClip);
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setTransform(m_transform, true);
+            painter->drawPixmap(m_offset, m_picture);
+            painter->restore();
+        }
     }
 
     void sourceChanged(ChangeFlags flags) override
@@ -56,6 +67,11 @@ protected:
     }
 
 private:
+    // Few enough rows for Qt to draw them itself: it hands a draw of 96 spans or more to its thread
+    // pool, and a turned picture's edges make up to three spans a row (twice the rows on a screen
+    // of twice the density).
+    static constexpr int bandRows = 16;
+
     QTransform m_transform;
     QPixmap m_picture;
     QPoint m_offset;

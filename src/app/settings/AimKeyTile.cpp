@@ -9,7 +9,6 @@
 #include "app/settings/WarningNote.h"
 #include "effects/Animation.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -40,7 +39,10 @@ AimKeyTile::AimKeyTile(AimKey key, ShortcutsModel& model, const KitMotion& motio
 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    texts->addWidget(new KitLabel(title(key), ThemeFont { 13, ThemeFont::Weight::semibold }, Theme::ink(), inner));
+    // A title longer than a narrow tile wraps rather than running out of it.
+    auto* titleLabel = new KitLabel(title(key), ThemeFont { 13, ThemeFont::Weight::semibold }, Theme::ink(), inner);
+    titleLabel->setWordWrap(true);
+    texts->addWidget(titleLabel);
     auto* detailLabel = new KitLabel(detail(key), Theme::rowDetailFont(), Theme::inkSecondary(), inner);
     detailLabel->setWordWrap(true);
     texts->addWidget(detailLabel);
@@ -97,18 +99,23 @@ void AimKeyTile::refresh()
     const bool recording = isRecording();
     const QString name = KeyCombo::keyName(m_model.settings().keyCode(m_key), m_model.layout());
 
+    // The hint goes under the keycap, where a tile a fifth of its row wide has room for it; its
+    // line is kept while nothing is recorded, so the tile keeps its height when recording starts.
     auto* face = new QWidget();
-    auto* row = new QHBoxLayout(face);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* column = new QVBoxLayout(face);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
     m_keycap = new BigKeycap(recording ? QStringLiteral("?") : name, std::nullopt, 44,
         recording ? BigKeycap::Highlight::accent : BigKeycap::Highlight::none, BigKeycap::State::raised);
     m_keycap->setDrawScale(m_keycapScale);
-    row->addWidget(m_keycap);
-    if (recording) {
-        row->addWidget(new KitLabel(QStringLiteral("Press a key\u2026"), ThemeFont { 11.5, ThemeFont::Weight::medium },
-            Theme::accent()));
+    column->addWidget(m_keycap, 0, Qt::AlignLeft);
+    auto* hint = new KitLabel(QStringLiteral("Press a key\u2026"), ThemeFont { 11.5, ThemeFont::Weight::medium },
+        Theme::accent());
+    hint->setFixedHeight(hint->sizeHint().height());
+    if (!recording) {
+        hint->setText(QString());
     }
+    column->addWidget(hint, 0, Qt::AlignLeft);
     m_button->setContent(face);
     m_button->setToolTip(recording ? QStringLiteral("Press a letter or digit. Esc cancels; Backspace restores the default.")
                                    : QStringLiteral("Click to change"));

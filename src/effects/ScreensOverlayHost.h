@@ -1,0 +1,29 @@
+#pragma once
+
+#include "effects/OverlayHost.h"
+
+namespace plim {
+
+class Screens;
+
+// The overlay host of the program's own screens facility, which registers, hides, keeps above and
+// shows the pictures of overlay windows. Main thread; the screens must outlive it.
+class ScreensOverlayHost final : public OverlayHost {
+public:
+    explicit ScreensOverlayHost(Screens& screens)
+        : m_screens(screens)
+    {
+    }
+
+    void registerOverlayWindow(QWindow& window) override;
+    void unregisterOverlayWindow(QWindow& window) override;
+    bool putOverlayPixels(
+        QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown) override;
+    void releaseOverlayPixels(QWindow& window) override;
+    ObserverToken observeScreenChanges(std::function<void()> handler) override;
+
+private:
+    Screens& m_screens;
+};
+
+} // namespace plim
