@@ -124,11 +124,6 @@ TEST_P(DocumentRoadDesktopTest, TwoCopyKeysInARowPlimTwoParagraphsIntoTheHistory
 // line, and nothing of the paragraphs around them.
 TEST_P(DocumentRoadDesktopTest, ARegionWithinTheWindowPlimsTheParagraphsItCovers)
 {
-    if (!m_app.kind().knowsPositions) {
-        // Its characters have no height and no offset answers a point: a region finds no text
-        // inside it and reads nothing, where it should fall back on the whole text.
-        GTEST_SKIP() << m_app.kind().name.toStdString() << " places no character: a region over it reads nothing yet";
-    }
     const std::optional<Point> from = pointOn(noon);
     const std::optional<Point> to = pointOn(evening);
     ASSERT_TRUE(from && to);
@@ -148,9 +143,11 @@ TEST_P(DocumentRoadDesktopTest, ARegionWithinTheWindowPlimsTheParagraphsItCovers
     if (m_app.kind().knowsPositions) {
         EXPECT_FALSE(text.contains(morning)) << text.toStdString();
     } else {
-        // No line placed: the whole text, line by line.
+        // No line placed: the whole text, line by line, and the user told so.
         EXPECT_TRUE(text.contains(morning + QLatin1Char('\n') + noon + QLatin1Char('\n') + evening))
             << text.toStdString();
+        EXPECT_TRUE(waitFor([&] { return programErrors().contains("whole=1"); }))
+            << "the user was not told that the whole text was taken\nlog:\n" << programErrors().toStdString();
     }
 }
 

@@ -273,7 +273,9 @@ void ContextCaptureCoordinator::finishCapture(
     }
     if (built.wholeText) {
         // Said even beside the preview: the user pointed at a line and got all of the text.
-        toast(QStringLiteral("Plimmed the whole text \u2014 this app does not tell which line is under the pointer"),
+        toast(built.item.source.kind == SourceContext::Kind::region
+                ? QStringLiteral("Plimmed the whole text \u2014 this app does not tell where its lines are")
+                : QStringLiteral("Plimmed the whole text \u2014 this app does not tell which line is under the pointer"),
             ToastOverlay::Style::info);
     } else if (!settings.showContextPreview() && settings.showToasts()) {
         toast(png ? QStringLiteral("Plimmed with a picture \u2014 paste with \u2318V")

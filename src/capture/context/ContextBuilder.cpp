@@ -59,7 +59,7 @@ ContextBuilder::Result ContextBuilder::buildRegion(const Rect& rect, const std::
     }
     built->source.regionBounds = rect.standardized();
     enrichPDF(*built);
-    return Built { std::move(*built), rect, std::nullopt, rect, std::nullopt };
+    return Built { std::move(*built), rect, std::nullopt, rect, std::nullopt, read->observation.wholeText };
 }
 
 void ContextBuilder::enrichPDF(ContextItem& item) const

@@ -33,7 +33,8 @@ struct AXObservation {
     std::optional<QString> imageCaption;
     std::optional<QString> regionText; // the text read from a screen region
     // The pointed element is a text of several lines taken whole, for no line or paragraph under
-    // the point could be found in it (its application tells no position in its text).
+    // the point could be found in it (its application tells no position in its text); for a
+    // region, such a text reached beyond it and was taken whole.
     bool wholeText = false;
 
     AXObservation() = default;

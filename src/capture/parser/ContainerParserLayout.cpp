@@ -201,12 +201,33 @@ bool isBadge(const AXTreeNode& node, const AXTreeNode& parent, const QString& te
     return outer.height() <= inner.height() + badgeExtraHeight;
 }
 
+namespace {
+
+// A box's text with its white space collapsed. Only a text area read whole brings line feeds this
+// far (every other text was collapsed when it was read): its lines stay lines.
+QString collapsedBoxText(const QString& text)
+{
+    if (!text.contains(u'\n')) {
+        return collapsedText(text);
+    }
+    QStringList lines;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        QString collapsed = collapsedText(line).trimmed();
+        if (!collapsed.isEmpty()) {
+            lines << std::move(collapsed);
+        }
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
+
 std::vector<Line> lines(const std::vector<TextBox>& boxes)
 {
     std::vector<TextBox> cleaned;
     cleaned.reserve(boxes.size());
     for (const TextBox& box : boxes) {
-        QString text = collapsedText(box.text);
+        QString text = collapsedBoxText(box.text);
         if (text.isEmpty()) {
             continue;
         }

@@ -21,6 +21,8 @@
 #include "capture/media/SliderMemory.h"
 #include "model/TextHelpers.h"
 #include "platform/Accessibility.h"
+#include "platform/AXReadMemo.h"
+#include "platform/AXReadMemoScope.h"
 #include "platform/Clock.h"
 #include "platform/Sleeper.h"
 #include "platform/Workspace.h"
@@ -154,7 +156,13 @@ AXObservation PointObserver::readObservation(
     }
     MemoizedAccessibility memo(m_facilities.accessibility);
     Accessibility& ax = memo;
-    AXUIElement systemWide = ax.createSystemWide();
+    // Below the attributes, the backend keeps what each call told for the length of this read: an
+    // element's states, name, frame, children and text are asked once however many steps look at
+    // them (the text aim asks for a line's text and place many times). Handles kept past the read
+    // ask afresh.
+    const auto read = std::make_shared<AXReadMemo>();
+    const AXReadMemoScope readScope(read);
+    AXUIElement systemWide = ax.createSystemWide().remembering(read);
     systemWide.setMessagingTimeout(double(messagingTimeout));
     const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
     const auto hitTest = [&]() -> std::optional<AXUIElement> {
@@ -185,6 +193,9 @@ AXObservation PointObserver::readObservation(
     }
 
     if (found.pid && m_facilities.switches.switchOnAccessibility(*found.pid)) {
+        // The tree the application builds now is not the one the read has seen: nothing of it is
+        // kept from here on.
+        read->close();
         // The application builds its tree only now; give it a moment to show more than the window.
         for (int wait = 0; wait < switchOnWaits; ++wait) {
             m_facilities.sleeper.sleep(switchOnWait);
@@ -213,7 +224,7 @@ AXObservation PointObserver::readObservation(
         found.window = AccessibilityTarget::window(ax, *found.hit);
     }
     if (!found.window && found.pid) {
-        AXUIElement applicationElement = ax.createApplication(*found.pid);
+        AXUIElement applicationElement = ax.createApplication(*found.pid).remembering(read);
         applicationElement.setMessagingTimeout(double(messagingTimeout));
         found.window = AccessibilityTarget::elementAttribute(
             ax, applicationElement, QStringLiteral("AXFocusedWindow"));
@@ -235,7 +246,7 @@ AXObservation PointObserver::readObservation(
     const std::optional<AimCache::Entry>& last = m_facilities.cache.lastAim();
     if (reuseAim && last && !last->hit.isNull()) {
         if (last->peek && last->peek->frame.contains(screenPoint) && !last->described.isNull()) {
-            described = last->described;
+            described = last->described.remembering(read);
         } else if (!last->peek && last->hit == *found.hit
             && std::hypot(last->point.x - axPoint.x, last->point.y - axPoint.y) <= sameSpotDistance) {
             found.sameSpot = true;

@@ -28,6 +28,31 @@ Point keepInside(Point point, const Rect& frame)
         std::clamp(point.y, frame.minY() + dy, std::max(frame.minY() + dy, frame.maxY() - dy)) };
 }
 
+// A text area its application places no line of is read whole, its lines kept, with no line
+// nodes; the parse keeps only boxes mostly inside the region, which such an area taller than the
+// region never is. Where the region meets one, all of its text is taken, as the copy key takes
+// it: its frame is cut to the region so that the parse keeps it in its place. Whether such an
+// area reached beyond the region (the user got more than they framed).
+bool takeWholeTexts(AXTreeNode& root, const Rect& clip)
+{
+    bool beyond = false;
+    std::vector<AXTreeNode*> stack { &root };
+    while (!stack.empty()) {
+        AXTreeNode* node = stack.back();
+        stack.pop_back();
+        if (node->role == QLatin1String("AXTextArea") && node->children.empty() && node->value
+            && node->value->trimmed().contains(u'\n') && node->frame && node->frame->intersects(clip)) {
+            const Rect inside = node->frame->intersection(clip);
+            beyond = beyond || inside != *node->frame;
+            node->frame = inside;
+        }
+        for (AXTreeNode& child : node->children) {
+            stack.push_back(&child);
+        }
+    }
+    return beyond;
+}
+
 } // namespace
 
 RegionObserver::RegionObserver(Facilities facilities)
@@ -159,6 +184,9 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
     capture->pageTitle = observation.pageTitle;
     capture->pageURL = observation.pageURL;
 
+    if (!scrolled) {
+        observation.wholeText = takeWholeTexts(capture->root, capture->clip.value_or(probe));
+    }
     if (scrolled) {
         scroll->blocks.merge(
             snapshot->scrollAreaEntries(scroll->anchor), scroll->isUsable(*snapshot), snapshot->offsetAtRead);

@@ -1,4 +1,5 @@
 #include "capture/targeting/RegionObserver.h"
+#include "capture/context/ContextBuilder.h"
 #include "capture/targeting/AccessibilityTargetFailure.h"
 #include "capture/targeting/RegionReadingState.h"
 #include "capture/scrolling/WindowSnapshotReader.h"
@@ -143,6 +144,36 @@ TEST_F(RegionObserverTest, ACachedSnapshotCutShortIsReadAgain)
     const auto [observation, capture] = observe(screenRect(10, 80, 400, 100));
     ASSERT_TRUE(capture.has_value());
     EXPECT_TRUE(holds(capture->root, QStringLiteral("First paragraph")));
+}
+
+// A text area whose application places none of its lines is read whole, its lines kept: a region
+// that meets it takes all of it, as the copy key does, and says so when it framed only part of it.
+TEST_F(RegionObserverTest, ATextAreaWithoutPlacedLinesIsTakenWholeWhereTheRegionMeetsIt)
+{
+    const QString lines = QStringLiteral("Tide at six\nWind from the west\nThree boats in");
+    m_platform.accessibility().graft(QStringLiteral("web"), QStringLiteral("AXTextArea frame=20,150,700,100 #area"));
+    m_platform.accessibility().setAttribute(QStringLiteral("area"), QStringLiteral("AXValue"), AXValue::fromString(lines));
+
+    struct Case {
+        const char* name;
+        Rect region;
+        std::optional<QString> text;
+        bool whole;
+    };
+    const Case cases[] = {
+        { "a band across its middle", screenRect(10, 180, 600, 30), lines, true },
+        { "its top edge and the paragraph above", screenRect(10, 90, 400, 70), QStringLiteral("First paragraph\n") + lines, true },
+        { "all of it", screenRect(10, 140, 720, 120), lines, false },
+        { "only the paragraph above it", screenRect(10, 90, 400, 40), QStringLiteral("First paragraph"), false },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto [observation, capture] = observe(each.region);
+        const std::optional<ContextItem> item = ContextBuilder::regionItem(observation, capture, m_platform.clock().now());
+        ASSERT_TRUE(item.has_value());
+        EXPECT_EQ(item->source.selection, each.text);
+        EXPECT_EQ(observation.wholeText, each.whole);
+    }
 }
 
 TEST_F(RegionObserverTest, OutsideEveryWindowGivesTheFrontmostApplicationOnly)
