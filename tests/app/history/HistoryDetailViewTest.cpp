@@ -750,6 +750,8 @@ TEST_F(HistoryDetailViewTest, TheExactTextStopRingsTheSwitch)
     ASSERT_TRUE(exact.isVisible());
     ASSERT_TRUE(exact.isEnabled());
     EXPECT_FALSE(exact.isFocusStop());
+    // Small chips, 20 high, on a bar padded 2 points all round.
+    EXPECT_EQ(exact.barRect().height(), 24);
     const QImage resting = exact.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 
     model->setFocusedStop(ActionStop::exactText());
