@@ -10,6 +10,7 @@
 #include "app/foundation/Theme.h"
 #include "app/history/ClipboardViewModel.h"
 #include "app/history/OverlayFade.h"
+#include "app/kit/PaperCard.h"
 #include "effects/EffectsEnvironment.h"
 #include "app/history/DeleteAllConfirmView.h"
 #include "app/history/FilterButton.h"
@@ -75,10 +76,11 @@ ClipboardView::ClipboardView(ClipboardViewModel& model, AppEnvironment& env, QWi
     });
     m_filterMenu->hide();
     m_confirm->hide();
-    // The menu fades in and out even for a desktop that asks for less motion (a fade does not
-    // move); the question fades only when motion is welcome.
-    m_filterMenuFade = std::make_unique<OverlayFade>(*m_filterMenu, m_motion, OverlayFade::Motion::always);
-    m_confirmFade = std::make_unique<OverlayFade>(*m_confirm, m_motion, OverlayFade::Motion::unlessReduced);
+    // The menu grows from 97 % about its card's top right corner, under the filter button, as it
+    // fades in; the question only fades.
+    m_filterMenuFade = std::make_unique<OverlayFade>(*m_filterMenu, m_motion,
+        OverlayFade::Scale { 0.97, [menu = m_filterMenu] { return QRectF(menu->card()->geometry()).topRight(); } });
+    m_confirmFade = std::make_unique<OverlayFade>(*m_confirm, m_motion);
     auto* magnifier = new QLabel(this);
     hideFromAccessibility(*magnifier);
     const QIcon glass = SymbolImage::icon(QStringLiteral("magnifyingglass"), Theme::inkSecondary().color(*this));
