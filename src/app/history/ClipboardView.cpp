@@ -60,16 +60,16 @@ ClipboardView::ClipboardView(ClipboardViewModel& model, AppEnvironment& env, QWi
     : QWidget(parent)
     , m_model(model)
     , m_env(env)
+    , m_motion(env.effects().clock, env.effects().scheduler.main(), env.effects().preferences)
     , m_search(new QLineEdit(this))
     , m_count(new KitLabel(QString(), ThemeFont { 11.5 }, Theme::inkSecondary(), this))
     , m_filterButton(new FilterButton(this))
     , m_content(new QStackedWidget(this))
     , m_list(new HistoryListView(model, &env.thumbnails(), this))
     , m_empty(new HistoryEmptyView(this))
-    , m_footer(new HistoryFooter(model, this))
+    , m_footer(new HistoryFooter(model, m_motion, this))
     , m_filterMenu(new FilterMenuView(model, this))
     , m_confirm(new DeleteAllConfirmView(model, this))
-    , m_motion(env.effects().clock, env.effects().scheduler.main(), env.effects().preferences)
 {
     m_list->setApplicationIcons([&workspace = env.platform().workspace](const QString& bundleIdentifier) {
         return applicationIcon(workspace, bundleIdentifier);

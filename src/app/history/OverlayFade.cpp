@@ -61,7 +61,8 @@ OverlayFade::OverlayFade(QWidget& overlay, const KitMotion& motion, std::optiona
     , m_scale(std::move(scale))
     , m_transition(motion)
 {
-    m_shown = !overlay.isHidden();
+    // Shown unless hidden on purpose: a child not yet shown with its window counts as shown.
+    m_shown = !(overlay.isHidden() && overlay.testAttribute(Qt::WA_WState_ExplicitShowHide));
     m_effect->set(m_shown ? 1 : 0, 1, QPointF());
     overlay.setGraphicsEffect(m_effect);
 }
@@ -105,6 +106,19 @@ void OverlayFade::setShown(bool shown)
                 overlay->hide();
             }
         });
+}
+
+void OverlayFade::enterAgain()
+{
+    if (!m_overlay) {
+        return;
+    }
+    m_transition.finish();
+    if (!m_motion.reduceMotion()) {
+        m_effect->set(0, m_scale ? m_scale->from : 1, QPointF());
+        m_shown = false;
+    }
+    setShown(true);
 }
 
 } // namespace plim
