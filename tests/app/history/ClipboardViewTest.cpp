@@ -417,6 +417,47 @@ TEST(OverlayFadeTest, AScaledOverlayGrowsAboutItsAnchor)
     EXPECT_EQ(shown.pixelColor(196, 96), QColor(Qt::black));
 }
 
+// The filter menu and the delete-all question float on the menus' shadow in either look: the
+// card in its own colour, and beneath its bottom edge a shade darker than the same place shows
+// without the shadow (the window without the menu; the window merely dimmed).
+TEST_F(ClipboardViewTest, TheMenuAndTheQuestionCastTheirShadowInBothLooks)
+{
+    add(QStringLiteral("words"), now.addingSeconds(-5));
+    open();
+    view->show();
+    const auto lightness = [](const QImage& image, QPoint at) { return image.pixelColor(at).lightness(); };
+    for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
+        const QString look = appearance == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        SCOPED_TRACE(look.toStdString());
+        view->setPalette(paletteFor(appearance));
+        QCoreApplication::processEvents();
+        const QImage closed = view->grab().toImage();
+
+        model->toggleFilterMenu();
+        advance(0.3);
+        const QImage menu = view->grab().toImage();
+        saveForReview(menu, QStringLiteral("history-filter-menu-") + look);
+        const QRect menuCard = view->filterMenu()->card()->geometry();
+        EXPECT_TRUE(near(menu.pixelColor(menuCard.left() + 2, menuCard.center().y()), Theme::card().color(appearance), 3));
+        const QPoint underMenu(menuCard.center().x(), menuCard.bottom() + 6);
+        EXPECT_LT(lightness(menu, underMenu), lightness(closed, underMenu));
+        model->setFilterMenuPresented(false);
+        advance(0.3);
+
+        view->footer()->deleteAllButton()->click();
+        advance(0.3);
+        const QImage question = view->grab().toImage();
+        saveForReview(question, QStringLiteral("history-delete-all-question-") + look);
+        const QRect card = view->confirmation()->card()->geometry();
+        EXPECT_TRUE(near(question.pixelColor(card.left() + 2, card.center().y()), Theme::card().color(appearance), 3));
+        const QPoint under(card.center().x(), card.bottom() + 6);
+        // The dimmed area alone keeps 78 % of the window's lightness; the shadow takes more.
+        EXPECT_LT(lightness(question, under) + 1, lightness(closed, under) * 0.78);
+        model->setConfirmingDeleteAll(false);
+        advance(0.3);
+    }
+}
+
 TEST_F(ClipboardViewTest, AClickOutsideTheFilterMenuClosesItWithoutChoosing)
 {
     add(QStringLiteral("words"), now.addingSeconds(-5));
