@@ -693,6 +693,7 @@ TEST_F(HistoryDetailViewTest, FieldRowsShowWhatPasteKeepsAndWhereTheKeysRest)
         EXPECT_EQ(each.background(),
             field == SourceField::url ? Theme::accentSoft().color(each) : QColor(Qt::transparent));
     }
+    advance(0.3); // the exact text and the footer's hints have faded in
     saveForReview(view->grab().toImage(), QStringLiteral("history-field-rows"));
     model->setFocusedStop(std::nullopt);
     EXPECT_FALSE(pane().fieldRow(SourceField::url)->isFocused());
