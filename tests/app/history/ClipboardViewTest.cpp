@@ -425,36 +425,37 @@ TEST_F(ClipboardViewTest, TheMenuAndTheQuestionCastTheirShadowInBothLooks)
     add(QStringLiteral("words"), now.addingSeconds(-5));
     open();
     view->show();
-    const auto lightness = [](const QImage& image, QPoint at) { return image.pixelColor(at).lightness(); };
+    struct Overlay {
+        const char* name;
+        std::function<void(bool)> setOpen;
+        std::function<QRect()> card;
+        // What is left of the window's lightness under the overlay without the card's shadow.
+        double kept;
+    };
+    const Overlay overlays[] = {
+        { "filter-menu", [&](bool open) { model->setFilterMenuPresented(open); },
+            [&] { return view->filterMenu()->card()->geometry(); }, 1 },
+        { "delete-all-question", [&](bool open) { model->setConfirmingDeleteAll(open); },
+            [&] { return view->confirmation()->card()->geometry(); }, 0.78 },
+    };
     for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
         const QString look = appearance == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
-        SCOPED_TRACE(look.toStdString());
         view->setPalette(paletteFor(appearance));
         QCoreApplication::processEvents();
         const QImage closed = view->grab().toImage();
-
-        model->toggleFilterMenu();
-        advance(0.3);
-        const QImage menu = view->grab().toImage();
-        saveForReview(menu, QStringLiteral("history-filter-menu-") + look);
-        const QRect menuCard = view->filterMenu()->card()->geometry();
-        EXPECT_TRUE(near(menu.pixelColor(menuCard.left() + 2, menuCard.center().y()), Theme::card().color(appearance), 3));
-        const QPoint underMenu(menuCard.center().x(), menuCard.bottom() + 6);
-        EXPECT_LT(lightness(menu, underMenu), lightness(closed, underMenu));
-        model->setFilterMenuPresented(false);
-        advance(0.3);
-
-        view->footer()->deleteAllButton()->click();
-        advance(0.3);
-        const QImage question = view->grab().toImage();
-        saveForReview(question, QStringLiteral("history-delete-all-question-") + look);
-        const QRect card = view->confirmation()->card()->geometry();
-        EXPECT_TRUE(near(question.pixelColor(card.left() + 2, card.center().y()), Theme::card().color(appearance), 3));
-        const QPoint under(card.center().x(), card.bottom() + 6);
-        // The dimmed area alone keeps 78 % of the window's lightness; the shadow takes more.
-        EXPECT_LT(lightness(question, under) + 1, lightness(closed, under) * 0.78);
-        model->setConfirmingDeleteAll(false);
-        advance(0.3);
+        for (const Overlay& overlay : overlays) {
+            SCOPED_TRACE(std::string(overlay.name) + ", " + look.toStdString());
+            overlay.setOpen(true);
+            advance(0.3);
+            const QImage image = view->grab().toImage();
+            saveForReview(image, QStringLiteral("history-") + QLatin1String(overlay.name) + u'-' + look);
+            const QRect card = overlay.card();
+            EXPECT_TRUE(near(image.pixelColor(card.left() + 2, card.center().y()), Theme::card().color(appearance), 3));
+            const QPoint under(card.center().x(), card.bottom() + 6);
+            EXPECT_LT(image.pixelColor(under).lightness() + 1, closed.pixelColor(under).lightness() * overlay.kept);
+            overlay.setOpen(false);
+            advance(0.3);
+        }
     }
 }
 
