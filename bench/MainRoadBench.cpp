@@ -43,6 +43,7 @@
 #include "platform/Scheduler.h"
 #include "platform/linux/AtspiElementRef.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "support/CaptureKeyRoutes.h"
 #include "support/FirefoxProfile.h"
 #include "support/TempDataRoot.h"
 
@@ -566,9 +567,9 @@ bool setUp(Program& state)
     AppDelegate::Hooks hooks;
     hooks.terminate = [] {};
     hooks.makeControllers = [&state](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
-        auto controllers = std::make_shared<CaptureControllers>(environment);
-        state.controllers = controllers.get();
-        return controllers;
+        auto routes = std::make_shared<test::CaptureKeyRoutes>(environment);
+        state.controllers = &routes->controllers();
+        return routes;
     };
     state.delegate = std::make_unique<AppDelegate>(state.platform(), state.effects->environment(),
         AppEnvironment::Options { QCoreApplication::applicationFilePath(), nullptr }, std::move(hooks));

@@ -83,17 +83,7 @@ CaptureControllers::~CaptureControllers()
     m_coordinator.aim().stop();
 }
 
-void CaptureControllers::closePopover()
-{
-    // The menu bar and its popover come with their own part.
-}
-
-void CaptureControllers::toggleHistoryPanel()
-{
-    // The history panel comes with its own part.
-}
-
-void CaptureControllers::capture(Picture picture, std::optional<Point> at)
+void CaptureControllers::capture(HotkeyRoutes::Picture picture, std::optional<Point> at)
 {
     m_coordinator.capture(picture, at);
 }

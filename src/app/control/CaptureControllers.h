@@ -32,27 +32,25 @@ class AppEnvironment;
 // watcher that runs the aim exactly while the Accessibility permission is granted. It is what the
 // hot keys reach: the copy keys plim, the paste key plims and pastes, the region key anchors a
 // region, Escape drops the aim, the comment key picks a comment target for comment mode once it
-// is given (`coordinator().setCommentHandler`). The history panel and the menu bar's popover
-// arrive with their own parts; until then those routes do nothing. The coordinator and the watcher
-// open the permission guide through the container's route.
+// is given (`coordinator().setCommentHandler`). The menu bar's coordinator owns it and routes
+// those keys here. The coordinator and the watcher open the permission guide through the
+// container's route.
 //
 // Main thread only. Made once the container has started (startObserving is called here); the
 // container and its facilities must outlive it. Dropping it stops the aim, its monitors and the
 // watcher's timers.
-class CaptureControllers final : public HotkeyRoutes {
+class CaptureControllers final {
 public:
     explicit CaptureControllers(AppEnvironment& env);
-    ~CaptureControllers() override;
+    ~CaptureControllers();
     CaptureControllers(const CaptureControllers&) = delete;
     CaptureControllers& operator=(const CaptureControllers&) = delete;
 
-    void closePopover() override;
-    void toggleHistoryPanel() override;
-    void capture(Picture picture, std::optional<Point> at) override;
-    void captureAndPaste(std::optional<Point> at) override;
-    void comment() override;
-    void anchorRegion(std::optional<Point> at) override;
-    void resetAim() override;
+    void capture(HotkeyRoutes::Picture picture, std::optional<Point> at);
+    void captureAndPaste(std::optional<Point> at);
+    void comment();
+    void anchorRegion(std::optional<Point> at);
+    void resetAim();
 
     ContextCaptureCoordinator& coordinator() { return m_coordinator; }
     const ContextBuilder& builder() const { return m_builder; }

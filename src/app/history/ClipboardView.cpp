@@ -10,6 +10,7 @@
 #include "app/foundation/Theme.h"
 #include "app/history/ClipboardViewModel.h"
 #include "app/history/OverlayFade.h"
+#include "app/kit/PaperCard.h"
 #include "effects/EffectsEnvironment.h"
 #include "app/history/DeleteAllConfirmView.h"
 #include "app/history/FilterButton.h"
@@ -59,26 +60,27 @@ ClipboardView::ClipboardView(ClipboardViewModel& model, AppEnvironment& env, QWi
     : QWidget(parent)
     , m_model(model)
     , m_env(env)
+    , m_motion(env.effects().clock, env.effects().scheduler.main(), env.effects().preferences)
     , m_search(new QLineEdit(this))
     , m_count(new KitLabel(QString(), ThemeFont { 11.5 }, Theme::inkSecondary(), this))
     , m_filterButton(new FilterButton(this))
     , m_content(new QStackedWidget(this))
     , m_list(new HistoryListView(model, &env.thumbnails(), this))
     , m_empty(new HistoryEmptyView(this))
-    , m_footer(new HistoryFooter(model, this))
+    , m_footer(new HistoryFooter(model, m_motion, this))
     , m_filterMenu(new FilterMenuView(model, this))
     , m_confirm(new DeleteAllConfirmView(model, this))
-    , m_motion(env.effects().clock, env.effects().scheduler.main(), env.effects().preferences)
 {
     m_list->setApplicationIcons([&workspace = env.platform().workspace](const QString& bundleIdentifier) {
         return applicationIcon(workspace, bundleIdentifier);
     });
     m_filterMenu->hide();
     m_confirm->hide();
-    // The menu fades in and out even for a desktop that asks for less motion (a fade does not
-    // move); the question fades only when motion is welcome.
-    m_filterMenuFade = std::make_unique<OverlayFade>(*m_filterMenu, m_motion, OverlayFade::Motion::always);
-    m_confirmFade = std::make_unique<OverlayFade>(*m_confirm, m_motion, OverlayFade::Motion::unlessReduced);
+    // The menu grows from 97 % about its card's top right corner, under the filter button, as it
+    // fades in; the question only fades.
+    m_filterMenuFade = std::make_unique<OverlayFade>(*m_filterMenu, m_motion,
+        OverlayFade::Scale { 0.97, [menu = m_filterMenu] { return QRectF(menu->card()->geometry()).topRight(); } });
+    m_confirmFade = std::make_unique<OverlayFade>(*m_confirm, m_motion);
     auto* magnifier = new QLabel(this);
     hideFromAccessibility(*magnifier);
     const QIcon glass = SymbolImage::icon(QStringLiteral("magnifyingglass"), Theme::inkSecondary().color(*this));

@@ -61,6 +61,7 @@ private:
 
     ClipboardViewModel& m_model;
     AppEnvironment& m_env;
+    KitMotion m_motion;
     QLineEdit* m_search;
     KitLabel* m_count;
     FilterButton* m_filterButton;
@@ -71,7 +72,6 @@ private:
     HistoryFooter* m_footer;
     FilterMenuView* m_filterMenu;
     DeleteAllConfirmView* m_confirm;
-    KitMotion m_motion;
     std::unique_ptr<OverlayFade> m_filterMenuFade;
     std::unique_ptr<OverlayFade> m_confirmFade;
 };

@@ -17,7 +17,7 @@ namespace plim {
 DeleteAllConfirmView::DeleteAllConfirmView(ClipboardViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_card(new PaperCard(12, Theme::card(), PaperCard::Elevation::plimmed, this))
+    , m_card(new PaperCard(12, Theme::card(), PaperCard::Elevation::floating, this))
     , m_message(new KitLabel(QString(), ThemeFont { 12 }, Theme::inkSecondary(), m_card))
     , m_cancel(new ConfirmChoiceButton(QStringLiteral("Cancel"), ConfirmChoiceButton::Kind::cancel))
     , m_delete(new ConfirmChoiceButton(QStringLiteral("Delete All"), ConfirmChoiceButton::Kind::destructive))

@@ -11,7 +11,8 @@ namespace plim {
 ExactTextSwitch::ExactTextSwitch(Binding<int> showsExactText, const KitMotion& motion, QWidget* parent)
     : QWidget(parent)
     , m_chips(new SegmentedChips({ QStringLiteral("Preview"), QStringLiteral("Exact text") },
-          std::move(showsExactText), QStringLiteral("Preview or exact text"), motion, this))
+          std::move(showsExactText), QStringLiteral("Preview or exact text"), motion, this,
+          SegmentedChip::Size::small))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);

@@ -9,8 +9,8 @@ namespace plim {
 class KitMotion;
 class SegmentedChips;
 
-// The detail pane's switch between the preview and the exact text: the kit's segmented chips
-// "Preview" and "Exact text", bound to whether the exact text shows, with 3 points kept free
+// The detail pane's switch between the preview and the exact text: the kit's small segmented
+// chips (20 high, 11.5-point labels) "Preview" and "Exact text", bound to whether the exact text shows, with 3 points kept free
 // around them for the focus ring. The pane's keyboard focus stops are the view model's, not Qt's
 // focus: when the stop rests on this switch the pane says so with setFocusStop, and the ring is
 // drawn around the chips' bar until it moves on. The bus reads the chips as a group named

@@ -19,7 +19,7 @@ constexpr int menuWidth = 168;
 FilterMenuView::FilterMenuView(ClipboardViewModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_card(new PaperCard(12, Theme::card(), PaperCard::Elevation::plimmed, this))
+    , m_card(new PaperCard(12, Theme::card(), PaperCard::Elevation::floating, this))
 {
     m_card->setAccessibleName(QStringLiteral("Filter by type"));
     m_card->setFixedWidth(menuWidth);

@@ -10,6 +10,7 @@
 #include "app/history/ClipboardViewModel.h"
 #include "app/history/DashedRule.h"
 #include "app/history/ExactTextSwitch.h"
+#include "app/history/OverlayFade.h"
 #include "app/history/FieldSwitchRow.h"
 #include "app/history/FileIcon.h"
 #include "app/history/ImagePreview.h"
@@ -152,6 +153,7 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     filesLine->addWidget(m_filesIcon, 0, Qt::AlignTop);
     filesLine->addLayout(filesColumn, 1);
     m_previews->addWidget(m_filesPage);
+    m_previewFade = std::make_unique<OverlayFade>(*m_previews, m_motion);
 
     // The buttons keep room for their focus rings around their faces.
     m_actionColumn->setContentsMargins(-SendButton::ringRoom, 0, 0, 0);
@@ -212,6 +214,8 @@ HistoryDetailView::Preview HistoryDetailView::choosePreview(
     return Preview::text;
 }
 
+HistoryDetailView::~HistoryDetailView() = default;
+
 void HistoryDetailView::refresh()
 {
     const auto item = m_model.selectedSummary();
@@ -240,7 +244,13 @@ void HistoryDetailView::refresh()
 
     const QString text = detail && detail->displayText ? *detail->displayText : item->preview;
     const bool truncated = detail && detail->isTextTruncated;
+    const Preview previous = m_preview;
     m_preview = choosePreview(*item, m_model.showsExactText(), exact.has_value());
+    // The same item's other view, after the switch: it fades in where the last one was.
+    if (item->id == m_previewItem && (previous == Preview::exactText) != (m_preview == Preview::exactText)) {
+        m_previewFade->enterAgain();
+    }
+    m_previewItem = item->id;
     showInWell(m_preview == Preview::exactText);
     m_text->setColor(Theme::ink());
     switch (m_preview) {

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QHBoxLayout;
 class QVBoxLayout;
 class QLabel;
@@ -27,12 +29,14 @@ class KitLabel;
 class FieldSwitchRow;
 class ExactTextSwitch;
 class ContextTag;
+class OverlayFade;
 
 // The detail pane beside the history list: where the selected item came from (with a context
 // tag and the switch between the preview and the exact text for an item copied with context),
 // the preview of its content, the trail of facts about it, and its actions as buttons. Blank
 // without a selection. While the item's detail loads it shows what the list knows, and it is
-// rebuilt when the detail arrives.
+// rebuilt when the detail arrives. Switching between the preview and the exact text fades the
+// new one in over 0.18 s, at once when the desktop asks for less motion.
 class HistoryDetailView final : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +44,7 @@ public:
     enum class Preview { exactText, quote, text, image, link, files };
 
     HistoryDetailView(ClipboardViewModel& model, AppEnvironment& env, QWidget* parent = nullptr);
+    ~HistoryDetailView() override;
 
     static Preview choosePreview(const ClipSummary& item, bool showsExactText, bool hasExactText);
 
@@ -49,6 +54,7 @@ public:
     QString previewText() const;
     bool exactTextSwitchEnabled() const;
     const ExactTextSwitch& exactTextSwitch() const { return *m_exactSwitch; }
+    const OverlayFade& previewFade() const { return *m_previewFade; }
     // Whether the text preview sets its text as code.
     bool showsTextAsCode() const;
     bool hasContextTag() const;
@@ -121,6 +127,8 @@ private:
     QStringList m_actionSignature;
     QString m_targetIconSignature;
     Preview m_preview = Preview::text;
+    std::int64_t m_previewItem = 0;
+    std::unique_ptr<OverlayFade> m_previewFade;
 };
 
 } // namespace plim

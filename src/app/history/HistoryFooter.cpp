@@ -4,6 +4,7 @@
 #include "app/history/ClipboardViewModel.h"
 #include "app/history/DeleteAllButton.h"
 #include "app/history/KeyHint.h"
+#include "app/history/OverlayFade.h"
 #include "app/history/UndoStrip.h"
 #include "app/kit/KitLabel.h"
 
@@ -21,12 +22,13 @@ const QString commandKey = QStringLiteral("⌘");
 
 } // namespace
 
-HistoryFooter::HistoryFooter(ClipboardViewModel& model, QWidget* parent)
+HistoryFooter::HistoryFooter(ClipboardViewModel& model, const KitMotion& motion, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_left(new QWidget(this))
     , m_leftRow(new QHBoxLayout(m_left))
     , m_deleteAll(new DeleteAllButton(this))
+    , m_leftFade(std::make_unique<OverlayFade>(*m_left, motion))
 {
     setFixedHeight(36);
     m_leftRow->setContentsMargins(0, 0, 0, 0);
@@ -40,6 +42,8 @@ HistoryFooter::HistoryFooter(ClipboardViewModel& model, QWidget* parent)
         m_deleteAll, &QAbstractButton::clicked, this, [this] { m_model.perform(HistoryAction::deleteAll); });
     refresh();
 }
+
+HistoryFooter::~HistoryFooter() = default;
 
 void HistoryFooter::refresh()
 {
@@ -86,6 +90,8 @@ void HistoryFooter::refresh()
         fitHints();
         return;
     }
+    // The undo strip, the focus hints and the list hints each fade in as they take the place.
+    const bool turned = !m_signature.isEmpty() && m_signature.front().front() != signature.front().front();
     m_signature = signature;
 
     while (QLayoutItem* item = m_leftRow->takeAt(0)) {
@@ -137,6 +143,9 @@ void HistoryFooter::refresh()
         m_leftRow->addStretch(1);
     }
     fitHints();
+    if (turned) {
+        m_leftFade->enterAgain();
+    }
 }
 
 void HistoryFooter::resizeEvent(QResizeEvent* event)

@@ -51,8 +51,13 @@ PaperCard* PaperCard::wrap(
 
 OuterLayer::Shadow PaperCard::shadowFor(Elevation elevation)
 {
-    if (elevation == Elevation::plimmed) {
+    switch (elevation) {
+    case Elevation::plimmed:
         return OuterLayer::Shadow { Theme::shadowStrong(), 10, QPointF(0, 5) };
+    case Elevation::floating:
+        return OuterLayer::Shadow { Theme::shadow(), 14, QPointF(0, 8) };
+    case Elevation::resting:
+        break;
     }
     return OuterLayer::Shadow { Theme::shadow(), 2, QPointF(0, 1) };
 }

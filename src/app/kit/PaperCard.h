@@ -24,7 +24,8 @@ class KitTransition;
 class PaperCard : public QWidget {
     Q_OBJECT
 public:
-    enum class Elevation { resting, plimmed };
+    // A floating card is a menu or a question over a window: a wide, low shadow.
+    enum class Elevation { resting, plimmed, floating };
 
     static constexpr double borderWidth = 0.5;
 
@@ -36,7 +37,7 @@ public:
         QWidget* parent = nullptr);
 
     // The shadow of each elevation: Theme::shadow, blur 2, 1 down; plimmed Theme::shadowStrong,
-    // blur 10, 5 down.
+    // blur 10, 5 down; floating Theme::shadow, blur 14, 8 down.
     static OuterLayer::Shadow shadowFor(Elevation elevation);
 
     QVBoxLayout* column() const { return m_column; }

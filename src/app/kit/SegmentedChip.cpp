@@ -10,8 +10,17 @@
 
 namespace plim {
 
-SegmentedChip::SegmentedChip(const QString& label, QWidget* parent)
+SegmentedChip::Metrics SegmentedChip::metrics(Size size)
+{
+    if (size == Size::small) {
+        return Metrics { 11.5, ThemeFont::Weight::medium, 9, 20 };
+    }
+    return Metrics { 12, ThemeFont::Weight::semibold, 11, 24 };
+}
+
+SegmentedChip::SegmentedChip(const QString& label, Size size, QWidget* parent)
     : QAbstractButton(parent)
+    , m_metrics(metrics(size))
 {
     KitAccessibleControl::install();
     setText(label);
@@ -34,14 +43,14 @@ void SegmentedChip::setSelected(bool selected)
 
 QFont SegmentedChip::labelFont() const
 {
-    return ThemeFont { fontSize, m_selected ? ThemeFont::Weight::semibold : ThemeFont::Weight::medium }
+    return ThemeFont { m_metrics.fontSize, m_selected ? m_metrics.selectedWeight : ThemeFont::Weight::medium }
         .font();
 }
 
 QSize SegmentedChip::sizeHint() const
 {
-    const double width = QFontMetricsF(labelFont()).horizontalAdvance(text()) + 2 * sidePadding;
-    return QSize(int(std::ceil(width)), chipHeight);
+    const double width = QFontMetricsF(labelFont()).horizontalAdvance(text()) + 2 * m_metrics.sidePadding;
+    return QSize(int(std::ceil(width)), m_metrics.height);
 }
 
 KitAccessibleControl::Description SegmentedChip::accessibleDescription() const
@@ -88,7 +97,7 @@ void SegmentedChip::paintEvent(QPaintEvent*)
     painter.setFont(labelFont());
     painter.setPen((m_selected ? Theme::ink() : Theme::inkSecondary()).color(*this));
     const QFontMetricsF metrics(labelFont());
-    const QString shown = metrics.elidedText(text(), Qt::ElideRight, width() - 2 * sidePadding + 1);
+    const QString shown = metrics.elidedText(text(), Qt::ElideRight, width() - 2 * m_metrics.sidePadding + 1);
     painter.drawText(QRectF(rect()), Qt::AlignCenter, shown);
 }
 

@@ -1,24 +1,33 @@
 #pragma once
 
+#include "app/foundation/ThemeFont.h"
 #include "app/kit/KitAccessibleControl.h"
 
 #include <QAbstractButton>
 
 namespace plim {
 
-// One chip of a SegmentedChips bar: its label in 12-point text (semibold in Theme::ink when
-// selected, medium in Theme::inkSecondary when not), 11 points of padding either side, 24 points
-// high. The bar draws the raised background behind the selected chip; the chip draws only its
+// One chip of a SegmentedChips bar, in one of two sizes. A regular chip: its label in 12-point
+// text (semibold in Theme::ink when selected, medium in Theme::inkSecondary when not), 11 points
+// of padding either side, 24 points high. A small chip: 11.5-point medium text in either state
+// (Theme::ink selected, Theme::inkSecondary not), 9 points of padding, 20 high. The bar draws the raised background behind the selected chip; the chip draws only its
 // text. The whole chip is clickable. Assistive technologies read a radio button named by the
 // label, checked and selected when it is the selected chip. Main thread.
 class SegmentedChip : public QAbstractButton, public KitAccessibleControl {
     Q_OBJECT
 public:
-    static constexpr int sidePadding = 11;
-    static constexpr int chipHeight = 24;
-    static constexpr double fontSize = 12;
+    enum class Size { regular, small };
+    struct Metrics {
+        double fontSize;
+        ThemeFont::Weight selectedWeight;
+        int sidePadding;
+        int height;
+    };
+    static Metrics metrics(Size size);
 
-    explicit SegmentedChip(const QString& label, QWidget* parent = nullptr);
+    explicit SegmentedChip(const QString& label, Size size = Size::regular, QWidget* parent = nullptr);
+
+    const Metrics& chipMetrics() const { return m_metrics; }
 
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
@@ -41,6 +50,7 @@ protected:
 private:
     QFont labelFont() const;
 
+    Metrics m_metrics;
     bool m_selected = false;
 };
 

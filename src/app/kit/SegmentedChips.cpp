@@ -13,7 +13,7 @@
 namespace plim {
 
 SegmentedChips::SegmentedChips(const QStringList& labels, Binding<int> selection,
-    const QString& accessibilityTitle, const KitMotion& motion, QWidget* parent)
+    const QString& accessibilityTitle, const KitMotion& motion, QWidget* parent, SegmentedChip::Size size)
     : QWidget(parent)
     , m_selection(std::move(selection))
     , m_motion(motion)
@@ -27,7 +27,7 @@ SegmentedChips::SegmentedChips(const QStringList& labels, Binding<int> selection
     row->setSpacing(chipSpacing);
     row->setSizeConstraint(QLayout::SetFixedSize);
     for (int i = 0; i < labels.size(); ++i) {
-        auto* chip = new SegmentedChip(labels[i], this);
+        auto* chip = new SegmentedChip(labels[i], size, this);
         row->addWidget(chip, 0, Qt::AlignVCenter);
         m_chips.push_back(chip);
         chip->installEventFilter(this);

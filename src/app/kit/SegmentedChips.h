@@ -4,6 +4,7 @@
 #include "app/kit/KitAccessibleControl.h"
 #include "app/kit/KitMotion.h"
 #include "app/kit/KitTransition.h"
+#include "app/kit/SegmentedChip.h"
 
 #include <QRectF>
 #include <QStringList>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace plim {
-
-class SegmentedChip;
 
 // A compact segmented picker: one chip per option on a Theme::fillSubtle bar (2 points of padding,
 // chips 1 point apart, corner radius 8), the selected chip raised on a Theme::card background
@@ -35,10 +34,10 @@ public:
     static constexpr double barRadius = 8;
     static constexpr double raisedRadius = 6;
 
-    // Options are shown by `labels`, in order; the binding holds the selected index (one outside
-    // the range selects nothing).
+    // Options are shown by `labels`, in order, on chips of `size`; the binding holds the selected
+    // index (one outside the range selects nothing).
     SegmentedChips(const QStringList& labels, Binding<int> selection, const QString& accessibilityTitle,
-        const KitMotion& motion, QWidget* parent = nullptr);
+        const KitMotion& motion, QWidget* parent = nullptr, SegmentedChip::Size size = SegmentedChip::Size::regular);
 
     // A bar over any options: each option is found in `options` by equality.
     template <typename T>

@@ -3,9 +3,9 @@
 // parts are the user's hands (pointer, aim modifier, copy key) and the simulated applications.
 #include "app/support/AimTestSupport.h"
 #include "app/support/StartupFixture.h"
+#include "support/CaptureKeyRoutes.h"
 
 #include "app/launch/AppDelegate.h"
-#include "app/control/CaptureControllers.h"
 #include "app/foundation/AimModifier.h"
 #include "app/foundation/AppSettings.h"
 #include "model/CoordinateSpace.h"
@@ -32,9 +32,9 @@ app pid=501 name="Text Editor" bundle="org.gnome.TextEditor" #editor
 )"));
         AppDelegate::Hooks hooks;
         hooks.makeControllers = [this](AppEnvironment& environment) {
-            auto controllers = std::make_shared<CaptureControllers>(environment);
-            captureSide = controllers;
-            return controllers;
+            auto routes = std::make_shared<test::CaptureKeyRoutes>(environment);
+            captureSide = routes;
+            return routes;
         };
         delegate = std::make_unique<AppDelegate>(
             sim().platform(), fixture.effects->environment(), fixture.options(), std::move(hooks));
@@ -78,7 +78,7 @@ app pid=501 name="Text Editor" bundle="org.gnome.TextEditor" #editor
 
     StartupFixture fixture;
     std::unique_ptr<AppDelegate> delegate;
-    std::weak_ptr<CaptureControllers> captureSide;
+    std::weak_ptr<test::CaptureKeyRoutes> captureSide;
 };
 
 TEST_F(MainRoadTest, TheCopyKeyPlimsTheLabelUnderThePointerWithItsContext)
@@ -154,6 +154,24 @@ TEST_F(MainRoadTest, TheRoutesReachTheAimAndTheCommentKeyTogglesPicking)
     delegate->handleHotkey(Hotkey::aim(AimKey::comment));
     EXPECT_FALSE(controllers->coordinator().aim().isPickingComment());
     fixture.advance(1);
+    EXPECT_TRUE(boardText().isEmpty());
+    EXPECT_EQ(environment().repository().count(), 0);
+}
+
+// The history key, pressed while the aim frames a label, goes to the history panel alone: the
+// popover is closed first, and nothing is plimmed.
+TEST_F(MainRoadTest, TheHistoryKeyWhileAimingTogglesThePanelAndPlimsNothing)
+{
+    const auto routes = captureSide.lock();
+    ASSERT_NE(routes, nullptr);
+    aimAt(Point { 150, 110 });
+    ASSERT_TRUE(routes->coordinator().aim().isAiming());
+
+    const KeyCombo combo = environment().settings().shortcut(HotkeyAction::showHistory);
+    ASSERT_TRUE(sim().hotKeys().press(combo.keyCode, combo.modifiers));
+    fixture.advance(1);
+    EXPECT_EQ(routes->panelToggles(), 1);
+    EXPECT_EQ(routes->popoverCloses(), 1);
     EXPECT_TRUE(boardText().isEmpty());
     EXPECT_EQ(environment().repository().count(), 0);
 }

@@ -15,6 +15,7 @@
 #include "app/history/HistoryRowDelegate.h"
 #include "app/history/KeyHint.h"
 #include "app/history/OverlayFade.h"
+#include "app/kit/KitTestSupport.h"
 #include "app/kit/PaperButton.h"
 #include "app/kit/PaperCard.h"
 #include "app/foundation/Theme.h"
@@ -338,8 +339,8 @@ TEST_F(ClipboardViewTest, TheFilterMenuChecksTheFilterInForceAndHighlightsWhereR
     EXPECT_EQ(model->filter(), HistoryFilter::context);
 }
 
-// The overlays fade: the filter menu always (a fade moves nothing), the delete-all question only
-// when the desktop does not ask for less motion; then it comes and goes at once.
+// The overlays fade in and out over 0.18 s, the filter menu growing from 97 % as it comes and
+// shrinking as it goes; when the desktop asks for less motion both come and go at once.
 TEST_F(ClipboardViewTest, TheOverlaysFadeInAndOut)
 {
     add(QStringLiteral("words"), now.addingSeconds(-5));
@@ -347,30 +348,115 @@ TEST_F(ClipboardViewTest, TheOverlaysFadeInAndOut)
     struct Case {
         const char* name;
         bool reduceMotion;
-        bool confirmationFades;
+        bool fades;
     };
     for (const Case& c : { Case { "motion welcome", false, true }, Case { "less motion", true, false } }) {
         SCOPED_TRACE(c.name);
         fixture.sim->workspace().setReduceMotion(c.reduceMotion);
         model->toggleFilterMenu();
         ASSERT_TRUE(view->filterMenu()->isVisibleTo(view.get()));
-        EXPECT_LT(view->filterMenuFade().opacity(), 1);
+        EXPECT_EQ(view->filterMenuFade().opacity() < 1, c.fades);
+        EXPECT_EQ(view->filterMenuFade().scale() < 1, c.fades);
+        advance(0.05);
+        if (c.fades) {
+            EXPECT_GT(view->filterMenuFade().scale(), 0.97);
+            EXPECT_LT(view->filterMenuFade().scale(), 1);
+        }
         advance(0.2);
         EXPECT_DOUBLE_EQ(view->filterMenuFade().opacity(), 1);
+        EXPECT_DOUBLE_EQ(view->filterMenuFade().scale(), 1);
         model->setFilterMenuPresented(false);
         advance(0.05);
-        EXPECT_TRUE(view->filterMenu()->isVisibleTo(view.get())) << "the menu went without a fade";
+        EXPECT_EQ(view->filterMenu()->isVisibleTo(view.get()), c.fades);
         advance(0.2);
         EXPECT_FALSE(view->filterMenu()->isVisibleTo(view.get()));
 
         view->footer()->deleteAllButton()->click();
         ASSERT_TRUE(view->confirmation()->isVisibleTo(view.get()));
         model->setConfirmingDeleteAll(false);
-        EXPECT_EQ(view->confirmation()->isVisibleTo(view.get()), c.confirmationFades);
+        EXPECT_EQ(view->confirmation()->isVisibleTo(view.get()), c.fades);
         advance(0.2);
         EXPECT_FALSE(view->confirmation()->isVisibleTo(view.get()));
     }
     fixture.sim->workspace().setReduceMotion(false);
+}
+
+// Midway through its entrance a scaled overlay is drawn smaller about its anchor: a solid overlay
+// anchored at its top right corner already covers that corner, while its left edge is still bare.
+TEST(OverlayFadeTest, AScaledOverlayGrowsAboutItsAnchor)
+{
+    KitClock time;
+    QWidget host;
+    host.resize(200, 100);
+    host.setAutoFillBackground(true);
+    QPalette white;
+    white.setColor(QPalette::Window, Qt::white);
+    host.setPalette(white);
+    auto* overlay = new QWidget(&host);
+    overlay->setGeometry(host.rect());
+    overlay->setAutoFillBackground(true);
+    QPalette black;
+    black.setColor(QPalette::Window, Qt::black);
+    overlay->setPalette(black);
+    overlay->hide();
+    OverlayFade fade(*overlay, time.motion, OverlayFade::Scale { 0.8, [overlay] { return QPointF(overlay->width(), 0); } });
+
+    fade.setShown(true);
+    time.advance(0.04);
+    ASSERT_GT(fade.scale(), 0.8);
+    ASSERT_LT(fade.scale(), 0.95);
+    const QImage growing = host.grab().toImage();
+    EXPECT_NE(growing.pixelColor(196, 3), QColor(Qt::white)) << "the anchored corner is covered";
+    EXPECT_EQ(growing.pixelColor(3, 3), QColor(Qt::white)) << "the far edge has not grown there yet";
+    EXPECT_EQ(growing.pixelColor(196, 96), QColor(Qt::white)) << "nor has the bottom";
+
+    time.advance(0.2);
+    EXPECT_DOUBLE_EQ(fade.scale(), 1);
+    const QImage shown = host.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(3, 3), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(196, 96), QColor(Qt::black));
+}
+
+// The filter menu and the delete-all question float on the menus' shadow in either look: the
+// card in its own colour, and beneath its bottom edge a shade darker than the same place shows
+// without the shadow (the window without the menu; the window merely dimmed).
+TEST_F(ClipboardViewTest, TheMenuAndTheQuestionCastTheirShadowInBothLooks)
+{
+    add(QStringLiteral("words"), now.addingSeconds(-5));
+    open();
+    view->show();
+    struct Overlay {
+        const char* name;
+        std::function<void(bool)> setOpen;
+        std::function<QRect()> card;
+        // What is left of the window's lightness under the overlay without the card's shadow.
+        double kept;
+    };
+    const Overlay overlays[] = {
+        { "filter-menu", [&](bool open) { model->setFilterMenuPresented(open); },
+            [&] { return view->filterMenu()->card()->geometry(); }, 1 },
+        { "delete-all-question", [&](bool open) { model->setConfirmingDeleteAll(open); },
+            [&] { return view->confirmation()->card()->geometry(); }, 0.78 },
+    };
+    for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
+        const QString look = appearance == Appearance::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        view->setPalette(paletteFor(appearance));
+        QCoreApplication::processEvents();
+        const QImage closed = view->grab().toImage();
+        for (const Overlay& overlay : overlays) {
+            SCOPED_TRACE(std::string(overlay.name) + ", " + look.toStdString());
+            overlay.setOpen(true);
+            advance(0.3);
+            const QImage image = view->grab().toImage();
+            saveForReview(image, QStringLiteral("history-") + QLatin1String(overlay.name) + u'-' + look);
+            const QRect card = overlay.card();
+            EXPECT_TRUE(near(image.pixelColor(card.left() + 2, card.center().y()), Theme::card().color(appearance), 3));
+            const QPoint under(card.center().x(), card.bottom() + 6);
+            EXPECT_LT(image.pixelColor(under).lightness() + 1, closed.pixelColor(under).lightness() * overlay.kept);
+            overlay.setOpen(false);
+            advance(0.3);
+        }
+    }
 }
 
 TEST_F(ClipboardViewTest, AClickOutsideTheFilterMenuClosesItWithoutChoosing)
@@ -414,6 +500,7 @@ TEST_F(ClipboardViewTest, TheDeleteAllQuestionCountsWhatGoesAndTheBackdropCancel
     EXPECT_EQ(cancel->faceFill(), Theme::faintFill().color(*cancel));
     EXPECT_EQ(cancel->titleColor(), Theme::ink().color(*cancel));
     EXPECT_EQ(remove->sizeHint().height(), 28);
+    EXPECT_EQ(view->confirmation()->card()->elevation(), PaperCard::Elevation::floating) << "the menus' shadow";
 
     // A click on the card does nothing; one on the dimmed area cancels.
     const QRect card = view->confirmation()->card()->geometry();

@@ -7,6 +7,8 @@
 #include "app/history/ContextTag.h"
 #include "app/history/DetailPreviewText.h"
 #include "app/history/ExactTextSwitch.h"
+#include "app/history/HistoryFooter.h"
+#include "app/history/OverlayFade.h"
 #include "app/history/FieldSwitchRow.h"
 #include "app/history/FileIcon.h"
 #include "app/history/HistoryDetailView.h"
@@ -19,6 +21,8 @@
 #include "storage/AssetStore.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QAccessible>
 #include <QBuffer>
@@ -689,6 +693,7 @@ TEST_F(HistoryDetailViewTest, FieldRowsShowWhatPasteKeepsAndWhereTheKeysRest)
         EXPECT_EQ(each.background(),
             field == SourceField::url ? Theme::accentSoft().color(each) : QColor(Qt::transparent));
     }
+    advance(0.3); // the exact text and the footer's hints have faded in
     saveForReview(view->grab().toImage(), QStringLiteral("history-field-rows"));
     model->setFocusedStop(std::nullopt);
     EXPECT_FALSE(pane().fieldRow(SourceField::url)->isFocused());
@@ -750,6 +755,8 @@ TEST_F(HistoryDetailViewTest, TheExactTextStopRingsTheSwitch)
     ASSERT_TRUE(exact.isVisible());
     ASSERT_TRUE(exact.isEnabled());
     EXPECT_FALSE(exact.isFocusStop());
+    // Small chips, 20 high, on a bar padded 2 points all round.
+    EXPECT_EQ(exact.barRect().height(), 24);
     const QImage resting = exact.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 
     model->setFocusedStop(ActionStop::exactText());
@@ -778,6 +785,51 @@ TEST_F(HistoryDetailViewTest, TheExactTextStopRingsTheSwitch)
     model->setFocusedStop(std::nullopt);
     EXPECT_FALSE(exact.isFocusStop());
     EXPECT_EQ(exact.grab().toImage().convertToFormat(QImage::Format_ARGB32), resting);
+}
+
+// The window's state changes ease in over 0.18 s: the other view of the same item after the
+// exact-text switch, the footer's left part when the keys go into the detail pane and when an
+// item is deleted. With less motion each shows at once.
+TEST_F(HistoryDetailViewTest, StateChangesFadeInUnlessLessMotionIsAsked)
+{
+    addWebQuote(*env, now.addingSeconds(-50));
+    for (int i = 0; i < 4; ++i) {
+        add(QStringLiteral("note %1").arg(i), now.addingSeconds(-40 + i));
+    }
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> undo;
+        std::function<const OverlayFade&()> fade;
+    };
+    const auto footer = [&]() -> const OverlayFade& { return view->footer()->leftFade(); };
+    const Change changes[] = {
+        { "exact text", [&] { model->setShowsExactText(true); }, [&] { model->setShowsExactText(false); },
+            [&]() -> const OverlayFade& { return pane().previewFade(); } },
+        { "keys into the pane", [&] { model->toggleActionFocus(); }, [&] { model->escape(); }, footer },
+        { "item deleted", [&] { model->perform(HistoryAction::delete_); }, [&] { model->undoDelete(); }, footer },
+    };
+    open();
+    view->show();
+    for (const bool reduceMotion : { false, true }) {
+        fixture.sim->workspace().setReduceMotion(reduceMotion);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.name) + (reduceMotion ? ", less motion" : ""));
+            model->setSelectedID(model->orderedIDs().back());
+            settle();
+            advance(0.3);
+            ASSERT_DOUBLE_EQ(change.fade().opacity(), 1);
+            change.make();
+            settle();
+            EXPECT_EQ(change.fade().opacity() < 1, !reduceMotion);
+            advance(0.3);
+            EXPECT_DOUBLE_EQ(change.fade().opacity(), 1);
+            change.undo();
+            settle();
+            advance(0.3);
+        }
+    }
+    fixture.sim->workspace().setReduceMotion(false);
 }
 
 TEST(SmallSwitchStyleTest, KnobSitsTwoPointsInsideTheEndItIsOn)

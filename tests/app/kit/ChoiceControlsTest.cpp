@@ -12,12 +12,14 @@
 #include "app/kit/SegmentedChips.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -369,6 +371,34 @@ TEST(SegmentedChipsTest, NeverWiderThanItsChipsAndReadAsAGroupOfRadios)
     plain->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(f.selected, 1);
     EXPECT_TRUE(plain->state().selected);
+}
+
+// Each size's chips: as high as the size says, and as wide as the label in its font with the
+// size's padding either side.
+TEST(SegmentedChipsTest, ChipsTakeTheMeasuresOfTheirSize)
+{
+    struct Case {
+        SegmentedChip::Size size;
+        int height;
+        int padding;
+        ThemeFont selectedFont;
+    };
+    const Case cases[] = {
+        { SegmentedChip::Size::regular, 24, 11, ThemeFont { 12, ThemeFont::Weight::semibold } },
+        { SegmentedChip::Size::small, 20, 9, ThemeFont { 11.5, ThemeFont::Weight::medium } },
+    };
+    for (const Case& c : cases) {
+        KitClock time;
+        int selected = 0;
+        SegmentedChips chips({ QStringLiteral("Preview"), QStringLiteral("Exact text") }, Binding<int>::to(selected),
+            QStringLiteral("Preview or exact text"), time.motion, nullptr, c.size);
+        chips.adjustSize();
+        const SegmentedChip* chosen = chips.chips().front();
+        EXPECT_EQ(chosen->height(), c.height);
+        EXPECT_EQ(chips.height(), c.height + 2 * SegmentedChips::padding);
+        const double label = QFontMetricsF(c.selectedFont.font()).horizontalAdvance(chosen->text());
+        EXPECT_EQ(chosen->width(), int(std::ceil(label + 2 * c.padding))) << int(c.size);
+    }
 }
 
 TEST(SegmentedChipsTest, TypedOptionsFindTheirSelection)

@@ -213,8 +213,11 @@ TEST(PaperCardTest, PlimmedDiffersOnlyInTheShadow)
     const OuterLayer::Shadow plimmed = PaperCard::shadowFor(PaperCard::Elevation::plimmed);
     EXPECT_EQ(resting, (OuterLayer::Shadow { Theme::shadow(), 2, QPointF(0, 1) }));
     EXPECT_EQ(plimmed, (OuterLayer::Shadow { Theme::shadowStrong(), 10, QPointF(0, 5) }));
+    EXPECT_EQ(PaperCard::shadowFor(PaperCard::Elevation::floating),
+        (OuterLayer::Shadow { Theme::shadow(), 14, QPointF(0, 8) }));
 
-    for (const auto elevation : { PaperCard::Elevation::resting, PaperCard::Elevation::plimmed }) {
+    for (const auto elevation :
+        { PaperCard::Elevation::resting, PaperCard::Elevation::plimmed, PaperCard::Elevation::floating }) {
         KitWindow window;
         auto* card = PaperCard::wrap(
             new QLabel(QStringLiteral("content")), Theme::tileRadius, Theme::card(), elevation);
