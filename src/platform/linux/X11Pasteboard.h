@@ -54,6 +54,9 @@ public:
 
     std::int64_t changeCount() const override { return m_changeCount->load(); }
     bool announcesChanges() const override { return m_announces; }
+    // Where the server has XFixes: each owner change read on a thread of the pasteboard's own.
+    bool readsChanges() const override;
+    ObserverToken readChanges(std::function<void(const PasteboardChange&)> reader) override;
     ObserverToken observeChanges(std::function<void()> handler) override;
     QStringList types() const override;
     std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
@@ -67,7 +70,15 @@ public:
     std::optional<ProcessId> ownerProcess() const override;
 
 private:
+    class ChangeWatch;
     bool ownsContent() const;
+    // Whether our own write is the content now, given the count of the latest change by another
+    // program.
+    bool ownIsCurrent(std::optional<std::int64_t> latestForeign) const;
+    template <typename Content> static std::optional<std::int64_t> countOf(const std::shared_ptr<const Content>& content)
+    {
+        return content ? std::optional<std::int64_t>(content->changeCount) : std::nullopt;
+    }
     void takeOwnership();
     void announceChange();
 
@@ -92,6 +103,10 @@ private:
     // The server's time at which the content now counted became the clipboard's, where XFixes
     // tells it: an item reads nothing once a newer owner has it, even before Qt reports that one.
     std::optional<std::uint32_t> m_ownedSince;
+    // The change count of our last clear, where the watch runs.
+    std::optional<std::int64_t> m_ownCount;
+    // Last: stopped first, while all it uses is still there.
+    std::unique_ptr<ChangeWatch> m_watch;
 };
 
 } // namespace plim
