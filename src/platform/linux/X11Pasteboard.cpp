@@ -124,19 +124,54 @@ QList<X11PasteboardTypes::ItemLayout> foreignLayout(X11SelectionReader& reader)
 // The process that `owner`, a window of another program, or the window it names as its client
 // leader, names in _NET_WM_PID. Toolkits often keep the selection on a hidden window of their own
 // that carries no properties, and name the process on the client leader it points to.
-std::optional<ProcessId> processOfWindow(const X11Connection& server, std::uint32_t owner)
-{
-    std::vector<std::uint32_t> windows { owner };
-    if (const auto leader = server.cardinal(owner, "WM_CLIENT_LEADER", XCB_ATOM_WINDOW); leader && *leader != owner) {
-        windows.push_back(*leader);
+//
+// Asked as soon as the owner is known, answered when wanted: the server answers meanwhile.
+class OwnerProcessQuestion {
+public:
+    OwnerProcessQuestion(const X11Connection& server, std::uint32_t owner)
+        : m_server(server)
+        , m_owner(owner)
+        , m_pid(xcb_get_property(server.connection(), 0, owner, server.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1))
+        , m_leader(xcb_get_property(
+              server.connection(), 0, owner, server.atom("WM_CLIENT_LEADER"), XCB_ATOM_WINDOW, 0, 1))
+    {
+        xcb_flush(server.connection());
     }
-    for (const std::uint32_t window : windows) {
-        if (const auto pid = server.cardinal(window, "_NET_WM_PID", XCB_ATOM_CARDINAL); pid && *pid > 0) {
+
+    std::optional<ProcessId> answer()
+    {
+        const auto pid = value(m_pid, XCB_ATOM_CARDINAL);
+        const auto leader = value(m_leader, XCB_ATOM_WINDOW);
+        if (pid && *pid > 0) {
             return ProcessId(*pid);
         }
+        if (leader && *leader != m_owner) {
+            if (const auto leaderPid = m_server.cardinal(*leader, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+                leaderPid && *leaderPid > 0) {
+                return ProcessId(*leaderPid);
+            }
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
-}
+
+private:
+    std::optional<std::uint32_t> value(xcb_get_property_cookie_t cookie, xcb_atom_t type) const
+    {
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(m_server.connection(), cookie, nullptr), &std::free);
+        if (!reply || reply->type != type || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
+            return std::nullopt;
+        }
+        std::uint32_t number = 0;
+        std::memcpy(&number, xcb_get_property_value(reply.get()), sizeof number);
+        return number;
+    }
+
+    const X11Connection& m_server;
+    std::uint32_t m_owner;
+    xcb_get_property_cookie_t m_pid;
+    xcb_get_property_cookie_t m_leader;
+};
 
 // Qt follows the owners of the selections through XFixes only where the server has it.
 bool serverHasXFixes()
@@ -337,14 +372,17 @@ private:
             return;
         }
         auto content = std::make_shared<Content>();
-        content->changeCount = ++*m_changeCount;
         content->ownedSince = event.selection_timestamp;
         if (event.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && event.owner != XCB_NONE) {
+            OwnerProcessQuestion owner(m_server, event.owner);
             content->layouts = offer(content->ownedSince);
-            content->owner = processOfWindow(m_server, event.owner);
+            content->owner = owner.answer();
         }
         {
+            // The count moves with the content it stands for, so that whoever sees it moved
+            // reads what the owner offered.
             const std::lock_guard lock(m_currentMutex);
+            content->changeCount = ++*m_changeCount;
             m_current = content;
         }
         {
@@ -649,7 +687,7 @@ std::optional<ProcessId> X11Pasteboard::ownerProcess() const
     if (!owner || owner->owner == XCB_WINDOW_NONE) {
         return std::nullopt;
     }
-    return processOfWindow(*m_properties, owner->owner);
+    return OwnerProcessQuestion(*m_properties, owner->owner).answer();
 }
 
 } // namespace plim
