@@ -20,16 +20,19 @@ class X11SelectionReader;
 
 // The general pasteboard on the X11 clipboard (the CLIPBOARD selection), through Qt's clipboard.
 // Types travel as MIME types (X11PasteboardTypes). The change count moves on every change of the
-// selection's owner that Qt reports, except the ones our own clear and write cause: those count
+// selection's owner, except the ones our own clear and write cause: those count
 // once, at clearContents(), so the count read right after a write of ours names that write. A
 // clear takes the selection over with no targets, since giving it up would come back as a
 // second change.
 //
-// Qt learns of the selection's new owners through XFixes (SetSelectionOwner, and the owner's
-// window or connection going away) as the X server reports them, and so does the change count;
-// each change by another program is also announced to observeChanges() on the next turn of the
-// event loop, so a copy is read while its owner still serves it, not only at the next poll. An X
-// server without XFixes announces nothing (announcesChanges() is false).
+// Where the server has XFixes, the pasteboard follows the selection's owners on an X connection
+// and a thread of its own (ChangeWatch): each new owner that is not a window of Qt's connection
+// (our own writes) moves the change count as soon as its offer (the targets, a file list, the
+// owning process) has been read there, and is handed to readChanges()'s readers on that thread,
+// then announced to observeChanges() on the next turn of the event loop. A copy is so read while
+// its owner still serves it, however busy the main thread is, and nothing needs polling. Without
+// XFixes the count follows the changes Qt reports, and nothing is announced (announcesChanges()
+// is false).
 //
 // Our own content reads back exactly as written. Another program's content is read through an
 // X connection of our own (X11SelectionReader), not through Qt's clipboard, which may only be
