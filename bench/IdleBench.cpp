@@ -9,9 +9,16 @@
 // were woken are taken over the window: 60 s by default (--plim_idle_seconds=N), 3 s in the smoke
 // pass. Reported: plim_cpu_ms, copyq_cpu_ms and their ratio, and the wake-ups a second of each.
 //
+// Copies under load, in the same way: the two programs started side by side, then another program
+// (the tests' clipboard copier) copies 200 texts 50 ms apart (20 in the smoke pass), on a quiet
+// machine and with four busy loops spinning; reported: how many of the copies each program
+// recorded (plim_recorded, copyq_recorded; read from the program's history file and asked of
+// CopyQ) and their ratio.
+//
 // Needs the virtual desktop: run it as scripts/bench IdleBench (or scripts/vdesk
 // build/bench/IdleBench). Without a display, the program or CopyQ it says so and measures nothing.
 #include "BenchSmoke.h"
+#include "desktop/BusyCores.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -227,11 +234,27 @@ public:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path() + QStringLiteral("/data"));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path() + QStringLiteral("/cache"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        m_environment = environment;
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(program, arguments);
         return m_process.waitForStarted(5000);
+    }
+
+    QString dataHome() const { return m_home.path() + QStringLiteral("/data"); }
+
+    // What another program run in this one's environment writes out (a client of it); none when
+    // it fails.
+    std::optional<QByteArray> ask(const QString& program, const QStringList& arguments) const
+    {
+        QProcess client;
+        client.setProcessEnvironment(m_environment);
+        client.start(program, arguments);
+        if (!client.waitForFinished(15'000) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0) {
+            return std::nullopt;
+        }
+        return client.readAllStandardOutput();
     }
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
@@ -252,33 +275,78 @@ public:
 private:
     QTemporaryDir m_home;
     QString m_runtime;
+    QProcessEnvironment m_environment;
     QProcess m_process;
 };
 
-void idle(benchmark::State& state)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        state.SkipWithError("needs the virtual desktop (run under scripts/vdesk)");
-        return;
-    }
-    if (!QFileInfo(QStringLiteral(PLIM_PROGRAM)).isExecutable()) {
-        state.SkipWithError("the program is not built");
-        return;
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("copyq")).isEmpty()) {
-        state.SkipWithError("copyq is missing (scripts/setup installs it)");
-        return;
+// What a desktop needs for the two programs: a window manager and a status area, where none runs.
+struct Desktop {
+    Desktop()
+    {
+        if (!windowManagerRuns()) {
+            windowManager.start(QStringLiteral("openbox"), {});
+            waitUntil(windowManagerRuns, 5000);
+        }
+        statusArea.start(QStringLiteral("trayer"),
+            { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                QStringLiteral("32"), QStringLiteral("--SetDockType"), QStringLiteral("true") });
     }
     DesktopProgram windowManager;
-    if (!windowManagerRuns()) {
-        windowManager.start(QStringLiteral("openbox"), {});
-        waitUntil(windowManagerRuns, 5000);
-    }
     DesktopProgram statusArea;
-    statusArea.start(QStringLiteral("trayer"),
-        { QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-            QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("32"),
-            QStringLiteral("--SetDockType"), QStringLiteral("true") });
+};
+
+// Why the two programs cannot be measured here; none when they can.
+std::optional<const char*> cannotMeasure()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        return "needs the virtual desktop (run under scripts/vdesk)";
+    }
+    if (!QFileInfo(QStringLiteral(PLIM_PROGRAM)).isExecutable()) {
+        return "the program is not built";
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("copyq")).isEmpty()) {
+        return "copyq is missing (scripts/setup installs it)";
+    }
+    return std::nullopt;
+}
+
+// The program's settings once the user has agreed to keep a history and has been through the
+// permission guide and the tour.
+bool writeSettingsOfAUser(const MeasuredProgram& plim)
+{
+    const QString settingsFolder = plim.configHome() + QStringLiteral("/Plim");
+    QDir().mkpath(settingsFolder);
+    QFile settings(settingsFolder + QStringLiteral("/app.plim.mac.json"));
+    if (!settings.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" },
+            "onboarding.permissionsCompleted": { "type": "bool", "value": true },
+            "onboarding.completed": { "type": "bool", "value": true } })");
+    return true;
+}
+
+// Starts both and waits until the program has come up; the reason when it fails.
+std::optional<const char*> startBoth(MeasuredProgram& plim, MeasuredProgram& copyq)
+{
+    if (!plim.start(QStringLiteral(PLIM_PROGRAM), {}) || !copyq.start(QStringLiteral("copyq"), {})) {
+        return "a program would not start";
+    }
+    const QString socket = plim.runtime() + QStringLiteral("/app.plim.mac.instance/activate");
+    if (!waitUntil([&] { return QFileInfo::exists(socket) || !plim.isRunning(); }, 20'000) || !plim.isRunning()) {
+        return "the program did not come up";
+    }
+    return std::nullopt;
+}
+
+void idle(benchmark::State& state)
+{
+    if (const auto reason = cannotMeasure()) {
+        state.SkipWithError(*reason);
+        return;
+    }
+    const Desktop desktop;
 
     const bool smoke = bench::isSmokeRun();
     const double window = smoke ? 3 : idleSeconds;
@@ -288,27 +356,13 @@ void idle(benchmark::State& state)
 
     for (auto _ : state) {
         MeasuredProgram plim;
-        // The user has agreed to keep a history and has been through the permission guide and
-        // the tour.
-        const QString settingsFolder = plim.configHome() + QStringLiteral("/Plim");
-        QDir().mkpath(settingsFolder);
-        QFile settings(settingsFolder + QStringLiteral("/app.plim.mac.json"));
-        if (!settings.open(QIODevice::WriteOnly)) {
+        if (!writeSettingsOfAUser(plim)) {
             state.SkipWithError("cannot write the program's settings");
             return;
         }
-        settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" },
-            "onboarding.permissionsCompleted": { "type": "bool", "value": true },
-            "onboarding.completed": { "type": "bool", "value": true } })");
-        settings.close();
         MeasuredProgram copyq;
-        if (!plim.start(QStringLiteral(PLIM_PROGRAM), {}) || !copyq.start(QStringLiteral("copyq"), {})) {
-            state.SkipWithError("a program would not start");
-            return;
-        }
-        const QString socket = plim.runtime() + QStringLiteral("/app.plim.mac.instance/activate");
-        if (!waitUntil([&] { return QFileInfo::exists(socket) || !plim.isRunning(); }, 20'000) || !plim.isRunning()) {
-            state.SkipWithError("the program did not come up");
+        if (const auto failed = startBoth(plim, copyq)) {
+            state.SkipWithError(*failed);
             return;
         }
         QThread::msleep(settleMs);
@@ -345,6 +399,89 @@ void idle(benchmark::State& state)
     }
 }
 
+// How many of the copies the program's history holds; none when it cannot be read.
+std::optional<int> plimRecorded(const MeasuredProgram& plim, const QString& prefix)
+{
+    const auto answer = plim.ask(QStringLiteral("sqlite3"),
+        { plim.dataHome() + QStringLiteral("/Plim/plim.sqlite"),
+            QStringLiteral("SELECT count(*) FROM clips WHERE text_content LIKE '%1%%'").arg(prefix) });
+    bool number = false;
+    const int count = answer ? answer->trimmed().toInt(&number) : 0;
+    return number ? std::optional(count) : std::nullopt;
+}
+
+std::optional<int> copyqRecorded(const MeasuredProgram& copyq, const QString& prefix)
+{
+    const auto answer = copyq.ask(QStringLiteral("copyq"),
+        { QStringLiteral("eval"),
+            QStringLiteral("var n = 0; for (var i = 0; i < size(); ++i) if (str(read(i)).indexOf('%1') === 0) ++n; print(n)")
+                .arg(prefix) });
+    bool number = false;
+    const int count = answer ? answer->trimmed().toInt(&number) : 0;
+    return number ? std::optional(count) : std::nullopt;
+}
+
+void quickCopies(benchmark::State& state)
+{
+    if (const auto reason = cannotMeasure()) {
+        state.SkipWithError(*reason);
+        return;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty()) {
+        state.SkipWithError("sqlite3 is missing (scripts/setup installs it)");
+        return;
+    }
+    const Desktop desktop;
+    const bool smoke = bench::isSmokeRun();
+    const int copies = smoke ? 20 : 200;
+    const auto busyLoops = unsigned(state.range(0));
+    const QString prefix = QStringLiteral("quick copy ");
+
+    for (auto _ : state) {
+        MeasuredProgram plim;
+        MeasuredProgram copyq;
+        if (!writeSettingsOfAUser(plim)) {
+            state.SkipWithError("cannot write the program's settings");
+            return;
+        }
+        if (const auto failed = startBoth(plim, copyq)) {
+            state.SkipWithError(*failed);
+            return;
+        }
+        QThread::msleep(smoke ? 2000 : 5000);
+        const auto began = std::chrono::steady_clock::now();
+        {
+            std::optional<desktop::BusyCores> busy;
+            if (busyLoops > 0) {
+                busy.emplace(busyLoops);
+            }
+            QProcess copier;
+            copier.start(QStringLiteral(PLIM_CLIPBOARD_COPIER),
+                { QString::number(copies), QStringLiteral("50"), prefix, QStringLiteral("1000") });
+            if (!copier.waitForFinished(copies * 50 + 30'000) || copier.exitCode() != 0) {
+                state.SkipWithError("the copier did not finish");
+                return;
+            }
+            // Time for the last copies to reach each history, still under load.
+            QThread::msleep(3000);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        const auto ours = plimRecorded(plim, prefix);
+        const auto theirs = copyqRecorded(copyq, prefix);
+        if (!ours || !theirs) {
+            state.SkipWithError("a history could not be read");
+            return;
+        }
+        state.counters["copies"] = copies;
+        state.counters["plim_recorded"] = *ours;
+        state.counters["copyq_recorded"] = *theirs;
+        state.counters["ratio_recorded"] = *theirs > 0 ? double(*ours) / *theirs : 0;
+        state.counters["limit_ratio_recorded_min"] = 1;
+        plim.stop();
+        copyq.stop();
+    }
+}
+
 } // namespace
 } // namespace plim
 
@@ -364,6 +501,13 @@ int main(int argc, char** argv)
         }
     }
     benchmark::RegisterBenchmark("Idle/plimBesideCopyQ", plim::idle)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("QuickCopies/plimBesideCopyQ", plim::quickCopies)
+        ->ArgName("busy_loops")
+        ->Arg(0)
+        ->Arg(4)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kSecond);
