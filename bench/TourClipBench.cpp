@@ -7,7 +7,7 @@
 //
 // After the first frame has shown and the player has settled, the CPU time of this whole process
 // (every thread) is taken over the window: 60 s by default (--plim_clip_seconds=N), 3 s in the
-// smoke pass. Reported: player_cpu_ms, floor_cpu_ms and their ratio, the frames a second the
+// smoke pass. --plim_clip_file=PATH measures another clip file in place of the program's own. Reported: player_cpu_ms, floor_cpu_ms and their ratio, the frames a second the
 // player handed to the window beside the clip's own rate, and the size of those frames.
 //
 // Needs the virtual desktop (scripts/bench TourClipBench) and ffmpeg (scripts/setup installs it).
@@ -46,8 +46,9 @@ namespace plim {
 namespace {
 
 double clipSeconds = 60;
-// The tour's longest clip, with the most happening in it.
+// The tour's longest clip, with the most happening in it, unless another file is named.
 const QString clipName = QStringLiteral("onboarding-comment.mp4");
+QString clipFile;
 
 double cpuMs(const struct rusage& usage)
 {
@@ -155,11 +156,12 @@ void tourClip(benchmark::State& state)
     }
     // The floor decodes the very bytes the program plays.
     QTemporaryDir folder;
-    const QString path = folder.filePath(clipName);
-    if (!folder.isValid() || !QFile::copy(QStringLiteral(":/onboarding/") + clipName, path)) {
+    const QString path = clipFile.isEmpty() ? folder.filePath(clipName) : clipFile;
+    if (clipFile.isEmpty() && (!folder.isValid() || !QFile::copy(QStringLiteral(":/onboarding/") + clipName, path))) {
         state.SkipWithError("the program holds no tour clip");
         return;
     }
+    const QUrl url = clipFile.isEmpty() ? QUrl(QStringLiteral("qrc:/onboarding/") + clipName) : QUrl::fromLocalFile(path);
     const std::optional<double> rate = frameRate(path);
     const double seconds = bench::isSmokeRun() ? 3 : clipSeconds;
 
@@ -170,7 +172,7 @@ void tourClip(benchmark::State& state)
         layout->setContentsMargins(0, 0, 0, 0);
         auto owned = std::make_unique<CountingPlayer>();
         CountingPlayer* player = owned.get();
-        auto* video = new LoopingVideo(QUrl(QStringLiteral("qrc:/onboarding/") + clipName), std::move(owned));
+        auto* video = new LoopingVideo(url, std::move(owned));
         layout->addWidget(video);
         window.show();
         runEventsFor(15, [video] { return video->reportedFirstFrame(); });
@@ -248,9 +250,16 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     for (int i = 1; i < argc; ++i) {
-        const char* prefix = "--plim_clip_seconds=";
-        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) {
-            plim::clipSeconds = std::max(1.0, std::atof(argv[i] + std::strlen(prefix)));
+        const char* seconds = "--plim_clip_seconds=";
+        const char* file = "--plim_clip_file=";
+        const bool isSeconds = std::strncmp(argv[i], seconds, std::strlen(seconds)) == 0;
+        const bool isFile = std::strncmp(argv[i], file, std::strlen(file)) == 0;
+        if (isSeconds || isFile) {
+            if (isSeconds) {
+                plim::clipSeconds = std::max(1.0, std::atof(argv[i] + std::strlen(seconds)));
+            } else {
+                plim::clipFile = QString::fromLocal8Bit(argv[i] + std::strlen(file));
+            }
             // Google Benchmark refuses flags it does not know.
             for (int j = i; j + 1 < argc; ++j) {
                 argv[j] = argv[j + 1];
