@@ -72,16 +72,20 @@ void convertRow(const YuvMatrix& m, const uchar* luma, const uchar* u, const uch
         return qRgb(clampByte(y + red), clampByte(y + green), clampByte(y + blue));
     };
     int x = 0;
-    for (int chroma = 0; x < width; x += 2, chroma += Step) {
+    int chroma = 0;
+    for (; x + 1 < width; x += 2, chroma += Step) {
         const int cb = int(u[chroma]) - 128;
         const int cr = int(v[chroma]) - 128;
         const int red = m.rFromV * cr;
         const int green = m.gFromU * cb + m.gFromV * cr;
         const int blue = m.bFromU * cb;
         out[x] = pixel(luma[x], red, green, blue);
-        if (x + 1 < width) {
-            out[x + 1] = pixel(luma[x + 1], red, green, blue);
-        }
+        out[x + 1] = pixel(luma[x + 1], red, green, blue);
+    }
+    if (x < width) {
+        const int cb = int(u[chroma]) - 128;
+        const int cr = int(v[chroma]) - 128;
+        out[x] = pixel(luma[x], m.rFromV * cr, m.gFromU * cb + m.gFromV * cr, m.bFromU * cb);
     }
 }
 
