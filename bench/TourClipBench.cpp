@@ -11,6 +11,7 @@
 // player handed to the window beside the clip's own rate, and the size of those frames.
 //
 // Needs the virtual desktop (scripts/bench TourClipBench) and ffmpeg (scripts/setup installs it).
+#include "BenchFlags.h"
 #include "BenchSmoke.h"
 
 #include "app/onboarding/LoopingVideo.h"
@@ -33,7 +34,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -249,24 +249,11 @@ int main(int argc, char** argv)
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     }
     QApplication application(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const char* seconds = "--plim_clip_seconds=";
-        const char* file = "--plim_clip_file=";
-        const bool isSeconds = std::strncmp(argv[i], seconds, std::strlen(seconds)) == 0;
-        const bool isFile = std::strncmp(argv[i], file, std::strlen(file)) == 0;
-        if (isSeconds || isFile) {
-            if (isSeconds) {
-                plim::clipSeconds = std::max(1.0, std::atof(argv[i] + std::strlen(seconds)));
-            } else {
-                plim::clipFile = QString::fromLocal8Bit(argv[i] + std::strlen(file));
-            }
-            // Google Benchmark refuses flags it does not know.
-            for (int j = i; j + 1 < argc; ++j) {
-                argv[j] = argv[j + 1];
-            }
-            --argc;
-            --i;
-        }
+    if (const auto seconds = plim::bench::takeFlag(argc, argv, "--plim_clip_seconds=")) {
+        plim::clipSeconds = std::max(1.0, std::atof(seconds->c_str()));
+    }
+    if (const auto file = plim::bench::takeFlag(argc, argv, "--plim_clip_file=")) {
+        plim::clipFile = QString::fromStdString(*file);
     }
     benchmark::RegisterBenchmark("TourClip/playerBesideBareDecode", plim::tourClip)
         ->Iterations(1)
