@@ -17,6 +17,7 @@
 //
 // Needs the virtual desktop: run it as scripts/bench IdleBench (or scripts/vdesk
 // build/bench/IdleBench). Without a display, the program or CopyQ it says so and measures nothing.
+#include "BenchFlags.h"
 #include "BenchSmoke.h"
 #include "desktop/BusyCores.h"
 
@@ -35,7 +36,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -488,17 +488,8 @@ void quickCopies(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const char* prefix = "--plim_idle_seconds=";
-        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) {
-            plim::idleSeconds = std::max(1.0, std::atof(argv[i] + std::strlen(prefix)));
-            // Google Benchmark refuses flags it does not know.
-            for (int j = i; j + 1 < argc; ++j) {
-                argv[j] = argv[j + 1];
-            }
-            --argc;
-            --i;
-        }
+    if (const auto seconds = plim::bench::takeFlag(argc, argv, "--plim_idle_seconds=")) {
+        plim::idleSeconds = std::max(1.0, std::atof(seconds->c_str()));
     }
     benchmark::RegisterBenchmark("Idle/plimBesideCopyQ", plim::idle)
         ->Iterations(1)

@@ -143,13 +143,6 @@ void checkSchemaBeforeOpening(const QString& path, const DatabaseConfiguration& 
 AppDatabase AppDatabase::open(const AppPaths& paths, Log& log)
 {
     createFolders(paths.root, 0700);
-    if (isOnReadOnlyDisk(paths.root)) {
-        refuseReadOnlyDisk(paths.root);
-    }
-    const QString path = paths.database();
-    createPrivateFile(path);
-    makePrivate(paths.root, databaseFiles(path));
-
     DatabaseConfiguration configuration;
     configuration.label = QStringLiteral("Plim");
     configuration.foreignKeysEnabled = true;
@@ -166,6 +159,12 @@ AppDatabase AppDatabase::open(const AppPaths& paths, Log& log)
     // which made cold searches several times slower.)
     configuration.prepareStatements
         = { QStringLiteral("PRAGMA synchronous = NORMAL"), QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB) };
+    if (isOnReadOnlyDisk(paths.root)) {
+        return openReadOnly(paths, configuration, log);
+    }
+    const QString path = paths.database();
+    createPrivateFile(path);
+    makePrivate(paths.root, databaseFiles(path));
     checkSchemaBeforeOpening(path, configuration);
     auto pool = std::make_shared<DatabasePool>(path, configuration);
     // Journal files left by an earlier run keep their own permissions when SQLite reuses them.
@@ -181,11 +180,51 @@ AppDatabase AppDatabase::open(const AppPaths& paths, Log& log)
     return AppDatabase(std::move(pool));
 }
 
+// Nothing on a read-only disk can change (not even SQLite's journal files can be made there), so
+// a file whose changes all lie in it is read as it lies; one with a WAL file left beside it by a
+// program that ended without folding it in is read with it, which SQLite can do without writing
+// when its index file is there too. Whatever cannot be read that way is refused as the read-only
+// disk it is.
+AppDatabase AppDatabase::openReadOnly(const AppPaths& paths, const DatabaseConfiguration& configuration, Log& log)
+{
+    const QString path = paths.database();
+    if (!QFileInfo::exists(path)) {
+        refuseReadOnlyDisk(paths.root);
+    }
+    const bool hasWal = QFileInfo::exists(path + QStringLiteral("-wal"));
+    std::shared_ptr<DatabaseQueue> queue;
+    std::optional<QString> stored;
+    try {
+        queue = std::make_shared<DatabaseQueue>(path, configuration,
+            hasWal ? DatabaseConnection::Access::readOnly : DatabaseConnection::Access::unchangingFile);
+        stored = queue->read([](DatabaseConnection& db) { return storedSchemaVersion(db); });
+    } catch (const DatabaseError& error) {
+        Logger(log, QStringLiteral("database"))
+            .error(QStringLiteral("cannot read the history on a read-only disk: %1").arg(error.message()));
+        refuseReadOnlyDisk(paths.root);
+    }
+    refuseNewerSchema(stored);
+    // An older format would have to be migrated, which writes.
+    const std::optional<std::int64_t> version = stored ? decimalInteger(*stored) : std::nullopt;
+    if (version != Schema::currentVersion) {
+        refuseReadOnlyDisk(paths.root);
+    }
+    Logger(log, QStringLiteral("database"))
+        .notice(QStringLiteral("history open for reading only: its disk (\"%1\") is read-only").arg(paths.root));
+    return AppDatabase(std::move(queue), ReadOnly {});
+}
+
 AppDatabase::AppDatabase(std::shared_ptr<DatabaseWriter> writer)
     : m_writer(std::move(writer))
 {
     refuseNewerSchema(m_writer->read([](DatabaseConnection& db) { return storedSchemaVersion(db); }));
     Schema::migrator().migrate(*m_writer);
+}
+
+AppDatabase::AppDatabase(std::shared_ptr<DatabaseWriter> writer, ReadOnly)
+    : m_writer(std::move(writer))
+    , m_readOnly(true)
+{
 }
 
 AppDatabase AppDatabase::inMemory()

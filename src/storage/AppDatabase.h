@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AppPaths.h"
+#include "storage/DatabaseConfiguration.h"
 #include "storage/DatabaseWriter.h"
 
 #include <cstdint>
@@ -23,11 +24,15 @@ public:
     // "plim.sqlite" (label "Plim", foreign keys on, 5 s busy wait, up to 4 readers, every
     // connection "PRAGMA synchronous = NORMAL" and a page cache of cacheKiB), logs "Expected WAL
     // journal mode, got …" to the "database" category when the file is not in WAL mode, and
-    // migrates. Throws AtomicFileError when the data root cannot be made, DatabaseError when the
-    // data root lies on a disk mounted read-only, a file cannot be made private, the schema is
-    // newer, the pool cannot be opened, the journal mode cannot be read or a migration fails; the
-    // messages of the first three are written for the user (a read-only disk is told as such,
-    // never as a file that could not be made private).
+    // migrates. A data root on a disk mounted read-only holds a history that can still be read:
+    // its file is opened for reading only, on one connection, as it lies (nothing is made
+    // private, migrated or written; every write throws), and isReadOnly() says so. Throws
+    // AtomicFileError when the data root cannot be made, DatabaseError when a read-only disk
+    // holds no history this version can read as it is (none, or an older format that needs
+    // migrating), a file cannot be made private, the schema is newer, the pool cannot be opened,
+    // the journal mode cannot be read or a migration fails; the messages of the first three are
+    // written for the user (a read-only disk is told as such, never as a file that could not be
+    // made private).
     static AppDatabase open(const AppPaths& paths, Log& log);
     // The page cache of each connection, in KiB.
     static constexpr int cacheKiB = 16 * 1024;
@@ -41,6 +46,9 @@ public:
     static AppDatabase inMemory();
 
     const std::shared_ptr<DatabaseWriter>& writer() const { return m_writer; }
+    // Whether the history can only be read (its disk is read-only): nothing can be added or
+    // removed.
+    bool isReadOnly() const { return m_readOnly; }
 
     // The version stored in schema_metadata; none when the row is missing or its value is not a
     // decimal integer (an optional sign, then digits, within 64 bits). Throws DatabaseError.
@@ -50,7 +58,13 @@ public:
     bool quickCheck() const;
 
 private:
+    struct ReadOnly { };
+    // Stores `writer`, which can only read, after checking that its schema is the current one.
+    AppDatabase(std::shared_ptr<DatabaseWriter> writer, ReadOnly);
+    static AppDatabase openReadOnly(const AppPaths& paths, const DatabaseConfiguration& configuration, Log& log);
+
     std::shared_ptr<DatabaseWriter> m_writer;
+    bool m_readOnly = false;
 };
 
 } // namespace plim

@@ -9,12 +9,17 @@
 namespace plim {
 
 // A database on a single connection: reads and writes take turns. Used for the in-memory
-// database, which a second connection could not see.
+// database, which a second connection could not see, and for a file that can only be read.
 class DatabaseQueue final : public DatabaseWriter {
 public:
-    // `path` ":memory:" gives a new private in-memory database. Throws DatabaseError.
-    explicit DatabaseQueue(const QString& path, const DatabaseConfiguration& configuration = {});
+    // `path` ":memory:" gives a new private in-memory database. With an access other than
+    // readWrite every write is refused (DatabaseError, SQLITE_READONLY) before its body runs.
+    // Throws DatabaseError.
+    explicit DatabaseQueue(const QString& path, const DatabaseConfiguration& configuration = {},
+        DatabaseConnection::Access access = DatabaseConnection::Access::readWrite);
     ~DatabaseQueue() override;
+
+    bool isReadOnly() const { return m_readOnly; }
 
 protected:
     void performRead(const ConnectionBody& body) override;
@@ -22,6 +27,7 @@ protected:
 
 private:
     std::unique_ptr<ExclusiveConnection> m_connection;
+    bool m_readOnly;
 };
 
 } // namespace plim

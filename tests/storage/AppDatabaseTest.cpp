@@ -314,12 +314,31 @@ TEST(AppDatabaseOpenTest, TheFilesOfTheHistoryAreMadePrivateAtEveryOpen)
     }
 }
 
-// A data disk mounted read-only is told as such, not as a history file that could not be made
+// A data disk mounted read-only: the history on it is opened for reading only, and a disk without
+// one the program can read is told as such, never as a history file that could not be made
 // private. Run in a child process with a user and mount namespace of its own, where a file system
 // can be mounted and then remounted read-only; skipped where the kernel does not allow that.
-TEST(AppDatabaseOpenTest, AReadOnlyDiskIsToldAsSuch)
+enum class ReadOnlyDisk {
+    empty, // no history yet
+    closedHistory, // the program ended as usual: everything is in the main file
+    walLeft, // the program ended without folding its WAL in
+};
+
+class ReadOnlyDiskTest : public ::testing::TestWithParam<ReadOnlyDisk> { };
+
+TEST_P(ReadOnlyDiskTest, OpensTheHistoryForReadingOrTellsTheDisk)
 {
-    enum Outcome { toldAsReadOnly = 0, toldOtherwise = 1, opened = 2, noNamespace = 77 };
+    enum Outcome {
+        toldAsReadOnly = 0,
+        readable = 1,
+        toldOtherwise = 2,
+        openedEmpty = 3,
+        wrongRows = 4,
+        wrote = 5,
+        filesChanged = 6,
+        notMarked = 7,
+        noNamespace = 77
+    };
     test::TempDataRoot root;
     const QString mountPoint = root.root() + u"/disk"_qs;
     ASSERT_TRUE(QDir().mkpath(mountPoint));
@@ -349,23 +368,74 @@ TEST(AppDatabaseOpenTest, AReadOnlyDiskIsToldAsSuch)
         }
         sim::SimPlatform platform;
         const AppPaths paths(mountPoint + u"/Plim"_qs);
+        const QStringList files
+            = { paths.database(), paths.database() + u"-wal"_qs, paths.database() + u"-shm"_qs };
         try {
-            const AppDatabase made = AppDatabase::open(paths, platform.log());
-            ClipRepository(made).insert(test::sampleClip(u"kept"_qs, u"h"_qs, Date { 1 }));
+            switch (GetParam()) {
+            case ReadOnlyDisk::empty:
+                createFolders(paths.root, 0700);
+                break;
+            case ReadOnlyDisk::closedHistory: {
+                const AppDatabase made = AppDatabase::open(paths, platform.log());
+                ClipRepository(made).insert(test::sampleClip(u"kept words"_qs, u"h"_qs, Date { 1 }));
+                break;
+            }
+            case ReadOnlyDisk::walLeft: {
+                // The files as they lie while the program still has them open.
+                const AppPaths elsewhere(root.root() + u"/made"_qs);
+                const AppDatabase made = AppDatabase::open(elsewhere, platform.log());
+                ClipRepository(made).insert(test::sampleClip(u"kept words"_qs, u"h"_qs, Date { 1 }));
+                createFolders(paths.root, 0700);
+                for (const QString& suffix : { u""_qs, u"-wal"_qs, u"-shm"_qs }) {
+                    if (!QFile::copy(elsewhere.database() + suffix, paths.database() + suffix)) {
+                        ::_exit(noNamespace);
+                    }
+                }
+                break;
+            }
+            }
         } catch (const Error&) {
             ::_exit(noNamespace);
         }
         if (::mount(nullptr, disk.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
             ::_exit(noNamespace);
         }
+        std::vector<QByteArray> before;
+        for (const QString& file : files) {
+            before.push_back(QFileInfo::exists(file) ? bytesOf(file) : QByteArray());
+        }
         try {
             const AppDatabase again = AppDatabase::open(paths, platform.log());
+            if (!again.isReadOnly()) {
+                ::_exit(notMarked);
+            }
+            const ClipRepository repository(again);
+            const std::vector<std::int64_t> found = again.writer()->read([](DatabaseConnection& db) {
+                return db.fetchInt64s(u"SELECT rowid FROM clip_fts WHERE clip_fts MATCH 'kept'"_qs);
+            });
+            if (repository.count() == 0) {
+                ::_exit(openedEmpty);
+            }
+            if (repository.count() != 1 || found.size() != 1) {
+                ::_exit(wrongRows);
+            }
+            try {
+                repository.insert(test::sampleClip(u"new"_qs, u"n"_qs, Date { 2 }));
+                ::_exit(wrote);
+            } catch (const DatabaseError&) {
+            }
+            for (std::size_t i = 0; i < before.size(); ++i) {
+                const QString& file = files[qsizetype(i)];
+                if ((QFileInfo::exists(file) ? bytesOf(file) : QByteArray()) != before[i]) {
+                    ::_exit(filesChanged);
+                }
+            }
         } catch (const Error& error) {
             const bool told = error.message().contains(u"read-only"_qs)
                 && error.message().contains(paths.root) && !error.message().contains(u"private to you"_qs);
             ::_exit(told ? toldAsReadOnly : toldOtherwise);
         }
-        ::_exit(opened);
+        ::_exit(readable);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -373,8 +443,22 @@ TEST(AppDatabaseOpenTest, AReadOnlyDiskIsToldAsSuch)
     if (WEXITSTATUS(status) == noNamespace) {
         GTEST_SKIP() << "no user and mount namespace for a read-only disk here";
     }
-    EXPECT_EQ(WEXITSTATUS(status), toldAsReadOnly);
+    EXPECT_EQ(WEXITSTATUS(status), GetParam() == ReadOnlyDisk::empty ? toldAsReadOnly : readable);
 }
+
+INSTANTIATE_TEST_SUITE_P(AppDatabaseOpenTest, ReadOnlyDiskTest,
+    ::testing::Values(ReadOnlyDisk::empty, ReadOnlyDisk::closedHistory, ReadOnlyDisk::walLeft),
+    [](const ::testing::TestParamInfo<ReadOnlyDisk>& info) {
+        switch (info.param) {
+        case ReadOnlyDisk::empty:
+            return "Empty";
+        case ReadOnlyDisk::closedHistory:
+            return "ClosedHistory";
+        case ReadOnlyDisk::walLeft:
+            return "WalLeft";
+        }
+        return "";
+    });
 
 // A file of a newer version of the program: refused before anything writes to it, whatever its
 // journal mode, so that the newer program finds it as it left it.

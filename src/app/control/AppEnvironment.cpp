@@ -137,8 +137,15 @@ void AppEnvironment::start()
 
     m_writer.setOnSelfWrite([this](std::int64_t changeCount) { m_monitor.markSelfWrite(changeCount); });
     ClipIngestor* ingestor = m_ingestor.get();
-    m_monitor.setOnCapture(
-        [ingestor](const PasteboardSnapshot& snapshot) { ingestor->ingest(snapshot, std::nullopt); });
+    if (m_database.isReadOnly()) {
+        // The history can be read and searched, but nothing goes into it or leaves it: a copy
+        // tells the user why it was not kept, once.
+        m_monitor.setOnCapture(
+            [this](const PasteboardSnapshot&) { m_historyNotices.report(HistoryNotices::Kind::readOnlyDisk); });
+    } else {
+        m_monitor.setOnCapture(
+            [ingestor](const PasteboardSnapshot& snapshot) { ingestor->ingest(snapshot, std::nullopt); });
+    }
     m_monitor.setOnSkip([this](PasteboardMonitor::SkipReason reason) { m_historyNotices.report(reason); });
 
     const std::weak_ptr<AppEnvironment*> weak = m_self;
@@ -183,8 +190,10 @@ void AppEnvironment::start()
             }
         });
     });
-    m_ocr->enqueueBacklog(ocrBacklogLimit);
-    m_retention.startPeriodic(pruneInterval);
+    if (!m_database.isReadOnly()) {
+        m_ocr->enqueueBacklog(ocrBacklogLimit);
+        m_retention.startPeriodic(pruneInterval);
+    }
 
     connect(&m_settings, &AppSettings::historyConsentChanged, this, &AppEnvironment::applyHistoryRecording);
     connect(&m_settings, &AppSettings::historyPausedChanged, this, &AppEnvironment::applyHistoryRecording);

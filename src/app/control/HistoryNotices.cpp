@@ -51,6 +51,9 @@ QString HistoryNotices::message(Kind kind)
     switch (kind) {
     case Kind::diskFull:
         return QStringLiteral("The disk is full, so copies aren't being saved to the history.");
+    case Kind::readOnlyDisk:
+        return QStringLiteral("The disk that holds the history is read-only, so copies aren't being saved to "
+                              "the history.");
     case Kind::databaseError:
         return QStringLiteral("Couldn't save a copy to the history: the history database failed.");
     case Kind::imageNotSaved:

@@ -12,7 +12,7 @@
 namespace plim {
 
 // Tells the user when a copy did not go into the history, or went in cut short, which would
-// otherwise happen out of sight: a full disk, a database error, a picture that could not be
+// otherwise happen out of sight: a full disk, a history on a read-only disk, a database error, a picture that could not be
 // saved, a text longer than the history keeps, a copy over the size limit, a file list cut at
 // its limit. Each kind is told once for the life of the program (a full disk would otherwise
 // toast at every copy); every occurrence is in the log already, written where it happened (the
@@ -26,6 +26,7 @@ class HistoryNotices {
 public:
     enum class Kind {
         diskFull,
+        readOnlyDisk,
         databaseError,
         imageNotSaved,
         textTooLong,

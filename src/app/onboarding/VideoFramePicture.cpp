@@ -61,18 +61,31 @@ inline int clampByte(int value)
     return std::clamp(value >> 16, 0, 255);
 }
 
-// One row of pixels from a luma row and the chroma samples beside it: `u` and `v` step by
-// `chromaStep` bytes for every two pixels (1 for planar rows, 2 for interleaved pairs).
-void convertRow(const YuvMatrix& m, const uchar* luma, const uchar* u, const uchar* v, int chromaStep, int width,
-    QRgb* out)
+// One row of pixels from a luma row and the chroma samples beside it: `u` and `v` step by `Step`
+// bytes for every two pixels (1 for planar rows, 2 for interleaved pairs). The chroma terms are
+// worked out once for the two pixels that share them; an odd last pixel has a sample of its own.
+template <int Step>
+void convertRow(const YuvMatrix& m, const uchar* luma, const uchar* u, const uchar* v, int width, QRgb* out)
 {
-    for (int x = 0; x < width; ++x) {
-        const int chroma = (x >> 1) * chromaStep;
-        const int y = (int(luma[x]) - m.yOffset) * m.y + (1 << 15);
+    const auto pixel = [&m](uchar lumaValue, int red, int green, int blue) {
+        const int y = (int(lumaValue) - m.yOffset) * m.y + (1 << 15);
+        return qRgb(clampByte(y + red), clampByte(y + green), clampByte(y + blue));
+    };
+    int x = 0;
+    int chroma = 0;
+    for (; x + 1 < width; x += 2, chroma += Step) {
         const int cb = int(u[chroma]) - 128;
         const int cr = int(v[chroma]) - 128;
-        out[x] = qRgb(clampByte(y + m.rFromV * cr), clampByte(y + m.gFromU * cb + m.gFromV * cr),
-            clampByte(y + m.bFromU * cb));
+        const int red = m.rFromV * cr;
+        const int green = m.gFromU * cb + m.gFromV * cr;
+        const int blue = m.bFromU * cb;
+        out[x] = pixel(luma[x], red, green, blue);
+        out[x + 1] = pixel(luma[x + 1], red, green, blue);
+    }
+    if (x < width) {
+        const int cb = int(u[chroma]) - 128;
+        const int cr = int(v[chroma]) - 128;
+        out[x] = pixel(luma[x], m.rFromV * cr, m.gFromU * cb + m.gFromV * cr, m.bFromU * cb);
     }
 }
 
@@ -138,7 +151,12 @@ QImage VideoFramePicture::of(const QVideoFrame& source)
                 + layout->uOffset;
             const uchar* v = frame.bits(layout->vPlane) + qsizetype(chromaRow) * frame.bytesPerLine(layout->vPlane)
                 + layout->vOffset;
-            convertRow(matrix, luma, u, v, layout->step, width, reinterpret_cast<QRgb*>(picture.scanLine(y)));
+            QRgb* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            if (layout->step == 1) {
+                convertRow<1>(matrix, luma, u, v, width, out);
+            } else {
+                convertRow<2>(matrix, luma, u, v, width, out);
+            }
         }
     }
     frame.unmap();

@@ -4,6 +4,7 @@
 #include "app/onboarding/TourStep.h"
 #include "app/onboarding/TourVideoPoster.h"
 #include "app/onboarding/TourVideoView.h"
+#include "app/onboarding/TourView.h"
 #include "app/onboarding/TourVideoTestSupport.h"
 
 #include <QApplication>
@@ -197,6 +198,9 @@ TEST(TourVideoViewTest, FindsEveryPageClipAndPosterAmongTheResources)
         const std::optional<QImage> poster = TourVideoView::posterImage(*name);
         ASSERT_TRUE(poster.has_value());
         EXPECT_NEAR(double(poster->width()) / poster->height(), TourVideoView::aspectRatio, 0.05);
+        // The poster is the clip's first frame: a clip recorded at the size of the page's frame
+        // shows its text pixel for pixel, neither scaled down nor blown up.
+        EXPECT_EQ(poster->size(), QSize(int(TourView::mediaSize.width), int(TourView::mediaSize.height)));
     }
     EXPECT_EQ(TourVideoView::videoURL(QStringLiteral("nothing")), std::nullopt);
     EXPECT_EQ(TourVideoView::posterImage(QStringLiteral("nothing")), std::nullopt);

@@ -122,6 +122,43 @@ TEST(VideoFramePictureTest, ConvertsEachYuvLayoutWithItsMatrixAndRangeAtTheFrame
     }
 }
 
+// A frame of odd width: its last pixel has a chroma sample of its own, which no other pixel shares.
+TEST(VideoFramePictureTest, TheLastPixelOfAnOddWidthTakesItsOwnChroma)
+{
+    for (const Format::PixelFormat layout : { Format::Format_YUV420P, Format::Format_NV12 }) {
+        SCOPED_TRACE(int(layout));
+        Format format(QSize(3, 2), layout);
+        format.setColorSpace(Format::ColorSpace_BT601);
+        format.setColorRange(Format::ColorRange_Video);
+        QVideoFrame frame(format);
+        ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
+        const auto at = [&](int plane, int x, int y) { return frame.bits(plane) + y * frame.bytesPerLine(plane) + x; };
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                *at(0, x, y) = uchar(x < 2 ? 126 : 81);
+            }
+        }
+        // Grey for the first two pixels, red for the last.
+        const Yuv samples[2] = { { 0, 128, 128 }, { 0, 90, 240 } };
+        for (int sample = 0; sample < 2; ++sample) {
+            if (layout == Format::Format_NV12) {
+                *at(1, 2 * sample, 0) = uchar(samples[sample].u);
+                *at(1, 2 * sample + 1, 0) = uchar(samples[sample].v);
+            } else {
+                *at(1, sample, 0) = uchar(samples[sample].u);
+                *at(2, sample, 0) = uchar(samples[sample].v);
+            }
+        }
+        frame.unmap();
+        const QImage picture = VideoFramePicture::of(frame);
+        ASSERT_EQ(picture.size(), QSize(3, 2));
+        for (int y = 0; y < 2; ++y) {
+            EXPECT_TRUE(near(picture.pixel(1, y), qRgb(128, 128, 128))) << "row " << y;
+            EXPECT_TRUE(near(picture.pixel(2, y), qRgb(255, 0, 0))) << "row " << y;
+        }
+    }
+}
+
 TEST(VideoFramePictureTest, RgbFramesAreCopiedAndAnInvalidFrameGivesNoPicture)
 {
     QVideoFrame frame(Format(QSize(3, 2), Format::Format_BGRA8888));
