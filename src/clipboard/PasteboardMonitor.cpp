@@ -13,6 +13,26 @@
 
 namespace plim {
 
+namespace {
+
+// The data of a marker type, from the first item that offers it.
+template <typename Items>
+std::optional<QByteArray> markerData(const Items& items, const QString& type, std::int64_t maxBytes)
+{
+    for (const auto& item : items) {
+        if (item->types().contains(type)) {
+            PasteboardData found = item->read(type, maxBytes);
+            if (found.status != PasteboardData::Status::read) {
+                return std::nullopt;
+            }
+            return std::move(found.bytes);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 PasteboardMonitor::PasteboardMonitor(Pasteboard& pasteboard, const ExcludedApps& excludedApps,
     Workspace& workspace, Scheduler& scheduler, const Clock& clock, Log& log, double pollInterval)
     : m_pasteboard(pasteboard)
@@ -126,18 +146,8 @@ PasteboardMonitor::ReadChange PasteboardMonitor::readChange(const PasteboardChan
         read.ownMarker = true;
         return read;
     }
-    const auto readData = [&](const QString& type) -> std::optional<QByteArray> {
-        for (const auto& item : change.items) {
-            if (item->types().contains(type)) {
-                PasteboardData found = item->read(type, maxMarkerBytes);
-                if (found.status != PasteboardData::Status::read) {
-                    return std::nullopt;
-                }
-                return std::move(found.bytes);
-            }
-        }
-        return std::nullopt;
-    };
+    const auto readData
+        = [&](const QString& type) { return markerData(change.items, type, maxMarkerBytes); };
     if (PasteboardPrivacyMarkers::containsMarker(types, readData)) {
         read.privacyMarker = true;
         return read;
@@ -213,18 +223,8 @@ void PasteboardMonitor::poll()
         skip(SkipReason::selfWrite);
         return;
     }
-    const auto readData = [this](const QString& type) -> std::optional<QByteArray> {
-        for (const auto& item : m_pasteboard.items()) {
-            if (item->types().contains(type)) {
-                PasteboardData found = item->read(type, maxMarkerBytes);
-                if (found.status != PasteboardData::Status::read) {
-                    return std::nullopt;
-                }
-                return std::move(found.bytes);
-            }
-        }
-        return std::nullopt;
-    };
+    const auto readData
+        = [this](const QString& type) { return markerData(m_pasteboard.items(), type, maxMarkerBytes); };
     if (PasteboardPrivacyMarkers::containsMarker(types, readData)) {
         skip(SkipReason::privacyMarker);
         return;

@@ -46,6 +46,25 @@ protected:
 
     void copyText(const QString& text) { m_pasteboard.setClipboardText(text); }
 
+    // Another program copies "copy 1" to "copy 20", `apart` seconds apart (0: all before the main
+    // loop turns once); each is recorded, in order, with a change count of its own.
+    void copyTwentyTexts(double apart)
+    {
+        for (int n = 1; n <= 20; ++n) {
+            copyText(QStringLiteral("copy %1").arg(n));
+            if (apart > 0) {
+                m_platform.scheduler().advance(apart);
+            }
+        }
+        m_platform.scheduler().advance(0);
+        ASSERT_EQ(m_captured.size(), 20);
+        for (int n = 1; n <= 20; ++n) {
+            EXPECT_EQ(m_captured[n - 1].items[0].data.value(plainTextType), QStringLiteral("copy %1").arg(n).toUtf8());
+            EXPECT_EQ(m_captured[n - 1].changeCount, n);
+        }
+        EXPECT_TRUE(m_skips.isEmpty());
+    }
+
     sim::SimPlatform m_platform;
     // Told which queue is the main one, so each data request records whether it was made there.
     sim::SimPasteboard m_pasteboard { m_platform.scheduler().main() };
@@ -368,15 +387,7 @@ TEST_F(PasteboardMonitorTest, AnnouncedCopiesAreEachReadAtOnce)
     m_monitor.stop();
     m_pasteboard.announceChangesOn(m_platform.scheduler().main());
     m_monitor.start();
-    for (int n = 1; n <= 20; ++n) {
-        copyText(QStringLiteral("copy %1").arg(n));
-        m_platform.scheduler().advance(0.05);
-    }
-    ASSERT_EQ(m_captured.size(), 20);
-    for (int n = 1; n <= 20; ++n) {
-        EXPECT_EQ(m_captured[n - 1].items[0].data.value(plainTextType), QStringLiteral("copy %1").arg(n).toUtf8());
-    }
-    EXPECT_TRUE(m_skips.isEmpty());
+    copyTwentyTexts(0.05);
 
     // Our own write is not announced; the poll finds it and skips it once.
     PasteboardItem ours;
@@ -418,16 +429,8 @@ TEST_F(PasteboardMonitorTest, HandedOverCopiesAreReadAsTheyHappenAndNothingPolls
     EXPECT_TRUE(m_monitor.isRunning());
     EXPECT_EQ(m_platform.scheduler().pendingCount(), idle);
 
-    for (int n = 1; n <= 20; ++n) {
-        copyText(QStringLiteral("copy %1").arg(n));
-    }
-    m_platform.scheduler().advance(0);
-    ASSERT_EQ(m_captured.size(), 20);
-    for (int n = 1; n <= 20; ++n) {
-        EXPECT_EQ(m_captured[n - 1].items[0].data.value(plainTextType), QStringLiteral("copy %1").arg(n).toUtf8());
-        EXPECT_EQ(m_captured[n - 1].changeCount, n);
-    }
-    EXPECT_TRUE(m_skips.isEmpty());
+    // All before the main loop turns once.
+    copyTwentyTexts(0);
 
     PasteboardItem ours;
     ours.setData(plainTextType, "ours");

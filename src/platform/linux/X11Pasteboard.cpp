@@ -316,14 +316,16 @@ public:
 
     ObserverToken addReader(std::function<void(const PasteboardChange&)> reader)
     {
-        const std::lock_guard lock(m_readersMutex);
-        const int id = m_nextReader++;
-        m_readers.emplace(id, std::move(reader));
+        const std::lock_guard lock(m_readers->mutex);
+        const int id = m_readers->nextID++;
+        m_readers->handlers.emplace(id, std::move(reader));
         // Detaching waits for a call under way: the reader may use what its owner is about to
-        // destroy.
-        return ObserverToken([this, id] {
-            const std::lock_guard detach(m_readersMutex);
-            m_readers.erase(id);
+        // destroy. A token may outlive the pasteboard.
+        return ObserverToken([weak = std::weak_ptr<Readers>(m_readers), id] {
+            if (const auto readers = weak.lock()) {
+                const std::lock_guard detach(readers->mutex);
+                readers->handlers.erase(id);
+            }
         });
     }
 
@@ -386,13 +388,13 @@ private:
             m_current = content;
         }
         {
-            const std::lock_guard lock(m_readersMutex);
-            if (!m_readers.empty()) {
+            const std::lock_guard lock(m_readers->mutex);
+            if (!m_readers->handlers.empty()) {
                 PasteboardChange change;
                 change.changeCount = content->changeCount;
                 change.items = items(*content);
                 change.owner = content->owner;
-                for (const auto& [id, reader] : m_readers) {
+                for (const auto& [id, reader] : m_readers->handlers) {
                     reader(change);
                 }
             }
@@ -482,9 +484,12 @@ private:
     std::map<xcb_atom_t, QByteArray> m_atomNames; // the watch's thread only
     mutable std::mutex m_currentMutex;
     std::shared_ptr<const Content> m_current;
-    std::mutex m_readersMutex; // held while readers are called
-    int m_nextReader = 0;
-    std::map<int, std::function<void(const PasteboardChange&)>> m_readers;
+    struct Readers {
+        std::mutex mutex; // held while readers are called
+        int nextID = 0;
+        std::map<int, std::function<void(const PasteboardChange&)>> handlers;
+    };
+    std::shared_ptr<Readers> m_readers = std::make_shared<Readers>();
     std::thread m_thread; // last: started once all the rest is made
 };
 
