@@ -16,7 +16,31 @@
 
 namespace plim {
 
+namespace {
+
+// The painter's clip in the device's pixels, or none when it paints unclipped. Our painters clip
+// to regions of whole pixels, which come back as they were set.
+std::optional<QRegion> deviceClip(QPainter& painter)
+{
+    if (!painter.hasClipping()) {
+        return std::nullopt;
+    }
+    painter.save();
+    painter.resetTransform();
+    QRegion clip = painter.clipRegion();
+    painter.restore();
+    return clip;
+}
+
+} // namespace
+
 void LayerPainter::paint(QPainter& painter, const Layer& layer, double time)
+{
+    const std::optional<QRegion> clip = deviceClip(painter);
+    paintWithin(painter, layer, time, clip ? &*clip : nullptr);
+}
+
+void LayerPainter::paintWithin(QPainter& painter, const Layer& layer, double time, const QRegion* clip)
 {
     if (layer.isHidden()) {
         return;
@@ -39,8 +63,13 @@ void LayerPainter::paint(QPainter& painter, const Layer& layer, double time)
     // A frame that redraws a part of the panel (the crawl of a ring) leaves out what lies
     // elsewhere: the clip would drop all of it anyway, after the work of laying it out.
     const bool drawsBox = (layer.backgroundColor() || layer.borderColor()) && !box.isEmpty();
-    const bool shows = !painter.hasClipping()
-        || painter.clipBoundingRect().intersects(drawsBox ? box.united(layer.contentExtent()) : layer.contentExtent());
+    // Tested against the clip's rectangles, not the box around them: the band a ring's crawl
+    // redraws goes round the text inside the ring.
+    const bool shows = clip == nullptr
+        || clip->intersects(painter.deviceTransform()
+                                .mapRect(drawsBox ? box.united(layer.contentExtent()) : layer.contentExtent())
+                                .toAlignedRect()
+                                .adjusted(-1, -1, 1, 1));
     if (shows && layer.backgroundColor() && !box.isEmpty()) {
         QPainterPath background;
         background.addRoundedRect(box, radius, radius);
@@ -50,7 +79,7 @@ void LayerPainter::paint(QPainter& painter, const Layer& layer, double time)
         layer.paintContent(painter, time);
     }
     for (const auto& sublayer : layer.sublayers()) {
-        paint(painter, *sublayer, time);
+        paintWithin(painter, *sublayer, time, clip);
     }
     // The border is drawn inside the bounds and over the sublayers.
     if (shows && layer.borderColor() && layer.borderWidth() > 0 && !box.isEmpty()) {
@@ -279,7 +308,8 @@ void LayerPainter::paintPanelContent(QPainter& painter, const Layer& content, do
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.translate(0, height);
     painter.scale(1, -1);
-    paint(painter, content, time);
+    const std::optional<QRegion> clip = deviceClip(painter);
+    paintWithin(painter, content, time, clip ? &*clip : nullptr);
     painter.restore();
 }
 

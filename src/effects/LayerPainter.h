@@ -42,6 +42,11 @@ public:
     // The first instant after `time` at which an animation running in `content` may change its
     // drawing, or end; absent when one may change it at any moment (a fade) or none runs.
     static std::optional<double> nextChange(const Layer& content, double time);
+
+private:
+    // As paint(), leaving out what lies outside `clip` (the painter's clip in device pixels; none
+    // when it paints unclipped).
+    static void paintWithin(QPainter& painter, const Layer& layer, double time, const QRegion* clip);
 };
 
 } // namespace plim

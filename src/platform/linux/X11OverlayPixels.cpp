@@ -161,9 +161,21 @@ bool X11OverlayPixels::put(
             xcb_free_pixmap(m_connection, old);
         }
     }
-    // What shows and has not been sent: where it changed, or all of it in a new pixmap.
-    for (const QRect& part : (fresh ? shown : changed & shown) & whole) {
-        send(target, picture, part);
+    // What shows and has not been sent: where it changed, or all of it in a new pixmap. A part that
+    // changed goes as the one rectangle around what shows of it: the dashes of a ring cut what
+    // shows into hundreds of rectangles, and a request for each would cost more than the few
+    // pixels between them that do not show.
+    if (fresh) {
+        for (const QRect& part : shown & whole) {
+            send(target, picture, part);
+        }
+    } else {
+        for (const QRect& part : changed & whole) {
+            const QRect showing = (shown & part).boundingRect();
+            if (!showing.isEmpty()) {
+                send(target, picture, showing);
+            }
+        }
     }
     const QRegion cleared = fresh ? QRegion(whole) : changed & whole;
     for (const QRect& part : cleared) {
