@@ -67,8 +67,9 @@ QString renderSession(const CommentSession& session, bool includeDone);
 // anything after. None when the line is not a checklist line.
 std::optional<NumberedTick> parseTick(QStringView line);
 
-// The ticks of a document, the last line with a number deciding. A last piece that does not
-// end in a line break is not read: it may be a write still in progress ("#12" cut to "#1").
+// The ticks of a document, the last line with a number deciding. The last line counts also
+// without a line break after it; a save still in progress is left to settle by the watcher's
+// debounce before the document is read.
 Ticks ticks(QStringView document);
 
 } // namespace CommentMarkdown

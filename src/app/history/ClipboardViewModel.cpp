@@ -972,6 +972,12 @@ QList<HistoryInfoRow> ClipboardViewModel::infoRows() const
     input.hasContext = item->hasContext;
     input.contentType = context ? context->contentType : std::nullopt;
     input.appName = context ? context->appName : std::nullopt;
+    if (!input.appName && m_icons) {
+        // The application's own name from its desktop entry; no stand-in for one not installed.
+        if (const QString name = m_icons->displayName(item->sourceBundle, QString()); !name.isEmpty()) {
+            input.appName = name;
+        }
+    }
     if (!input.appName && !item->hasContext) {
         input.appName = item->sourceTitle;
     }

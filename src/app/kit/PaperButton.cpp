@@ -14,14 +14,20 @@ namespace plim {
 
 PaperButton::PaperButton(const QString& title, PaperButtonStyle::Prominence prominence,
     PaperButtonStyle::Role role, QWidget* parent)
+    : PaperButton(title, PaperButtonStyle { prominence }, role, parent)
+{
+}
+
+PaperButton::PaperButton(
+    const QString& title, PaperButtonStyle style, PaperButtonStyle::Role role, QWidget* parent)
     : QPushButton(title, parent)
-    , m_style { prominence }
+    , m_style(style)
     , m_role(role)
 {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(look().font.font());
-    m_outer = new OuterLayer(*this, PaperButtonStyle::radius);
+    m_outer = new OuterLayer(*this, m_style.cornerRadius());
 }
 
 PaperButton::~PaperButton()
@@ -37,8 +43,8 @@ PaperButtonStyle::Look PaperButton::look() const
 QSize PaperButton::sizeHint() const
 {
     const QFontMetricsF metrics(look().font.font());
-    const double width = metrics.horizontalAdvance(text()) + 2 * PaperButtonStyle::sidePadding;
-    const double height = std::max(PaperButtonStyle::minimumHeight, metrics.height());
+    const double width = metrics.horizontalAdvance(text()) + 2 * m_style.sidePaddingWidth();
+    const double height = std::max(m_style.leastHeight(), metrics.height());
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
@@ -76,13 +82,13 @@ void PaperButton::paintEvent(QPaintEvent*)
     painter.setOpacity(current.opacity);
     const QRectF bounds(rect());
     QPainterPath shape;
-    shape.addRoundedRect(bounds, PaperButtonStyle::radius, PaperButtonStyle::radius);
+    const double radius = m_style.cornerRadius();
+    shape.addRoundedRect(bounds, radius, radius);
     painter.fillPath(shape, current.fill);
     if (current.border) {
         const double half = PaperButtonStyle::borderWidth / 2;
         QPainterPath border;
-        border.addRoundedRect(bounds.adjusted(half, half, -half, -half), PaperButtonStyle::radius - half,
-            PaperButtonStyle::radius - half);
+        border.addRoundedRect(bounds.adjusted(half, half, -half, -half), radius - half, radius - half);
         painter.setPen(QPen(*current.border, PaperButtonStyle::borderWidth));
         painter.drawPath(border);
     }

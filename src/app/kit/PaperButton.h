@@ -17,6 +17,7 @@ class PaperButton : public QPushButton {
 public:
     PaperButton(const QString& title, PaperButtonStyle::Prominence prominence,
         PaperButtonStyle::Role role = PaperButtonStyle::Role::normal, QWidget* parent = nullptr);
+    PaperButton(const QString& title, PaperButtonStyle style, PaperButtonStyle::Role role, QWidget* parent);
     ~PaperButton() override;
 
     const PaperButtonStyle& paperStyle() const { return m_style; }

@@ -22,9 +22,13 @@ PaperButtonStyle::Look PaperButtonStyle::look(
         look.fill = Theme::accent().color(appearance);
         look.title = Theme::onAccent().color(appearance);
     } else {
-        look.fill = Theme::well().color(appearance);
+        look.fill = (cut == Cut::guide ? Theme::card() : Theme::well()).color(appearance);
         look.border = Theme::line().color(appearance);
         look.title = (role == Role::destructive ? Theme::danger() : Theme::ink()).color(appearance);
+    }
+    if (cut == Cut::guide) {
+        look.opacity = !enabled ? disabledOpacity : pressed ? guidePressedOpacity : 1;
+        return look;
     }
     if (pressed) {
         look.fill = darkened(look.fill);

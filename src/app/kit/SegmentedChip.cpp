@@ -1,6 +1,7 @@
 #include "app/kit/SegmentedChip.h"
 
 #include "app/foundation/Theme.h"
+#include "app/kit/SegmentedChips.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -94,6 +95,7 @@ void SegmentedChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setOpacity(isEnabled() ? 1 : SegmentedChips::disabledOpacity);
     painter.setFont(labelFont());
     painter.setPen((m_selected ? Theme::ink() : Theme::inkSecondary()).color(*this));
     const QFontMetricsF metrics(labelFont());

@@ -140,6 +140,7 @@ void SegmentedChips::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1 : disabledOpacity);
     QPainterPath bar;
     bar.addRoundedRect(QRectF(rect()), barRadius, barRadius);
     painter.fillPath(bar, Theme::fillSubtle().color(*this));

@@ -24,7 +24,8 @@ namespace plim {
 // new one over 0.18 s (ease-out); with Reduce Motion it jumps. The bar keeps its ideal size.
 //
 // Keyboard: Tab reaches the selected chip only; the arrow keys choose the previous or next chip
-// (wrapping around), Space and Enter choose the focused one. Assistive technologies read a group
+// (wrapping around), Space and Enter choose the focused one. A disabled bar is drawn at half
+// opacity. Assistive technologies read a group
 // named by the title, holding one radio button per chip. Main thread.
 class SegmentedChips : public QWidget, public KitAccessibleControl {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
     static constexpr int chipSpacing = 1;
     static constexpr double barRadius = 8;
     static constexpr double raisedRadius = 6;
+    // A disabled bar and its chips are drawn at half opacity.
+    static constexpr double disabledOpacity = 0.5;
 
     // Options are shown by `labels`, in order, on chips of `size`; the binding holds the selected
     // index (one outside the range selects nothing).

@@ -215,9 +215,11 @@ PermissionGuideView::PermissionGuideView(
 
 PaperButton* PermissionGuideView::makeButton(const QString& title, bool primary, QWidget* parent)
 {
-    auto* button = new PaperButton(DesktopWords::text(title),
+    const PaperButtonStyle style {
         primary ? PaperButtonStyle::Prominence::prominent : PaperButtonStyle::Prominence::ordinary,
-        PaperButtonStyle::Role::normal, parent);
+        PaperButtonStyle::Cut::guide,
+    };
+    auto* button = new PaperButton(DesktopWords::text(title), style, PaperButtonStyle::Role::normal, parent);
     button->setFocusPolicy(Qt::StrongFocus);
     // Named by its title as written: Qt would read "&" as a mnemonic and drop it.
     button->setAccessibleName(DesktopWords::text(title));

@@ -1,7 +1,13 @@
 #include "HistoryWindowFixture.h"
 
+#include "app/foundation/AppIconProvider.h"
+#include "app/foundation/DesktopApplicationDirectory.h"
 #include "model/ClipStructuredPayload.h"
 #include "model/TextHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +326,66 @@ TEST_F(ClipboardDetailTest, ShowInFilesAsksTheFileManagerForTheCopiedFiles)
         (std::vector<QString> { QStringLiteral("/home/user/a b.txt"), QStringLiteral("/home/user/$(rm -rf ~).txt") }));
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(model->plainText(), QStringLiteral("/home/user/a b.txt\n/home/user/$(rm -rf ~).txt"));
+}
+
+// The Source row names the application as the copy's context recorded it, else by the name its
+// desktop entry gives, and only for a copy without context falls back to the window's title.
+TEST_F(ClipboardDetailTest, TheSourceRowNamesTheApplication)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("applications")));
+    QFile entry(data.path() + QStringLiteral("/applications/org.example.Notes.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Notes Editor\nExec=notes\n");
+    entry.close();
+    DesktopApplicationDirectory applications(QStringList { data.path() });
+    AppIconProvider icons(applications, fixture.sim->scheduler());
+    model->setIconProvider(&icons);
+
+    struct Case {
+        const char* name;
+        std::optional<QString> bundle;
+        std::optional<QString> title;
+        bool withContext;
+        std::optional<QString> source;
+    };
+    const std::vector<Case> cases = {
+        { "the context's name first", QStringLiteral("org.example.Notes"), std::nullopt, true,
+            QStringLiteral("Firefox") },
+        { "the desktop entry's name before the title", QStringLiteral("org.example.Notes"),
+            QStringLiteral("todo.txt"), false, QStringLiteral("Notes Editor") },
+        { "the title for an application without an entry", QStringLiteral("org.example.Gone"),
+            QStringLiteral("todo.txt"), false, QStringLiteral("todo.txt") },
+        { "no row without either", std::nullopt, std::nullopt, false, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        NewClip clip;
+        clip.kind = ClipKind::text;
+        clip.textContent = QStringLiteral("notes");
+        clip.sourceBundle = c.bundle;
+        clip.sourceTitle = c.title;
+        if (c.withContext) {
+            SourceContext context;
+            context.kind = SourceContext::Kind::element;
+            context.appName = QStringLiteral("Firefox");
+            ClipStructuredPayload payload;
+            payload.context = context;
+            clip.structured = payload;
+        }
+        clip.copiedAt = now.addingSeconds(0.5 * double(&c - cases.data()));
+        const auto id = addClip(clip);
+        open();
+        ASSERT_EQ(model->selectedID(), id) << c.name;
+        std::optional<QString> source;
+        for (const HistoryInfoRow& row : model->infoRows()) {
+            if (row.label == QStringLiteral("Source")) {
+                source = row.value;
+            }
+        }
+        EXPECT_EQ(source, c.source) << c.name;
+    }
+    model->setIconProvider(nullptr);
 }
 
 } // namespace

@@ -162,13 +162,26 @@ TEST(HistoryFillsTest, EachFaintFillIsItsOwnToken)
     auto* item = new QStandardItem(QStringLiteral("words"));
     item->setData(int(ClipKind::text), HistoryRowDelegate::kindRole);
     rows.appendRow(item);
-    const auto row = [&](bool hovered) {
-        return [&, hovered](QPainter& painter) {
+    // A row from an application with an icon shows the icon, opaque, where the square would be.
+    auto* fromNotes = new QStandardItem(QStringLiteral("words"));
+    fromNotes->setData(int(ClipKind::text), HistoryRowDelegate::kindRole);
+    fromNotes->setData(QStringLiteral("org.example.Notes"), HistoryRowDelegate::sourceRole);
+    rows.appendRow(fromNotes);
+    delegate.setApplicationIcons([](const QString& bundleIdentifier) -> std::optional<QIcon> {
+        if (bundleIdentifier != QStringLiteral("org.example.Notes")) {
+            return std::nullopt;
+        }
+        QPixmap solid(18, 18);
+        solid.fill(Qt::darkGreen);
+        return QIcon(solid);
+    });
+    const auto row = [&](bool hovered, int at = 0) {
+        return [&, hovered, at](QPainter& painter) {
             QStyleOptionViewItem option;
             option.rect = QRect(0, 0, 320, HistoryRowDelegate::rowHeight);
             option.palette = list.palette();
             option.state = hovered ? QStyle::State_MouseOver : QStyle::State_None;
-            delegate.paint(&painter, option, rows.index(0, 0));
+            delegate.paint(&painter, option, rows.index(at, 0));
         };
     };
     FilterMenuRow menuRow(HistoryFilter::images);
@@ -186,14 +199,18 @@ TEST(HistoryFillsTest, EachFaintFillIsItsOwnToken)
     };
     const std::vector<Case> cases = {
         { "a hovered history row", list, row(true), QPoint(200, 15), alphaOf(Theme::hoverFill()) },
-        { "the square behind a row's symbol", list, row(false), QPoint(6 + 8 + 9, 7), alphaOf(Theme::faintFill()) },
-        { "the highlighted menu row", menuRow, [&](QPainter& painter) { menuRow.render(&painter, QPoint(), QRegion(), {}); }, QPoint(100, 3),
+        { "the square behind a row's symbol", list, row(false), QPoint(6 + 8 + 9, 7),
+            alphaOf(Theme::faintFill()) },
+        { "the source application's icon in its place", list, row(false, 1), QPoint(6 + 8 + 9, 7), 255 },
+        { "the highlighted menu row", menuRow,
+            [&](QPainter& painter) { menuRow.render(&painter, QPoint(), QRegion(), {}); }, QPoint(100, 3),
             alphaOf(Theme::hoverFill()) },
-        { "the dashed rule's dash", rule, [&](QPainter& painter) { rule.render(&painter, QPoint(), QRegion(), {}); }, QPoint(1, 0),
+        { "the dashed rule's dash", rule,
+            [&](QPainter& painter) { rule.render(&painter, QPoint(), QRegion(), {}); }, QPoint(1, 0),
             alphaOf(Theme::line()) },
         { "the history panel's background", panel,
-            [&](QPainter& painter) { panel.render(&painter, QPoint(), QRegion(), {}); },
-            QPoint(380, 240), alphaOf(Theme::panelFill()) },
+            [&](QPainter& painter) { panel.render(&painter, QPoint(), QRegion(), {}); }, QPoint(380, 240),
+            alphaOf(Theme::panelFill()) },
     };
     ASSERT_NE(alphaOf(Theme::hoverFill()), alphaOf(Theme::faintFill()));
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include "app/history/ContextTag.h"
 #include "app/history/DetailPreviewText.h"
 #include "app/history/ExactTextSwitch.h"
+#include "app/kit/SegmentedChips.h"
 #include "app/history/HistoryFooter.h"
 #include "app/history/OverlayFade.h"
 #include "app/history/FieldSwitchRow.h"
@@ -216,6 +217,8 @@ TEST_F(HistoryDetailViewTest, AnItemWithContextSwitchesToItsExactTextOnceItsDeta
     const auto quoted = env->repository().insert(clip).id;
     add(QStringLiteral("plain words"), now.addingSeconds(-5));
     open();
+    view->show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(pane().preview(), Preview::text);
     EXPECT_FALSE(pane().hasContextTag());
     EXPECT_TRUE(pane().actionTitles().contains(QStringLiteral("Copy"))) << pane().actionTitles().join(u',').toStdString();
@@ -231,8 +234,18 @@ TEST_F(HistoryDetailViewTest, AnItemWithContextSwitchesToItsExactTextOnceItsDeta
     EXPECT_EQ(tag->accessibleName(), QStringLiteral("Copied with context"));
     EXPECT_EQ(tag->font().capitalization(), QFont::AllUppercase);
     EXPECT_FALSE(pane().exactTextSwitchEnabled());
+    // Dimmed to half while it cannot be used: the raised chip's card lets the pane through.
+    ExactTextSwitch& exact = const_cast<ExactTextSwitch&>(pane().exactTextSwitch());
+    const auto raisedIsCard = [&] {
+        const QRectF raised = exact.chips().raisedRect();
+        const QColor seen = exact.chips().grab().toImage().pixelColor(
+            QPoint(int(raised.left()) + 3, int(raised.center().y())));
+        return near(seen, Theme::card().color(exact), 2);
+    };
+    EXPECT_FALSE(raisedIsCard());
     settle();
     EXPECT_TRUE(pane().exactTextSwitchEnabled());
+    EXPECT_TRUE(raisedIsCard());
     EXPECT_EQ(pane().headerTitle(), QStringLiteral("Firefox"));
 
     model->setShowsExactText(true);

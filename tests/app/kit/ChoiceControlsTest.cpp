@@ -427,6 +427,7 @@ struct ButtonCase {
     const ThemeColor* border; // null: none
     const ThemeColor* title;
     ThemeFont::Weight weight;
+    PaperButtonStyle::Cut cut = PaperButtonStyle::Cut::paper;
 };
 
 void PrintTo(const ButtonCase& value, std::ostream* out)
@@ -440,19 +441,25 @@ TEST_P(PaperButtonStyleTest, LookByKind)
 {
     const ButtonCase& c = GetParam();
     for (const Appearance appearance : { Appearance::light, Appearance::dark }) {
-        const PaperButtonStyle::Look look
-            = PaperButtonStyle { c.prominence }.look(c.role, false, true, appearance);
+        const PaperButtonStyle style { c.prominence, c.cut };
+        const PaperButtonStyle::Look look = style.look(c.role, false, true, appearance);
         EXPECT_EQ(look.fill, c.fill->color(appearance));
         EXPECT_EQ(look.border, c.border ? std::optional(c.border->color(appearance)) : std::nullopt);
         EXPECT_EQ(look.title, c.title->color(appearance));
         EXPECT_EQ(look.font, (ThemeFont { 12, c.weight }));
         EXPECT_EQ(look.opacity, 1);
 
-        const PaperButtonStyle::Look pressed
-            = PaperButtonStyle { c.prominence }.look(c.role, true, true, appearance);
-        EXPECT_EQ(pressed.fill, PaperButtonStyle::darkened(look.fill));
-        EXPECT_LT(pressed.fill.lightness(), look.fill.lightness() + 1);
-        EXPECT_EQ(PaperButtonStyle { c.prominence }.look(c.role, false, false, appearance).opacity, 0.45);
+        // A paper button darkens while pressed; a guide button fades to 0.8 instead.
+        const PaperButtonStyle::Look pressed = style.look(c.role, true, true, appearance);
+        if (c.cut == PaperButtonStyle::Cut::guide) {
+            EXPECT_EQ(pressed.fill, look.fill);
+            EXPECT_EQ(pressed.opacity, 0.8);
+        } else {
+            EXPECT_EQ(pressed.fill, PaperButtonStyle::darkened(look.fill));
+            EXPECT_LT(pressed.fill.lightness(), look.fill.lightness() + 1);
+            EXPECT_EQ(pressed.opacity, 1);
+        }
+        EXPECT_EQ(style.look(c.role, false, false, appearance).opacity, 0.45);
     }
 }
 
@@ -468,7 +475,11 @@ INSTANTIATE_TEST_SUITE_P(Table, PaperButtonStyleTest,
             &Theme::onAccent(), ThemeFont::Weight::semibold },
         // Destructive on the accent keeps the on-accent title, not red.
         ButtonCase { "ProminentDestructive", Prominence::prominent, ButtonRole::destructive, &Theme::accent(),
-            nullptr, &Theme::onAccent(), ThemeFont::Weight::semibold }),
+            nullptr, &Theme::onAccent(), ThemeFont::Weight::semibold },
+        ButtonCase { "GuideQuiet", Prominence::ordinary, ButtonRole::normal, &Theme::card(), &Theme::line(),
+            &Theme::ink(), ThemeFont::Weight::medium, PaperButtonStyle::Cut::guide },
+        ButtonCase { "GuideFilled", Prominence::prominent, ButtonRole::normal, &Theme::accent(), nullptr,
+            &Theme::onAccent(), ThemeFont::Weight::semibold, PaperButtonStyle::Cut::guide }),
     [](const testing::TestParamInfo<ButtonCase>& info) { return info.param.name; });
 
 TEST(PaperButtonStyleTest, DarkeningTakesAFiveHundredthOffEachComponent)

@@ -1,14 +1,19 @@
 #include "GuideFixture.h"
 
+#include "app/foundation/Theme.h"
+#include "app/kit/PaperButton.h"
 #include "app/onboarding/AppDragView.h"
 #include "app/onboarding/GripDots.h"
 #include "app/onboarding/StepChip.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace plim {
 namespace {
@@ -142,6 +147,38 @@ TEST_F(PermissionGuideViewTest, TheScreenRecordingStepOffersNotNowUntilGranted)
     EXPECT_EQ(view().visibleButtons(), (QStringList { QStringLiteral("Not now"), QStringLiteral("Quit & Reopen") }));
     view().button(QStringLiteral("Not now"))->click();
     EXPECT_FALSE(view().showsStepPage());
+}
+
+// The guide's own buttons: a quiet one on the card colour with a hairline, the filled one on the
+// accent; both 28 high with 12 points either side of the title, and a press fades instead of
+// darkening.
+TEST_F(PermissionGuideViewTest, TheGuidesButtonsAreCutInItsOwnStyle)
+{
+    m_guide.sim.permissions().setTrusted(true);
+    m_guide.sim.permissions().setScreenCaptureGranted(false);
+    m_guide.controller->open(std::nullopt);
+    m_guide.advance(15);
+    struct Case {
+        const char* title;
+        const ThemeColor* fill;
+        bool bordered;
+    };
+    for (const Case& c :
+        { Case { "Not now", &Theme::card(), true }, Case { "Quit & Reopen", &Theme::accent(), false } }) {
+        const auto* button = qobject_cast<const PaperButton*>(view().button(QString::fromUtf8(c.title)));
+        ASSERT_NE(button, nullptr) << c.title;
+        const PaperButtonStyle::Look look = button->look();
+        EXPECT_EQ(look.fill, c.fill->color(appearanceOf(button->palette()))) << c.title;
+        EXPECT_EQ(look.border.has_value(), c.bordered) << c.title;
+        EXPECT_EQ(button->sizeHint().height(), 28) << c.title;
+        EXPECT_EQ(button->sizeHint().width(),
+            int(std::ceil(QFontMetricsF(look.font.font()).horizontalAdvance(button->text()) + 24)))
+            << c.title;
+        const PaperButtonStyle::Look pressed
+            = button->paperStyle().look(button->role(), true, true, appearanceOf(button->palette()));
+        EXPECT_EQ(pressed.fill, look.fill) << c.title;
+        EXPECT_EQ(pressed.opacity, 0.8) << c.title;
+    }
 }
 
 TEST_F(PermissionGuideViewTest, TheFinishPageAsksFirstThenOffersRestartOrDone)
