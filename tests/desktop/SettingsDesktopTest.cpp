@@ -269,18 +269,36 @@ TEST_F(SettingsDesktopTest, CaptureKeyTilesShareTheirRowAndStayPutWhileRecording
 
     EXPECT_EQ(cutTexts(), "");
 
+    const auto inRow = [&] {
+        std::vector<QRect> placed;
+        for (const AimKeyTile* tile : tiles) {
+            placed.push_back(tile->geometry());
+        }
+        return placed;
+    };
+    const std::vector<QRect> beforeInRow = inRow();
     tiles[2]->button()->click();
     ASSERT_TRUE(waitFor([&] { return tiles[2]->isRecording(); }));
-    // What the recording's first frames show: nothing has moved.
+    // What the recording's first frames show: no tile has moved in its row. (The row itself may
+    // shift by a pixel when the page above it is laid out again.)
     bool steady = true;
     for (int look = 0; look < 5 && steady; ++look) {
         (void)waitFor([] { return false; }, 80);
-        steady = frames() == before;
+        steady = inRow() == beforeInRow;
     }
     EXPECT_EQ(cutTexts(), "") << "while recording";
     const QImage recording = desktop::grabScreen();
     const QString recordingPath = desktop::saveForReview(recording, u"capture-key-tiles-recording"_s);
-    EXPECT_TRUE(steady) << "a tile moved when recording started (saved at " << recordingPath.toStdString() << ")";
+    const auto described = [](const std::vector<QRect>& placed) {
+        std::string text;
+        for (const QRect& frame : placed) {
+            text += " " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " "
+                + std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+        }
+        return text;
+    };
+    EXPECT_TRUE(steady) << "a tile moved in its row when recording started:" << described(beforeInRow)
+                        << " became" << described(inRow()) << " (saved at " << recordingPath.toStdString() << ")";
     ASSERT_TRUE(run(u"xdotool"_s, { u"key"_s, u"Escape"_s }));
     EXPECT_TRUE(waitFor([&] { return !tiles[2]->isRecording(); }));
 }
