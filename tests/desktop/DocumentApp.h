@@ -6,6 +6,7 @@
 // (gnome-text-editor, positions in window coordinates only) and a KDE editor component (KWrite,
 // which tells no character under a point). Each opens a file of the test's paragraphs, one per
 // line, at (80, 60), in front, with its settings in the test's folder. Needs a window manager.
+#include "EditorDocument.h"
 #include "PlimProgramFixture.h"
 
 #include <QDir>
@@ -68,24 +69,19 @@ public:
     std::optional<AXUIElement> open(Accessibility& accessibility, const QStringList& paragraphs, QSize size)
     {
         m_paragraphs = paragraphs;
-        QFile file(m_folder.filePath(m_kind.fileName));
-        const QByteArray bytes = m_kind.contents(paragraphs);
-        if (!m_folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != qint64(bytes.size())) {
+        const QString path = m_folder.filePath(m_kind.fileName);
+        if (!m_folder.isValid() || !writeDocument(path, m_kind.contents(paragraphs))) {
             ADD_FAILURE() << "the file could not be written";
             return std::nullopt;
         }
-        file.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        QProcessEnvironment environment = accessibleEditorEnvironment();
         environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
         if (m_kind.environment) {
             m_kind.environment(environment, m_folder);
         }
         m_process.setProcessEnvironment(environment);
-        m_process.start(m_kind.program, m_kind.arguments(m_folder) + QStringList { file.fileName() });
+        m_process.start(m_kind.program, m_kind.arguments(m_folder) + QStringList { path });
         if (!m_process.waitForStarted(5000)) {
             ADD_FAILURE() << m_kind.program.toStdString() << " did not start";
             return std::nullopt;

@@ -6,6 +6,7 @@
 // settings, how wide its window must be for no paragraph to wrap, how its text view holds the
 // file's text) is given by the test; the steps are the same. Needs a window manager for
 // activation.
+#include "EditorDocument.h"
 #include "PlimProgramFixture.h"
 #include "RoadDriving.h"
 
@@ -76,25 +77,18 @@ public:
     // test failure).
     std::optional<AXUIElement> open(Accessibility& accessibility, const QString& contents = paragraphs())
     {
-        QFile file(documentPath());
-        const QByteArray text = contents.toUtf8();
         // The text view is the element whose text holds the file's first line.
         const QString firstLine = contents.section(QLatin1Char('\n'), 0, 0);
-        if (!m_folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) != qint64(text.size())) {
+        if (!m_folder.isValid() || !writeDocument(documentPath(), contents.toUtf8())) {
             ADD_FAILURE() << "the file could not be written";
             return std::nullopt;
         }
-        file.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // Qt 5 joins the accessibility bus only when asked.
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        QProcessEnvironment environment = accessibleEditorEnvironment();
         if (m_kind.environment) {
             m_kind.environment(environment, m_folder);
         }
         m_process.setProcessEnvironment(environment);
-        m_process.start(m_kind.program, m_kind.arguments + QStringList { file.fileName() });
+        m_process.start(m_kind.program, m_kind.arguments + QStringList { documentPath() });
         if (!m_process.waitForStarted(5000)) {
             ADD_FAILURE() << m_kind.program.toStdString() << " did not start";
             return std::nullopt;
