@@ -7,6 +7,7 @@
 
 #include "app/control/AppEnvironment.h"
 #include "app/control/PlatformEffects.h"
+#include "app/kit/SettingsPane.h"
 #include "app/settings/AimKeyTile.h"
 #include "app/settings/AimKeysPane.h"
 #include "app/settings/ComboRecorder.h"
@@ -20,6 +21,7 @@
 #include "support/TempDataRoot.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
 
@@ -188,8 +190,25 @@ TEST_F(SettingsDesktopTest, AimKeyRecordedByItsPlace)
     EXPECT_EQ(copy->button()->accessibleDescription().value, u"K"_s);
 }
 
+// Counts the paints of one widget.
+class PaintWatch final : public QObject {
+public:
+    explicit PaintWatch(QWidget& widget) { widget.installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        m_count += event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
 // The five capture-key tiles as the screen shows them: each takes an equal share of its row and
-// shows its key, and none moves or changes its size when one starts recording.
+// shows its key, and none moves on the screen or changes its size when one starts recording.
 TEST_F(SettingsDesktopTest, CaptureKeyTilesShareTheirRowAndStayPutWhileRecording)
 {
     const std::array<AimKeyTile*, 5>& tiles = dynamic_cast<AimKeysPane*>(m_window->view()->pane())->keyTiles();
@@ -240,7 +259,13 @@ TEST_F(SettingsDesktopTest, CaptureKeyTilesShareTheirRowAndStayPutWhileRecording
         return cut;
     };
     ASSERT_TRUE(waitFor([&] { return tiles[0]->isVisible() && tiles[0]->width() > 0; }));
-    // The page scrolls the row into view, as a user would.
+    // The page's content rises into place when it first shows: where it comes to rest is where a
+    // user finds the tiles. (Measured during the rise, the row was still a pixel low.)
+    const SettingsPane* pane = m_window->view()->pane();
+    ASSERT_TRUE(waitFor([&] { return pane->contentOpacity() == 1; })) << "the page never came to rest";
+    // The page scrolls the row into view, as a user would, and draws it there before the screen
+    // is read.
+    PaintWatch painted(*tiles[0]);
     for (QWidget* up = tiles[0]->parentWidget(); up != nullptr; up = up->parentWidget()) {
         if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
             scroll->ensureWidgetVisible(tiles[0], 0, 20);
@@ -248,8 +273,9 @@ TEST_F(SettingsDesktopTest, CaptureKeyTilesShareTheirRowAndStayPutWhileRecording
         }
     }
     ASSERT_TRUE(waitFor([&] {
-        return std::all_of(tiles.begin(), tiles.end(),
-            [](const AimKeyTile* tile) { return tile->visibleRegion() == QRegion(tile->rect()); });
+        return painted.count() > 0 && std::all_of(tiles.begin(), tiles.end(), [](const AimKeyTile* tile) {
+            return tile->visibleRegion() == QRegion(tile->rect());
+        });
     })) << "the row of tiles does not show whole";
     const std::vector<QRect> before = frames();
     std::string wrong;
@@ -269,22 +295,14 @@ TEST_F(SettingsDesktopTest, CaptureKeyTilesShareTheirRowAndStayPutWhileRecording
 
     EXPECT_EQ(cutTexts(), "");
 
-    const auto inRow = [&] {
-        std::vector<QRect> placed;
-        for (const AimKeyTile* tile : tiles) {
-            placed.push_back(tile->geometry());
-        }
-        return placed;
-    };
-    const std::vector<QRect> beforeInRow = inRow();
     tiles[2]->button()->click();
     ASSERT_TRUE(waitFor([&] { return tiles[2]->isRecording(); }));
-    // What the recording's first frames show: no tile has moved in its row. (The row itself may
-    // shift by a pixel when the page above it is laid out again.)
+    // What the recording's first frames show: no tile has moved on the screen, nor changed its
+    // size.
     bool steady = true;
     for (int look = 0; look < 5 && steady; ++look) {
         (void)waitFor([] { return false; }, 80);
-        steady = inRow() == beforeInRow;
+        steady = frames() == before;
     }
     EXPECT_EQ(cutTexts(), "") << "while recording";
     const QImage recording = desktop::grabScreen();
@@ -297,8 +315,8 @@ TEST_F(SettingsDesktopTest, CaptureKeyTilesShareTheirRowAndStayPutWhileRecording
         }
         return text;
     };
-    EXPECT_TRUE(steady) << "a tile moved in its row when recording started:" << described(beforeInRow)
-                        << " became" << described(inRow()) << " (saved at " << recordingPath.toStdString() << ")";
+    EXPECT_TRUE(steady) << "a tile moved when recording started:" << described(before) << " became"
+                        << described(frames()) << " (saved at " << recordingPath.toStdString() << ")";
     ASSERT_TRUE(run(u"xdotool"_s, { u"key"_s, u"Escape"_s }));
     EXPECT_TRUE(waitFor([&] { return !tiles[2]->isRecording(); }));
 }
