@@ -7,7 +7,9 @@
 //             search wait ends (the 80 ms pause that gathers keys is not counted), beside the bare
 //             full-text (or, for one character, LIKE) query of the same page, and (window_floor)
 //             beside the bare statement of the matches the search really ranks (for a text of
-//             short prefixes, only the newest of its matches);
+//             short prefixes, only the newest of its matches); and where its time goes: the
+//             search alone (search_…), the search with the results through the view model into the
+//             list's rows (settled_…), and the painting (paint_…);
 //   scroll  — one 30-pixel step down a loaded page of 200 rows repainted, to the page's end; the
 //             floor is the 16.7 ms a frame has at 60 Hz (no SQL runs while scrolling);
 //   select  — choosing the next text (or picture) item in the list to its detail pane complete
@@ -33,6 +35,7 @@
 #include "app/history/ClipboardPanel.h"
 #include "app/history/ClipboardPanelController.h"
 #include "app/history/ClipboardView.h"
+#include "app/history/ClipboardViewModel.h"
 #include "app/history/HistoryDetailView.h"
 #include "app/history/HistoryListView.h"
 #include "app/history/ImagePreview.h"
@@ -75,6 +78,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plim {
@@ -186,6 +190,20 @@ struct Window {
     }
 };
 
+double millisecondsSince(std::chrono::steady_clock::time_point began)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+}
+
+double quantileOf(std::vector<double> samples, double at)
+{
+    if (samples.empty()) {
+        return 0;
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, std::size_t(at * double(samples.size())))];
+}
+
 std::map<int, std::unique_ptr<Window>>& windows()
 {
     static std::map<int, std::unique_ptr<Window>> opened;
@@ -272,6 +290,9 @@ void typing(benchmark::State& state, int clipCount)
     std::size_t word = 0;
     int typedLetters = 0;
     bench::PairedLatency latency;
+    std::vector<double> searchMs;
+    std::vector<double> settleMs;
+    std::vector<double> paintMs;
     for (auto _ : state) {
         const QString& current = words[word % words.size()];
         const QString text = current.left(++typedLetters);
@@ -287,9 +308,14 @@ void typing(benchmark::State& state, int clipCount)
         history.sim.scheduler().advance(ClipboardViewModel::searchDelay - 0.001);
         latency.time(
             [&] {
+                const auto began = std::chrono::steady_clock::now();
                 history.sim.scheduler().advance(0.002);
                 history.settle();
-                return history.paint();
+                const auto listed = std::chrono::steady_clock::now();
+                const std::size_t rows = history.paint();
+                settleMs.push_back(std::chrono::duration<double, std::milli>(listed - began).count());
+                paintMs.push_back(millisecondsSince(listed));
+                return rows;
             },
             [&] {
                 return history.env->database()
@@ -309,12 +335,24 @@ void typing(benchmark::State& state, int clipCount)
                 })
                 .size();
         });
+        // The search alone, as the window runs it: what of the settled time is not the list's.
+        const auto searched = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(
+            ClipboardViewModel::runSearch(history.env->search(), text, HistoryFilter::all).items.size());
+        searchMs.push_back(millisecondsSince(searched));
         if (typedLetters >= current.size()) {
             ++word;
             typedLetters = 0;
         }
     }
     latency.report(state, "window_floor");
+    // Where a keystroke's time goes: the search, the results through the view model into the
+    // list's rows (settled, less the search), and the painting.
+    for (const auto& [name, samples] : { std::pair { "search", &searchMs }, std::pair { "settled", &settleMs },
+             std::pair { "paint", &paintMs } }) {
+        state.counters[std::string(name) + "_median_ms"] = quantileOf(*samples, 0.5);
+        state.counters[std::string(name) + "_p95_ms"] = quantileOf(*samples, 0.95);
+    }
     state.counters["limit_p95_ms"] = 50;
     history.window().hide();
 }
@@ -472,13 +510,7 @@ LargePictures storeLargePictures(Window& history)
 
 double medianOf(std::vector<double> samples)
 {
-    std::sort(samples.begin(), samples.end());
-    return samples.empty() ? 0 : samples[samples.size() / 2];
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point began)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    return quantileOf(std::move(samples), 0.5);
 }
 
 void selectLargePictures(benchmark::State& state, int clipCount)
