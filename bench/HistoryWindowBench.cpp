@@ -10,6 +10,9 @@
 //             short prefixes, only the newest of its matches); and where its time goes: the
 //             search alone (search_…), the search with the results through the view model into the
 //             list's rows (settled_…), and the painting (paint_…);
+//   (show and typing also give the processor time of this thread for each, plim_cpu_… beside
+//   floor_cpu_…: all of the window's work runs on it, and a loaded machine stretches the
+//   wall-clock figures, not these);
 //   scroll  — one 30-pixel step down a loaded page of 200 rows repainted, to the page's end; the
 //             floor is the 16.7 ms a frame has at 60 Hz (no SQL runs while scrolling);
 //   select  — choosing the next text (or picture) item in the list to its detail pane complete
@@ -69,6 +72,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,6 +208,42 @@ double quantileOf(std::vector<double> samples, double at)
     return samples[std::min(samples.size() - 1, std::size_t(at * double(samples.size())))];
 }
 
+// The processor time of this thread: the simulated scheduler runs all of the window's work on it,
+// so beside the wall-clock figures, which a loaded machine stretches, it tells the work itself.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// The processor time of the program's road and of its floor, reported beside the wall-clock ones
+// as plim_cpu_…, floor_cpu_… and ratio_cpu_….
+struct CpuTimes {
+    std::vector<double> plim;
+    std::vector<double> floor;
+
+    template <typename Road> static auto timed(std::vector<double>& samples, Road&& road)
+    {
+        const double began = threadCpuMs();
+        auto result = road();
+        samples.push_back(threadCpuMs() - began);
+        return result;
+    }
+
+    void report(benchmark::State& state) const
+    {
+        for (const double at : { 0.5, 0.95 }) {
+            const std::string name = at == 0.5 ? "median" : "p95";
+            const double program = quantileOf(plim, at);
+            const double bare = quantileOf(floor, at);
+            state.counters["plim_cpu_" + name + "_ms"] = program;
+            state.counters["floor_cpu_" + name + "_ms"] = bare;
+            state.counters["ratio_cpu_" + name] = bare > 0 ? program / bare : 0;
+        }
+    }
+};
+
 std::map<int, std::unique_ptr<Window>>& windows()
 {
     static std::map<int, std::unique_ptr<Window>> opened;
@@ -245,17 +285,21 @@ void show(benchmark::State& state, int clipCount)
     Window& history = windowFor(clipCount);
     history.window().panel(); // warmed up, as the menu bar does
     bench::PairedLatency latency;
+    CpuTimes cpu;
     for (auto _ : state) {
         latency.time(
             [&] {
-                history.window().show();
-                history.settle();
-                return history.paint();
+                return CpuTimes::timed(cpu.plim, [&] {
+                    history.window().show();
+                    history.settle();
+                    return history.paint();
+                });
             },
-            [&] { return history.floorPage(); });
+            [&] { return CpuTimes::timed(cpu.floor, [&] { return history.floorPage(); }); });
         history.window().hide();
     }
     latency.report(state);
+    cpu.report(state);
     state.counters["limit_ms"] = 100;
 }
 
@@ -293,6 +337,7 @@ void typing(benchmark::State& state, int clipCount)
     std::vector<double> searchMs;
     std::vector<double> settleMs;
     std::vector<double> paintMs;
+    CpuTimes cpu;
     for (auto _ : state) {
         const QString& current = words[word % words.size()];
         const QString text = current.left(++typedLetters);
@@ -308,22 +353,26 @@ void typing(benchmark::State& state, int clipCount)
         history.sim.scheduler().advance(ClipboardViewModel::searchDelay - 0.001);
         latency.time(
             [&] {
-                const auto began = std::chrono::steady_clock::now();
-                history.sim.scheduler().advance(0.002);
-                history.settle();
-                const auto listed = std::chrono::steady_clock::now();
-                const std::size_t rows = history.paint();
-                settleMs.push_back(std::chrono::duration<double, std::milli>(listed - began).count());
-                paintMs.push_back(millisecondsSince(listed));
-                return rows;
+                return CpuTimes::timed(cpu.plim, [&] {
+                    const auto began = std::chrono::steady_clock::now();
+                    history.sim.scheduler().advance(0.002);
+                    history.settle();
+                    const auto listed = std::chrono::steady_clock::now();
+                    const std::size_t rows = history.paint();
+                    settleMs.push_back(std::chrono::duration<double, std::milli>(listed - began).count());
+                    paintMs.push_back(millisecondsSince(listed));
+                    return rows;
+                });
             },
             [&] {
-                return history.env->database()
-                    .writer()
-                    ->read([&](DatabaseConnection& db) {
-                        return db.fetchInt64s(oneCharacter ? likeFloor : matchFloor, floorArguments);
-                    })
-                    .size();
+                return CpuTimes::timed(cpu.floor, [&] {
+                    return history.env->database()
+                        .writer()
+                        ->read([&](DatabaseConnection& db) {
+                            return db.fetchInt64s(oneCharacter ? likeFloor : matchFloor, floorArguments);
+                        })
+                        .size();
+                });
             });
         latency.timeSecondFloor([&] {
             return history.env->database()
@@ -346,6 +395,7 @@ void typing(benchmark::State& state, int clipCount)
         }
     }
     latency.report(state, "window_floor");
+    cpu.report(state);
     // Where a keystroke's time goes: the search, the results through the view model into the
     // list's rows (settled, less the search), and the painting.
     for (const auto& [name, samples] : { std::pair { "search", &searchMs }, std::pair { "settled", &settleMs },
