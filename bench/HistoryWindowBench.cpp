@@ -7,7 +7,12 @@
 //             search wait ends (the 80 ms pause that gathers keys is not counted), beside the bare
 //             full-text (or, for one character, LIKE) query of the same page, and (window_floor)
 //             beside the bare statement of the matches the search really ranks (for a text of
-//             short prefixes, only the newest of its matches);
+//             short prefixes, only the newest of its matches); and where its time goes: the
+//             search alone (search_…), the search with the results through the view model into the
+//             list's rows (settled_…), and the painting (paint_…);
+//   (show and typing also give the processor time of this thread for each, plim_cpu_… beside
+//   floor_cpu_…: all of the window's work runs on it, and a loaded machine stretches the
+//   wall-clock figures, not these);
 //   scroll  — one 30-pixel step down a loaded page of 200 rows repainted, to the page's end; the
 //             floor is the 16.7 ms a frame has at 60 Hz (no SQL runs while scrolling);
 //   select  — choosing the next text (or picture) item in the list to its detail pane complete
@@ -33,6 +38,7 @@
 #include "app/history/ClipboardPanel.h"
 #include "app/history/ClipboardPanelController.h"
 #include "app/history/ClipboardView.h"
+#include "app/history/ClipboardViewModel.h"
 #include "app/history/HistoryDetailView.h"
 #include "app/history/HistoryListView.h"
 #include "app/history/ImagePreview.h"
@@ -66,6 +72,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +82,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plim {
@@ -186,6 +194,56 @@ struct Window {
     }
 };
 
+double millisecondsSince(std::chrono::steady_clock::time_point began)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+}
+
+double quantileOf(std::vector<double> samples, double at)
+{
+    if (samples.empty()) {
+        return 0;
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, std::size_t(at * double(samples.size())))];
+}
+
+// The processor time of this thread: the simulated scheduler runs all of the window's work on it,
+// so beside the wall-clock figures, which a loaded machine stretches, it tells the work itself.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// The processor time of the program's road and of its floor, reported beside the wall-clock ones
+// as plim_cpu_…, floor_cpu_… and ratio_cpu_….
+struct CpuTimes {
+    std::vector<double> plim;
+    std::vector<double> floor;
+
+    template <typename Road> static auto timed(std::vector<double>& samples, Road&& road)
+    {
+        const double began = threadCpuMs();
+        auto result = road();
+        samples.push_back(threadCpuMs() - began);
+        return result;
+    }
+
+    void report(benchmark::State& state) const
+    {
+        for (const double at : { 0.5, 0.95 }) {
+            const std::string name = at == 0.5 ? "median" : "p95";
+            const double program = quantileOf(plim, at);
+            const double bare = quantileOf(floor, at);
+            state.counters["plim_cpu_" + name + "_ms"] = program;
+            state.counters["floor_cpu_" + name + "_ms"] = bare;
+            state.counters["ratio_cpu_" + name] = bare > 0 ? program / bare : 0;
+        }
+    }
+};
+
 std::map<int, std::unique_ptr<Window>>& windows()
 {
     static std::map<int, std::unique_ptr<Window>> opened;
@@ -227,17 +285,21 @@ void show(benchmark::State& state, int clipCount)
     Window& history = windowFor(clipCount);
     history.window().panel(); // warmed up, as the menu bar does
     bench::PairedLatency latency;
+    CpuTimes cpu;
     for (auto _ : state) {
         latency.time(
             [&] {
-                history.window().show();
-                history.settle();
-                return history.paint();
+                return CpuTimes::timed(cpu.plim, [&] {
+                    history.window().show();
+                    history.settle();
+                    return history.paint();
+                });
             },
-            [&] { return history.floorPage(); });
+            [&] { return CpuTimes::timed(cpu.floor, [&] { return history.floorPage(); }); });
         history.window().hide();
     }
     latency.report(state);
+    cpu.report(state);
     state.counters["limit_ms"] = 100;
 }
 
@@ -272,6 +334,10 @@ void typing(benchmark::State& state, int clipCount)
     std::size_t word = 0;
     int typedLetters = 0;
     bench::PairedLatency latency;
+    std::vector<double> searchMs;
+    std::vector<double> settleMs;
+    std::vector<double> paintMs;
+    CpuTimes cpu;
     for (auto _ : state) {
         const QString& current = words[word % words.size()];
         const QString text = current.left(++typedLetters);
@@ -287,17 +353,26 @@ void typing(benchmark::State& state, int clipCount)
         history.sim.scheduler().advance(ClipboardViewModel::searchDelay - 0.001);
         latency.time(
             [&] {
-                history.sim.scheduler().advance(0.002);
-                history.settle();
-                return history.paint();
+                return CpuTimes::timed(cpu.plim, [&] {
+                    const auto began = std::chrono::steady_clock::now();
+                    history.sim.scheduler().advance(0.002);
+                    history.settle();
+                    const auto listed = std::chrono::steady_clock::now();
+                    const std::size_t rows = history.paint();
+                    settleMs.push_back(std::chrono::duration<double, std::milli>(listed - began).count());
+                    paintMs.push_back(millisecondsSince(listed));
+                    return rows;
+                });
             },
             [&] {
-                return history.env->database()
-                    .writer()
-                    ->read([&](DatabaseConnection& db) {
-                        return db.fetchInt64s(oneCharacter ? likeFloor : matchFloor, floorArguments);
-                    })
-                    .size();
+                return CpuTimes::timed(cpu.floor, [&] {
+                    return history.env->database()
+                        .writer()
+                        ->read([&](DatabaseConnection& db) {
+                            return db.fetchInt64s(oneCharacter ? likeFloor : matchFloor, floorArguments);
+                        })
+                        .size();
+                });
             });
         latency.timeSecondFloor([&] {
             return history.env->database()
@@ -309,12 +384,25 @@ void typing(benchmark::State& state, int clipCount)
                 })
                 .size();
         });
+        // The search alone, as the window runs it: what of the settled time is not the list's.
+        const auto searched = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(
+            ClipboardViewModel::runSearch(history.env->search(), text, HistoryFilter::all).items.size());
+        searchMs.push_back(millisecondsSince(searched));
         if (typedLetters >= current.size()) {
             ++word;
             typedLetters = 0;
         }
     }
     latency.report(state, "window_floor");
+    cpu.report(state);
+    // Where a keystroke's time goes: the search, the results through the view model into the
+    // list's rows (settled, less the search), and the painting.
+    for (const auto& [name, samples] : { std::pair { "search", &searchMs }, std::pair { "settled", &settleMs },
+             std::pair { "paint", &paintMs } }) {
+        state.counters[std::string(name) + "_median_ms"] = quantileOf(*samples, 0.5);
+        state.counters[std::string(name) + "_p95_ms"] = quantileOf(*samples, 0.95);
+    }
     state.counters["limit_p95_ms"] = 50;
     history.window().hide();
 }
@@ -472,13 +560,7 @@ LargePictures storeLargePictures(Window& history)
 
 double medianOf(std::vector<double> samples)
 {
-    std::sort(samples.begin(), samples.end());
-    return samples.empty() ? 0 : samples[samples.size() / 2];
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point began)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    return quantileOf(std::move(samples), 0.5);
 }
 
 void selectLargePictures(benchmark::State& state, int clipCount)

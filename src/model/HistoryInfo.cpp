@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace plim::HistoryInfo {
 
@@ -36,24 +38,42 @@ QString localizedCount(std::int64_t number, QLocale locale)
 // Qt has no medium date style, so the locale's own patterns come from ICU. The zone stays Qt's:
 // the wall-clock time of `date` in the calendar's zone is handed to ICU as a UTC instant and
 // formatted in UTC, so both libraries never have to agree on zone names.
-QString formatLocal(
-    Date date, const Calendar& calendar, const QLocale& locale, icu::DateFormat::EStyle dateStyle)
+//
+// Making an ICU formatter reads the locale's patterns and costs many times the formatting, and the
+// history's detail pane formats two dates each time it is refreshed (several times for every key
+// typed into the search): each thread keeps the formatters it made (one is not safe to share), one
+// per locale and style, formatting in UTC. None where ICU cannot make one.
+const icu::DateFormat* formatterFor(const QLocale& locale, icu::DateFormat::EStyle dateStyle)
 {
-    const QDateTime local = calendar.localDateTime(date);
-    const QDateTime wallClock(local.date(), local.time(), QTimeZone::utc());
+    thread_local std::map<std::pair<QString, int>, std::unique_ptr<icu::DateFormat>> made;
+    std::pair<QString, int> key { locale.bcp47Name(), int(dateStyle) };
+    if (const auto found = made.find(key); found != made.end()) {
+        return found->second.get();
+    }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale = icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
+    const icu::Locale icuLocale = icu::Locale::forLanguageTag(key.first.toStdString(), status);
     std::unique_ptr<icu::DateFormat> formatter;
     if (U_SUCCESS(status)) {
         formatter.reset(
             icu::DateFormat::createDateTimeInstance(dateStyle, icu::DateFormat::kShort, icuLocale));
     }
+    if (formatter) {
+        formatter->setTimeZone(*icu::TimeZone::getGMT());
+    }
+    return made.emplace(std::move(key), std::move(formatter)).first->second.get();
+}
+
+QString formatLocal(
+    Date date, const Calendar& calendar, const QLocale& locale, icu::DateFormat::EStyle dateStyle)
+{
+    const QDateTime local = calendar.localDateTime(date);
+    const QDateTime wallClock(local.date(), local.time(), QTimeZone::utc());
+    const icu::DateFormat* formatter = formatterFor(locale, dateStyle);
     if (!formatter) {
         // Without ICU's data the short forms of Qt's own locale data still read naturally.
         return dateStyle == icu::DateFormat::kNone ? locale.toString(local.time(), QLocale::ShortFormat)
                                                    : locale.toString(local, QLocale::ShortFormat);
     }
-    formatter->setTimeZone(*icu::TimeZone::getGMT());
     icu::UnicodeString text;
     formatter->format(UDate(wallClock.toMSecsSinceEpoch()), text);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());

@@ -122,12 +122,17 @@ void ClipboardViewModel::setSelectedID(std::optional<std::int64_t> id)
     if (id == m_selectedID) {
         return;
     }
+    adoptSelection(id);
+    emit selectionChanged();
+    loadDetail();
+}
+
+void ClipboardViewModel::adoptSelection(std::optional<std::int64_t> id)
+{
     m_selectedID = id;
     m_pendingAction.reset();
     setShowsExactText(false);
     setFocusedStop(std::nullopt);
-    emit selectionChanged();
-    loadDetail();
 }
 
 std::optional<ClipSummary> ClipboardViewModel::selectedSummary() const
@@ -275,12 +280,18 @@ void ClipboardViewModel::applyOutcome(const SearchOutcome& outcome)
         target = newestVisible();
         break;
     }
-    emit resultsChanged();
-    if (target == m_selectedID) {
-        loadDetail(); // the history changed: the same item is read again
-    } else {
-        setSelectedID(target);
+    // The selection is settled before the new list is announced: views redrawn for the list then
+    // show its selected item at once, not a moment without one (the detail pane hidden and the
+    // footer's hints rebuilt twice for every key typed).
+    const bool moved = target != m_selectedID;
+    if (moved) {
+        adoptSelection(target);
     }
+    emit resultsChanged();
+    if (moved) {
+        emit selectionChanged();
+    }
+    loadDetail(); // a new item, or the history changed: the same item is read again
     if (std::exchange(m_awaitingList, false)) {
         // One of the steps may close the window, which drops the rest.
         while (!m_waitingKeys.empty()) {

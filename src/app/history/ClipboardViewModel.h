@@ -218,6 +218,9 @@ signals:
 
 private:
     void applyOutcome(const SearchOutcome& outcome);
+    // What choosing `id` resets (a waiting action, the exact text, the focused stop), without
+    // telling the views or loading its detail.
+    void adoptSelection(std::optional<std::int64_t> id);
     void rebuildSections();
     void moveListSelection(int step);
     void syncFilterIndex();

@@ -5,15 +5,124 @@
 #include "model/ClipTitle.h"
 #include "model/HistorySection.h"
 
+#include <QAbstractListModel>
+#include <QHash>
+
+#include <optional>
+#include <vector>
+
 namespace plim {
 
+// The list's lines over the view model's sections. A row's title (which walks the preview by
+// characters) is found the first time it is asked for and kept until the next reset.
+class HistoryListView::Rows final : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void reset(const QList<HistorySectionGroup>& sections)
+    {
+        beginResetModel();
+        m_lines.clear();
+        m_rowOf.clear();
+        for (const HistorySectionGroup& group : sections) {
+            m_lines.push_back(Line { group.section, std::nullopt, {} });
+            for (const ClipSummary& summary : group.items) {
+                m_rowOf.insert(summary.id, int(m_lines.size()));
+                m_lines.push_back(Line { group.section, summary, {} });
+            }
+        }
+        endResetModel();
+    }
+
+    int rowOf(std::int64_t id) const { return m_rowOf.value(id, -1); }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_lines.size());
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid()) {
+            return Qt::NoItemFlags;
+        }
+        const Line& line = m_lines[std::size_t(index.row())];
+        return line.summary ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_lines.size())) {
+            return {};
+        }
+        const Line& line = m_lines[std::size_t(index.row())];
+        if (!line.summary) {
+            switch (role) {
+            case Qt::DisplayRole:
+                return title(line.section);
+            case HistoryRowDelegate::headingRole:
+                return true;
+            default:
+                return {};
+            }
+        }
+        const ClipSummary& summary = *line.summary;
+        switch (role) {
+        case Qt::DisplayRole:
+            return titleOf(line);
+        case Qt::AccessibleTextRole:
+            return accessibleLabel(summary, titleOf(line));
+        case Qt::AccessibleDescriptionRole:
+            return QStringLiteral("Double-click to paste");
+        case Qt::ToolTipRole:
+            return summary.hasContext ? QVariant(QStringLiteral("Copied with context")) : QVariant();
+        case rowIDRole:
+            return QVariant::fromValue<qlonglong>(summary.id);
+        case HistoryRowDelegate::kindRole:
+            return int(summary.kind);
+        case HistoryRowDelegate::sourceRole:
+            return summary.sourceBundle.value_or(QString());
+        case HistoryRowDelegate::pinnedRole:
+            return summary.isPinned;
+        case HistoryRowDelegate::contextRole:
+            return summary.hasContext;
+        case HistoryRowDelegate::copyCountRole:
+            return QVariant::fromValue<qlonglong>(summary.copyCount);
+        case HistoryRowDelegate::thumbnailRole:
+            return showsThumbnail(summary) ? QVariant(*summary.thumbnailPath) : QVariant();
+        default:
+            return {};
+        }
+    }
+
+private:
+    struct Line {
+        HistorySection section; // a heading's own, or the section a row sits in
+        std::optional<ClipSummary> summary; // none for a heading
+        mutable std::optional<QString> title;
+    };
+
+    static const QString& titleOf(const Line& line)
+    {
+        if (!line.title) {
+            line.title = ClipTitle::title(*line.summary);
+        }
+        return *line.title;
+    }
+
+    std::vector<Line> m_lines;
+    QHash<std::int64_t, int> m_rowOf;
+};
+
 HistoryListView::HistoryListView(ClipboardViewModel& model, ThumbnailLoader* thumbnails, QWidget* parent)
-    : QListWidget(parent)
+    : QListView(parent)
     , m_model(model)
+    , m_rows(new Rows(this))
     , m_delegate(new HistoryRowDelegate(thumbnails, this))
 {
     setAccessibleName(QStringLiteral("History"));
     setFocusPolicy(Qt::NoFocus);
+    setModel(m_rows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(false);
     setMouseTracking(true);
@@ -24,33 +133,34 @@ HistoryListView::HistoryListView(ClipboardViewModel& model, ThumbnailLoader* thu
     connect(&m_model, &ClipboardViewModel::resultsChanged, this, &HistoryListView::rebuild);
     connect(&m_model, &ClipboardViewModel::selectionChanged, this, &HistoryListView::followSelection);
     connect(&m_model, &ClipboardViewModel::focusTokenChanged, this, [this] { scrollToTop(); });
-    connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
-        if (m_syncing || current == nullptr || !current->data(rowIDRole).isValid()) {
-            return;
-        }
-        m_model.setSelectedID(current->data(rowIDRole).toLongLong());
-    });
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        if (item->data(rowIDRole).isValid()) {
-            m_model.setSelectedID(item->data(rowIDRole).toLongLong());
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (const QVariant id = index.data(rowIDRole); id.isValid()) {
+            m_model.setSelectedID(id.toLongLong());
             m_model.perform(HistoryAction::paste);
         }
     });
     rebuild();
 }
 
+HistoryListView::~HistoryListView() = default;
+
 void HistoryListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     if (isVisible() && isActiveWindow()) {
-        QListWidget::currentChanged(current, previous);
-        return;
+        QListView::currentChanged(current, previous);
+    } else {
+        // Qt's list view tells the accessibility bus that the keyboard focus went to its new
+        // current row whether or not the list has the focus. A new copy in the history moves
+        // that row while the window is hidden, and every screen reader (and the program's own
+        // reading of another application's focus) would then believe the focus sits in this
+        // hidden window; the item view's own handling is all that is wanted here.
+        QAbstractItemView::currentChanged(current, previous);
     }
-    // Qt's list view tells the accessibility bus that the keyboard focus went to its new current
-    // row whether or not the list has the focus. A new copy in the history moves that row while
-    // the window is hidden, and every screen reader (and the program's own reading of another
-    // application's focus) would then believe the focus sits in this hidden window; the item
-    // view's own handling is all that is wanted here.
-    QAbstractItemView::currentChanged(current, previous);
+    if (!m_syncing && current.isValid()) {
+        if (const QVariant id = current.data(rowIDRole); id.isValid()) {
+            m_model.setSelectedID(id.toLongLong());
+        }
+    }
 }
 
 QString HistoryListView::accessibleLabel(const ClipSummary& summary)
@@ -78,39 +188,19 @@ bool HistoryListView::showsThumbnail(const ClipSummary& summary)
     return (summary.kind == ClipKind::image || summary.kind == ClipKind::mixed) && summary.thumbnailPath.has_value();
 }
 
+int HistoryListView::count() const { return m_rows->rowCount(); }
+
+QModelIndex HistoryListView::indexOf(std::int64_t id) const
+{
+    const int row = m_rows->rowOf(id);
+    return row < 0 ? QModelIndex() : m_rows->index(row);
+}
+
 void HistoryListView::rebuild()
 {
     m_syncing = true;
-    clear();
     m_delegate->forgetRequests();
-    // Each row is filled before it joins the list: a change to a listed row is a change the view
-    // lays out, repaints and tells the accessibility bus about, and a row has eight of them.
-    for (const auto& group : m_model.sections()) {
-        auto* heading = new QListWidgetItem(title(group.section));
-        heading->setFlags(Qt::ItemIsEnabled);
-        heading->setData(HistoryRowDelegate::headingRole, true);
-        addItem(heading);
-        for (const auto& summary : group.items) {
-            // Worked out once: finding the first line walks the preview by characters.
-            const QString rowTitle = ClipTitle::title(summary);
-            auto* row = new QListWidgetItem(rowTitle);
-            row->setData(rowIDRole, QVariant::fromValue<qlonglong>(summary.id));
-            row->setData(Qt::AccessibleTextRole, accessibleLabel(summary, rowTitle));
-            row->setData(Qt::AccessibleDescriptionRole, QStringLiteral("Double-click to paste"));
-            row->setData(HistoryRowDelegate::kindRole, int(summary.kind));
-            row->setData(HistoryRowDelegate::sourceRole, summary.sourceBundle.value_or(QString()));
-            row->setData(HistoryRowDelegate::pinnedRole, summary.isPinned);
-            row->setData(HistoryRowDelegate::contextRole, summary.hasContext);
-            row->setData(HistoryRowDelegate::copyCountRole, QVariant::fromValue<qlonglong>(summary.copyCount));
-            if (showsThumbnail(summary)) {
-                row->setData(HistoryRowDelegate::thumbnailRole, *summary.thumbnailPath);
-            }
-            if (summary.hasContext) {
-                row->setToolTip(QStringLiteral("Copied with context"));
-            }
-            addItem(row);
-        }
-    }
+    m_rows->reset(m_model.sections());
     m_syncing = false;
     followSelection();
 }
@@ -119,16 +209,14 @@ void HistoryListView::followSelection()
 {
     m_syncing = true;
     const auto selected = m_model.selectedID();
-    for (int i = 0; i < count(); ++i) {
-        QListWidgetItem* row = item(i);
-        if (selected && row->data(rowIDRole).isValid() && row->data(rowIDRole).toLongLong() == *selected) {
-            setCurrentItem(row);
-            scrollToItem(row, QAbstractItemView::EnsureVisible);
-            m_syncing = false;
-            return;
-        }
+    const QModelIndex row = selected ? indexOf(*selected) : QModelIndex();
+    if (row.isValid()) {
+        setCurrentIndex(row);
+        scrollTo(row, QAbstractItemView::EnsureVisible);
+    } else {
+        selectionModel()->clearCurrentIndex();
+        clearSelection();
     }
-    setCurrentItem(nullptr);
     m_syncing = false;
 }
 

@@ -3,7 +3,9 @@
 #include "app/history/HistoryRowDelegate.h"
 #include "model/ClipSummary.h"
 
-#include <QListWidget>
+#include <QListView>
+
+#include <cstdint>
 
 namespace plim {
 
@@ -17,12 +19,17 @@ class ThumbnailLoader;
 // showing of the window (a new focus token) starts at the top. Its current row is told to
 // assistive technologies as the focus only while its window is shown and active: the list follows
 // every copy even while the window is hidden.
-class HistoryListView final : public QListWidget {
+//
+// The rows are the view model's sections as they stand: a new outcome replaces them all at once
+// (one reset, not a change per row), and what a row shows is worked out only when something asks
+// for it (the view for the rows it paints, a screen reader for the rows it reads).
+class HistoryListView final : public QListView {
     Q_OBJECT
 public:
     static constexpr int rowIDRole = Qt::UserRole + 1;
 
     HistoryListView(ClipboardViewModel& model, ThumbnailLoader* thumbnails, QWidget* parent = nullptr);
+    ~HistoryListView() override;
 
     // What assistive technologies read for a row: the title, then "copied with context",
     // "pinned" and "copied N times" where they apply, joined by ", ".
@@ -34,14 +41,22 @@ public:
     // Where rows find their source application's icon.
     void setApplicationIcons(HistoryRowDelegate::ApplicationIcons icons);
 
+    // The lines of the list, headings included.
+    int count() const;
+    // The line of the item `id`; invalid when it is not listed.
+    QModelIndex indexOf(std::int64_t id) const;
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    class Rows;
+
     void rebuild();
     void followSelection();
 
     ClipboardViewModel& m_model;
+    Rows* m_rows;
     HistoryRowDelegate* m_delegate;
     bool m_syncing = false;
 };

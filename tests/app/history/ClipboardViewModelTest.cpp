@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace plim::test {
@@ -22,7 +23,13 @@ TEST_F(ClipboardViewModelTest, TypingSearchesOnceTheKeysPauseFor80Milliseconds)
     ASSERT_EQ(model->orderedIDs().size(), 2);
 
     int applied = 0;
-    QObject::connect(model.get(), &ClipboardViewModel::resultsChanged, [&] { ++applied; });
+    // What the views redrawn for the new list find selected: its first item already, never a
+    // moment without a selection (the detail pane would hide and show again at every key).
+    std::optional<ClipSummary> selectedWhenListed;
+    QObject::connect(model.get(), &ClipboardViewModel::resultsChanged, [&] {
+        ++applied;
+        selectedWhenListed = model->selectedSummary();
+    });
     for (const auto* text : { "a", "ap", "app" }) {
         model->setQuery(QString::fromLatin1(text));
         advance(0.03);
@@ -35,6 +42,8 @@ TEST_F(ClipboardViewModelTest, TypingSearchesOnceTheKeysPauseFor80Milliseconds)
     ASSERT_EQ(model->results().size(), 1);
     EXPECT_EQ(model->results().front().preview, QStringLiteral("apple pie"));
     EXPECT_EQ(model->selectedID(), model->orderedIDs().front());
+    ASSERT_TRUE(selectedWhenListed.has_value());
+    EXPECT_EQ(selectedWhenListed->preview, QStringLiteral("apple pie"));
 
     // The same text again starts nothing.
     model->setQuery(QStringLiteral("app"));

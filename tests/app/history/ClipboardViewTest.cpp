@@ -64,15 +64,16 @@ protected:
         return env->repository().insert(clip).id;
     }
 
-    QListWidgetItem* rowOf(std::int64_t id) const
+    QModelIndex rowOf(std::int64_t id) const
     {
-        for (int i = 0; i < view->list()->count(); ++i) {
-            QListWidgetItem* item = view->list()->item(i);
-            if (item->data(HistoryListView::rowIDRole).toLongLong() == id) {
-                return item;
+        QAbstractItemModel& lines = *view->list()->model();
+        for (int i = 0; i < lines.rowCount(); ++i) {
+            const QModelIndex line = lines.index(i, 0);
+            if (line.data(HistoryListView::rowIDRole).toLongLong() == id) {
+                return line;
             }
         }
-        return nullptr;
+        return {};
     }
 
     static void click(QWidget* widget, QPoint at)
@@ -228,22 +229,27 @@ TEST_F(ClipboardViewTest, RowsCarryTheirMarksAndReadAsTheirTitles)
     addWithContext(QStringLiteral("quoted words"), now.addingSeconds(-50));
     open();
 
-    QListWidgetItem* plainRow = rowOf(plain);
-    QListWidgetItem* markedRow = rowOf(marked);
-    ASSERT_TRUE(plainRow && markedRow);
-    EXPECT_EQ(plainRow->data(Qt::AccessibleTextRole).toString(), QStringLiteral("plain words"));
-    EXPECT_FALSE(plainRow->data(HistoryRowDelegate::pinnedRole).toBool());
-    EXPECT_EQ(plainRow->data(HistoryRowDelegate::copyCountRole).toLongLong(), 1);
-    EXPECT_TRUE(markedRow->data(HistoryRowDelegate::pinnedRole).toBool());
-    EXPECT_TRUE(markedRow->data(HistoryRowDelegate::contextRole).toBool());
-    EXPECT_EQ(markedRow->data(HistoryRowDelegate::copyCountRole).toLongLong(), 3);
-    EXPECT_EQ(markedRow->data(Qt::AccessibleTextRole).toString(),
+    const QModelIndex plainRow = rowOf(plain);
+    const QModelIndex markedRow = rowOf(marked);
+    ASSERT_TRUE(plainRow.isValid() && markedRow.isValid());
+    EXPECT_EQ(view->list()->indexOf(marked), markedRow);
+    EXPECT_EQ(plainRow.data(Qt::DisplayRole).toString(), QStringLiteral("plain words"));
+    EXPECT_EQ(plainRow.data(Qt::AccessibleTextRole).toString(), QStringLiteral("plain words"));
+    EXPECT_EQ(plainRow.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Double-click to paste"));
+    EXPECT_FALSE(plainRow.data(HistoryRowDelegate::pinnedRole).toBool());
+    EXPECT_EQ(plainRow.data(HistoryRowDelegate::copyCountRole).toLongLong(), 1);
+    EXPECT_FALSE(plainRow.data(Qt::ToolTipRole).isValid());
+    EXPECT_TRUE(markedRow.data(HistoryRowDelegate::pinnedRole).toBool());
+    EXPECT_TRUE(markedRow.data(HistoryRowDelegate::contextRole).toBool());
+    EXPECT_EQ(markedRow.data(HistoryRowDelegate::copyCountRole).toLongLong(), 3);
+    EXPECT_EQ(markedRow.data(Qt::AccessibleTextRole).toString(),
         QStringLiteral("quoted words, copied with context, pinned, copied 3 times"));
+    EXPECT_EQ(markedRow.data(Qt::ToolTipRole).toString(), QStringLiteral("Copied with context"));
     // Pointed at from the right end leftwards, the marks name themselves: the count, the pin, the tag.
     auto* delegate = qobject_cast<HistoryRowDelegate*>(view->list()->itemDelegate());
     ASSERT_TRUE(delegate);
     const QRect rowRect(0, 0, 320, HistoryRowDelegate::rowHeight);
-    const QModelIndex markedIndex = view->list()->indexFromItem(markedRow);
+    const QModelIndex markedIndex = markedRow;
     QStringList tips;
     for (int x = rowRect.right(); x > rowRect.left(); --x) {
         const QString tip = delegate->markToolTip(rowRect, markedIndex, QPoint(x, rowRect.center().y()));
@@ -253,12 +259,13 @@ TEST_F(ClipboardViewTest, RowsCarryTheirMarksAndReadAsTheirTitles)
     }
     EXPECT_EQ(tips, (QStringList { QStringLiteral("Copied 3 times"), QStringLiteral("Pinned"),
                         QStringLiteral("Copied with context") }));
-    EXPECT_EQ(delegate->markToolTip(rowRect, view->list()->indexFromItem(plainRow), QPoint(300, 15)), QString());
+    EXPECT_EQ(delegate->markToolTip(rowRect, plainRow, QPoint(300, 15)), QString());
     // Headings are not rows: they cannot be selected and carry no id.
-    QListWidgetItem* heading = view->list()->item(0);
-    EXPECT_TRUE(heading->data(HistoryRowDelegate::headingRole).toBool());
-    EXPECT_FALSE(heading->flags().testFlag(Qt::ItemIsSelectable));
-    EXPECT_EQ(heading->text(), QStringLiteral("Pinned"));
+    const QModelIndex heading = view->list()->model()->index(0, 0);
+    EXPECT_TRUE(heading.data(HistoryRowDelegate::headingRole).toBool());
+    EXPECT_FALSE(heading.flags().testFlag(Qt::ItemIsSelectable));
+    EXPECT_FALSE(heading.data(HistoryListView::rowIDRole).isValid());
+    EXPECT_EQ(heading.data(Qt::DisplayRole).toString(), QStringLiteral("Pinned"));
 }
 
 TEST_F(ClipboardViewTest, ClickingARowSelectsItAndTheSelectionFollowsTheKeys)
@@ -266,11 +273,12 @@ TEST_F(ClipboardViewTest, ClickingARowSelectsItAndTheSelectionFollowsTheKeys)
     const auto older = add(QStringLiteral("older"), now.addingSeconds(-20));
     const auto newer = add(QStringLiteral("newer"), now.addingSeconds(-10));
     open();
-    EXPECT_EQ(view->list()->currentItem(), rowOf(newer));
-    view->list()->setCurrentItem(rowOf(older));
+    EXPECT_EQ(view->list()->currentIndex(), rowOf(newer));
+    view->list()->setCurrentIndex(rowOf(older));
     EXPECT_EQ(model->selectedID(), older);
     model->moveSelection(-1);
-    EXPECT_EQ(view->list()->currentItem(), rowOf(newer));
+    EXPECT_EQ(view->list()->currentIndex(), rowOf(newer));
+    EXPECT_EQ(view->list()->selectionModel()->selectedIndexes(), QModelIndexList { rowOf(newer) });
 }
 
 TEST_F(ClipboardViewTest, AnEmptyHistoryNamesTheShortcutThatOpensIt)
