@@ -4,7 +4,7 @@
 #include "app/foundation/Theme.h"
 
 #include <QEnterEvent>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -78,7 +78,9 @@ QSize SendButton::sizeHint() const
 {
     double width = faceHeight;
     if (m_role == Role::primary || m_role == Role::labeled) {
-        const QFontMetrics metrics(labelFont());
+        // Measured in fractions of a pixel with the font the painting resolves: a width rounded
+        // down, or measured in another family, comes out a pixel short and the title is cut.
+        const QFontMetricsF metrics(labelFont().resolve(font()));
         // Inner margins of 10, the icon, the title and, on the paste button, its key cap.
         width = 10 + iconSide() + (m_role == Role::primary ? 6 : 5) + metrics.horizontalAdvance(text()) + 10;
         if (m_role == Role::primary) {
@@ -170,7 +172,7 @@ void SendButton::paintEvent(QPaintEvent*)
         const double side = iconSide();
         paintIcon(painter, QRectF(x, middle - side / 2, side, side), ink);
         x += side + (m_role == Role::primary ? 6 : 5);
-        const QFontMetrics metrics(painter.font());
+        const QFontMetricsF metrics(painter.font());
         double titleRight = area.right() - 10;
         if (m_role == Role::primary) {
             // The ↵ key cap in its on-accent look at the right end.
@@ -184,7 +186,7 @@ void SendButton::paintEvent(QPaintEvent*)
         }
         const QRectF titleRect(x, area.top(), std::max(0.0, titleRight - x), area.height());
         painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
-            metrics.elidedText(text(), Qt::ElideRight, int(titleRect.width())));
+            metrics.elidedText(text(), Qt::ElideRight, titleRect.width()));
     }
 
     if (m_focusStop) {

@@ -1,6 +1,7 @@
 #include "HistoryWindowFixture.h"
 
 #include "app/foundation/ShortcutText.h"
+#include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
 #include "app/foundation/ThumbnailLoader.h"
 #include "app/history/ClipboardView.h"
@@ -176,6 +177,38 @@ protected:
 
     std::unique_ptr<ClipboardView> view;
 };
+
+// A labelled button at its own size shows its whole title: drawn at that width and drawn with room
+// to spare, the title looks the same. A width a pixel short cut "Copy" to "Co…".
+struct SendButtonTitleCase {
+    const char* name;
+    HistoryAction action;
+    QString title;
+};
+
+class SendButtonTitleTest : public ::testing::TestWithParam<SendButtonTitleCase> { };
+
+TEST_P(SendButtonTitleTest, ItsOwnSizeHoldsTheWholeTitle)
+{
+    const SendButtonTitleCase& c = GetParam();
+    SendButton button(c.action, c.title, SymbolImage::icon(QStringLiteral("edit-copy-symbolic")), nullptr);
+    const QSize hint = button.sizeHint();
+    button.resize(hint);
+    const QImage fitted = button.grab().toImage();
+    button.resize(hint + QSize(80, 0));
+    const QImage roomy = button.grab().toImage();
+    // The title sits at the left; the paste button's key cap follows the right edge, so only what
+    // lies left of it is compared.
+    const int compared = hint.width() - SendButton::ringRoom - (button.role() == SendButton::Role::primary ? 40 : 12);
+    const QRect titleArea(0, 0, compared, hint.height());
+    EXPECT_EQ(fitted.copy(titleArea), roomy.copy(titleArea)) << "the title is cut at the button's own width";
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, SendButtonTitleTest,
+    ::testing::Values(SendButtonTitleCase { "Copy", HistoryAction::paste, QStringLiteral("Copy") },
+        SendButtonTitleCase { "PasteTo", HistoryAction::paste, QStringLiteral("Paste to PlimQtSample") },
+        SendButtonTitleCase { "TextOnly", HistoryAction::pasteTextOnly, QStringLiteral("Paste text only") }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HistoryDetailViewTest, ATextOfCodeIsSetAsCode)
 {
