@@ -37,22 +37,43 @@ std::optional<AXRange> AXCalls::rangeValue(const std::optional<AXValue>& value)
     return range;
 }
 
+std::optional<AXValue> AXCalls::answer(const std::function<AXResult<AXValue>()>& call) const
+{
+    AXResult<AXValue> result = call();
+    if (result.error() != AXError::cannotComplete) {
+        return result.toOptional();
+    }
+    if (!m_unanswered) {
+        result = call();
+        m_unanswered = result.error() == AXError::cannotComplete;
+    }
+    return result.toOptional();
+}
+
+std::optional<AXValue> AXCalls::attribute(const QString& attribute) const
+{
+    return answer([&] { return m_accessibility->copyAttributeValue(m_element, attribute); });
+}
+
 std::optional<AXValue> AXCalls::parameterized(const QString& attribute, const AXValue& parameter) const
 {
-    return m_accessibility->copyParameterizedAttributeValue(m_element, attribute, parameter).toOptional();
+    return answer(
+        [&] { return m_accessibility->copyParameterizedAttributeValue(m_element, attribute, parameter); });
 }
 
 std::optional<std::int64_t> AXCalls::numberOfCharacters() const
 {
-    return integerValue(
-        m_accessibility->copyAttributeValue(m_element, QStringLiteral("AXNumberOfCharacters")).toOptional());
+    return integerValue(attribute(QStringLiteral("AXNumberOfCharacters")));
 }
 
 std::optional<AXRange> AXCalls::visibleCharacterRange() const
 {
-    return rangeValue(
-        m_accessibility->copyAttributeValue(m_element, QStringLiteral("AXVisibleCharacterRange"))
-            .toOptional());
+    return rangeValue(attribute(QStringLiteral("AXVisibleCharacterRange")));
+}
+
+std::optional<AXRange> AXCalls::selectedTextRange() const
+{
+    return rangeValue(attribute(QStringLiteral("AXSelectedTextRange")));
 }
 
 std::optional<AXRange> AXCalls::rangeForPosition(Point point) const

@@ -455,6 +455,9 @@ AXResult<AXValue> AtspiAttributeReader::readText(AtspiObject& object, const QStr
         if (!range) {
             const AtspiBus::Reply caret
                 = object.property(AtspiObject::textInterface, QStringLiteral("CaretOffset"));
+            if (caret.error == AXError::cannotComplete) {
+                return caret.error; // a late answer says nothing of where the caret is
+            }
             const std::int64_t at = caret.ok() ? caret.first().toInt() : 0;
             range = text.value().toUtf16(at, at).value_or(AXRange {});
         }
