@@ -83,7 +83,8 @@ AtspiAccessibility::AtspiAccessibility(std::unique_ptr<AtspiWindowStack> windows
             const AXResult<std::optional<AtspiWire::ObjectPath>> found
                 = AtspiFocusSearch::focusedIn(application);
             return found.ok() ? found.value() : std::nullopt;
-        });
+        },
+        &m_treeChanges);
 }
 
 AtspiAccessibility::~AtspiAccessibility()

@@ -41,7 +41,13 @@ void AtspiWindowWatch::start(AtspiBus& bus)
 
 void AtspiWindowWatch::windowEvent(const QDBusMessage& message)
 {
-    m_changes.changed(message.service());
+    // A window taking or giving up the focus, or moved in the stack or on screen, keeps its tree;
+    // the others (created, closed, minimised, ...) change what shows.
+    static const QStringList sameShape { QStringLiteral("Activate"), QStringLiteral("Deactivate"),
+        QStringLiteral("Move"), QStringLiteral("Raise"), QStringLiteral("Lower") };
+    if (!sameShape.contains(message.member())) {
+        m_changes.changed(message.service());
+    }
     m_memory.windowEvent(message.service());
 }
 
