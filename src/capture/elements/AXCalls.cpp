@@ -22,9 +22,10 @@ std::optional<std::int64_t> integerValue(const std::optional<AXValue>& value)
 
 } // namespace
 
-AXCalls::AXCalls(Accessibility& accessibility, AXUIElement element)
+AXCalls::AXCalls(Accessibility& accessibility, AXUIElement element, bool askLateAgain)
     : m_accessibility(&accessibility)
     , m_element(std::move(element))
+    , m_askLateAgain(askLateAgain)
 {
 }
 
@@ -43,10 +44,10 @@ std::optional<AXValue> AXCalls::answer(const std::function<AXResult<AXValue>()>&
     if (result.error() != AXError::cannotComplete) {
         return result.toOptional();
     }
-    if (!m_unanswered) {
+    if (m_askLateAgain && !m_unanswered) {
         result = call();
-        m_unanswered = result.error() == AXError::cannotComplete;
     }
+    m_unanswered = m_unanswered || result.error() == AXError::cannotComplete;
     return result.toOptional();
 }
 

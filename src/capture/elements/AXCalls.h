@@ -17,13 +17,13 @@ class Accessibility;
 // call. Ranges are accepted only with a location and a length of 0 or more; numbers are taken by
 // their integer part and must be finite.
 //
-// A call the element leaves unanswered past its time-out (a busy application answers late) is
-// asked once more; once a call has gone unanswered twice the element counts as not answering
-// (unanswered()), and later calls are asked once each. An absent answer then says nothing of the
-// text: the caller must not take it for "no such position".
+// A call the element leaves unanswered past its time-out (a busy application answers late) makes
+// the element count as not answering (unanswered()): an absent answer then says nothing of the
+// text, and the caller must not take it for "no such position". With `askLateAgain`, such a call
+// is first asked once more, until one has gone unanswered twice; later calls are asked once each.
 class AXCalls final : public TextCalls {
 public:
-    AXCalls(Accessibility& accessibility, AXUIElement element);
+    AXCalls(Accessibility& accessibility, AXUIElement element, bool askLateAgain = false);
 
     const AXUIElement& element() const { return m_element; }
     // Whether a call went unanswered even when asked again.
@@ -50,6 +50,7 @@ private:
 
     Accessibility* m_accessibility;
     AXUIElement m_element;
+    bool m_askLateAgain;
     mutable bool m_unanswered = false;
 };
 

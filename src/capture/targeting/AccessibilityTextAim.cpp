@@ -127,7 +127,8 @@ std::optional<TextRangeTarget::Aim> textAim(Accessibility& accessibility, const 
     if (!frame) {
         return std::nullopt;
     }
-    const AXCalls calls(accessibility, element);
+    // A caller that wants to know of unanswered reads has a late answer asked for again.
+    const AXCalls calls(accessibility, element, unanswered != nullptr);
     ResilientText text(calls);
     if (std::optional<TextRangeTarget::Aim> aim = readTextRange(text, point, *frame)) {
         return aim;

@@ -31,10 +31,11 @@ inline constexpr int largestParagraph = 20;
 inline constexpr int hardBreaksForMonospaceTest = 6;
 
 // The only entry point: no aim for an element that is not a text element, for a password field,
-// or without a clipped frame; else the text-range aim, else the child block. When the element left
-// a text read unanswered even when asked again (AXCalls::unanswered), what lies under the point is
-// not known: the aim is then the paragraph at the caret (the selection's start), none when that
-// cannot be read either, and `unanswered`, when given, is set.
+// or without a clipped frame; else the text-range aim, else the child block. With `unanswered`
+// given, a text read that comes back late is asked once more (AXCalls), and when the element left
+// one unanswered even then what lies under the point is not known: the aim is then the paragraph
+// at the caret (the selection's start), none when that cannot be read either, and `unanswered` is
+// set.
 std::optional<TextRangeTarget::Aim> textAim(Accessibility& accessibility, const Clock& clock,
     const AXUIElement& element, Point point, bool* unanswered = nullptr);
 
