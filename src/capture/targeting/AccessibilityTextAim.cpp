@@ -95,8 +95,10 @@ bool isChildlessBlockWithoutText(Accessibility& accessibility, const AXUIElement
 }
 
 // The paragraph at the caret, or at the selection's start, of a text that did not tell what lies
-// under the pointer.
-std::optional<TextRangeTarget::Aim> caretAim(ResilientText& text, const AXCalls& calls, const Rect& frame)
+// under the pointer, when it lies under the pointer's row (within half a line): another paragraph
+// would be taken for the one pointed at.
+std::optional<TextRangeTarget::Aim> caretAim(
+    ResilientText& text, const AXCalls& calls, const Rect& frame, Point point)
 {
     const std::optional<std::int64_t> count = text.characterCount();
     const std::optional<AXRange> caret = count && *count > 0 ? calls.selectedTextRange() : std::nullopt;
@@ -108,7 +110,12 @@ std::optional<TextRangeTarget::Aim> caretAim(ResilientText& text, const AXCalls&
     if (!line) {
         return std::nullopt;
     }
-    return aimAround(text, *line, visibleWindow(text, *count), *count, frame);
+    std::optional<TextRangeTarget::Aim> aim = aimAround(text, *line, visibleWindow(text, *count), *count, frame);
+    const double slack = line->rect.height() / 2;
+    if (!aim || point.y < aim->rect.minY() - slack || point.y > aim->rect.maxY() + slack) {
+        return std::nullopt;
+    }
+    return aim;
 }
 
 } // namespace
@@ -138,7 +145,7 @@ std::optional<TextRangeTarget::Aim> textAim(Accessibility& accessibility, const 
         if (unanswered != nullptr) {
             *unanswered = true;
         }
-        return caretAim(text, calls, *frame);
+        return caretAim(text, calls, *frame, point);
     }
     return childBlockAim(accessibility, clock, element, point, *frame);
 }

@@ -34,8 +34,8 @@ inline constexpr int hardBreaksForMonospaceTest = 6;
 // or without a clipped frame; else the text-range aim, else the child block. With `unanswered`
 // given, a text read that comes back late is asked once more (AXCalls), and when the element left
 // one unanswered even then what lies under the point is not known: the aim is then the paragraph
-// at the caret (the selection's start), none when that cannot be read either, and `unanswered` is
-// set.
+// at the caret (the selection's start) when it lies under the point's row, else none, and
+// `unanswered` is set.
 std::optional<TextRangeTarget::Aim> textAim(Accessibility& accessibility, const Clock& clock,
     const AXUIElement& element, Point point, bool* unanswered = nullptr);
 

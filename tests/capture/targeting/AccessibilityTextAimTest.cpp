@@ -329,7 +329,7 @@ TEST_F(LateTextAim, AReadAnsweredLateIsAskedAgain)
     EXPECT_FALSE(unanswered);
 }
 
-TEST_F(LateTextAim, WhereNoPositionIsAnsweredTheCaretsParagraphIsAimed)
+TEST_F(LateTextAim, WhereNoPositionIsAnsweredOnlyTheCaretsParagraphUnderThePointerIsAimed)
 {
     // The point is never placed: every read of one character's box, but those of the first and
     // the last character, and the position read stay late however often they are asked.
@@ -341,18 +341,24 @@ TEST_F(LateTextAim, WhereNoPositionIsAnsweredTheCaretsParagraphIsAimed)
         const AXRange range = *parameter.asRange();
         return range.length == 1 && range.location != 0 && range.location != last;
     });
+    // The caret in "alpha beta" (rows 30..62), the pointer on "gamma".
     sim().setAttribute(
         QStringLiteral("area"), QStringLiteral("AXSelectedTextRange"), AXValue::fromRange(AXRange { 2, 0 }));
     bool unanswered = false;
-    const std::optional<Aim> found = aim(Point { 20, 82 }, unanswered);
+    const std::optional<Aim> found = aim(Point { 20, 50 }, unanswered);
     EXPECT_TRUE(unanswered);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->text, QStringLiteral("alpha beta\ngamma"));
 
-    // Without a caret to read there is no aim, and still no answer.
-    sim().removeAttribute(QStringLiteral("area"), QStringLiteral("AXSelectedTextRange"));
+    // The pointer on "delta", away from the caret: no aim, rather than another paragraph.
     unanswered = false;
     EXPECT_EQ(aim(Point { 20, 82 }, unanswered), std::nullopt);
+    EXPECT_TRUE(unanswered);
+
+    // Without a caret to read there is no aim either.
+    sim().removeAttribute(QStringLiteral("area"), QStringLiteral("AXSelectedTextRange"));
+    unanswered = false;
+    EXPECT_EQ(aim(Point { 20, 50 }, unanswered), std::nullopt);
     EXPECT_TRUE(unanswered);
 }
 
