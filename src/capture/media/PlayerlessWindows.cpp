@@ -4,7 +4,8 @@
 
 namespace plim {
 
-bool PlayerlessWindows::isPlayerless(const AXUIElement& window, const std::optional<std::uint64_t>& stamp) const
+bool PlayerlessWindows::isPlayerless(
+    const AXUIElement& window, const std::optional<std::uint64_t>& stamp) const
 {
     if (!stamp) {
         return false;

@@ -110,7 +110,8 @@ std::optional<TextRangeTarget::Aim> caretAim(
     if (!line) {
         return std::nullopt;
     }
-    std::optional<TextRangeTarget::Aim> aim = aimAround(text, *line, visibleWindow(text, *count), *count, frame);
+    std::optional<TextRangeTarget::Aim> aim
+        = aimAround(text, *line, visibleWindow(text, *count), *count, frame);
     const double slack = line->rect.height() / 2;
     if (!aim || point.y < aim->rect.minY() - slack || point.y > aim->rect.maxY() + slack) {
         return std::nullopt;

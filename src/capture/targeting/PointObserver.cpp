@@ -307,8 +307,9 @@ AXObservation PointObserver::readObservation(
         }
     }
     observation.pointed = snapshot;
-    observation.wholeText = readWhole && !observation.selectedText && snapshot.role == QLatin1String("AXTextArea")
-        && snapshot.value && snapshot.value->trimmed().contains(u'\n');
+    observation.wholeText = readWhole && !observation.selectedText
+        && snapshot.role == QLatin1String("AXTextArea") && snapshot.value
+        && snapshot.value->trimmed().contains(u'\n');
     found.windowFrame = found.window ? AccessibilityTarget::elementFrame(ax, *found.window) : std::nullopt;
 
     attachPlayer(ax, found, depth);
@@ -349,7 +350,7 @@ void PointObserver::attachPlayer(Accessibility& ax, Found& found, Depth depth)
         const bool knownPlayerless = holder && depth == Depth::first && scannedWithoutPlayer(*holder);
         const std::optional<MediaObservation> media = holder && !knownPlayerless
             ? AccessibilityTarget::windowMedia(
-                  ax, clock, *holder, found.base, &m_facilities.memory.playerlessWindows())
+                ax, clock, *holder, found.base, &m_facilities.memory.playerlessWindows())
             : std::nullopt;
         if (media) {
             const std::optional<Rect> holderFrame = AccessibilityTarget::elementFrame(ax, *holder);

@@ -31,7 +31,8 @@ void AtspiWindowWatch::start(AtspiBus& bus)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     bool registered = true;
     for (const QString& event : { QStringLiteral("window:"), QStringLiteral("object:children-changed"),
-             QStringLiteral("object:state-changed:showing"), QStringLiteral("object:state-changed:visible") }) {
+             QStringLiteral("object:state-changed:showing"),
+             QStringLiteral("object:state-changed:visible") }) {
         registered = bus.registerEvent(event, deadline).ok() && registered;
     }
     if (registered) {

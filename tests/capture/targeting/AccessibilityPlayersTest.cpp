@@ -1,8 +1,8 @@
 #include "capture/support/ObservationFixture.h"
 
+#include "capture/elements/AccessibilityTreeCapture.h"
 #include "capture/media/AccessibilityPlayers.h"
 #include "capture/media/PlayerlessWindows.h"
-#include "capture/elements/AccessibilityTreeCapture.h"
 
 namespace plim::AccessibilityTarget {
 namespace {
@@ -137,9 +137,13 @@ app pid=300 name="Editor" #editor
     }
     std::optional<MediaObservation> search()
     {
-        return windowMedia(ax(), m_platform.clock(), element(QStringLiteral("notesWin")), AXCapture {}, &m_known);
+        return windowMedia(
+            ax(), m_platform.clock(), element(QStringLiteral("notesWin")), AXCapture {}, &m_known);
     }
-    std::size_t pageReads() { return sim().callLog().readCount(QStringLiteral("page"), QStringLiteral("AXRole")); }
+    std::size_t pageReads()
+    {
+        return sim().callLog().readCount(QStringLiteral("page"), QStringLiteral("AXRole"));
+    }
 
     PlayerlessWindows m_known;
 };

@@ -313,8 +313,9 @@ TEST_F(LateTextAim, AReadAnsweredLateIsAskedAgain)
     answerLate([asked](const QString& attribute, const AXValue& parameter) {
         const std::optional<AXRange> range = parameter.asRange();
         const std::optional<Point> point = parameter.asPoint();
-        const QString key = range ? QStringLiteral("%1 %2,%3").arg(attribute).arg(range->location).arg(range->length)
-                                  : QStringLiteral("%1 %2,%3").arg(attribute).arg(point->x).arg(point->y);
+        const QString key = range
+            ? QStringLiteral("%1 %2,%3").arg(attribute).arg(range->location).arg(range->length)
+            : QStringLiteral("%1 %2,%3").arg(attribute).arg(point->x).arg(point->y);
         if (asked->contains(key)) {
             return false;
         }
