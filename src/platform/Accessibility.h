@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace plim {
@@ -94,6 +95,18 @@ public:
         (void)timeoutSeconds;
         steps();
         return true;
+    }
+
+    // A count of the changes of shape the element's application has told of since this facility
+    // began to listen: elements added to or taken from anywhere in its tree, elements shown or
+    // hidden, windows come or gone. Equal stamps read at two moments mean the tree kept its shape
+    // in between, as far as the application tells (an announcement may still be on its way when a
+    // stamp is read). None when the backend does not listen, or not to this element's
+    // application: nothing can then be told of it. Asks nothing of the application.
+    virtual std::optional<std::uint64_t> structureStamp(const AXUIElement& element)
+    {
+        (void)element;
+        return std::nullopt;
     }
 };
 

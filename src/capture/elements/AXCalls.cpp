@@ -22,9 +22,10 @@ std::optional<std::int64_t> integerValue(const std::optional<AXValue>& value)
 
 } // namespace
 
-AXCalls::AXCalls(Accessibility& accessibility, AXUIElement element)
+AXCalls::AXCalls(Accessibility& accessibility, AXUIElement element, bool askLateAgain)
     : m_accessibility(&accessibility)
     , m_element(std::move(element))
+    , m_askLateAgain(askLateAgain)
 {
 }
 
@@ -37,22 +38,43 @@ std::optional<AXRange> AXCalls::rangeValue(const std::optional<AXValue>& value)
     return range;
 }
 
+std::optional<AXValue> AXCalls::answer(const std::function<AXResult<AXValue>()>& call) const
+{
+    AXResult<AXValue> result = call();
+    if (result.error() != AXError::cannotComplete) {
+        return result.toOptional();
+    }
+    if (m_askLateAgain && !m_unanswered) {
+        result = call();
+    }
+    m_unanswered = m_unanswered || result.error() == AXError::cannotComplete;
+    return result.toOptional();
+}
+
+std::optional<AXValue> AXCalls::attribute(const QString& attribute) const
+{
+    return answer([&] { return m_accessibility->copyAttributeValue(m_element, attribute); });
+}
+
 std::optional<AXValue> AXCalls::parameterized(const QString& attribute, const AXValue& parameter) const
 {
-    return m_accessibility->copyParameterizedAttributeValue(m_element, attribute, parameter).toOptional();
+    return answer(
+        [&] { return m_accessibility->copyParameterizedAttributeValue(m_element, attribute, parameter); });
 }
 
 std::optional<std::int64_t> AXCalls::numberOfCharacters() const
 {
-    return integerValue(
-        m_accessibility->copyAttributeValue(m_element, QStringLiteral("AXNumberOfCharacters")).toOptional());
+    return integerValue(attribute(QStringLiteral("AXNumberOfCharacters")));
 }
 
 std::optional<AXRange> AXCalls::visibleCharacterRange() const
 {
-    return rangeValue(
-        m_accessibility->copyAttributeValue(m_element, QStringLiteral("AXVisibleCharacterRange"))
-            .toOptional());
+    return rangeValue(attribute(QStringLiteral("AXVisibleCharacterRange")));
+}
+
+std::optional<AXRange> AXCalls::selectedTextRange() const
+{
+    return rangeValue(attribute(QStringLiteral("AXSelectedTextRange")));
 }
 
 std::optional<AXRange> AXCalls::rangeForPosition(Point point) const

@@ -266,4 +266,9 @@ bool MemoizedAccessibility::runTogether(double timeoutSeconds, const std::functi
     return m_accessibility.runTogether(timeoutSeconds, steps);
 }
 
+std::optional<std::uint64_t> MemoizedAccessibility::structureStamp(const AXUIElement& element)
+{
+    return m_accessibility.structureStamp(element);
+}
+
 } // namespace plim

@@ -59,6 +59,7 @@ public:
     AXError setAttributeValue(
         const AXUIElement& element, const QString& attribute, const AXValue& value) override;
     bool runTogether(double timeoutSeconds, const std::function<void()>& steps) override;
+    std::optional<std::uint64_t> structureStamp(const AXUIElement& element) override;
 
 private:
     struct Known {

@@ -4,8 +4,9 @@
 #include "capture/elements/AccessibilityRoles.h"
 #include "capture/elements/AccessibilityStructure.h"
 #include "capture/elements/AccessibilityTreeCapture.h"
-#include "capture/parser/ContainerParser.h"
 #include "capture/media/MediaContext.h"
+#include "capture/media/PlayerlessWindows.h"
+#include "capture/parser/ContainerParser.h"
 #include "model/TextHelpers.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
@@ -160,14 +161,31 @@ std::optional<MediaObservation> elementMedia(Accessibility& accessibility, const
     return MediaContext::observe(withRoot(base, std::move(*around)));
 }
 
-std::optional<MediaObservation> windowMedia(
-    Accessibility& accessibility, const Clock& clock, const AXUIElement& window, const AXCapture& base)
+std::optional<MediaObservation> windowMedia(Accessibility& accessibility, const Clock& clock,
+    const AXUIElement& window, const AXCapture& base, PlayerlessWindows* known)
 {
-    std::optional<AXTreeNode> tree = capture(accessibility, clock, window, windowBudget, windowSeconds);
+    // Read before the tree, so that a change made while it is read ends what is recorded of it.
+    const std::optional<std::uint64_t> stamp = known ? accessibility.structureStamp(window) : std::nullopt;
+    if (known && known->isPlayerless(window, stamp)) {
+        return std::nullopt;
+    }
+    const Date deadline = clock.now().addingSeconds(windowSeconds);
+    NodeBudget budget(windowBudget);
+    std::optional<AXTreeNode> tree
+        = captureTree(accessibility, clock, window, std::nullopt, 0, budget, deadline, nullptr);
     if (!tree) {
         return std::nullopt;
     }
-    return MediaContext::observe(withRoot(base, std::move(*tree)));
+    std::optional<MediaObservation> media = MediaContext::observe(withRoot(base, std::move(*tree)));
+    if (known) {
+        if (media) {
+            known->forget(window);
+        } else if (stamp && clock.now() < deadline) {
+            // Cut short by the budget alone, the read is the same each time the tree is.
+            known->notePlayerless(window, *stamp);
+        }
+    }
+    return media;
 }
 
 bool treeShowsMedia(const std::optional<AXTreeNode>& tree, const AXCapture& base)

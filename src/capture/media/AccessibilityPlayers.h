@@ -17,6 +17,7 @@
 namespace plim {
 class Accessibility;
 class Clock;
+class PlayerlessWindows;
 } // namespace plim
 
 // The searches the observation at a point makes around the element it read: a media player
@@ -42,8 +43,11 @@ bool wantsDeeperRead(const AXObservation& observation, const MediaAddressTest& i
 std::optional<MediaObservation> elementMedia(Accessibility& accessibility, const Clock& clock,
     const AXUIElement& element, const std::optional<AXTreeNode>& tree, const std::optional<Rect>& frame,
     const AXCapture& base);
-std::optional<MediaObservation> windowMedia(
-    Accessibility& accessibility, const Clock& clock, const AXUIElement& window, const AXCapture& base);
+// The player the window shows, read under the window search's bounds (600 elements, 0.2 s). With
+// `known`, a window found without a player at its tree's present stamp is not read again, and a
+// read that ends within its deadline records what it found.
+std::optional<MediaObservation> windowMedia(Accessibility& accessibility, const Clock& clock,
+    const AXUIElement& window, const AXCapture& base, PlayerlessWindows* known = nullptr);
 bool treeShowsMedia(const std::optional<AXTreeNode>& tree, const AXCapture& base);
 // Sets the observation's media and, for a player larger than the pointed element, widens the
 // visible frame to the player cut by the window.

@@ -63,6 +63,7 @@ void SliderMemory::remember(RememberedSlider record)
     if (m_playerScan && m_playerScan->first == record.window) {
         m_playerScan.reset();
     }
+    m_playerless.forget(record.window);
     m_records.insert(m_records.begin(), std::move(record));
     if (m_records.size() > capacity) {
         m_records.pop_back();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/media/PlayerScan.h"
+#include "capture/media/PlayerlessWindows.h"
 #include "capture/media/RememberedSlider.h"
 #include "platform/AXUIElement.h"
 
@@ -17,10 +18,11 @@ class Scheduler;
 // read finds a player's slider directly, even while the player hides its controls, and follows
 // the window when it moves. Also the window the media follow-up handled last, which throttles it,
 // and its last scan of a window for a player, which spares a plim made just after the aim the same
-// scan.
+// scan, and the windows found without a player while their trees keep their shape.
 // Lives for the whole run, never saved.
 //
-// Main thread only (asserted in debug builds).
+// Main thread only (asserted in debug builds), but for the playerless windows, which any thread
+// may use.
 class SliderMemory {
 public:
     static constexpr std::size_t capacity = 4;
@@ -60,8 +62,13 @@ public:
     // follow-up scans a window no more often) and no slider was remembered for the window since.
     std::shared_ptr<const PlayerScan> recentPlayerScan(const AXUIElement& window, double now) const;
 
+    // The windows searched for a player and found without one (any thread). A slider remembered for
+    // a window takes it out.
+    PlayerlessWindows& playerlessWindows() { return m_playerless; }
+
 private:
     Scheduler& m_scheduler;
+    PlayerlessWindows m_playerless;
     std::vector<RememberedSlider> m_records;
     std::optional<std::pair<AXUIElement, double>> m_lastMediaWindow;
     std::optional<std::pair<AXUIElement, std::shared_ptr<PlayerScan>>> m_playerScan;

@@ -94,10 +94,35 @@ bool isChildlessBlockWithoutText(Accessibility& accessibility, const AXUIElement
     return !ContainerParser::parse(capture).has_value();
 }
 
+// The paragraph at the caret, or at the selection's start, of a text that did not tell what lies
+// under the pointer, when it lies under the pointer's row (within half a line): another paragraph
+// would be taken for the one pointed at.
+std::optional<TextRangeTarget::Aim> caretAim(
+    ResilientText& text, const AXCalls& calls, const Rect& frame, Point point)
+{
+    const std::optional<std::int64_t> count = text.characterCount();
+    const std::optional<AXRange> caret = count && *count > 0 ? calls.selectedTextRange() : std::nullopt;
+    if (!caret) {
+        return std::nullopt;
+    }
+    const std::int64_t index = std::clamp<std::int64_t>(caret->location, 0, *count - 1);
+    const std::optional<TextRangeTarget::Line> line = lineAt(text, index, *count);
+    if (!line) {
+        return std::nullopt;
+    }
+    std::optional<TextRangeTarget::Aim> aim
+        = aimAround(text, *line, visibleWindow(text, *count), *count, frame);
+    const double slack = line->rect.height() / 2;
+    if (!aim || point.y < aim->rect.minY() - slack || point.y > aim->rect.maxY() + slack) {
+        return std::nullopt;
+    }
+    return aim;
+}
+
 } // namespace
 
-std::optional<TextRangeTarget::Aim> textAim(
-    Accessibility& accessibility, const Clock& clock, const AXUIElement& element, Point point)
+std::optional<TextRangeTarget::Aim> textAim(Accessibility& accessibility, const Clock& clock,
+    const AXUIElement& element, Point point, bool* unanswered)
 {
     const std::optional<QString> role = stringAttribute(accessibility, element, QStringLiteral("AXRole"));
     if (!role || !TextRangeTarget::textRoles().contains(*role)) {
@@ -110,10 +135,18 @@ std::optional<TextRangeTarget::Aim> textAim(
     if (!frame) {
         return std::nullopt;
     }
-    const AXCalls calls(accessibility, element);
+    // A caller that wants to know of unanswered reads has a late answer asked for again.
+    const AXCalls calls(accessibility, element, unanswered != nullptr);
     ResilientText text(calls);
     if (std::optional<TextRangeTarget::Aim> aim = readTextRange(text, point, *frame)) {
         return aim;
+    }
+    if (calls.unanswered()) {
+        // No answer is not "nothing there": the caret stands in for the point.
+        if (unanswered != nullptr) {
+            *unanswered = true;
+        }
+        return caretAim(text, calls, *frame, point);
     }
     return childBlockAim(accessibility, clock, element, point, *frame);
 }
@@ -142,20 +175,26 @@ std::optional<TextRangeTarget::Aim> readTextRange(ResilientText& text, Point poi
         return std::nullopt;
     }
 
-    const bool blankLine = isBlank(line->text);
-    std::vector<TextRangeTarget::Line> lines { *line };
+    return aimAround(text, *line, window, *count, frame);
+}
+
+std::optional<TextRangeTarget::Aim> aimAround(ResilientText& text, const TextRangeTarget::Line& line,
+    const AXRange& window, std::int64_t characterCount, const Rect& frame)
+{
+    const bool blankLine = isBlank(line.text);
+    std::vector<TextRangeTarget::Line> lines { line };
     if (!blankLine) {
-        lines = paragraphLines(text, *line, window.location, window.length, *count);
+        lines = paragraphLines(text, line, window.location, window.length, characterCount);
         if (lines.size() >= 2 && paragraphEnds(lines).size() >= std::size_t(hardBreaksForMonospaceTest)
-            && isMonospaced(text, *line, *count)) {
-            lines = { *line };
+            && isMonospaced(text, line, characterCount)) {
+            lines = { line };
         }
     }
 
     const AXRange range { lines.front().range.location, lines.back().end() - lines.front().range.location };
     Rect rect = Rect::null();
     if (lines.size() == 1 && blankLine) {
-        rect = Rect(frame.minX(), line->rect.minY(), frame.width(), line->rect.height());
+        rect = Rect(frame.minX(), line.rect.minY(), frame.width(), line.rect.height());
     } else {
         for (const TextRangeTarget::Line& each : lines) {
             rect = rect.unionWith(each.rect);

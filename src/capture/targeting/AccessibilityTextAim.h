@@ -31,12 +31,21 @@ inline constexpr int largestParagraph = 20;
 inline constexpr int hardBreaksForMonospaceTest = 6;
 
 // The only entry point: no aim for an element that is not a text element, for a password field,
-// or without a clipped frame; else the text-range aim, else the child block.
-std::optional<TextRangeTarget::Aim> textAim(
-    Accessibility& accessibility, const Clock& clock, const AXUIElement& element, Point point);
+// or without a clipped frame; else the text-range aim, else the child block. With `unanswered`
+// given, a text read that comes back late is asked once more (AXCalls), and when the element left
+// one unanswered even then what lies under the point is not known: the aim is then the paragraph
+// at the caret (the selection's start) when it lies under the point's row, else none, and
+// `unanswered` is set.
+std::optional<TextRangeTarget::Aim> textAim(Accessibility& accessibility, const Clock& clock,
+    const AXUIElement& element, Point point, bool* unanswered = nullptr);
 
 // The aim by character ranges in an element whose clipped frame is `frame`.
 std::optional<TextRangeTarget::Aim> readTextRange(ResilientText& text, Point point, const Rect& frame);
+
+// The paragraph (or the single line) around the line, as the text-range aim takes it, within the
+// visible window of a text of `characterCount` characters; none when its rectangle misses `frame`.
+std::optional<TextRangeTarget::Aim> aimAround(ResilientText& text, const TextRangeTarget::Line& line,
+    const AXRange& window, std::int64_t characterCount, const Rect& frame);
 
 // The fallback: the parsed text of the first child whose frame holds the point.
 std::optional<TextRangeTarget::Aim> childBlockAim(Accessibility& accessibility, const Clock& clock,

@@ -5,11 +5,12 @@
 #include "capture/elements/AccessibilityHitTest.h"
 #include "capture/elements/AccessibilityStructure.h"
 #include "capture/elements/AccessibilityTreeCapture.h"
-#include "capture/targeting/AimCache.h"
+#include "capture/elements/PointerNudge.h"
 #include "capture/media/MediaContext.h"
 #include "capture/media/MediaSliders.h"
-#include "capture/elements/PointerNudge.h"
+#include "capture/media/PlayerlessWindows.h"
 #include "capture/media/SliderMemory.h"
+#include "capture/targeting/AimCache.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/EventSystem.h"
@@ -132,11 +133,18 @@ void MediaFollowUp::scanWindowForPlayer(
     int attempts, const AXUIElement& window, std::function<void()> callback, PlayerScan* scan)
 {
     PlayerScan::Outcome outcome = PlayerScan::Outcome::unknown;
+    PlayerlessWindows& playerless = m_facilities.memory.playerlessWindows();
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {
             m_facilities.sleeper.sleep(attemptInterval);
         }
         outcome = PlayerScan::Outcome::unknown;
+        // Read before the tree, so that a change made while it is read ends what is recorded.
+        const std::optional<std::uint64_t> stamp = m_facilities.accessibility.structureStamp(window);
+        if (attempts == 1 && playerless.isPlayerless(window, stamp)) {
+            outcome = PlayerScan::Outcome::playerless;
+            continue;
+        }
         const Date deadline = m_facilities.clock.now().addingSeconds(windowScanSeconds);
         AccessibilityTarget::NodeBudget budget(windowScanBudget);
         std::optional<AXTreeNode> tree = AccessibilityTarget::captureTree(
@@ -160,6 +168,9 @@ void MediaFollowUp::scanWindowForPlayer(
         // under the same bounds, would make.
         if (!media) {
             outcome = PlayerScan::Outcome::playerless;
+            if (stamp && m_facilities.clock.now() < deadline) {
+                playerless.notePlayerless(window, *stamp);
+            }
         }
     }
     if (scan != nullptr) {

@@ -259,13 +259,17 @@ AXObservation PointObserver::readObservation(
     found.described = *described;
     const AXUIElement& d = found.described;
 
+    // Set when the text view did not answer where the point lies: its whole text is then not
+    // what the user pointed at, and is left unread.
+    bool positionUnknown = false;
     if (observation.selectedText) {
         observation.visibleFrame = AccessibilityTarget::clippedFrame(ax, d);
     } else {
-        found.line = AccessibilityTarget::textAim(ax, clock, d, axPoint);
+        found.line = AccessibilityTarget::textAim(ax, clock, d, axPoint, &positionUnknown);
         observation.visibleFrame
             = found.line ? std::optional(found.line->rect) : AccessibilityTarget::clippedFrame(ax, d);
     }
+    const bool readWhole = !found.line && !positionUnknown;
 
     if (const std::optional<AXUIElement> web
         = AccessibilityTarget::ancestor(ax, d, QStringLiteral("AXWebArea"), webAreaSearch)) {
@@ -278,7 +282,7 @@ AXObservation PointObserver::readObservation(
     found.base.pageURL = observation.pageURL;
 
     AXNodeSnapshot& snapshot = found.snapshot;
-    snapshot = readNodeSnapshot(ax, d, !found.line);
+    snapshot = readNodeSnapshot(ax, d, readWhole);
     if (found.line) {
         snapshot.value = found.line->text;
         snapshot.frame = found.line->rect;
@@ -291,7 +295,7 @@ AXObservation PointObserver::readObservation(
     snapshot.childCount
         = children.ok() ? int(std::min<std::int64_t>(children.value(), std::numeric_limits<int>::max())) : 0;
 
-    if (!found.line && !snapshot.isBareImage() && !snapshot.isSecureField()
+    if (readWhole && !snapshot.isBareImage() && !snapshot.isSecureField()
         && (isContainerRole(snapshot.role) || snapshot.childCount > 0 || !nodeText(snapshot))) {
         AccessibilityTarget::NodeBudget budget(descendantBudget);
         found.tree = AccessibilityTarget::captureTree(
@@ -303,8 +307,9 @@ AXObservation PointObserver::readObservation(
         }
     }
     observation.pointed = snapshot;
-    observation.wholeText = !found.line && !observation.selectedText && snapshot.role == QLatin1String("AXTextArea")
-        && snapshot.value && snapshot.value->trimmed().contains(u'\n');
+    observation.wholeText = readWhole && !observation.selectedText
+        && snapshot.role == QLatin1String("AXTextArea") && snapshot.value
+        && snapshot.value->trimmed().contains(u'\n');
     found.windowFrame = found.window ? AccessibilityTarget::elementFrame(ax, *found.window) : std::nullopt;
 
     attachPlayer(ax, found, depth);
@@ -344,7 +349,8 @@ void PointObserver::attachPlayer(Accessibility& ax, Found& found, Depth depth)
         // after a nudge that may have shown a player.
         const bool knownPlayerless = holder && depth == Depth::first && scannedWithoutPlayer(*holder);
         const std::optional<MediaObservation> media = holder && !knownPlayerless
-            ? AccessibilityTarget::windowMedia(ax, clock, *holder, found.base)
+            ? AccessibilityTarget::windowMedia(
+                ax, clock, *holder, found.base, &m_facilities.memory.playerlessWindows())
             : std::nullopt;
         if (media) {
             const std::optional<Rect> holderFrame = AccessibilityTarget::elementFrame(ax, *holder);

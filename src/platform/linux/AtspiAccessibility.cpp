@@ -61,7 +61,7 @@ AtspiAccessibility::AtspiAccessibility(std::unique_ptr<AtspiWindowStack> windows
     });
     m_worker.run<bool>(std::chrono::steady_clock::now() + housekeepingTime, [this] {
         m_focus = std::make_unique<AtspiFocusTracker>();
-        m_windowWatch = std::make_unique<AtspiWindowWatch>(m_hitTest->windowMemory());
+        m_windowWatch = std::make_unique<AtspiWindowWatch>(m_hitTest->windowMemory(), m_treeChanges);
         m_windows->followChanges();
         if (m_bus->isConnected()) {
             m_focus->start(*m_bus);
@@ -83,7 +83,8 @@ AtspiAccessibility::AtspiAccessibility(std::unique_ptr<AtspiWindowStack> windows
             const AXResult<std::optional<AtspiWire::ObjectPath>> found
                 = AtspiFocusSearch::focusedIn(application);
             return found.ok() ? found.value() : std::nullopt;
-        });
+        },
+        &m_treeChanges);
 }
 
 AtspiAccessibility::~AtspiAccessibility()
@@ -352,6 +353,15 @@ bool AtspiAccessibility::runTogether(double timeoutSeconds, const std::function<
         return true;
     }
     return m_worker.runWhole(deadlineIn(timeoutSeconds), steps);
+}
+
+std::optional<std::uint64_t> AtspiAccessibility::structureStamp(const AXUIElement& element)
+{
+    const AtspiElementRef* ref = element.refAs<AtspiElementRef>();
+    if (ref == nullptr || ref->kind() != AtspiElementRef::Kind::object) {
+        return std::nullopt;
+    }
+    return m_treeChanges.stamp(ref->busName());
 }
 
 AXError AtspiAccessibility::write(AtspiObject& object, const QString& attribute, const AXValue& value)

@@ -6,6 +6,7 @@
 #include "platform/linux/AtspiCallLog.h"
 #include "platform/linux/AtspiTextLines.h"
 #include "platform/linux/AtspiToolkitSwitch.h"
+#include "platform/linux/AtspiTreeChanges.h"
 #include "platform/linux/AtspiWindowStack.h"
 #include "platform/linux/AtspiWorker.h"
 
@@ -71,6 +72,8 @@ public:
         const AXUIElement& element, const QString& attribute, const AXValue& value) override;
     // The steps run on the worker thread, where every call within is made at once.
     bool runTogether(double timeoutSeconds, const std::function<void()>& steps) override;
+    // Counted from what the applications announce on the bus (AtspiTreeChanges).
+    std::optional<std::uint64_t> structureStamp(const AXUIElement& element) override;
 
     // Sets the session's toolkit switch back to what it was before this object turned it on.
     void restoreToolkitSwitch();
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<AtspiHitTest> m_hitTest;
     // These two live on the worker thread; made and dropped there.
     std::unique_ptr<AtspiFocusTracker> m_focus;
+    AtspiTreeChanges m_treeChanges;
     std::unique_ptr<AtspiWindowWatch> m_windowWatch;
     // Worker thread only.
     AtspiTextLines m_lines;

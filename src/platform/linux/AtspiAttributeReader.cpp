@@ -1,5 +1,7 @@
 #include "platform/linux/AtspiAttributeReader.h"
 
+#include "platform/linux/AtspiTreeChanges.h"
+
 #include "platform/linux/AtspiElementRef.h"
 #include "platform/linux/AtspiRoles.h"
 
@@ -8,6 +10,7 @@
 #include <QHash>
 #include <QUrl>
 
+#include <algorithm>
 #include <deque>
 
 namespace plim {
@@ -18,6 +21,8 @@ namespace {
 // sits a few levels below its window.
 constexpr int documentSearchBudget = 300;
 constexpr int documentSearchDepth = 10;
+// Windows remembered to show no page.
+constexpr std::size_t windowsWithoutDocument = 16;
 // Guards the walk up to the window against parents that loop.
 constexpr int deepestAncestor = 256;
 
@@ -44,8 +49,9 @@ AXResult<AXValue> nonEmptyString(const AXResult<QString>& text)
 
 } // namespace
 
-AtspiAttributeReader::AtspiAttributeReader(FocusSource focus)
+AtspiAttributeReader::AtspiAttributeReader(FocusSource focus, const AtspiTreeChanges* changes)
     : m_focus(std::move(focus))
+    , m_changes(changes)
 {
 }
 
@@ -391,7 +397,18 @@ AXResult<AXValue> AtspiAttributeReader::document(AtspiObject& object) const
         return AXError::noValue;
     }
     // A window names the page it shows through a document below it; of several, the page is the
-    // one with an address.
+    // one with an address. The stamp is read before the search, so a change made meanwhile ends
+    // what is remembered of it.
+    const AtspiWire::ObjectPath window { object.busName(), object.path() };
+    const std::optional<std::uint64_t> stamp
+        = m_changes != nullptr ? m_changes->stamp(object.busName()) : std::nullopt;
+    if (stamp) {
+        std::lock_guard lock(m_mutex);
+        if (std::find(m_withoutDocument.begin(), m_withoutDocument.end(), std::pair(window, *stamp))
+            != m_withoutDocument.end()) {
+            return AXError::noValue;
+        }
+    }
     std::deque<std::pair<AtspiWire::ObjectPath, int>> pending;
     const AXResult<std::vector<AtspiWire::ObjectPath>> top = object.children();
     if (!top.ok()) {
@@ -425,6 +442,14 @@ AXResult<AXValue> AtspiAttributeReader::document(AtspiObject& object) const
             }
         }
     }
+    if (stamp) {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_withoutDocument, [&](const auto& kept) { return kept.first == window; });
+        m_withoutDocument.insert(m_withoutDocument.begin(), std::pair(window, *stamp));
+        if (m_withoutDocument.size() > windowsWithoutDocument) {
+            m_withoutDocument.pop_back();
+        }
+    }
     return AXError::noValue;
 }
 
@@ -455,6 +480,9 @@ AXResult<AXValue> AtspiAttributeReader::readText(AtspiObject& object, const QStr
         if (!range) {
             const AtspiBus::Reply caret
                 = object.property(AtspiObject::textInterface, QStringLiteral("CaretOffset"));
+            if (caret.error == AXError::cannotComplete) {
+                return caret.error; // a late answer says nothing of where the caret is
+            }
             const std::int64_t at = caret.ok() ? caret.first().toInt() : 0;
             range = text.value().toUtf16(at, at).value_or(AXRange {});
         }

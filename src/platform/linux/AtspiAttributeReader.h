@@ -9,23 +9,32 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace plim {
+
+class AtspiTreeChanges;
 
 // The attribute vocabulary on the accessibility bus: how each "AX…" attribute the program reads is
 // answered from an object's role, states, name, text, component, value, document and hyperlink.
 // Elements in answers are handles derived from the element the request was made on.
 //
-// Runs on the backend's worker thread, one request at a time.
+// Runs on the backend's worker thread, one request at a time (what it remembers is guarded all
+// the same).
 class AtspiAttributeReader {
 public:
     // The object that has the keyboard focus now in the application `application`; none when
     // nothing in it has.
     using FocusSource = std::function<std::optional<AtspiWire::ObjectPath>(AtspiObject& application)>;
 
-    explicit AtspiAttributeReader(FocusSource focus);
+    // With `changes`, a window searched for the page it shows and found to show none is not searched
+    // again while its application announces no change of shape; they must outlive the reader.
+    explicit AtspiAttributeReader(FocusSource focus, const AtspiTreeChanges* changes = nullptr);
 
     AXResult<AXValue> read(AtspiObject& object, const QString& attribute, const AXUIElement& from) const;
 
@@ -49,6 +58,11 @@ private:
     AXResult<AXValue> document(AtspiObject& object) const;
 
     FocusSource m_focus;
+    const AtspiTreeChanges* m_changes;
+    // The windows last found to show no page, each with its application's stamp then, most recent
+    // first.
+    mutable std::mutex m_mutex;
+    mutable std::vector<std::pair<AtspiWire::ObjectPath, std::uint64_t>> m_withoutDocument;
 };
 
 } // namespace plim

@@ -280,6 +280,7 @@ void SimAccessibility::load(const QString& description)
 {
     const std::vector<SimAppDraft> apps = SimDesktopDescription::parseApplications(description);
     std::lock_guard lock(m_mutex);
+    ++m_changes;
     for (RunningApplication& app : m_tree.addApplications(apps, m_clock.now())) {
         m_workspace.launch(std::move(app));
     }
@@ -289,24 +290,28 @@ void SimAccessibility::graft(const QString& parent, const QString& description)
 {
     const std::vector<SimElementDraft> elements = SimDesktopDescription::parseElements(description);
     std::lock_guard lock(m_mutex);
+    ++m_changes;
     m_tree.graft(m_tree.idOf(parent), elements);
 }
 
 void SimAccessibility::remove(const QString& name)
 {
     std::lock_guard lock(m_mutex);
+    ++m_changes;
     m_tree.remove(m_tree.idOf(name));
 }
 
 void SimAccessibility::invalidate(const QString& name)
 {
     std::lock_guard lock(m_mutex);
+    ++m_changes;
     m_tree.invalidate(m_tree.idOf(name));
 }
 
 void SimAccessibility::quitApplication(ProcessId pid)
 {
     std::lock_guard lock(m_mutex);
+    ++m_changes;
     m_tree.quit(pid);
     m_workspace.quit(pid);
 }
@@ -349,6 +354,19 @@ bool SimAccessibility::runTogether(double timeoutSeconds, const std::function<vo
     return true;
 }
 
+std::optional<std::uint64_t> SimAccessibility::structureStamp(const AXUIElement& element)
+{
+    (void)element;
+    std::lock_guard lock(m_mutex);
+    return m_announcesChanges ? std::optional(m_changes) : std::nullopt;
+}
+
+void SimAccessibility::setAnnouncesChanges(bool announces)
+{
+    std::lock_guard lock(m_mutex);
+    m_announcesChanges = announces;
+}
+
 void SimAccessibility::setRunsTogetherBegun(std::optional<int> count)
 {
     std::lock_guard lock(m_mutex);
@@ -376,12 +394,14 @@ QString SimAccessibility::nameOf(const AXUIElement& element) const
 void SimAccessibility::setAttribute(const QString& name, const QString& attribute, AXValue value)
 {
     std::lock_guard lock(m_mutex);
+    ++m_changes;
     nodeNamed(name).attributes.insert_or_assign(attribute, std::move(value));
 }
 
 void SimAccessibility::removeAttribute(const QString& name, const QString& attribute)
 {
     std::lock_guard lock(m_mutex);
+    ++m_changes;
     nodeNamed(name).attributes.erase(attribute);
 }
 

@@ -58,6 +58,10 @@ public:
     // Runs the steps here, unless the backend plays busy (setRunsTogetherBegun): then the clock
     // moves on by the time-out and nothing runs.
     bool runTogether(double timeoutSeconds, const std::function<void()>& steps) override;
+    // None unless the desktop announces its changes (setAnnouncesChanges); then a count of every
+    // change a test makes to the trees (load, graft, remove, invalidate, quit, an attribute set or
+    // removed), whatever the element.
+    std::optional<std::uint64_t> structureStamp(const AXUIElement& element) override;
 
     // Scripting. Names are the #names of the description; an unknown name throws
     // SimDescriptionError.
@@ -78,6 +82,9 @@ public:
     // Lets only the next `count` runs of calls together begin; the later ones find the backend
     // still busy (none: every run begins).
     void setRunsTogetherBegun(std::optional<int> count);
+    // Whether the trees' changes are announced (structureStamp); off at first, since providers and
+    // hooks change answers unannounced.
+    void setAnnouncesChanges(bool announces);
 
     // A fresh handle on the element, with no time-out of its own.
     AXUIElement element(const QString& name) const;
@@ -122,6 +129,8 @@ private:
     bool m_trusted = true;
     std::optional<AXError> m_hitTestError;
     std::optional<int> m_runsTogetherLeft;
+    bool m_announcesChanges = false;
+    std::uint64_t m_changes = 0;
 };
 
 } // namespace plim::sim

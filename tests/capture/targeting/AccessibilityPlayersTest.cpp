@@ -1,7 +1,8 @@
 #include "capture/support/ObservationFixture.h"
 
-#include "capture/media/AccessibilityPlayers.h"
 #include "capture/elements/AccessibilityTreeCapture.h"
+#include "capture/media/AccessibilityPlayers.h"
+#include "capture/media/PlayerlessWindows.h"
 
 namespace plim::AccessibilityTarget {
 namespace {
@@ -121,6 +122,57 @@ app pid=100 name="Player" #app
 )"));
     }
 };
+
+// The search of a whole window for a player, remembering the windows found without one.
+class WindowSearches : public ObservationFixture {
+protected:
+    WindowSearches()
+    {
+        sim().load(QStringLiteral(R"(
+app pid=300 name="Editor" #editor
+  AXWindow title="Notes" frame=0,0,800,600 #notesWin
+    AXGroup frame=0,0,800,600 #page
+      AXStaticText value="A line" frame=10,10,100,20
+)"));
+    }
+    std::optional<MediaObservation> search()
+    {
+        return windowMedia(
+            ax(), m_platform.clock(), element(QStringLiteral("notesWin")), AXCapture {}, &m_known);
+    }
+    std::size_t pageReads()
+    {
+        return sim().callLog().readCount(QStringLiteral("page"), QStringLiteral("AXRole"));
+    }
+
+    PlayerlessWindows m_known;
+};
+
+TEST_F(WindowSearches, AWindowWithoutAPlayerIsReadAgainOnlyOnceItsTreeChanged)
+{
+    // Where the application does not announce its changes, every search reads the window.
+    EXPECT_EQ(search(), std::nullopt);
+    const std::size_t once = pageReads();
+    ASSERT_GT(once, 0u);
+    EXPECT_EQ(search(), std::nullopt);
+    EXPECT_EQ(pageReads(), 2 * once);
+
+    sim().setAnnouncesChanges(true);
+    EXPECT_EQ(search(), std::nullopt);
+    const std::size_t announced = pageReads();
+    EXPECT_EQ(search(), std::nullopt);
+    EXPECT_EQ(pageReads(), announced) << "the same tree is not read again";
+
+    sim().graft(QStringLiteral("page"), QStringLiteral(R"(AXGroup frame=100,100,400,300
+  AXButton title="Play" frame=110,370,30,20
+  AXButton title="Mute" frame=150,370,30,20
+  AXSlider AXValue=7 AXMaxValue=90 frame=200,375,280,10)"));
+    const std::optional<MediaObservation> media = search();
+    ASSERT_TRUE(media.has_value()) << "a player added since is found";
+    EXPECT_EQ(media->positionSeconds, 7);
+    EXPECT_TRUE(search().has_value());
+    EXPECT_GT(pageReads(), announced + 1) << "a window with a player is read every time";
+}
 
 TEST_F(PlayerSearches, MediaFileNamesAreBareNamesWithAMediaExtension)
 {

@@ -268,6 +268,101 @@ TEST_F(TextAim, WhenTheWholeRangeCannotBeReadTheLinesAreJoined)
     EXPECT_EQ(found->text, QStringLiteral("abcdefghij"));
 }
 
+// A busy application answers some position reads after their time-out. Such a read says nothing
+// of the text: it is asked again, and when it stays unanswered the caret stands in for the point.
+class LateTextAim : public TextAim {
+protected:
+    static constexpr const char* text = "alpha beta\ngamma\n\ndelta\nepsilon\nzeta";
+
+    void SetUp() override
+    {
+        TextAim::SetUp();
+        load(QStringLiteral("AXTextArea frame=10,30,400,400"), QString::fromLatin1(text));
+    }
+    // Answers the position reads as the element would, but `late` says which of them come too late.
+    void answerLate(std::function<bool(const QString& attribute, const AXValue& parameter)> late)
+    {
+        const sim::SimTextLayout layout(QString::fromLatin1(text), Point { 10, 30 }, sim::SimTextStyle {});
+        sim().setParameterizedHandler(QStringLiteral("area"), QStringLiteral("AXRangeForPosition"),
+            [layout, late](const AXValue& parameter) {
+                if (late(QStringLiteral("AXRangeForPosition"), parameter)) {
+                    return AXResult<AXValue>(AXError::cannotComplete);
+                }
+                return AXResult<AXValue>(AXValue::fromRange(*layout.rangeForPosition(*parameter.asPoint())));
+            });
+        sim().setParameterizedHandler(QStringLiteral("area"), QStringLiteral("AXBoundsForRange"),
+            [layout, late](const AXValue& parameter) {
+                if (late(QStringLiteral("AXBoundsForRange"), parameter)) {
+                    return AXResult<AXValue>(AXError::cannotComplete);
+                }
+                const std::optional<Rect> bounds = layout.boundsForRange(*parameter.asRange());
+                return bounds ? AXResult<AXValue>(AXValue::fromRect(*bounds))
+                              : AXResult<AXValue>(AXError::illegalArgument);
+            });
+    }
+    std::optional<Aim> aim(Point point, bool& unanswered)
+    {
+        return textAim(ax(), m_platform.clock(), element(QStringLiteral("area")), point, &unanswered);
+    }
+};
+
+TEST_F(LateTextAim, AReadAnsweredLateIsAskedAgain)
+{
+    // Every position read is late the first time it is asked.
+    auto asked = std::make_shared<QSet<QString>>();
+    answerLate([asked](const QString& attribute, const AXValue& parameter) {
+        const std::optional<AXRange> range = parameter.asRange();
+        const std::optional<Point> point = parameter.asPoint();
+        const QString key = range
+            ? QStringLiteral("%1 %2,%3").arg(attribute).arg(range->location).arg(range->length)
+            : QStringLiteral("%1 %2,%3").arg(attribute).arg(point->x).arg(point->y);
+        if (asked->contains(key)) {
+            return false;
+        }
+        asked->insert(key);
+        return true;
+    });
+    bool unanswered = false;
+    // "delta" (row 4, y 78..94), its own paragraph.
+    const std::optional<Aim> found = aim(Point { 20, 82 }, unanswered);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->text, QStringLiteral("delta\nepsilon\nzeta"));
+    EXPECT_FALSE(unanswered);
+}
+
+TEST_F(LateTextAim, WhereNoPositionIsAnsweredOnlyTheCaretsParagraphUnderThePointerIsAimed)
+{
+    // The point is never placed: every read of one character's box, but those of the first and
+    // the last character, and the position read stay late however often they are asked.
+    const std::int64_t last = QString::fromLatin1(text).size() - 1;
+    answerLate([last](const QString& attribute, const AXValue& parameter) {
+        if (attribute == QLatin1String("AXRangeForPosition")) {
+            return true;
+        }
+        const AXRange range = *parameter.asRange();
+        return range.length == 1 && range.location != 0 && range.location != last;
+    });
+    // The caret in "alpha beta" (rows 30..62), the pointer on "gamma".
+    sim().setAttribute(
+        QStringLiteral("area"), QStringLiteral("AXSelectedTextRange"), AXValue::fromRange(AXRange { 2, 0 }));
+    bool unanswered = false;
+    const std::optional<Aim> found = aim(Point { 20, 50 }, unanswered);
+    EXPECT_TRUE(unanswered);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->text, QStringLiteral("alpha beta\ngamma"));
+
+    // The pointer on "delta", away from the caret: no aim, rather than another paragraph.
+    unanswered = false;
+    EXPECT_EQ(aim(Point { 20, 82 }, unanswered), std::nullopt);
+    EXPECT_TRUE(unanswered);
+
+    // Without a caret to read there is no aim either.
+    sim().removeAttribute(QStringLiteral("area"), QStringLiteral("AXSelectedTextRange"));
+    unanswered = false;
+    EXPECT_EQ(aim(Point { 20, 50 }, unanswered), std::nullopt);
+    EXPECT_TRUE(unanswered);
+}
+
 TEST_F(TextAim, TheAimIsCutToTheElementFrame)
 {
     load(QStringLiteral("AXTextArea frame=10,30,40,100"), QStringLiteral("a long first line\n\nc\nd\ne"));

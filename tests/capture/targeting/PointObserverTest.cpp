@@ -168,6 +168,21 @@ TEST_F(PointObserverTest, ALineOfATextAreaStandsForTheArea)
     EXPECT_EQ(empty.pointed->label, std::nullopt);
 }
 
+TEST_F(PointObserverTest, ATextAreaThatLeavesEveryPositionUnansweredIsNotTakenWhole)
+{
+    // A busy application: every read of where its text lies comes back after the time-out.
+    for (const char* attribute : { "AXRangeForPosition", "AXBoundsForRange" }) {
+        sim().setParameterizedHandler(QStringLiteral("notes"), QString::fromLatin1(attribute),
+            [](const AXValue&) { return AXResult<AXValue>(AXError::cannotComplete); });
+    }
+    const AXObservation observation = observe(Point { 302, 104 });
+    ASSERT_TRUE(observation.pointed.has_value());
+    EXPECT_EQ(observation.pointed->role, QStringLiteral("AXTextArea"));
+    EXPECT_EQ(observation.pointed->value, std::nullopt) << "not the whole text";
+    EXPECT_EQ(observation.pointed->descendantText, std::nullopt);
+    EXPECT_FALSE(observation.wholeText);
+}
+
 TEST_F(PointObserverTest, WithASelectionNoLineIsAimed)
 {
     select(QStringLiteral("search"), QStringLiteral("picked"));
