@@ -111,7 +111,13 @@ void OverlayWindow::redrawNow(const QRegion& part, const std::optional<FrameKey>
         return;
     }
     if (alone && drawn == within) {
-        keep(within, *key);
+        // Kept the second time round: an outline that moves on before its crawl comes round (the
+        // pointer moving from element to element) costs no more than drawing.
+        if (m_seen.count(*key) != 0) {
+            keep(within, *key);
+        } else {
+            m_seen.insert(*key);
+        }
     }
     present(drawn);
 }
@@ -182,6 +188,7 @@ void OverlayWindow::keep(const QRegion& part, const FrameKey& key)
 
 void OverlayWindow::forgetKept()
 {
+    m_seen.clear();
     if (m_kept.empty() && m_keptPart.isEmpty()) {
         return;
     }

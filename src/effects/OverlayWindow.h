@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -52,9 +53,10 @@ public:
     using FrameKey = std::vector<qint64>;
     // As redraw(part), drawn and shown before it returns where the host shows the window: for a
     // frame of an animation, drawn when its timer fires, this saves waking the event loop again.
-    // With `key`, the window keeps what it drew for the key (the host too, where it can) and shows
-    // it again for the same key and part without drawing, until anything else is asked for: the
-    // crawl of a ring comes round to the same few drawings again and again.
+    // With `key`, the window keeps what it drew for the key the second time it drew it (the host
+    // too, where it can) and shows it again for the same key and part without drawing, until
+    // anything else is asked for: the crawl of a ring comes round to the same few drawings again
+    // and again.
     void redrawNow(const QRegion& part, const std::optional<FrameKey>& key = std::nullopt);
     // How many frames the window keeps at most.
     static constexpr std::size_t maxKeptFrames = 32;
@@ -129,6 +131,8 @@ private:
         std::optional<int> onHost;
     };
     std::map<FrameKey, KeptFrame> m_kept;
+    // The keys drawn once in the kept frames' part and not kept yet.
+    std::set<FrameKey> m_seen;
     // The part every kept frame draws.
     QRegion m_keptPart;
     std::size_t m_keptBytes = 0;

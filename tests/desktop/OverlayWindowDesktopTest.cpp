@@ -361,12 +361,13 @@ TEST_F(OverlayDesktopFixture, AKeptFrameOfACrawlShowsItsDashesAsDrawn)
         }
         return right;
     };
-    for (phase = 0; phase < 8; ++phase) {
-        overlay.redrawNow(band, OverlayWindow::FrameKey { phase });
+    // Drawn twice round (kept the second time), then shown from what the server keeps.
+    for (phase = 0; phase < 16; ++phase) {
+        overlay.redrawNow(band, OverlayWindow::FrameKey { phase % 8 });
         ASSERT_TRUE(showsStep("drawn"));
     }
     ASSERT_EQ(overlay.keptOnHostCount(), 8U);
-    for (phase = 8; phase < 24; ++phase) {
+    for (phase = 16; phase < 32; ++phase) {
         overlay.redrawNow(band, OverlayWindow::FrameKey { phase % 8 });
         ASSERT_TRUE(showsStep("kept"));
     }

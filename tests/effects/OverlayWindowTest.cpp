@@ -372,12 +372,14 @@ TEST(OverlayWindowTest, AFrameDrawnUnderAKeyIsShownAgainForThatKeyWithoutDrawing
         const QRegion part(bar);
         std::map<int, QRegion> shapes;
         std::map<int, QImage> pictures;
-        for (phase = 0; phase < 4; ++phase) {
+        // Drawn twice round, kept the second time.
+        for (phase = 0; phase < 8; ++phase) {
             draws = 0;
-            window.redrawNow(part, OverlayWindow::FrameKey { phase });
+            window.redrawNow(part, OverlayWindow::FrameKey { phase % 4 });
             EXPECT_EQ(draws, 1);
-            shapes[phase] = window.shape();
-            pictures[phase] = host.puts.back().picture.copy(bar);
+            EXPECT_EQ(window.keptFrameCount(), phase < 4 ? 0U : std::size_t(phase - 3));
+            shapes[phase % 4] = window.shape();
+            pictures[phase % 4] = host.puts.back().picture.copy(bar);
         }
         EXPECT_EQ(window.keptFrameCount(), 4U);
         EXPECT_EQ(window.keptOnHostCount(), keeps ? 4U : 0U);
@@ -386,12 +388,12 @@ TEST(OverlayWindowTest, AFrameDrawnUnderAKeyIsShownAgainForThatKeyWithoutDrawing
         // Round again: nothing drawn, each frame as it was.
         const std::size_t puts = host.puts.size();
         draws = 0;
-        for (phase = 4; phase < 8; ++phase) {
+        for (phase = 8; phase < 12; ++phase) {
             window.redrawNow(part, OverlayWindow::FrameKey { phase % 4 });
             EXPECT_EQ(window.shape(), shapes[phase % 4]);
             EXPECT_EQ(window.windowHandle()->mask(), shapes[phase % 4]);
             if (!keeps) {
-                ASSERT_EQ(host.puts.size(), puts + std::size_t(phase - 3));
+                ASSERT_EQ(host.puts.size(), puts + std::size_t(phase - 7));
                 EXPECT_EQ(host.puts.back().changed, part);
                 EXPECT_EQ(host.puts.back().picture.copy(bar), pictures[phase % 4]);
             }
@@ -413,8 +415,10 @@ TEST(OverlayWindowTest, AFrameDrawnUnderAKeyIsShownAgainForThatKeyWithoutDrawing
         };
         for (const auto& change : changes) {
             SCOPED_TRACE(change.name);
-            window.redrawNow(part, OverlayWindow::FrameKey { 0 });
-            window.redrawNow(part, OverlayWindow::FrameKey { 1 });
+            for (int round = 0; round < 2; ++round) {
+                window.redrawNow(part, OverlayWindow::FrameKey { 0 });
+                window.redrawNow(part, OverlayWindow::FrameKey { 1 });
+            }
             ASSERT_GE(window.keptFrameCount(), 1U);
             const int forgets = host.forgets;
             change.ask();
