@@ -213,12 +213,19 @@ std::optional<Layer::AnimatedArea> Layer::areaAnimatedBy(AnimatedProperty) const
     return std::nullopt;
 }
 
-bool Layer::drawsAlike(AnimatedProperty property, double time, double other) const
+std::optional<qint64> Layer::drawnState(AnimatedProperty property, double time) const
 {
     const std::optional<double> step = drawnStep(property);
-    return step
-        && std::round(presentedValue(property, time) / *step)
-        == std::round(presentedValue(property, other) / *step);
+    if (!step) {
+        return std::nullopt;
+    }
+    return qint64(std::llround(presentedValue(property, time) / *step));
+}
+
+bool Layer::drawsAlike(AnimatedProperty property, double time, double other) const
+{
+    const std::optional<qint64> state = drawnState(property, time);
+    return state && state == drawnState(property, other);
 }
 
 std::optional<double> Layer::drawnStep(AnimatedProperty) const

@@ -112,8 +112,12 @@ public:
     // The step in which the layer draws the value of `property`, rounded to the nearest, when it
     // draws it in steps; absent when every change of the value shows.
     virtual std::optional<double> drawnStep(AnimatedProperty property) const;
-    // Whether the layer draws the same at the two instants as far as `property` goes, although
-    // its value moved between them (within one drawn step); false when it cannot tell.
+    // Which of the drawings `property` takes at `time`: two instants with the same answer draw
+    // alike as far as it goes, although its value moved between them; absent when the layer
+    // cannot tell. By default the drawn step's number (none without a step).
+    virtual std::optional<qint64> drawnState(AnimatedProperty property, double time) const;
+    // Whether the layer draws the same at the two instants as far as `property` goes; false when
+    // it cannot tell.
     bool drawsAlike(AnimatedProperty property, double time, double other) const;
     // The animations on this layer itself, by key.
     const std::vector<std::pair<QString, Animation>>& animations() const { return m_animations; }

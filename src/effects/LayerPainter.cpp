@@ -197,20 +197,26 @@ QTransform placed(const Layer& layer, const QTransform& outside, double time)
     return inside * outside;
 }
 
+// Whether `layer` draws nothing at `time` and, fading in no animation, goes on drawing nothing.
+bool staysUnseen(const Layer& layer, double time)
+{
+    if (layer.isHidden()) {
+        return true;
+    }
+    const bool fading = std::any_of(layer.animations().begin(), layer.animations().end(),
+        [time](const auto& keyed) {
+            return !keyed.second.isFinished(time) && keyed.second.drives(AnimatedProperty::opacity);
+        });
+    return !fading && layer.presentedValue(AnimatedProperty::opacity, time) <= 0;
+}
+
 // Adds to `region` where the running animations of `layer` and those below it change the
 // drawing; false when that may be anywhere.
 bool addAnimatedArea(
     const Layer& layer, const QTransform& outside, double time, std::optional<double> until, QRegion& region)
 {
-    if (layer.isHidden()) {
-        return true;
-    }
     // A layer that does not show changes nothing while its opacity stays put.
-    const bool fading = std::any_of(layer.animations().begin(), layer.animations().end(),
-        [time](const auto& keyed) {
-            return !keyed.second.isFinished(time) && keyed.second.drives(AnimatedProperty::opacity);
-        });
-    if (!fading && layer.presentedValue(AnimatedProperty::opacity, time) <= 0) {
+    if (staysUnseen(layer, time)) {
         return true;
     }
     const QTransform transform = placed(layer, outside, time);
@@ -277,7 +283,44 @@ bool addNextChange(const Layer& layer, double time, std::optional<double>& soone
         [&](const auto& sublayer) { return addNextChange(*sublayer, time, soonest); });
 }
 
+// Appends to `key` where each animation running on `layer` and below it stands in its drawings, in
+// the order of the tree; false when one cannot tell.
+bool addDrawnStates(const Layer& layer, double time, std::vector<qint64>& key)
+{
+    if (staysUnseen(layer, time)) {
+        return true;
+    }
+    qint64 track = 0;
+    for (const auto& [name, animation] : layer.animations()) {
+        if (animation.isFinished(time)) {
+            continue;
+        }
+        for (const AnimationTrack& each : animation.tracks) {
+            const std::optional<qint64> state = layer.drawnState(each.property, time);
+            if (!state) {
+                return false;
+            }
+            // Which track it is, so that a track that has ended cannot pass for another's state.
+            key.push_back(track++);
+            key.push_back(*state);
+        }
+    }
+    // Where one layer's states end.
+    key.push_back(-1);
+    return std::all_of(layer.sublayers().begin(), layer.sublayers().end(),
+        [&](const auto& sublayer) { return addDrawnStates(*sublayer, time, key); });
+}
+
 } // namespace
+
+std::optional<std::vector<qint64>> LayerPainter::drawnKey(const Layer& content, double time)
+{
+    std::vector<qint64> key;
+    if (!addDrawnStates(content, time, key)) {
+        return std::nullopt;
+    }
+    return key;
+}
 
 std::optional<QRegion> LayerPainter::animatedRegion(
     const Layer& content, double height, double time, QPointF offset, std::optional<double> until)

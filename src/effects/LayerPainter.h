@@ -4,6 +4,7 @@
 #include <QRegion>
 
 #include <optional>
+#include <vector>
 
 class QBrush;
 class QPainter;
@@ -38,6 +39,11 @@ public:
     // layers draw alike at both instants is left out.
     static std::optional<QRegion> animatedRegion(const Layer& content, double height, double time,
         QPointF offset = {}, std::optional<double> until = std::nullopt);
+
+    // What tells the drawing of `content` at `time` from its other drawings while nothing is
+    // written to its layers: two instants with the same key draw alike (a ring's crawl comes round
+    // to the same dashes every period). Absent when a running animation cannot say (a fade).
+    static std::optional<std::vector<qint64>> drawnKey(const Layer& content, double time);
 
     // The first instant after `time` at which an animation running in `content` may change its
     // drawing, or end; absent when one may change it at any moment (a fade) or none runs.

@@ -35,6 +35,16 @@ public:
     // Hands `window`'s painting back to the toolkit.
     virtual void releaseOverlayPixels(QWindow& window) = 0;
 
+    // Keeps the pixels of `part` of `picture` on the desktop's side, as `window`'s frame number
+    // `frame`, for showKeptOverlayPixels to show again without sending them anew; for a window
+    // whose pictures the desktop shows. False where it cannot: nothing is kept then.
+    virtual bool keepOverlayPixels(QWindow& window, int frame, const QImage& picture, const QRegion& part) = 0;
+    // Shows the kept frame in its part of the window, as putOverlayPixels shows a picture that
+    // changed there; false when none is kept under that number.
+    virtual bool showKeptOverlayPixels(QWindow& window, int frame) = 0;
+    // Drops every frame kept for `window`.
+    virtual void forgetKeptOverlayPixels(QWindow& window) = 0;
+
     // Calls `handler` on the main queue after the displays change (added, removed, moved,
     // rescaled). The observation lasts as long as the token.
     virtual ObserverToken observeScreenChanges(std::function<void()> handler) = 0;

@@ -206,7 +206,7 @@ void OverlayPanel::paintWindow(QPainter& painter)
     const QPoint corner = m_window->geometry().topLeft();
     painter.translate(shown.minX() - corner.x(), shown.minY() - corner.y());
     painter.setOpacity(std::clamp(presentedAlpha(), 0.0, 1.0));
-    LayerPainter::paintPanelContent(painter, *m_content, shown.height(), now());
+    LayerPainter::paintPanelContent(painter, *m_content, shown.height(), m_paintTime.value_or(now()));
 }
 
 QRect OverlayPanel::contentGeometry() const
@@ -307,11 +307,13 @@ void OverlayPanel::tick()
     // Between two frames only what ran at the last one changed (what was added since asked for a
     // whole repaint then): while the panel itself stays put, the rest of it is left as it is.
     std::optional<QRegion> changed;
+    std::optional<OverlayWindow::FrameKey> key;
     if (!m_running) {
         const Rect shown = toAccessibilitySpace(m_frame, m_environment.screens.firstScreenHeight());
         const QPoint corner = m_window->geometry().topLeft();
         changed = LayerPainter::animatedRegion(*m_content, shown.height(), m_lastFrame,
             QPointF(shown.minX() - corner.x(), shown.minY() - corner.y()), t);
+        key = LayerPainter::drawnKey(*m_content, t);
     }
     m_content->removeFinishedAnimations(t);
     if (m_running && t >= m_running->beginTime + m_running->animation.duration) {
@@ -321,7 +323,10 @@ void OverlayPanel::tick()
     if (!changed) {
         redrawContent();
     } else if (!changed->isEmpty()) {
-        m_window->redrawNow(*changed);
+        // Drawn as at the instant its key was read, whatever the clock says meanwhile.
+        m_paintTime = t;
+        m_window->redrawNow(*changed, key);
+        m_paintTime.reset();
     }
     m_lastFrame = t;
     if (isVisible() && isAnimating()) {

@@ -124,6 +124,8 @@ private:
     double m_frameDue = 0;
     // The clock's uptime at the last frame the ticker drew.
     double m_lastFrame = 0;
+    // The instant the frame being drawn shows, while the ticker draws it.
+    std::optional<double> m_paintTime;
 };
 
 } // namespace plim

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -78,24 +79,127 @@ void OverlayWindow::setShadow(bool shadow)
 
 void OverlayWindow::redraw()
 {
+    forgetKept();
     m_wholeAsked = true;
     requestFrame(nullptr);
 }
 
 void OverlayWindow::redraw(const QRegion& part)
 {
+    forgetKept();
     m_partsAsked += part;
     requestFrame(&part);
 }
 
-void OverlayWindow::redrawNow(const QRegion& part)
+void OverlayWindow::redrawNow(const QRegion& part, const std::optional<FrameKey>& key)
 {
     if (!m_byHost || !isVisible() || !isShaped()) {
         redraw(part);
         return;
     }
-    m_partsAsked += part;
-    presentFrame();
+    // A kept frame stands for its drawing only while nothing else is to be drawn.
+    const bool alone = key && !m_wholeAsked && m_partsAsked.isEmpty() && m_shaped && m_drawn.size() == size();
+    const QRegion within = part & rect();
+    if (!alone) {
+        forgetKept();
+    } else if (showKept(within, *key)) {
+        return;
+    }
+    m_partsAsked += within;
+    const QRegion drawn = drawAside();
+    if (drawn.isEmpty()) {
+        return;
+    }
+    if (alone && drawn == within) {
+        // Kept the second time round: an outline that moves on before its crawl comes round (the
+        // pointer moving from element to element) costs no more than drawing.
+        if (m_seen.count(*key) != 0) {
+            keep(within, *key);
+        } else {
+            m_seen.insert(*key);
+        }
+    }
+    present(drawn);
+}
+
+std::size_t OverlayWindow::keptOnHostCount() const
+{
+    return std::size_t(std::count_if(
+        m_kept.begin(), m_kept.end(), [](const auto& entry) { return entry.second.onHost.has_value(); }));
+}
+
+bool OverlayWindow::showKept(const QRegion& part, const FrameKey& key)
+{
+    if (part != m_keptPart) {
+        forgetKept();
+        m_keptPart = part;
+        return false;
+    }
+    const auto found = m_kept.find(key);
+    if (found == m_kept.end()) {
+        return false;
+    }
+    const KeptFrame& frame = found->second;
+    // The picture aside stays what the window shows, for the frames drawn after this one.
+    for (const auto& [area, pixels] : frame.pieces) {
+        const std::size_t rowBytes = std::size_t(area.width()) * 4;
+        for (int row = 0; row < area.height(); ++row) {
+            std::memcpy(m_drawn.scanLine(area.top() + row) + std::size_t(area.left()) * 4,
+                pixels.constScanLine(row), rowBytes);
+        }
+    }
+    // The shape goes out with the pixels, as with a frame drawn anew.
+    m_shape = frame.shape;
+    applyShape();
+    QWindow* handle = windowHandle();
+    const bool shown = frame.onHost && handle != nullptr && m_host->showKeptOverlayPixels(*handle, *frame.onHost);
+    if (!shown) {
+        // Sent from the picture aside instead; where the host lets go of the window, Qt paints all
+        // of it again.
+        present(part);
+    }
+    return true;
+}
+
+void OverlayWindow::keep(const QRegion& part, const FrameKey& key)
+{
+    // Room for the few drawings of a crawl, not for a picture at every step of a longer change.
+    constexpr std::size_t maxKeptBytes = 16 << 20;
+    std::size_t bytes = 0;
+    for (const QRect& area : part) {
+        bytes += std::size_t(area.width()) * std::size_t(area.height()) * 4;
+    }
+    if (part != m_keptPart || m_kept.size() >= maxKeptFrames || m_keptBytes + bytes > maxKeptBytes) {
+        return;
+    }
+    KeptFrame frame;
+    for (const QRect& area : part) {
+        frame.pieces.emplace_back(area, m_drawn.copy(area));
+    }
+    frame.shape = m_shape;
+    const int number = int(m_kept.size());
+    QWindow* handle = windowHandle();
+    if (handle != nullptr && m_host->keepOverlayPixels(*handle, number, m_drawn, part)) {
+        frame.onHost = number;
+    }
+    m_keptBytes += bytes;
+    m_kept.emplace(key, std::move(frame));
+}
+
+void OverlayWindow::forgetKept()
+{
+    m_seen.clear();
+    if (m_kept.empty() && m_keptPart.isEmpty()) {
+        return;
+    }
+    const bool onHost = std::any_of(
+        m_kept.begin(), m_kept.end(), [](const auto& entry) { return entry.second.onHost.has_value(); });
+    m_kept.clear();
+    m_keptPart = QRegion();
+    m_keptBytes = 0;
+    if (QWindow* handle = windowHandle(); onHost && handle != nullptr) {
+        m_host->forgetKeptOverlayPixels(*handle);
+    }
 }
 
 void OverlayWindow::presentFrame()
@@ -146,6 +250,7 @@ bool OverlayWindow::present(const QRegion& drawn)
 
 void OverlayWindow::handBack()
 {
+    forgetKept();
     m_byHost = false;
     if (QWindow* handle = windowHandle()) {
         m_host->releaseOverlayPixels(*handle);
@@ -261,6 +366,7 @@ void OverlayWindow::paintEvent(QPaintEvent* event)
 
 QRegion OverlayWindow::dropShape()
 {
+    forgetKept();
     QRegion wasShown = std::exchange(m_shape, QRegion());
     m_shaped = false;
     applyShape();
@@ -277,6 +383,7 @@ QRegion OverlayWindow::drawAside(Shaping shaping)
     m_wholeAsked = false;
     m_partsAsked = QRegion();
     if (m_drawn.size() != size()) {
+        forgetKept();
         m_drawn = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     }
     if (asked.isEmpty()) {

@@ -5,6 +5,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace plim {
 
@@ -43,9 +48,21 @@ public:
     void redraw();
     // Asks for `part` alone (window pixels) to be drawn again: the rest stays as drawn.
     void redraw(const QRegion& part);
+    // What tells a frame of an animation from its others: frames drawn under the same key are
+    // alike.
+    using FrameKey = std::vector<qint64>;
     // As redraw(part), drawn and shown before it returns where the host shows the window: for a
     // frame of an animation, drawn when its timer fires, this saves waking the event loop again.
-    void redrawNow(const QRegion& part);
+    // With `key`, the window keeps what it drew for the key the second time it drew it (the host
+    // too, where it can) and shows it again for the same key and part without drawing, until
+    // anything else is asked for: the crawl of a ring comes round to the same few drawings again
+    // and again.
+    void redrawNow(const QRegion& part, const std::optional<FrameKey>& key = std::nullopt);
+    // How many frames the window keeps at most.
+    static constexpr std::size_t maxKeptFrames = 32;
+    // How many frames are kept now, and how many of them the host keeps too.
+    std::size_t keptFrameCount() const { return m_kept.size(); }
+    std::size_t keptOnHostCount() const;
 
     // The pixels of `area` in `image` that a shaped window shows: those at least half opaque.
     static QRegion opaqueRegion(const QImage& image, const QRect& area);
@@ -86,6 +103,12 @@ private:
     bool present(const QRegion& drawn);
     // Gives the window back to Qt's painting, all of it to be painted anew.
     void handBack();
+    // Shows the frame kept for `key` and `part` as it was drawn; false when none is kept.
+    bool showKept(const QRegion& part, const FrameKey& key);
+    // Keeps the frame just drawn in `part` under `key`, while there is room.
+    void keep(const QRegion& part, const FrameKey& key);
+    // Drops the frames kept, here and on the host.
+    void forgetKept();
 
     Painter m_painter;
     Translucency m_translucency;
@@ -100,6 +123,19 @@ private:
     // What was asked for since the last paint.
     bool m_wholeAsked = true;
     QRegion m_partsAsked;
+    // A frame drawn under a key: the pixels of its part, the window's shape with it, and the
+    // number the host keeps its pixels under (absent where the host keeps none).
+    struct KeptFrame {
+        std::vector<std::pair<QRect, QImage>> pieces;
+        QRegion shape;
+        std::optional<int> onHost;
+    };
+    std::map<FrameKey, KeptFrame> m_kept;
+    // The keys drawn once in the kept frames' part and not kept yet.
+    std::set<FrameKey> m_seen;
+    // The part every kept frame draws.
+    QRegion m_keptPart;
+    std::size_t m_keptBytes = 0;
 };
 
 } // namespace plim

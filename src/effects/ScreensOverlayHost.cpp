@@ -25,6 +25,21 @@ void ScreensOverlayHost::releaseOverlayPixels(QWindow& window)
     m_screens.releaseOverlayPixels(window);
 }
 
+bool ScreensOverlayHost::keepOverlayPixels(QWindow& window, int frame, const QImage& picture, const QRegion& part)
+{
+    return m_screens.keepOverlayPixels(window, frame, picture, part);
+}
+
+bool ScreensOverlayHost::showKeptOverlayPixels(QWindow& window, int frame)
+{
+    return m_screens.showKeptOverlayPixels(window, frame);
+}
+
+void ScreensOverlayHost::forgetKeptOverlayPixels(QWindow& window)
+{
+    m_screens.forgetKeptOverlayPixels(window);
+}
+
 ObserverToken ScreensOverlayHost::observeScreenChanges(std::function<void()> handler)
 {
     return m_screens.observeScreenChanges(std::move(handler));

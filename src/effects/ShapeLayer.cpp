@@ -221,9 +221,39 @@ std::optional<double> ShapeLayer::drawnStep(AnimatedProperty property) const
     return property == AnimatedProperty::lineDashPhase ? std::optional<double>(1) : std::nullopt;
 }
 
+std::optional<qint64> ShapeLayer::drawnState(AnimatedProperty property, double time) const
+{
+    const std::optional<qint64> state = Layer::drawnState(property, time);
+    if (!state || property != AnimatedProperty::lineDashPhase) {
+        return state;
+    }
+    double period = 0;
+    for (double length : drawnDashLengths()) {
+        period += length;
+    }
+    // Phases are whole points: they come round again after a period of whole points.
+    const auto points = qint64(std::llround(period));
+    if (points <= 0 || double(points) != period) {
+        return state;
+    }
+    return ((*state % points) + points) % points;
+}
+
 double ShapeLayer::drawnDashPhase(double time) const
 {
     return std::round(presentedValue(AnimatedProperty::lineDashPhase, time));
+}
+
+std::vector<double> ShapeLayer::drawnDashLengths() const
+{
+    std::vector<double> lengths = m_lineDashPattern;
+    if (lengths.size() % 2 != 0) {
+        lengths.insert(lengths.end(), m_lineDashPattern.begin(), m_lineDashPattern.end());
+    }
+    for (double& length : lengths) {
+        length = std::max(length, 0.01);
+    }
+    return lengths;
 }
 
 QRectF ShapeLayer::contentExtent() const
@@ -256,14 +286,7 @@ void ShapeLayer::paintContent(QPainter& painter, double time) const
         painter.strokePath(end >= 1 ? m_path : leadingPart(m_path, end), pen);
         return;
     }
-    // On-off pairs: an odd pattern repeats to pair up.
-    std::vector<double> lengths = m_lineDashPattern;
-    if (lengths.size() % 2 != 0) {
-        lengths.insert(lengths.end(), m_lineDashPattern.begin(), m_lineDashPattern.end());
-    }
-    for (double& length : lengths) {
-        length = std::max(length, 0.01);
-    }
+    const std::vector<double> lengths = drawnDashLengths();
     const double phase = drawnDashPhase(time);
     // A round cap would be drawn at both ends of every piece of a dash, not only at the dash's.
     if (end >= 1 && m_lineCap != Qt::RoundCap && !dashSegments().empty()) {

@@ -49,12 +49,18 @@ public:
     // The dash phase is drawn in whole points: a crawl moves the dashes a point at a time, and
     // the instants between two steps draw alike.
     std::optional<double> drawnStep(AnimatedProperty property) const override;
+    // A dash phase a whole period of the pattern on draws the same dashes: the crawl of a ring
+    // goes round the pattern's drawings, one a point.
+    std::optional<qint64> drawnState(AnimatedProperty property, double time) const override;
 
 protected:
     double modelValue(AnimatedProperty property) const override;
 
 private:
     double drawnDashPhase(double time) const;
+    // The pattern as drawn: on-off pairs (an odd pattern repeats to pair up), none shorter than a
+    // hundredth of a point.
+    std::vector<double> drawnDashLengths() const;
     // The path as straight segments end to end, along which a dashed line is cut into its dashes
     // and drawn as straight lines of a solid pen: Qt rasterizes those directly, where it cuts a
     // dashed path into a path of dash outlines and fills that, at several times the cost. Empty

@@ -64,6 +64,22 @@ public:
     }
     // Hands `window` back to the toolkit, which is told that all of it is exposed.
     virtual void releaseOverlayPixels(QWindow& window) { (void)window; }
+    // Keeps the pixels of `part` of `picture` on the desktop's side as the frame number `frame`
+    // of an overlay window whose pictures it shows; showKeptOverlayPixels shows them there again
+    // as putOverlayPixels would, without sending them anew. False where the backend cannot (the
+    // default), and nothing is kept.
+    virtual bool keepOverlayPixels(QWindow& window, int frame, const QImage& picture, const QRegion& part)
+    {
+        (void)window, (void)frame, (void)picture, (void)part;
+        return false;
+    }
+    virtual bool showKeptOverlayPixels(QWindow& window, int frame)
+    {
+        (void)window, (void)frame;
+        return false;
+    }
+    // Drops every frame kept for `window`.
+    virtual void forgetKeptOverlayPixels(QWindow& window) { (void)window; }
 
     // The frame height of the first screen, 0 without screens: the H of the flip between the
     // accessibility space and the screen space.

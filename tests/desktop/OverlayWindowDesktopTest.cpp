@@ -305,6 +305,83 @@ INSTANTIATE_TEST_SUITE_P(Table, OverlayWindowDesktopTest,
         CompositorCase { "composited_by_backend", true, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// On a bare desktop the X11 backend keeps the frames of a crawl on the server and shows a kept one
+// again by copying it there: each step must show its dashes where a frame drawn anew puts them,
+// and the window below in the gaps, also once another window lay over the ring and went away.
+TEST_F(OverlayDesktopFixture, AKeptFrameOfACrawlShowsItsDashesAsDrawn)
+{
+    ASSERT_FALSE(m_workspace->compositesWindows()) << "a compositing manager runs on the bare desktop";
+    const QRgb below = qRgb(250, 220, 40);
+    const QRgb outline = qRgb(220, 30, 30);
+    const std::unique_ptr<QWidget> backdrop = showBackdrop(QRect(200, 200, 300, 200), below);
+
+    // A ring of dashes 4 pixels long and 4 apart that move a pixel a step and come round every 8.
+    const QRect ring(0, 0, 260, 160);
+    int phase = 0;
+    const auto inDash = [&](int x) { return ((x - phase % 8) % 8 + 8) % 8 < 4; };
+    ScreensOverlayHost host(*m_screens);
+    OverlayWindow overlay(
+        [&](QPainter& painter) {
+            for (int x = 0; x < ring.width(); ++x) {
+                if (inDash(x)) {
+                    painter.fillRect(QRect(x, 0, 1, 6), QColor(outline));
+                    painter.fillRect(QRect(x, ring.height() - 6, 1, 6), QColor(outline));
+                }
+            }
+            painter.fillRect(QRect(0, 6, 6, ring.height() - 12), QColor(outline));
+            painter.fillRect(QRect(ring.width() - 6, 6, 6, ring.height() - 12), QColor(outline));
+        },
+        [&] { return m_workspace->compositesWindows(); }, &host);
+    overlay.setGeometry(ring.translated(220, 220));
+    const RegisteredOverlay registered(host, overlay);
+    overlay.redraw();
+    overlay.show();
+    ASSERT_TRUE(waitFor([&] { return overlay.isDrawnByHost(); })) << "the backend never took the window";
+    const QRegion band = QRegion(ring) - QRegion(ring.adjusted(6, 6, -6, -6));
+
+    // What the top edge shows against what the frame of `phase` puts there.
+    const auto wrongDashes = [&](const QImage& screen) {
+        int wrong = 0;
+        for (int x = 8; x < ring.width() - 8; ++x) {
+            const QRgb pixel = screen.pixel(220 + x, 222);
+            wrong += !isColour(pixel, inDash(x) ? outline : below);
+        }
+        return wrong;
+    };
+    const auto showsStep = [&](const char* stage) {
+        QImage screen;
+        const bool right = waitFor([&] {
+            screen = grabScreen();
+            return wrongDashes(screen) == 0;
+        });
+        if (!right) {
+            const QString path = saveForReview(screen, QStringLiteral("kept-frame-%1-%2").arg(QLatin1String(stage)).arg(phase));
+            ADD_FAILURE() << stage << ", step " << phase << ": " << wrongDashes(screen)
+                          << " pixels of the top edge are wrong (saved at " << path.toStdString() << ")";
+        }
+        return right;
+    };
+    // Drawn twice round (kept the second time), then shown from what the server keeps.
+    for (phase = 0; phase < 16; ++phase) {
+        overlay.redrawNow(band, OverlayWindow::FrameKey { phase % 8 });
+        ASSERT_TRUE(showsStep("drawn"));
+    }
+    ASSERT_EQ(overlay.keptOnHostCount(), 8U);
+    for (phase = 16; phase < 32; ++phase) {
+        overlay.redrawNow(band, OverlayWindow::FrameKey { phase % 8 });
+        ASSERT_TRUE(showsStep("kept"));
+    }
+    // The last step shown stays while nothing asks for another.
+    --phase;
+    const std::unique_ptr<QWidget> cover = showBackdrop(QRect(180, 180, 340, 240), qRgb(40, 200, 60));
+    ASSERT_TRUE(waitFor([&] { return isColour(grabScreen().pixel(350, 222), qRgb(40, 200, 60)); }));
+    cover->hide();
+    EXPECT_TRUE(showsStep("uncovered"));
+    ++phase;
+    overlay.redrawNow(band, OverlayWindow::FrameKey { phase % 8 });
+    EXPECT_TRUE(showsStep("kept after the cover"));
+}
+
 // A window the X11 backend shows, on a bare desktop and under xcompmgr.
 class OverlayFirstFrameTest : public OverlayWindowDesktopTest { };
 

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -487,6 +488,55 @@ TEST(LayerPainterTest, AnimatedRegionOfARingIsABandHardlyWiderThanItsLine)
                     ASSERT_TRUE(!shown.contains(centre) || near.contains(centre)) << x << "," << y;
                 }
             }
+        }
+    }
+}
+
+// A panel keeps the frames of the ants by their drawn key and shows a kept frame again for the same
+// key: instants with the same key must draw the same pixels, and the crawl of a 10-point pattern
+// goes round ten drawings. A fade changes the drawing at any instant and has no key.
+TEST(LayerPainterTest, TheDrawnKeyOfTheAntsComesRoundWithTheirDrawings)
+{
+    AntsScene scene;
+    std::map<std::vector<qint64>, QImage> drawings;
+    for (double time = 0.05; time < 1.4; time += 0.007) {
+        const std::optional<std::vector<qint64>> key = LayerPainter::drawnKey(*scene.content, time);
+        ASSERT_TRUE(key.has_value()) << time;
+        const QImage drawn = paint(*scene.content, time);
+        const auto [kept, added] = drawings.emplace(*key, drawn);
+        if (!added) {
+            ASSERT_EQ(kept->second, drawn) << "at " << time;
+        }
+    }
+    EXPECT_EQ(drawings.size(), 10U);
+
+    scene.holder->addAnimation(Animation::basic(AnimatedProperty::opacity, 0, 1, 1, 0), QStringLiteral("fade"));
+    EXPECT_FALSE(LayerPainter::drawnKey(*scene.content, 0.05).has_value());
+}
+
+// The dash phase comes round after the pattern's period, an odd pattern's doubled, where that
+// period is a whole number of points; elsewhere each drawn phase stands apart.
+TEST(LayerTest, ADashPhaseAPeriodOnIsDrawnAlike)
+{
+    const struct {
+        std::vector<double> pattern;
+        double period;
+    } cases[] = { { { 6, 4 }, 10 }, { { 3 }, 6 }, { { 2.5, 2.5 }, 5 }, { { 2.3, 2.4 }, 0 } };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.pattern.size() << " lengths, the first " << test.pattern.front());
+        ShapeLayer ring;
+        ring.setLineDashPattern(test.pattern);
+        const auto stateAt = [&ring](double phase) {
+            ring.setLineDashPhase(phase);
+            return ring.drawnState(AnimatedProperty::lineDashPhase, 0);
+        };
+        ASSERT_TRUE(stateAt(-3).has_value());
+        EXPECT_NE(stateAt(-3), stateAt(-4));
+        if (test.period > 0) {
+            EXPECT_EQ(stateAt(-3), stateAt(-3 - test.period));
+            EXPECT_EQ(stateAt(-3), stateAt(-3 + 2 * test.period));
+        } else {
+            EXPECT_NE(stateAt(-3), stateAt(-3 - 47));
         }
     }
 }

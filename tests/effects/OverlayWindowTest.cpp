@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace plim {
 namespace {
@@ -204,6 +206,12 @@ public:
     bool takes = true;
     std::vector<Put> puts;
     int releases = 0;
+    // Frames kept, by number, while it keeps them; the numbers shown, and how often all were
+    // dropped.
+    bool keeps = true;
+    std::map<int, QImage> kept;
+    std::vector<int> shownKept;
+    int forgets = 0;
 
     void registerOverlayWindow(QWindow&) override { }
     void unregisterOverlayWindow(QWindow&) override { }
@@ -216,6 +224,26 @@ public:
         return takes;
     }
     void releaseOverlayPixels(QWindow&) override { ++releases; }
+    bool keepOverlayPixels(QWindow&, int frame, const QImage& picture, const QRegion&) override
+    {
+        if (keeps) {
+            kept[frame] = picture.copy();
+        }
+        return keeps;
+    }
+    bool showKeptOverlayPixels(QWindow&, int frame) override
+    {
+        if (kept.count(frame) == 0) {
+            return false;
+        }
+        shownKept.push_back(frame);
+        return true;
+    }
+    void forgetKeptOverlayPixels(QWindow&) override
+    {
+        kept.clear();
+        ++forgets;
+    }
     ObserverToken observeScreenChanges(std::function<void()>) override { return {}; }
 };
 
@@ -307,6 +335,103 @@ TEST(OverlayWindowTest, AHostThatTakesItsPicturesIsHandedEveryFrameUntilItCannot
         EXPECT_FALSE(window.isDrawnByHost());
         EXPECT_EQ(host.releases, releases + 1);
         EXPECT_GT(counter.paints, 0);
+    }
+}
+
+// The frames of a crawl come round to the same drawings: a frame drawn under a key is kept (by the
+// host too, where it keeps pictures) and shown again for the same key without drawing, with the
+// shape it had, and the picture aside as it was drawn, until anything else is asked for or the
+// part differs. A host that keeps nothing is handed the kept picture instead.
+TEST(OverlayWindowTest, AFrameDrawnUnderAKeyIsShownAgainForThatKeyWithoutDrawing)
+{
+    for (const bool keeps : { true, false }) {
+        SCOPED_TRACE(keeps ? "the host keeps frames" : "the host keeps none");
+        // A dashed bar whose dashes move a pixel a step and come round every four.
+        int phase = 0;
+        int draws = 0;
+        const QRect bar(10, 10, 100, 4);
+        RecordingHost host;
+        host.keeps = keeps;
+        OverlayWindow window(
+            [&](QPainter& painter) {
+                ++draws;
+                for (int x = bar.left() + phase % 4; x <= bar.right(); x += 4) {
+                    painter.fillRect(QRect(x, bar.top(), 2, bar.height()), QColor(255, 0, 0));
+                }
+            },
+            [] { return false; }, &host);
+        window.setGeometry(100, 100, 140, 40);
+        window.show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!window.isDrawnByHost() && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(window.isDrawnByHost());
+
+        const QRegion part(bar);
+        std::map<int, QRegion> shapes;
+        std::map<int, QImage> pictures;
+        // Drawn twice round, kept the second time.
+        for (phase = 0; phase < 8; ++phase) {
+            draws = 0;
+            window.redrawNow(part, OverlayWindow::FrameKey { phase % 4 });
+            EXPECT_EQ(draws, 1);
+            EXPECT_EQ(window.keptFrameCount(), phase < 4 ? 0U : std::size_t(phase - 3));
+            shapes[phase % 4] = window.shape();
+            pictures[phase % 4] = host.puts.back().picture.copy(bar);
+        }
+        EXPECT_EQ(window.keptFrameCount(), 4U);
+        EXPECT_EQ(window.keptOnHostCount(), keeps ? 4U : 0U);
+        EXPECT_NE(shapes[0], shapes[1]);
+
+        // Round again: nothing drawn, each frame as it was.
+        const std::size_t puts = host.puts.size();
+        draws = 0;
+        for (phase = 8; phase < 12; ++phase) {
+            window.redrawNow(part, OverlayWindow::FrameKey { phase % 4 });
+            EXPECT_EQ(window.shape(), shapes[phase % 4]);
+            EXPECT_EQ(window.windowHandle()->mask(), shapes[phase % 4]);
+            if (!keeps) {
+                ASSERT_EQ(host.puts.size(), puts + std::size_t(phase - 7));
+                EXPECT_EQ(host.puts.back().changed, part);
+                EXPECT_EQ(host.puts.back().picture.copy(bar), pictures[phase % 4]);
+            }
+        }
+        EXPECT_EQ(draws, 0);
+        if (keeps) {
+            EXPECT_EQ(host.shownKept, (std::vector<int> { 0, 1, 2, 3 }));
+            EXPECT_EQ(host.puts.size(), puts);
+        }
+
+        // Anything else asked for lets the kept frames go: the next frame is drawn.
+        const struct {
+            const char* name;
+            std::function<void()> ask;
+        } changes[] = {
+            { "another part asked for", [&] { window.redraw(QRect(0, 0, 5, 5)); } },
+            { "the frame's part differs", [&] { window.redrawNow(QRegion(bar.adjusted(0, 0, 0, 1)), OverlayWindow::FrameKey { 9 }); } },
+            { "a frame without a key", [&] { window.redrawNow(part); } },
+        };
+        for (const auto& change : changes) {
+            SCOPED_TRACE(change.name);
+            for (int round = 0; round < 2; ++round) {
+                window.redrawNow(part, OverlayWindow::FrameKey { 0 });
+                window.redrawNow(part, OverlayWindow::FrameKey { 1 });
+            }
+            ASSERT_GE(window.keptFrameCount(), 1U);
+            const int forgets = host.forgets;
+            change.ask();
+            for (int turn = 0; turn < 3; ++turn) {
+                QCoreApplication::sendPostedEvents();
+            }
+            EXPECT_EQ(host.forgets, forgets + (keeps ? 1 : 0));
+            phase = 1;
+            draws = 0;
+            window.redrawNow(part, OverlayWindow::FrameKey { 1 });
+            EXPECT_EQ(draws, 1);
+            EXPECT_EQ(window.shape(), shapes[1]);
+        }
     }
 }
 

@@ -144,6 +144,8 @@ bool X11OverlayPixels::put(
     const QRect whole(QPoint(0, 0), picture.size());
     const bool fresh = target.pixmap == 0 || target.size != picture.size();
     if (fresh) {
+        // Frames kept for another size no longer fit.
+        dropKept(target);
         const xcb_pixmap_t old = target.pixmap;
         target.pixmap = xcb_generate_id(m_connection);
         target.size = picture.size();
@@ -179,11 +181,88 @@ bool X11OverlayPixels::put(
     }
     const QRegion cleared = fresh ? QRegion(whole) : changed & whole;
     for (const QRect& part : cleared) {
-        xcb_clear_area(m_connection, 0, native, std::int16_t(part.x()), std::int16_t(part.y()),
-            std::uint16_t(part.width()), std::uint16_t(part.height()));
+        show(target, part);
     }
     xcb_flush(m_connection);
     return true;
+}
+
+void X11OverlayPixels::show(const Target& target, const QRect& area)
+{
+    xcb_clear_area(m_connection, 0, target.window, std::int16_t(area.x()), std::int16_t(area.y()),
+        std::uint16_t(area.width()), std::uint16_t(area.height()));
+}
+
+bool X11OverlayPixels::keep(QWindow& window, int frame, const QImage& picture, const QRegion& part)
+{
+    const auto found = m_targets.find(&window);
+    if (found == m_targets.end() || !isPixelPicture(picture)) {
+        return false;
+    }
+    Target& target = found->second;
+    if (target.pixmap == 0 || !target.suits || target.window != std::uint32_t(window.winId())
+        || target.size != picture.size()) {
+        return false;
+    }
+    std::vector<KeptPiece>& pieces = target.kept[frame];
+    for (const KeptPiece& piece : pieces) {
+        xcb_free_pixmap(m_connection, piece.pixmap);
+    }
+    pieces.clear();
+    // A pixmap a rectangle: the rectangles of a ring's band are long and thin, and a pixmap around
+    // all of them would hold the whole ring.
+    for (const QRect& area : part & QRect(QPoint(0, 0), picture.size())) {
+        KeptPiece piece { area, xcb_generate_id(m_connection) };
+        xcb_create_pixmap(m_connection, target.depth, piece.pixmap, target.window, std::uint16_t(area.width()),
+            std::uint16_t(area.height()));
+        send(target, piece.pixmap, picture, area, QPoint(0, 0));
+        pieces.push_back(piece);
+    }
+    xcb_flush(m_connection);
+    return true;
+}
+
+bool X11OverlayPixels::showKept(QWindow& window, int frame)
+{
+    const auto found = m_targets.find(&window);
+    if (found == m_targets.end()) {
+        return false;
+    }
+    const Target& target = found->second;
+    const auto kept = target.kept.find(frame);
+    if (kept == target.kept.end() || target.pixmap == 0 || target.window != std::uint32_t(window.winId())) {
+        return false;
+    }
+    const xcb_gcontext_t context = graphicsContext(target.depth, target.pixmap);
+    for (const KeptPiece& piece : kept->second) {
+        xcb_copy_area(m_connection, piece.pixmap, target.pixmap, context, 0, 0, std::int16_t(piece.area.x()),
+            std::int16_t(piece.area.y()), std::uint16_t(piece.area.width()), std::uint16_t(piece.area.height()));
+    }
+    for (const KeptPiece& piece : kept->second) {
+        show(target, piece.area);
+    }
+    xcb_flush(m_connection);
+    return true;
+}
+
+void X11OverlayPixels::forgetKept(QWindow& window)
+{
+    const auto found = m_targets.find(&window);
+    if (found == m_targets.end() || found->second.kept.empty()) {
+        return;
+    }
+    dropKept(found->second);
+    xcb_flush(m_connection);
+}
+
+void X11OverlayPixels::dropKept(Target& target)
+{
+    for (const auto& [frame, pieces] : target.kept) {
+        for (const KeptPiece& piece : pieces) {
+            xcb_free_pixmap(m_connection, piece.pixmap);
+        }
+    }
+    target.kept.clear();
 }
 
 bool X11OverlayPixels::setBackground(QWindow& window, const QImage& picture)
@@ -223,9 +302,10 @@ void X11OverlayPixels::dropBackground(QWindow& window)
     xcb_flush(m_connection);
 }
 
-void X11OverlayPixels::send(const Target& target, const QImage& picture, const QRect& part)
+void X11OverlayPixels::send(
+    const Target& target, std::uint32_t drawable, const QImage& picture, const QRect& part, QPoint at)
 {
-    const xcb_gcontext_t context = graphicsContext(target.depth, target.pixmap);
+    const xcb_gcontext_t context = graphicsContext(target.depth, drawable);
     const std::size_t rowBytes = std::size_t(part.width()) * 4;
     // A request holds its own header (6 words) beside the rows.
     const int rowsAtOnce = std::max<int>(1, int((m_maxRequestBytes - 24) / rowBytes));
@@ -236,8 +316,8 @@ void X11OverlayPixels::send(const Target& target, const QImage& picture, const Q
             std::memcpy(m_rows.data() + std::size_t(row) * std::size_t(part.width()),
                 picture.constScanLine(top + row) + std::size_t(part.left()) * 4, rowBytes);
         }
-        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, target.pixmap, context,
-            std::uint16_t(part.width()), std::uint16_t(rows), std::int16_t(part.left()), std::int16_t(top), 0,
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, context, std::uint16_t(part.width()),
+            std::uint16_t(rows), std::int16_t(at.x()), std::int16_t(at.y() + top - part.top()), 0,
             target.depth, std::uint32_t(m_rows.size() * 4),
             reinterpret_cast<const std::uint8_t*>(m_rows.data()));
     }
@@ -279,6 +359,7 @@ void X11OverlayPixels::forget(QWindow& window)
 
 void X11OverlayPixels::drop(Target& target)
 {
+    dropKept(target);
     if (target.pixmap != 0) {
         // The window keeps its background until it changes: a freed pixmap lives on in it.
         xcb_free_pixmap(m_connection, target.pixmap);

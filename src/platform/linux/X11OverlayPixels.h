@@ -44,6 +44,16 @@ public:
     // Drops what is kept for `window` (about to be destroyed, or its native window made anew).
     void forget(QWindow& window);
 
+    // Keeps the pixels of `part` of `picture` (the window's size, 32-bit) in pixmaps of their own
+    // on the server as frame number `frame` of a window put() draws, replacing any frame kept under
+    // that number; false for a window put() does not draw, or a picture of another size.
+    bool keep(QWindow& window, int frame, const QImage& picture, const QRegion& part);
+    // Copies the kept frame into the window's picture on the server and shows it there, as put()
+    // shows a picture that changed in that part: no pixels travel. False when none is kept.
+    bool showKept(QWindow& window, int frame);
+    // Frees the frames kept for `window`.
+    void forgetKept(QWindow& window);
+
     // Makes `picture` (the window's size in device pixels, 32-bit) the background of `window`
     // before it is mapped, so that the server shows it the instant it maps the window, and again
     // wherever it exposes the window until dropBackground; exposures still reach Qt, which
@@ -57,6 +67,11 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    // A rectangle of a kept frame, in a pixmap of its size.
+    struct KeptPiece {
+        QRect area;
+        std::uint32_t pixmap = 0;
+    };
     struct Target {
         std::uint32_t window = 0;
         std::uint32_t pixmap = 0;
@@ -65,12 +80,21 @@ private:
         QSize size;
         // The window's event mask as Qt set it, given back on release.
         std::uint32_t eventMask = 0;
+        std::map<int, std::vector<KeptPiece>> kept;
     };
 
     // Reads whether `native` can take our pixels, and the facts a target keeps.
     Target inspect(std::uint32_t native) const;
     std::uint32_t graphicsContext(std::uint8_t depth, std::uint32_t drawable);
-    void send(const Target& target, const QImage& picture, const QRect& part);
+    // Sends `part` of `picture` into `drawable` (of the target's depth), its top left at `at`.
+    void send(const Target& target, std::uint32_t drawable, const QImage& picture, const QRect& part, QPoint at);
+    void send(const Target& target, const QImage& picture, const QRect& part)
+    {
+        send(target, target.pixmap, picture, part, part.topLeft());
+    }
+    // Clears the window to its background in `area`, which shows what its pixmap holds there.
+    void show(const Target& target, const QRect& area);
+    void dropKept(Target& target);
     void drop(Target& target);
 
     xcb_connection_t* m_connection = nullptr;

@@ -213,6 +213,23 @@ void X11Screens::releaseOverlayPixels(QWindow& window)
     }
 }
 
+bool X11Screens::keepOverlayPixels(QWindow& window, int frame, const QImage& picture, const QRegion& part)
+{
+    return m_pixels && m_pixels->keep(window, frame, picture, part);
+}
+
+bool X11Screens::showKeptOverlayPixels(QWindow& window, int frame)
+{
+    return m_pixels && m_pixels->showKept(window, frame);
+}
+
+void X11Screens::forgetKeptOverlayPixels(QWindow& window)
+{
+    if (m_pixels) {
+        m_pixels->forgetKept(window);
+    }
+}
+
 std::vector<QWindow*> X11Screens::overlayWindows() const
 {
     std::lock_guard lock(m_overlayMutex);
