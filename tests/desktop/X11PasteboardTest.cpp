@@ -449,9 +449,10 @@ TEST_F(X11PasteboardTest, HTMLABrowserWroteInUTF16IsReadAsUTF8)
     EXPECT_EQ(snapshot->items[0].data.value("public.html"), html.toUtf8());
 }
 
-// Another program copies 200 times, 50 ms apart, far faster than the monitor polls (0.4 s, as
-// in the program): each copy is announced through XFixes and read while its owner still serves
-// it, so every one is recorded, in order; our own write before them is still skipped once.
+// Another program copies 200 times, 50 ms apart, far faster than a poll would see (0.4 s): each
+// copy is handed over as XFixes reports it and read at once on the pasteboard's own thread while
+// its owner still serves it, so every one is recorded, in order; our own write before them is
+// still skipped once.
 TEST_F(X11PasteboardTest, EveryOneOfTwoHundredQuickCopiesIsRecorded)
 {
     ASSERT_TRUE(m_pasteboard->announcesChanges());

@@ -139,6 +139,20 @@ ObserverToken SimPasteboard::observeChanges(std::function<void()> handler)
     return m_changes.add(std::move(handler));
 }
 
+ObserverToken SimPasteboard::readChanges(std::function<void(const PasteboardChange&)> reader)
+{
+    if (!m_handsOver) {
+        return {};
+    }
+    const int id = m_nextReader++;
+    m_readers->emplace(id, std::move(reader));
+    return ObserverToken([weak = std::weak_ptr(m_readers), id] {
+        if (const auto readers = weak.lock()) {
+            readers->erase(id);
+        }
+    });
+}
+
 void SimPasteboard::announceChangesOn(SerialQueue& queue)
 {
     m_changes.setQueue(&queue);
@@ -151,6 +165,18 @@ void SimPasteboard::setClipboard(QList<Item> items, std::optional<ProcessId> own
     m_owner = owner;
     m_ownContent = false;
     ++*m_changeCount;
+    if (m_handsOver && !m_readers->empty()) {
+        PasteboardChange change;
+        change.changeCount = m_changeCount->load();
+        change.owner = m_owner;
+        for (int i = 0; i < m_items.size(); ++i) {
+            change.items.push_back(std::make_shared<SimReadItem>(m_items[i], i, m_requests, m_changeCount));
+        }
+        const auto readers = *m_readers;
+        for (const auto& [id, reader] : readers) {
+            reader(change);
+        }
+    }
     if (m_announces) {
         m_changes.notify();
     }
