@@ -56,6 +56,16 @@ PasteboardMonitor::~PasteboardMonitor()
 
 void PasteboardMonitor::start()
 {
+    start(false);
+}
+
+void PasteboardMonitor::startAtLaunch()
+{
+    start(true);
+}
+
+void PasteboardMonitor::start(bool withEarlier)
+{
     PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
     if (m_running) {
         return;
@@ -74,7 +84,8 @@ void PasteboardMonitor::start()
                         (*monitor)->judge(read);
                     }
                 });
-            });
+            },
+            withEarlier);
         return;
     }
     // The timer is cancelled and the observation detached before the monitor goes, so no tick

@@ -96,6 +96,10 @@ public:
     // pasteboard hands over its changes, takes each of them instead and polls nothing. No effect
     // while running.
     void start();
+    // As start(), when the program starts recording as it launches, the user having agreed
+    // before: a copy another program made while the program was still starting (since the
+    // pasteboard was made) is taken too, where the pasteboard hands its changes over.
+    void startAtLaunch();
     // No effect while stopped. Own change counts stay marked.
     void stop();
     bool isRunning() const { return m_running; }
@@ -168,6 +172,7 @@ private:
     static Reading readItemsOf(const std::vector<const PasteboardReadItem*>& items,
         std::int64_t maxRepresentationBytes, std::int64_t maxSnapshotBytes, int itemLimit);
     static ReadChange readChange(const PasteboardChange& change, const Shared& shared);
+    void start(bool withEarlier);
     void judge(const ReadChange& change);
     void poll();
     void skip(SkipReason reason);

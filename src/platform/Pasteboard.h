@@ -72,9 +72,16 @@ public:
     // announced to observeChanges(), and the next change waits for it. Our own writes are not
     // handed over. Nothing where readsChanges() is false. Destroying the token detaches, once a
     // call running meanwhile has returned.
-    virtual ObserverToken readChanges(std::function<void(const PasteboardChange&)> reader)
+    //
+    // A change made while no reader is attached is handed to nobody. The newest one made since
+    // the pasteboard was made, before its first reader attached (the program is up, and another
+    // program copies while it is still starting), is kept for that reader: with `withEarlier`
+    // it is handed over first, on the backend's thread, if it is still the content; otherwise it
+    // is forgotten.
+    virtual ObserverToken readChanges(std::function<void(const PasteboardChange&)> reader, bool withEarlier)
     {
         static_cast<void>(reader);
+        static_cast<void>(withEarlier);
         return {};
     }
 

@@ -472,6 +472,65 @@ TEST_F(PasteboardMonitorTest, HandedOverCopiesAreReadAsTheyHappenAndNothingPolls
     EXPECT_EQ(m_skips.size(), 4);
 }
 
+// The program is up as soon as it listens, and the user may copy before it has started recording.
+// Started at launch with the consent given before, the monitor takes the copy made meanwhile;
+// started later (the consent came after the copy), after a stop, or once the content is ours
+// or newer, it takes nothing made before the start.
+struct EarlierCopy {
+    const char* name;
+    bool atLaunch;
+    bool stoppedOnce; // a reader came and went before the copy
+    bool oursAfter; // we wrote after the copy, before the start
+    bool recorded;
+};
+
+class EarlierCopies : public PasteboardMonitorTest, public ::testing::WithParamInterface<EarlierCopy> { };
+
+TEST_P(EarlierCopies, AreTakenOnlyAtLaunch)
+{
+    const EarlierCopy& road = GetParam();
+    m_monitor.stop();
+    m_pasteboard.handChangesOver();
+    if (road.stoppedOnce) {
+        m_monitor.start();
+        m_monitor.stop();
+    }
+    copyText("while starting");
+    if (road.oursAfter) {
+        PasteboardItem ours;
+        ours.setData(plainTextType, "ours");
+        m_monitor.markSelfWrite(m_pasteboard.clearContents());
+        m_pasteboard.writeObjects({ ours });
+    }
+    if (road.atLaunch) {
+        m_monitor.startAtLaunch();
+    } else {
+        m_monitor.start();
+    }
+    m_platform.scheduler().advance(2);
+    if (road.recorded) {
+        ASSERT_EQ(m_captured.size(), 1);
+        EXPECT_EQ(m_captured[0].items[0].data.value(plainTextType), "while starting");
+        EXPECT_EQ(m_captured[0].changeCount, 1);
+    } else {
+        EXPECT_TRUE(m_captured.isEmpty());
+    }
+
+    // The next copy is taken either way, once.
+    copyText("after the start");
+    m_platform.scheduler().advance(0);
+    ASSERT_FALSE(m_captured.isEmpty());
+    EXPECT_EQ(m_captured.last().items[0].data.value(plainTextType), "after the start");
+    EXPECT_EQ(m_captured.size(), road.recorded ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EarlierCopies,
+    ::testing::Values(EarlierCopy { "atLaunch", true, false, false, true },
+        EarlierCopy { "laterStart", false, false, false, false },
+        EarlierCopy { "launchAfterAStop", true, true, false, false },
+        EarlierCopy { "oursSince", true, false, true, false }),
+    [](const testing::TestParamInfo<EarlierCopy>& info) { return std::string(info.param.name); });
+
 TEST_F(PasteboardMonitorTest, DestroyingTheMonitorStopsItsTimer)
 {
     const std::size_t before = m_platform.scheduler().pendingCount();

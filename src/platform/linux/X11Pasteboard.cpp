@@ -22,6 +22,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace plim {
 
@@ -245,6 +246,7 @@ private:
 // each new owner moves the change count, its offer (the targets, a file list, the owner's
 // process) is read at once, and the readers attached are handed the change there and then.
 // Owners that are windows of Qt's connection are our own writes, counted by clearContents().
+// The newest change made before the first reader attached is kept for that reader.
 class X11Pasteboard::ChangeWatch {
 public:
     // What one change by another program left on the clipboard.
@@ -295,6 +297,7 @@ public:
     ~ChangeWatch()
     {
         if (m_thread.joinable()) {
+            m_stopping = true;
             const std::uint64_t one = 1;
             [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
             m_thread.join();
@@ -314,11 +317,22 @@ public:
         return m_current;
     }
 
-    ObserverToken addReader(std::function<void(const PasteboardChange&)> reader)
+    ObserverToken addReader(std::function<void(const PasteboardChange&)> reader, bool withEarlier)
     {
         const std::lock_guard lock(m_readers->mutex);
         const int id = m_readers->nextID++;
         m_readers->handlers.emplace(id, std::move(reader));
+        if (!m_readers->attachedOnce) {
+            m_readers->attachedOnce = true;
+            if (withEarlier && m_readers->earlier) {
+                // Handed over on the watch's thread, where it is read.
+                m_readers->earlierFor = id;
+                const std::uint64_t one = 1;
+                [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
+            } else {
+                m_readers->earlier.reset();
+            }
+        }
         // Detaching waits for a call under way: the reader may use what its owner is about to
         // destroy. A token may outlive the pasteboard.
         return ObserverToken([weak = std::weak_ptr<Readers>(m_readers), id] {
@@ -359,9 +373,36 @@ private:
             }
             ::poll(descriptors.data(), descriptors.size(), -1);
             if ((descriptors[1].revents & POLLIN) != 0) {
-                return;
+                std::uint64_t woken = 0;
+                [[maybe_unused]] const auto read = ::read(m_wake, &woken, sizeof woken);
+                if (m_stopping) {
+                    return;
+                }
+                handOverEarlier();
             }
         }
+    }
+
+    // Hands the change made before the first reader attached to that reader, if it is still the
+    // content: a newer change, or our own write, has made its items answer nothing.
+    void handOverEarlier()
+    {
+        const std::lock_guard lock(m_readers->mutex);
+        const std::shared_ptr<const Content> earlier = std::exchange(m_readers->earlier, nullptr);
+        const auto reader = m_readers->handlers.find(m_readers->earlierFor);
+        if (!earlier || reader == m_readers->handlers.end() || earlier->changeCount != m_changeCount->load()) {
+            return;
+        }
+        reader->second(changeOf(*earlier));
+    }
+
+    PasteboardChange changeOf(const Content& content) const
+    {
+        PasteboardChange change;
+        change.changeCount = content.changeCount;
+        change.items = items(content);
+        change.owner = content.owner;
+        return change;
     }
 
     bool isOurs(std::uint32_t window) const { return (window & ~m_ownMask) == m_ownBase; }
@@ -389,11 +430,12 @@ private:
         }
         {
             const std::lock_guard lock(m_readers->mutex);
-            if (!m_readers->handlers.empty()) {
-                PasteboardChange change;
-                change.changeCount = content->changeCount;
-                change.items = items(*content);
-                change.owner = content->owner;
+            // Newer than any change kept for the first reader: that one's items answer nothing now.
+            m_readers->earlier.reset();
+            if (!m_readers->attachedOnce) {
+                m_readers->earlier = content;
+            } else if (!m_readers->handlers.empty()) {
+                const PasteboardChange change = changeOf(*content);
                 for (const auto& [id, reader] : m_readers->handlers) {
                     reader(change);
                 }
@@ -480,7 +522,8 @@ private:
     std::uint32_t m_ownMask = 0;
     xcb_atom_t m_clipboard = XCB_NONE;
     std::uint8_t m_eventType = 0;
-    int m_wake = -1;
+    int m_wake = -1; // wakes the thread: to stop, or to hand over the earlier change
+    std::atomic<bool> m_stopping = false;
     std::map<xcb_atom_t, QByteArray> m_atomNames; // the watch's thread only
     mutable std::mutex m_currentMutex;
     std::shared_ptr<const Content> m_current;
@@ -488,6 +531,11 @@ private:
         std::mutex mutex; // held while readers are called
         int nextID = 0;
         std::map<int, std::function<void(const PasteboardChange&)>> handlers;
+        bool attachedOnce = false;
+        // The newest change made before the first reader attached, and that reader's id once it
+        // asked for it.
+        std::shared_ptr<const Content> earlier;
+        int earlierFor = -1;
     };
     std::shared_ptr<Readers> m_readers = std::make_shared<Readers>();
     std::thread m_thread; // last: started once all the rest is made
@@ -521,12 +569,12 @@ bool X11Pasteboard::readsChanges() const
     return m_watch != nullptr;
 }
 
-ObserverToken X11Pasteboard::readChanges(std::function<void(const PasteboardChange&)> reader)
+ObserverToken X11Pasteboard::readChanges(std::function<void(const PasteboardChange&)> reader, bool withEarlier)
 {
     if (!m_watch) {
         return {};
     }
-    return m_watch->addReader(std::move(reader));
+    return m_watch->addReader(std::move(reader), withEarlier);
 }
 
 ObserverToken X11Pasteboard::observeChanges(std::function<void()> handler)

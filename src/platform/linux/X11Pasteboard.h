@@ -30,7 +30,8 @@ class X11SelectionReader;
 // (our own writes) moves the change count as soon as its offer (the targets, a file list, the
 // owning process) has been read there, and is handed to readChanges()'s readers on that thread,
 // then announced to observeChanges() on the next turn of the event loop. A copy is so read while
-// its owner still serves it, however busy the main thread is, and nothing needs polling. Without
+// its owner still serves it, however busy the main thread is, and nothing needs polling. The
+// newest copy made before the first reader attached waits for that reader, which may take it. Without
 // XFixes the count follows the changes Qt reports, and nothing is announced (announcesChanges()
 // is false).
 //
@@ -59,7 +60,7 @@ public:
     bool announcesChanges() const override { return m_announces; }
     // Where the server has XFixes: each owner change read on a thread of the pasteboard's own.
     bool readsChanges() const override;
-    ObserverToken readChanges(std::function<void(const PasteboardChange&)> reader) override;
+    ObserverToken readChanges(std::function<void(const PasteboardChange&)> reader, bool withEarlier) override;
     ObserverToken observeChanges(std::function<void()> handler) override;
     QStringList types() const override;
     std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;

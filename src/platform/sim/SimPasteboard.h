@@ -75,7 +75,8 @@ public:
     bool announcesChanges() const override { return m_announces; }
     ObserverToken observeChanges(std::function<void()> handler) override;
     bool readsChanges() const override { return m_handsOver; }
-    ObserverToken readChanges(std::function<void(const PasteboardChange&)> reader) override;
+    // The change kept for the first reader is handed over at once, in this call.
+    ObserverToken readChanges(std::function<void(const PasteboardChange&)> reader, bool withEarlier) override;
     QStringList types() const override;
     std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
     std::int64_t clearContents() override;
@@ -93,7 +94,8 @@ public:
 
     // From now on each setClipboard() is announced to observeChanges() on `queue`, a later turn.
     void announceChangesOn(SerialQueue& queue);
-    // From now on each setClipboard() is handed to readChanges()'s readers as it is made.
+    // From now on each setClipboard() is handed to readChanges()'s readers as it is made, and the
+    // newest one made before the first reader attached is kept for that reader.
     void handChangesOver() { m_handsOver = true; }
 
     // Another program copies: the content is replaced and the change count moves by one.
@@ -112,6 +114,9 @@ public:
     void setOnRead(std::function<void(const DataRequest&)> onRead);
 
 private:
+    // Another program's content there now, as handed to a reader.
+    PasteboardChange currentChange() const;
+
     std::shared_ptr<std::atomic<std::int64_t>> m_changeCount = std::make_shared<std::atomic<std::int64_t>>(0);
     QList<Item> m_items;
     std::optional<ProcessId> m_owner;
@@ -123,6 +128,8 @@ private:
     SimObservers<> m_changes;
     bool m_handsOver = false;
     int m_nextReader = 0;
+    bool m_readerAttached = false;
+    bool m_earlierKept = false; // the content is another program's copy, made before any reader
     std::shared_ptr<std::map<int, std::function<void(const PasteboardChange&)>>> m_readers
         = std::make_shared<std::map<int, std::function<void(const PasteboardChange&)>>>();
 };
