@@ -107,13 +107,23 @@ void PasteboardMonitor::stop()
     }
 }
 
-void PasteboardMonitor::markSelfWrite(std::int64_t changeCount)
+void PasteboardMonitor::rememberOwnCount(std::int64_t changeCount)
 {
     m_selfWriteChangeCounts.insert(changeCount);
     if (m_selfWriteChangeCounts.size() > maxSelfWriteChangeCounts) {
         m_selfWriteChangeCounts.erase(m_selfWriteChangeCounts.begin(),
             std::prev(m_selfWriteChangeCounts.end(), std::ptrdiff_t(keptSelfWriteChangeCounts)));
     }
+}
+
+void PasteboardMonitor::markRequestedCopy(std::int64_t changeCount)
+{
+    rememberOwnCount(changeCount);
+}
+
+void PasteboardMonitor::markSelfWrite(std::int64_t changeCount)
+{
+    rememberOwnCount(changeCount);
     if (m_running && m_pasteboard.readsChanges()) {
         // Nothing hands our own write over: it is judged once, here, on the next turn.
         m_scheduler.main().post([self = std::weak_ptr<PasteboardMonitor*>(m_self), changeCount] {

@@ -107,6 +107,11 @@ public:
     // Remembers a change count of our own write, to skip once when it is seen (on the next turn
     // where the pasteboard hands over its changes, since nobody announces ours).
     void markSelfWrite(std::int64_t changeCount);
+    // The change counted `changeCount` is the copy an application made at our request: skipped as
+    // our own when it is judged. Where the pasteboard hands changes over, it is judged as it is
+    // handed over, however late that is (the requester may see the count move while the copy is
+    // still being read).
+    void markRequestedCopy(std::int64_t changeCount);
     // An application copies at our request (the copy a plim is made from) and its copy is ours,
     // not the user's: every change until `uptime` (the clock's), or until cleared with 0, is
     // skipped as our own. A copy announced at once arrives before the requester sees it.
@@ -173,6 +178,7 @@ private:
         std::int64_t maxRepresentationBytes, std::int64_t maxSnapshotBytes, int itemLimit);
     static ReadChange readChange(const PasteboardChange& change, const Shared& shared);
     void start(bool withEarlier);
+    void rememberOwnCount(std::int64_t changeCount);
     void judge(const ReadChange& change);
     void poll();
     void skip(SkipReason reason);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace plim {
 namespace {
@@ -313,6 +314,33 @@ TEST_F(PasteboardMonitorTest, ChangesWhileARequestedCopyIsAwaitedAreOursUntilItE
     copyText("later");
     tick();
     EXPECT_EQ(m_captured.size(), 2);
+}
+
+// Where copies are handed over, the requester may see the count move, mark the copy as ours and
+// end the request while the copy is still being read: the copy is still ours when it is judged.
+TEST_F(PasteboardMonitorTest, ARequestedCopySeenBeforeItIsJudgedIsStillOurs)
+{
+    m_monitor.stop();
+    m_pasteboard.handChangesOver();
+    m_monitor.start();
+    m_monitor.expectRequestedCopyUntil(m_platform.clock().uptime() + 1.0);
+    bool seen = false;
+    m_pasteboard.setOnRead([&](const sim::SimPasteboard::DataRequest&) {
+        if (!std::exchange(seen, true)) {
+            m_monitor.markRequestedCopy(m_pasteboard.changeCount());
+            m_monitor.expectRequestedCopyUntil(0);
+        }
+    });
+    copyText("the application's copy");
+    m_platform.scheduler().advance(0);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(m_captured.isEmpty());
+    EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::selfWrite }));
+
+    copyText("the user's");
+    m_platform.scheduler().advance(0);
+    ASSERT_EQ(m_captured.size(), 1);
+    EXPECT_EQ(m_captured[0].items[0].data.value(plainTextType), "the user's");
 }
 
 TEST_F(PasteboardMonitorTest, MarkedCountsAreTrimmedToTheSixteenLargest)
