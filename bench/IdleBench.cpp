@@ -427,14 +427,22 @@ std::optional<int> copyqRecorded(const MeasuredProgram& copyq, const QString& pr
     return number ? std::optional(count) : std::nullopt;
 }
 
-void quickCopies(benchmark::State& state)
+// Why the copies in a history cannot be counted here; none when they can.
+std::optional<const char*> cannotCountCopies()
 {
     if (const auto reason = cannotMeasure()) {
-        state.SkipWithError(*reason);
-        return;
+        return reason;
     }
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty()) {
-        state.SkipWithError("sqlite3 is missing (scripts/setup installs it)");
+        return "sqlite3 is missing (scripts/setup installs it)";
+    }
+    return std::nullopt;
+}
+
+void quickCopies(benchmark::State& state)
+{
+    if (const auto reason = cannotCountCopies()) {
+        state.SkipWithError(*reason);
         return;
     }
     const Desktop desktop;
@@ -491,12 +499,8 @@ void quickCopies(benchmark::State& state)
 // The copy of each round, killed `settle` ms after it was made; `rounds` of them.
 void killAfterCopy(benchmark::State& state)
 {
-    if (const auto reason = cannotMeasure()) {
+    if (const auto reason = cannotCountCopies()) {
         state.SkipWithError(*reason);
-        return;
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty()) {
-        state.SkipWithError("sqlite3 is missing (scripts/setup installs it)");
         return;
     }
     const Desktop desktop;
