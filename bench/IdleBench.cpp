@@ -15,6 +15,11 @@
 // recorded (plim_recorded, copyq_recorded; read from the program's history file and asked of
 // CopyQ) and their ratio.
 //
+// A copy shortly before a crash: the program started alone, another program copies one text and
+// goes on serving it, and `settle` ms after the copy was made the program is killed (SIGKILL), with
+// and without four busy loops; reported: in how many of the rounds (20, 2 in the smoke pass) the
+// copy is in the history left behind (plim_kept of rounds), at 600 ms and, as the floor, at 2 s.
+//
 // Needs the virtual desktop: run it as scripts/bench IdleBench (or scripts/vdesk
 // build/bench/IdleBench). Without a display, the program or CopyQ it says so and measures nothing.
 #include "BenchFlags.h"
@@ -35,6 +40,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -421,14 +427,22 @@ std::optional<int> copyqRecorded(const MeasuredProgram& copyq, const QString& pr
     return number ? std::optional(count) : std::nullopt;
 }
 
-void quickCopies(benchmark::State& state)
+// Why the copies in a history cannot be counted here; none when they can.
+std::optional<const char*> cannotCountCopies()
 {
     if (const auto reason = cannotMeasure()) {
-        state.SkipWithError(*reason);
-        return;
+        return reason;
     }
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty()) {
-        state.SkipWithError("sqlite3 is missing (scripts/setup installs it)");
+        return "sqlite3 is missing (scripts/setup installs it)";
+    }
+    return std::nullopt;
+}
+
+void quickCopies(benchmark::State& state)
+{
+    if (const auto reason = cannotCountCopies()) {
+        state.SkipWithError(*reason);
         return;
     }
     const Desktop desktop;
@@ -482,6 +496,67 @@ void quickCopies(benchmark::State& state)
     }
 }
 
+// The copy of each round, killed `settle` ms after it was made; `rounds` of them.
+void killAfterCopy(benchmark::State& state)
+{
+    if (const auto reason = cannotCountCopies()) {
+        state.SkipWithError(*reason);
+        return;
+    }
+    const Desktop desktop;
+    const bool smoke = bench::isSmokeRun();
+    const int rounds = smoke ? 2 : 20;
+    const auto settle = std::chrono::milliseconds(state.range(0));
+    const auto busyLoops = unsigned(state.range(1));
+
+    for (auto _ : state) {
+        int kept = 0;
+        const auto began = std::chrono::steady_clock::now();
+        for (int round = 1; round <= rounds; ++round) {
+            MeasuredProgram plim;
+            if (!writeSettingsOfAUser(plim)) {
+                state.SkipWithError("cannot write the program's settings");
+                return;
+            }
+            if (!plim.start(QStringLiteral(PLIM_PROGRAM), {})
+                || !waitUntil([&] { return QFileInfo::exists(plim.runtime() + QStringLiteral("/app.plim.mac.instance/activate")); }, 20'000)) {
+                state.SkipWithError("the program did not come up");
+                return;
+            }
+            // Up and idle, as a program that has run a while.
+            QThread::msleep(smoke ? 1000 : 2000);
+            const QString prefix = QStringLiteral("copy before the crash %1-").arg(round);
+            {
+                std::optional<desktop::BusyCores> busy;
+                if (busyLoops > 0) {
+                    busy.emplace(busyLoops);
+                }
+                QProcess copier;
+                copier.start(QStringLiteral(PLIM_CLIPBOARD_COPIER),
+                    { QStringLiteral("1"), QStringLiteral("0"), prefix, QStringLiteral("10000") });
+                if (!copier.waitForStarted(5000) || !copier.waitForReadyRead(10'000)) {
+                    state.SkipWithError("the copier did not copy");
+                    return;
+                }
+                QThread::msleep(std::uint64_t(settle.count()));
+                ::kill(pid_t(plim.pid()), SIGKILL);
+                plim.stop();
+                copier.kill();
+                copier.waitForFinished(3000);
+            }
+            const auto ours = plimRecorded(plim, prefix);
+            if (!ours) {
+                state.SkipWithError("the history could not be read");
+                return;
+            }
+            kept += *ours > 0 ? 1 : 0;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        state.counters["rounds"] = rounds;
+        state.counters["plim_kept"] = kept;
+    }
+}
+
 } // namespace
 } // namespace plim
 
@@ -499,6 +574,15 @@ int main(int argc, char** argv)
         ->ArgName("busy_loops")
         ->Arg(0)
         ->Arg(4)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("KillAfterCopy/plim", plim::killAfterCopy)
+        ->ArgNames({ "settle_ms", "busy_loops" })
+        ->Args({ 600, 0 })
+        ->Args({ 600, 4 })
+        ->Args({ 2000, 0 })
+        ->Args({ 2000, 4 })
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kSecond);

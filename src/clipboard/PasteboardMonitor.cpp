@@ -3,6 +3,7 @@
 #include "clipboard/SupportedPasteboardType.h"
 #include "platform/Clock.h"
 #include "platform/Pasteboard.h"
+#include "platform/PasteboardData.h"
 #include "platform/Workspace.h"
 #include "security/ExcludedApps.h"
 #include "security/PasteboardPrivacyMarkers.h"
@@ -11,6 +12,26 @@
 #include <iterator>
 
 namespace plim {
+
+namespace {
+
+// The data of a marker type, from the first item that offers it.
+template <typename Items>
+std::optional<QByteArray> markerData(const Items& items, const QString& type, std::int64_t maxBytes)
+{
+    for (const auto& item : items) {
+        if (item->types().contains(type)) {
+            PasteboardData found = item->read(type, maxBytes);
+            if (found.status != PasteboardData::Status::read) {
+                return std::nullopt;
+            }
+            return std::move(found.bytes);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 PasteboardMonitor::PasteboardMonitor(Pasteboard& pasteboard, const ExcludedApps& excludedApps,
     Workspace& workspace, Scheduler& scheduler, const Clock& clock, Log& log, double pollInterval)
@@ -35,11 +56,38 @@ PasteboardMonitor::~PasteboardMonitor()
 
 void PasteboardMonitor::start()
 {
+    start(false);
+}
+
+void PasteboardMonitor::startAtLaunch()
+{
+    start(true);
+}
+
+void PasteboardMonitor::start(bool withEarlier)
+{
     PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
-    if (m_timer) {
+    if (m_running) {
         return;
     }
+    m_running = true;
     m_lastChangeCount = m_pasteboard.changeCount();
+    if (m_pasteboard.readsChanges()) {
+        // Read where the pasteboard hands the change over; judged here on a later turn. The
+        // token is reset before the monitor goes, once a read under way has returned.
+        m_changes = m_pasteboard.readChanges(
+            [shared = m_shared, self = std::weak_ptr<PasteboardMonitor*>(m_self),
+                mainQueue = &m_scheduler.main()](const PasteboardChange& change) {
+                const ReadChange read = readChange(change, *shared);
+                mainQueue->post([self, read] {
+                    if (const auto monitor = self.lock(); monitor && *monitor) {
+                        (*monitor)->judge(read);
+                    }
+                });
+            },
+            withEarlier);
+        return;
+    }
     // The timer is cancelled and the observation detached before the monitor goes, so no tick
     // outlives it.
     m_timer = m_scheduler.main().repeat(m_pollInterval, m_pollInterval * 0.25, [this] { poll(); });
@@ -50,6 +98,8 @@ void PasteboardMonitor::start()
 
 void PasteboardMonitor::stop()
 {
+    m_running = false;
+    m_changes.reset();
     m_announcements.reset();
     if (m_timer) {
         m_timer->cancel();
@@ -57,12 +107,32 @@ void PasteboardMonitor::stop()
     }
 }
 
-void PasteboardMonitor::markSelfWrite(std::int64_t changeCount)
+void PasteboardMonitor::rememberOwnCount(std::int64_t changeCount)
 {
     m_selfWriteChangeCounts.insert(changeCount);
     if (m_selfWriteChangeCounts.size() > maxSelfWriteChangeCounts) {
         m_selfWriteChangeCounts.erase(m_selfWriteChangeCounts.begin(),
             std::prev(m_selfWriteChangeCounts.end(), std::ptrdiff_t(keptSelfWriteChangeCounts)));
+    }
+}
+
+void PasteboardMonitor::markRequestedCopy(std::int64_t changeCount)
+{
+    rememberOwnCount(changeCount);
+}
+
+void PasteboardMonitor::markSelfWrite(std::int64_t changeCount)
+{
+    rememberOwnCount(changeCount);
+    if (m_running && m_pasteboard.readsChanges()) {
+        // Nothing hands our own write over: it is judged once, here, on the next turn.
+        m_scheduler.main().post([self = std::weak_ptr<PasteboardMonitor*>(m_self), changeCount] {
+            const auto monitor = self.lock();
+            if (monitor && *monitor && (*monitor)->m_running
+                && (*monitor)->m_selfWriteChangeCounts.erase(changeCount) > 0) {
+                (*monitor)->skip(SkipReason::selfWrite);
+            }
+        });
     }
 }
 
@@ -72,6 +142,84 @@ void PasteboardMonitor::skip(SkipReason reason)
     if (m_onSkip) {
         m_onSkip(reason);
     }
+}
+
+PasteboardMonitor::ReadChange PasteboardMonitor::readChange(const PasteboardChange& change, const Shared& shared)
+{
+    ReadChange read;
+    read.changeCount = change.changeCount;
+    read.owner = change.owner;
+    read.itemCount = change.items.size();
+    if (shared.paused) {
+        read.unread = true;
+        return read;
+    }
+    QStringList types;
+    for (const auto& item : change.items) {
+        for (const QString& type : item->types()) {
+            if (!types.contains(type)) {
+                types.append(type);
+            }
+        }
+    }
+    // A copy flagged as ours or as private is not read any further.
+    if (types.contains(PasteboardPrivacyMarkers::selfWrite())) {
+        read.ownMarker = true;
+        return read;
+    }
+    const auto readData
+        = [&](const QString& type) { return markerData(change.items, type, maxMarkerBytes); };
+    if (PasteboardPrivacyMarkers::containsMarker(types, readData)) {
+        read.privacyMarker = true;
+        return read;
+    }
+    std::vector<const PasteboardReadItem*> items;
+    items.reserve(change.items.size());
+    for (const auto& item : change.items) {
+        items.push_back(item.get());
+    }
+    read.reading = readItemsOf(items, shared.maxRepresentationBytes, shared.maxSnapshotBytes, maxItems);
+    return read;
+}
+
+void PasteboardMonitor::judge(const ReadChange& change)
+{
+    PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
+    if (!m_running) {
+        return;
+    }
+    m_lastChangeCount = std::max(m_lastChangeCount, change.changeCount);
+    if (m_selfWriteChangeCounts.erase(change.changeCount) > 0 || m_clock.uptime() < m_requestedCopyUntil) {
+        skip(SkipReason::selfWrite);
+        return;
+    }
+    if (change.unread || isPaused()) {
+        skip(SkipReason::paused);
+        return;
+    }
+    if (change.ownMarker) {
+        skip(SkipReason::selfWrite);
+        return;
+    }
+    if (change.privacyMarker) {
+        skip(SkipReason::privacyMarker);
+        return;
+    }
+    std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication();
+    if (change.owner) {
+        if (std::optional<RunningApplication> maker = m_workspace.runningApplication(*change.owner)) {
+            frontmost = std::move(maker);
+        }
+    }
+    if (m_excludedApps.isExcluded(frontmost ? frontmost->bundleIdentifier : std::nullopt)) {
+        skip(SkipReason::excludedApp);
+        return;
+    }
+    if (change.itemCount == 0) {
+        skip(SkipReason::empty);
+        return;
+    }
+    deliver(change.reading, change.changeCount, frontmost, m_clock.now());
 }
 
 void PasteboardMonitor::poll()
@@ -87,7 +235,7 @@ void PasteboardMonitor::poll()
         skip(SkipReason::selfWrite);
         return;
     }
-    if (m_isPaused) {
+    if (isPaused()) {
         skip(SkipReason::paused);
         return;
     }
@@ -96,18 +244,8 @@ void PasteboardMonitor::poll()
         skip(SkipReason::selfWrite);
         return;
     }
-    const auto readData = [this](const QString& type) -> std::optional<QByteArray> {
-        for (const auto& item : m_pasteboard.items()) {
-            if (item->types().contains(type)) {
-                PasteboardData found = item->read(type, maxMarkerBytes);
-                if (found.status != PasteboardData::Status::read) {
-                    return std::nullopt;
-                }
-                return std::move(found.bytes);
-            }
-        }
-        return std::nullopt;
-    };
+    const auto readData
+        = [this](const QString& type) { return markerData(m_pasteboard.items(), type, maxMarkerBytes); };
     if (PasteboardPrivacyMarkers::containsMarker(types, readData)) {
         skip(SkipReason::privacyMarker);
         return;
@@ -132,12 +270,12 @@ void PasteboardMonitor::poll()
 
     // The bytes are fetched and measured away from the main thread; the answer comes back here.
     const Date capturedAt = m_clock.now();
-    const std::int64_t maxRepresentationBytes = m_maxRepresentationBytes;
-    const std::int64_t maxSnapshotBytes = m_maxSnapshotBytes;
+    const std::int64_t representationLimit = maxRepresentationBytes();
+    const std::int64_t snapshotLimit = maxSnapshotBytes();
     const std::weak_ptr<PasteboardMonitor*> self = m_self;
     SerialQueue* mainQueue = &m_scheduler.main();
     m_readQueue->post([=] {
-        const Reading reading = readItems(*items, maxRepresentationBytes, maxSnapshotBytes);
+        const Reading reading = readItems(*items, representationLimit, snapshotLimit);
         mainQueue->post([=] {
             if (const auto monitor = self.lock(); monitor && *monitor) {
                 (*monitor)->deliver(reading, changeCount, frontmost, capturedAt);
@@ -154,7 +292,7 @@ void PasteboardMonitor::deliver(const Reading& reading, std::int64_t changeCount
         m_log.debug(QStringLiteral("Pasteboard change dropped: the monitor stopped while it was read"));
         return;
     }
-    if (m_isPaused) {
+    if (isPaused()) {
         skip(SkipReason::paused);
         return;
     }
@@ -191,6 +329,17 @@ void PasteboardMonitor::deliver(const Reading& reading, std::int64_t changeCount
 PasteboardMonitor::Reading PasteboardMonitor::readItems(
     const std::vector<std::unique_ptr<PasteboardReadItem>>& items, std::int64_t maxRepresentationBytes,
     std::int64_t maxSnapshotBytes, int itemLimit)
+{
+    std::vector<const PasteboardReadItem*> read;
+    read.reserve(items.size());
+    for (const auto& item : items) {
+        read.push_back(item.get());
+    }
+    return readItemsOf(read, maxRepresentationBytes, maxSnapshotBytes, itemLimit);
+}
+
+PasteboardMonitor::Reading PasteboardMonitor::readItemsOf(const std::vector<const PasteboardReadItem*>& items,
+    std::int64_t maxRepresentationBytes, std::int64_t maxSnapshotBytes, int itemLimit)
 {
     Reading reading;
     std::int64_t total = 0;

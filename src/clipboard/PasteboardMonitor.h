@@ -6,10 +6,12 @@
 #include "platform/Log.h"
 #include "platform/ObserverToken.h"
 #include "platform/PasteboardReadItem.h"
+#include "platform/ProcessId.h"
 #include "platform/RunningApplication.h"
 #include "platform/Scheduler.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +26,7 @@ namespace plim {
 class Clock;
 class ExcludedApps;
 class Pasteboard;
+struct PasteboardChange;
 class Workspace;
 
 // Notices every change of the general pasteboard by polling its change count, decides whether the
@@ -31,6 +34,11 @@ class Workspace;
 // Where the pasteboard announces other programs' copies, each announcement runs the same tick at
 // once: copies made faster than the poll (a script, a user copying line after line) are each
 // read while their owner still offers them. The poll stays for whatever goes unannounced.
+// Where the pasteboard hands over each change by another program as it happens
+// (Pasteboard::readsChanges), nothing polls: every change is read on the pasteboard's own thread
+// as soon as it is handed over, however late the main loop turns, and judged on the main thread
+// afterwards, in order; our own writes, which nobody announces, are judged on the turn after
+// markSelfWrite.
 // Skipped, in this order, each with a reason: our own writes (a change count marked by
 // markSelfWrite, or the own marker type), every change while paused, changes flagged private by
 // the copying program, changes made while an excluded application is in front, and changes with
@@ -84,15 +92,26 @@ public:
     PasteboardMonitor& operator=(const PasteboardMonitor&) = delete;
 
     // Polls every pollInterval (tolerance a quarter of it), and ticks on every announced change,
-    // from the current change count on: changes made while stopped are never reported. No effect
+    // from the current change count on: changes made while stopped are never reported. Where the
+    // pasteboard hands over its changes, takes each of them instead and polls nothing. No effect
     // while running.
     void start();
+    // As start(), when the program starts recording as it launches, the user having agreed
+    // before: a copy another program made while the program was still starting (since the
+    // pasteboard was made) is taken too, where the pasteboard hands its changes over.
+    void startAtLaunch();
     // No effect while stopped. Own change counts stay marked.
     void stop();
-    bool isRunning() const { return m_timer.has_value(); }
+    bool isRunning() const { return m_running; }
 
-    // Remembers a change count of our own write, to skip once when it is seen.
+    // Remembers a change count of our own write, to skip once when it is seen (on the next turn
+    // where the pasteboard hands over its changes, since nobody announces ours).
     void markSelfWrite(std::int64_t changeCount);
+    // The change counted `changeCount` is the copy an application made at our request: skipped as
+    // our own when it is judged. Where the pasteboard hands changes over, it is judged as it is
+    // handed over, however late that is (the requester may see the count move while the copy is
+    // still being read).
+    void markRequestedCopy(std::int64_t changeCount);
     // An application copies at our request (the copy a plim is made from) and its copy is ours,
     // not the user's: every change until `uptime` (the clock's), or until cleared with 0, is
     // skipped as our own. A copy announced at once arrives before the requester sees it.
@@ -103,15 +122,15 @@ public:
     void setPollInterval(double seconds) { m_pollInterval = seconds; }
 
     // The largest representation read into a snapshot.
-    std::int64_t maxRepresentationBytes() const { return m_maxRepresentationBytes; }
-    void setMaxRepresentationBytes(std::int64_t bytes) { m_maxRepresentationBytes = bytes; }
+    std::int64_t maxRepresentationBytes() const { return m_shared->maxRepresentationBytes; }
+    void setMaxRepresentationBytes(std::int64_t bytes) { m_shared->maxRepresentationBytes = bytes; }
     // The most one snapshot holds in all; a representation that would pass it is dropped like
     // one over maxRepresentationBytes.
-    std::int64_t maxSnapshotBytes() const { return m_maxSnapshotBytes; }
-    void setMaxSnapshotBytes(std::int64_t bytes) { m_maxSnapshotBytes = bytes; }
+    std::int64_t maxSnapshotBytes() const { return m_shared->maxSnapshotBytes; }
+    void setMaxSnapshotBytes(std::int64_t bytes) { m_shared->maxSnapshotBytes = bytes; }
 
-    bool isPaused() const { return m_isPaused; }
-    void setPaused(bool paused) { m_isPaused = paused; }
+    bool isPaused() const { return m_shared->paused; }
+    void setPaused(bool paused) { m_shared->paused = paused; }
 
     void setOnCapture(CaptureHandler handler) { m_onCapture = std::move(handler); }
     void setOnSkip(SkipHandler handler) { m_onSkip = std::move(handler); }
@@ -139,6 +158,28 @@ public:
         std::int64_t maxRepresentationBytes, std::int64_t maxSnapshotBytes, int itemLimit = maxItems);
 
 private:
+    // What the main thread sets and the pasteboard's thread reads for each change it hands over.
+    struct Shared {
+        std::atomic<std::int64_t> maxRepresentationBytes = defaultMaxRepresentationBytes;
+        std::atomic<std::int64_t> maxSnapshotBytes = defaultMaxSnapshotBytes;
+        std::atomic<bool> paused = false;
+    };
+    // One change handed over by the pasteboard, as read on its thread.
+    struct ReadChange {
+        std::int64_t changeCount = 0;
+        std::optional<ProcessId> owner;
+        std::size_t itemCount = 0;
+        bool unread = false; // history was paused: nothing was read
+        bool ownMarker = false;
+        bool privacyMarker = false;
+        Reading reading;
+    };
+    static Reading readItemsOf(const std::vector<const PasteboardReadItem*>& items,
+        std::int64_t maxRepresentationBytes, std::int64_t maxSnapshotBytes, int itemLimit);
+    static ReadChange readChange(const PasteboardChange& change, const Shared& shared);
+    void start(bool withEarlier);
+    void rememberOwnCount(std::int64_t changeCount);
+    void judge(const ReadChange& change);
     void poll();
     void skip(SkipReason reason);
     void deliver(const Reading& reading, std::int64_t changeCount,
@@ -151,13 +192,13 @@ private:
     const Clock& m_clock;
     Logger m_log;
     double m_pollInterval;
-    std::int64_t m_maxRepresentationBytes = defaultMaxRepresentationBytes;
-    std::int64_t m_maxSnapshotBytes = defaultMaxSnapshotBytes;
-    bool m_isPaused = false;
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     CaptureHandler m_onCapture;
     SkipHandler m_onSkip;
+    bool m_running = false;
     std::optional<TaskHandle> m_timer;
     ObserverToken m_announcements;
+    ObserverToken m_changes;
     std::int64_t m_lastChangeCount;
     std::set<std::int64_t> m_selfWriteChangeCounts;
     double m_requestedCopyUntil = 0;

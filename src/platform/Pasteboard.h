@@ -16,6 +16,16 @@
 
 namespace plim {
 
+// One change of the pasteboard by another program, as a backend that reads changes at once hands
+// it over (Pasteboard::readChanges).
+struct PasteboardChange {
+    std::int64_t changeCount = 0; // what the change count moved to
+    // The content, in pasteboard order: types listed, data read on request (any thread). None
+    // when the pasteboard was emptied (its owner went away).
+    std::vector<std::shared_ptr<PasteboardReadItem>> items;
+    std::optional<ProcessId> owner; // as ownerProcess() names it
+};
+
 // The general pasteboard (the desktop's clipboard): a list of items, each offering data under
 // type identifiers ("public.utf8-plain-text", "public.html", "public.url", "public.file-url",
 // "public.png", "public.jpeg", "public.tiff", …; other identifiers pass through unchanged), and a
@@ -51,6 +61,29 @@ public:
     // come when the content is already the next one: the handler reads the count. Where
     // announcesChanges() is false the handler is never called. Destroying the token detaches.
     virtual ObserverToken observeChanges(std::function<void()> handler) = 0;
+
+    // Whether readChanges() hands over each change by another program.
+    virtual bool readsChanges() const { return false; }
+
+    // Calls `reader` for every change of the content by another program, in the order they
+    // happen, on a thread of the backend's own, as soon as the backend learns of it: the reader
+    // reads the data there and then, while the program that copied most likely still has the
+    // clipboard, however busy the main thread is. The call is made before the change is
+    // announced to observeChanges(), and the next change waits for it. Our own writes are not
+    // handed over. Nothing where readsChanges() is false. Destroying the token detaches, once a
+    // call running meanwhile has returned.
+    //
+    // A change made while no reader is attached is handed to nobody. The newest one made since
+    // the pasteboard was made, before its first reader attached (the program is up, and another
+    // program copies while it is still starting), is kept for that reader: with `withEarlier`
+    // it is handed over first, on the backend's thread, if it is still the content; otherwise it
+    // is forgotten.
+    virtual ObserverToken readChanges(std::function<void(const PasteboardChange&)> reader, bool withEarlier)
+    {
+        static_cast<void>(reader);
+        static_cast<void>(withEarlier);
+        return {};
+    }
 
     // The types of all items, in item order, each once; empty when the pasteboard is empty.
     virtual QStringList types() const = 0;

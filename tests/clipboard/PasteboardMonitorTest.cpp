@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace plim {
 namespace {
@@ -45,6 +46,25 @@ protected:
     }
 
     void copyText(const QString& text) { m_pasteboard.setClipboardText(text); }
+
+    // Another program copies "copy 1" to "copy 20", `apart` seconds apart (0: all before the main
+    // loop turns once); each is recorded, in order, with a change count of its own.
+    void copyTwentyTexts(double apart)
+    {
+        for (int n = 1; n <= 20; ++n) {
+            copyText(QStringLiteral("copy %1").arg(n));
+            if (apart > 0) {
+                m_platform.scheduler().advance(apart);
+            }
+        }
+        m_platform.scheduler().advance(0);
+        ASSERT_EQ(m_captured.size(), 20);
+        for (int n = 1; n <= 20; ++n) {
+            EXPECT_EQ(m_captured[n - 1].items[0].data.value(plainTextType), QStringLiteral("copy %1").arg(n).toUtf8());
+            EXPECT_EQ(m_captured[n - 1].changeCount, n);
+        }
+        EXPECT_TRUE(m_skips.isEmpty());
+    }
 
     sim::SimPlatform m_platform;
     // Told which queue is the main one, so each data request records whether it was made there.
@@ -296,6 +316,33 @@ TEST_F(PasteboardMonitorTest, ChangesWhileARequestedCopyIsAwaitedAreOursUntilItE
     EXPECT_EQ(m_captured.size(), 2);
 }
 
+// Where copies are handed over, the requester may see the count move, mark the copy as ours and
+// end the request while the copy is still being read: the copy is still ours when it is judged.
+TEST_F(PasteboardMonitorTest, ARequestedCopySeenBeforeItIsJudgedIsStillOurs)
+{
+    m_monitor.stop();
+    m_pasteboard.handChangesOver();
+    m_monitor.start();
+    m_monitor.expectRequestedCopyUntil(m_platform.clock().uptime() + 1.0);
+    bool seen = false;
+    m_pasteboard.setOnRead([&](const sim::SimPasteboard::DataRequest&) {
+        if (!std::exchange(seen, true)) {
+            m_monitor.markRequestedCopy(m_pasteboard.changeCount());
+            m_monitor.expectRequestedCopyUntil(0);
+        }
+    });
+    copyText("the application's copy");
+    m_platform.scheduler().advance(0);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(m_captured.isEmpty());
+    EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::selfWrite }));
+
+    copyText("the user's");
+    m_platform.scheduler().advance(0);
+    ASSERT_EQ(m_captured.size(), 1);
+    EXPECT_EQ(m_captured[0].items[0].data.value(plainTextType), "the user's");
+}
+
 TEST_F(PasteboardMonitorTest, MarkedCountsAreTrimmedToTheSixteenLargest)
 {
     const std::int64_t base = m_pasteboard.changeCount();
@@ -368,15 +415,7 @@ TEST_F(PasteboardMonitorTest, AnnouncedCopiesAreEachReadAtOnce)
     m_monitor.stop();
     m_pasteboard.announceChangesOn(m_platform.scheduler().main());
     m_monitor.start();
-    for (int n = 1; n <= 20; ++n) {
-        copyText(QStringLiteral("copy %1").arg(n));
-        m_platform.scheduler().advance(0.05);
-    }
-    ASSERT_EQ(m_captured.size(), 20);
-    for (int n = 1; n <= 20; ++n) {
-        EXPECT_EQ(m_captured[n - 1].items[0].data.value(plainTextType), QStringLiteral("copy %1").arg(n).toUtf8());
-    }
-    EXPECT_TRUE(m_skips.isEmpty());
+    copyTwentyTexts(0.05);
 
     // Our own write is not announced; the poll finds it and skips it once.
     PasteboardItem ours;
@@ -403,6 +442,122 @@ TEST_F(PasteboardMonitorTest, AnnouncedCopiesAreEachReadAtOnce)
     EXPECT_EQ(m_captured.size(), 20);
     EXPECT_EQ(m_skips.size(), 2);
 }
+
+// Where the pasteboard hands over each copy as it is made, nothing polls, and each copy is read
+// then and there: copies made before the main loop turns once are each recorded with their own
+// content. Our own write, which nobody hands over, is still judged once; a paused or private copy
+// is not read; a copy made while stopped is never reported.
+TEST_F(PasteboardMonitorTest, HandedOverCopiesAreReadAsTheyHappenAndNothingPolls)
+{
+    m_monitor.stop();
+    m_pasteboard.announceChangesOn(m_platform.scheduler().main());
+    m_pasteboard.handChangesOver();
+    const std::size_t idle = m_platform.scheduler().pendingCount();
+    m_monitor.start();
+    EXPECT_TRUE(m_monitor.isRunning());
+    EXPECT_EQ(m_platform.scheduler().pendingCount(), idle);
+
+    // All before the main loop turns once.
+    copyTwentyTexts(0);
+
+    PasteboardItem ours;
+    ours.setData(plainTextType, "ours");
+    const std::int64_t own = m_pasteboard.clearContents();
+    m_pasteboard.writeObjects({ ours });
+    m_monitor.markSelfWrite(own);
+    m_platform.scheduler().advance(0);
+    EXPECT_EQ(m_skips, QList<SkipReason>({ SkipReason::selfWrite }));
+    m_platform.scheduler().advance(2);
+    EXPECT_EQ(m_skips.size(), 1);
+    EXPECT_EQ(m_platform.scheduler().pendingCount(), idle);
+
+    m_pasteboard.clearDataRequests();
+    m_monitor.setPaused(true);
+    copyText("paused");
+    m_monitor.setPaused(false);
+    m_pasteboard.setClipboard({ Item {}.with(plainTextType, "hunter2").with(u"x-kde-passwordManagerHint"_qs, "secret") });
+    m_platform.scheduler().advance(0);
+    EXPECT_EQ(m_skips.mid(1), QList<SkipReason>({ SkipReason::paused, SkipReason::privacyMarker }));
+    // Only the private copy's marker was asked for.
+    const QList<sim::SimPasteboard::DataRequest> requests = m_pasteboard.dataRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].type, u"x-kde-passwordManagerHint"_qs);
+
+    // The maker the desktop names at the copy is the one judged.
+    m_pasteboard.setClipboard({ Item {}.with(plainTextType, "from the password manager") }, passwordsPid);
+    copyText("from the editor");
+    m_platform.scheduler().advance(0);
+    EXPECT_EQ(m_skips.last(), SkipReason::excludedApp);
+    ASSERT_EQ(m_captured.size(), 21);
+    EXPECT_EQ(m_captured.last().items[0].data.value(plainTextType), QByteArray("from the editor"));
+
+    m_monitor.stop();
+    copyText("stopped");
+    m_platform.scheduler().advance(2);
+    m_monitor.start();
+    m_platform.scheduler().advance(2);
+    EXPECT_EQ(m_captured.size(), 21);
+    EXPECT_EQ(m_skips.size(), 4);
+}
+
+// The program is up as soon as it listens, and the user may copy before it has started recording.
+// Started at launch with the consent given before, the monitor takes the copy made meanwhile;
+// started later (the consent came after the copy), after a stop, or once the content is ours
+// or newer, it takes nothing made before the start.
+struct EarlierCopy {
+    const char* name;
+    bool atLaunch;
+    bool stoppedOnce; // a reader came and went before the copy
+    bool oursAfter; // we wrote after the copy, before the start
+    bool recorded;
+};
+
+class EarlierCopies : public PasteboardMonitorTest, public ::testing::WithParamInterface<EarlierCopy> { };
+
+TEST_P(EarlierCopies, AreTakenOnlyAtLaunch)
+{
+    const EarlierCopy& road = GetParam();
+    m_monitor.stop();
+    m_pasteboard.handChangesOver();
+    if (road.stoppedOnce) {
+        m_monitor.start();
+        m_monitor.stop();
+    }
+    copyText("while starting");
+    if (road.oursAfter) {
+        PasteboardItem ours;
+        ours.setData(plainTextType, "ours");
+        m_monitor.markSelfWrite(m_pasteboard.clearContents());
+        m_pasteboard.writeObjects({ ours });
+    }
+    if (road.atLaunch) {
+        m_monitor.startAtLaunch();
+    } else {
+        m_monitor.start();
+    }
+    m_platform.scheduler().advance(2);
+    if (road.recorded) {
+        ASSERT_EQ(m_captured.size(), 1);
+        EXPECT_EQ(m_captured[0].items[0].data.value(plainTextType), "while starting");
+        EXPECT_EQ(m_captured[0].changeCount, 1);
+    } else {
+        EXPECT_TRUE(m_captured.isEmpty());
+    }
+
+    // The next copy is taken either way, once.
+    copyText("after the start");
+    m_platform.scheduler().advance(0);
+    ASSERT_FALSE(m_captured.isEmpty());
+    EXPECT_EQ(m_captured.last().items[0].data.value(plainTextType), "after the start");
+    EXPECT_EQ(m_captured.size(), road.recorded ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EarlierCopies,
+    ::testing::Values(EarlierCopy { "atLaunch", true, false, false, true },
+        EarlierCopy { "laterStart", false, false, false, false },
+        EarlierCopy { "launchAfterAStop", true, true, false, false },
+        EarlierCopy { "oursSince", true, false, true, false }),
+    [](const testing::TestParamInfo<EarlierCopy>& info) { return std::string(info.param.name); });
 
 TEST_F(PasteboardMonitorTest, DestroyingTheMonitorStopsItsTimer)
 {

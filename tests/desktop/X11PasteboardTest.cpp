@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace plim {
@@ -449,9 +451,10 @@ TEST_F(X11PasteboardTest, HTMLABrowserWroteInUTF16IsReadAsUTF8)
     EXPECT_EQ(snapshot->items[0].data.value("public.html"), html.toUtf8());
 }
 
-// Another program copies 200 times, 50 ms apart, far faster than the monitor polls (0.4 s, as
-// in the program): each copy is announced through XFixes and read while its owner still serves
-// it, so every one is recorded, in order; our own write before them is still skipped once.
+// Another program copies 200 times, 50 ms apart, far faster than a poll would see (0.4 s): each
+// copy is handed over as XFixes reports it and read at once on the pasteboard's own thread while
+// its owner still serves it, so every one is recorded, in order; our own write before them is
+// still skipped once.
 TEST_F(X11PasteboardTest, EveryOneOfTwoHundredQuickCopiesIsRecorded)
 {
     ASSERT_TRUE(m_pasteboard->announcesChanges());
@@ -508,6 +511,43 @@ TEST_F(X11PasteboardTest, EveryOneOfTwoHundredQuickCopiesIsRecorded)
     }
     EXPECT_EQ(recorded.join(u'|').toStdString(), expected.join(u'|').toStdString())
         << "not recorded once: " << missing.join(u", ").toStdString();
+}
+
+// The program is up before it starts recording, and a copy made meanwhile is counted with no
+// reader attached: the first reader that asks for it is handed that copy, on the pasteboard's
+// thread and before any later copy; one that does not ask never sees it.
+TEST_F(X11PasteboardTest, ACopyMadeBeforeTheFirstReaderIsKeptForIt)
+{
+    for (const bool withEarlier : { true, false }) {
+        SCOPED_TRACE(withEarlier ? "asked for" : "not asked for");
+        X11Pasteboard pasteboard;
+        ASSERT_TRUE(pasteboard.readsChanges());
+        ASSERT_TRUE(copyWithXclip(u"UTF8_STRING"_qs, "made while starting"));
+        ASSERT_TRUE(waitFor([&] { return pasteboard.changeCount() == 1; }));
+
+        std::mutex mutex;
+        QStringList seen;
+        bool onMainThread = false;
+        const ObserverToken token = pasteboard.readChanges(
+            [&](const PasteboardChange& change) {
+                const PasteboardData text = change.items.empty()
+                    ? PasteboardData::missing()
+                    : change.items[0]->read(u"public.utf8-plain-text"_qs, 1024);
+                const std::lock_guard lock(mutex);
+                onMainThread = onMainThread || QThread::currentThread() == QCoreApplication::instance()->thread();
+                seen.append(QString::fromUtf8(text.bytes));
+            },
+            withEarlier);
+        ASSERT_TRUE(copyWithXclip(u"UTF8_STRING"_qs, "made after"));
+        ASSERT_TRUE(waitFor([&] {
+            const std::lock_guard lock(mutex);
+            return seen.contains(u"made after"_qs);
+        }));
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(seen, withEarlier ? QStringList({ u"made while starting"_qs, u"made after"_qs })
+                                    : QStringList({ u"made after"_qs }));
+        EXPECT_FALSE(onMainThread);
+    }
 }
 
 // A program that copies again while it is asked for its last copy answers with the new copy.

@@ -195,9 +195,9 @@ void AppEnvironment::start()
         m_retention.startPeriodic(pruneInterval);
     }
 
-    connect(&m_settings, &AppSettings::historyConsentChanged, this, &AppEnvironment::applyHistoryRecording);
-    connect(&m_settings, &AppSettings::historyPausedChanged, this, &AppEnvironment::applyHistoryRecording);
-    applyHistoryRecording();
+    connect(&m_settings, &AppSettings::historyConsentChanged, this, [this] { applyHistoryRecording(); });
+    connect(&m_settings, &AppSettings::historyPausedChanged, this, [this] { applyHistoryRecording(); });
+    applyHistoryRecording(true);
 
     connect(
         &m_settings, &AppSettings::showCursorHaloChanged, this, [this](bool on) { m_halo.setEnabled(on); });
@@ -216,14 +216,16 @@ void AppEnvironment::start()
     }
 }
 
-void AppEnvironment::applyHistoryRecording()
+void AppEnvironment::applyHistoryRecording(bool atLaunch)
 {
     if (m_shutDown) {
         return;
     }
     const bool keep = isKeep(m_settings.historyConsent());
     m_monitor.setPaused(!keep || m_settings.historyPaused());
-    if (keep) {
+    if (keep && atLaunch) {
+        m_monitor.startAtLaunch();
+    } else if (keep) {
         m_monitor.start();
     } else {
         m_monitor.stop();

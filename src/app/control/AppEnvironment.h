@@ -176,7 +176,9 @@ signals:
 private:
     void removeFromHistory(
         const std::function<QStringList()>& removeRows, const QString& logLine, const QString& failureToast);
-    void applyHistoryRecording();
+    // Starts or stops recording by the consent and the pause. `atLaunch` as the program starts,
+    // with the consent given before: a copy made while it was still starting is kept too.
+    void applyHistoryRecording(bool atLaunch = false);
     void postHistoryDidChange();
 
     Platform m_platform;

@@ -132,7 +132,7 @@ void ContextCaptureCoordinator::pollCopy(std::int64_t noted, double deadline,
         return;
     }
     // The application's copy is not a new history entry: the plim is.
-    m_env.monitor().markSelfWrite(changeCount);
+    m_env.monitor().markRequestedCopy(changeCount);
     m_env.monitor().expectRequestedCopyUntil(0);
     const std::vector<std::unique_ptr<PasteboardReadItem>> items = platform.pasteboard.items();
     if (items.empty()) {

@@ -12,7 +12,17 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include <sys/eventfd.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace plim {
 
@@ -50,11 +60,11 @@ private:
 class ForeignItem final : public PasteboardReadItem {
 public:
     ForeignItem(X11PasteboardTypes::ItemLayout layout,
-        std::shared_ptr<const std::atomic<std::int64_t>> changeCount,
+        std::shared_ptr<const std::atomic<std::int64_t>> changeCount, std::int64_t seenCount,
         std::shared_ptr<X11SelectionReader> reader, std::optional<std::uint32_t> ownedSince)
         : m_layout(std::move(layout))
         , m_changeCount(std::move(changeCount))
-        , m_seenCount(m_changeCount->load())
+        , m_seenCount(seenCount)
         , m_reader(std::move(reader))
         , m_ownedSince(ownedSince)
     {
@@ -111,6 +121,58 @@ QList<X11PasteboardTypes::ItemLayout> foreignLayout(X11SelectionReader& reader)
     }
     return X11PasteboardTypes::layout(formats, uriList);
 }
+
+// The process that `owner`, a window of another program, or the window it names as its client
+// leader, names in _NET_WM_PID. Toolkits often keep the selection on a hidden window of their own
+// that carries no properties, and name the process on the client leader it points to.
+//
+// Asked as soon as the owner is known, answered when wanted: the server answers meanwhile.
+class OwnerProcessQuestion {
+public:
+    OwnerProcessQuestion(const X11Connection& server, std::uint32_t owner)
+        : m_server(server)
+        , m_owner(owner)
+        , m_pid(xcb_get_property(server.connection(), 0, owner, server.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1))
+        , m_leader(xcb_get_property(
+              server.connection(), 0, owner, server.atom("WM_CLIENT_LEADER"), XCB_ATOM_WINDOW, 0, 1))
+    {
+        xcb_flush(server.connection());
+    }
+
+    std::optional<ProcessId> answer()
+    {
+        const auto pid = value(m_pid, XCB_ATOM_CARDINAL);
+        const auto leader = value(m_leader, XCB_ATOM_WINDOW);
+        if (pid && *pid > 0) {
+            return ProcessId(*pid);
+        }
+        if (leader && *leader != m_owner) {
+            if (const auto leaderPid = m_server.cardinal(*leader, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+                leaderPid && *leaderPid > 0) {
+                return ProcessId(*leaderPid);
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<std::uint32_t> value(xcb_get_property_cookie_t cookie, xcb_atom_t type) const
+    {
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(m_server.connection(), cookie, nullptr), &std::free);
+        if (!reply || reply->type != type || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
+            return std::nullopt;
+        }
+        std::uint32_t number = 0;
+        std::memcpy(&number, xcb_get_property_value(reply.get()), sizeof number);
+        return number;
+    }
+
+    const X11Connection& m_server;
+    std::uint32_t m_owner;
+    xcb_get_property_cookie_t m_pid;
+    xcb_get_property_cookie_t m_leader;
+};
 
 // Qt follows the owners of the selections through XFixes only where the server has it.
 bool serverHasXFixes()
@@ -178,6 +240,307 @@ private:
     std::int64_t m_requests = 0;
 };
 
+
+// Follows the CLIPBOARD's owners through XFixes on a connection and a thread of its own, so that
+// another program's copy is taken in as the X server reports it, whenever the main loop turns:
+// each new owner moves the change count, its offer (the targets, a file list, the owner's
+// process) is read at once, and the readers attached are handed the change there and then.
+// Owners that are windows of Qt's connection are our own writes, counted by clearContents().
+// The newest change made before the first reader attached is kept for that reader.
+class X11Pasteboard::ChangeWatch {
+public:
+    // What one change by another program left on the clipboard.
+    struct Content {
+        std::int64_t changeCount = 0;
+        std::uint32_t ownedSince = 0; // the server's time of the change
+        QList<X11PasteboardTypes::ItemLayout> layouts; // none once the owner went away
+        std::optional<ProcessId> owner;
+    };
+
+    ChangeWatch(std::shared_ptr<std::atomic<std::int64_t>> changeCount, std::shared_ptr<X11SelectionReader> reader,
+        std::function<void()> announce)
+        : m_changeCount(std::move(changeCount))
+        , m_reader(std::move(reader))
+        , m_announce(std::move(announce))
+    {
+        xcb_connection_t* qt = qtConnection();
+        if (qt == nullptr || !m_server.isValid()) {
+            return;
+        }
+        const xcb_setup_t* setup = xcb_get_setup(qt);
+        m_ownBase = setup->resource_id_base;
+        m_ownMask = setup->resource_id_mask;
+        xcb_connection_t* connection = m_server.connection();
+        const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+        m_clipboard = m_server.atom("CLIPBOARD");
+        if (xfixes == nullptr || xfixes->present == 0 || m_clipboard == XCB_NONE) {
+            return;
+        }
+        const std::unique_ptr<xcb_xfixes_query_version_reply_t, decltype(&std::free)> version(
+            xcb_xfixes_query_version_reply(connection,
+                xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr),
+            &std::free);
+        m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (!version || m_wake < 0) {
+            return;
+        }
+        m_eventType = std::uint8_t(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+        // Selected before the constructor returns: no change after it goes untold.
+        xcb_xfixes_select_selection_input(connection, m_server.root(), m_clipboard,
+            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        xcb_flush(connection);
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~ChangeWatch()
+    {
+        if (m_thread.joinable()) {
+            m_stopping = true;
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
+            m_thread.join();
+        }
+        if (m_wake >= 0) {
+            ::close(m_wake);
+        }
+    }
+    ChangeWatch(const ChangeWatch&) = delete;
+    ChangeWatch& operator=(const ChangeWatch&) = delete;
+
+    bool isWatching() const { return m_thread.joinable(); }
+
+    std::shared_ptr<const Content> current() const
+    {
+        const std::lock_guard lock(m_currentMutex);
+        return m_current;
+    }
+
+    ObserverToken addReader(std::function<void(const PasteboardChange&)> reader, bool withEarlier)
+    {
+        const std::lock_guard lock(m_readers->mutex);
+        const int id = m_readers->nextID++;
+        m_readers->handlers.emplace(id, std::move(reader));
+        if (!m_readers->attachedOnce) {
+            m_readers->attachedOnce = true;
+            if (withEarlier && m_readers->earlier) {
+                // Handed over on the watch's thread, where it is read.
+                m_readers->earlierFor = id;
+                const std::uint64_t one = 1;
+                [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
+            } else {
+                m_readers->earlier.reset();
+            }
+        }
+        // Detaching waits for a call under way: the reader may use what its owner is about to
+        // destroy. A token may outlive the pasteboard.
+        return ObserverToken([weak = std::weak_ptr<Readers>(m_readers), id] {
+            if (const auto readers = weak.lock()) {
+                const std::lock_guard detach(readers->mutex);
+                readers->handlers.erase(id);
+            }
+        });
+    }
+
+    std::vector<std::shared_ptr<PasteboardReadItem>> items(const Content& content) const
+    {
+        std::vector<std::shared_ptr<PasteboardReadItem>> out;
+        for (const X11PasteboardTypes::ItemLayout& layout : content.layouts) {
+            out.push_back(std::make_shared<ForeignItem>(
+                layout, m_changeCount, content.changeCount, m_reader, content.ownedSince));
+        }
+        return out;
+    }
+
+private:
+    void run()
+    {
+        xcb_connection_t* connection = m_server.connection();
+        std::array<pollfd, 2> descriptors {
+            pollfd { xcb_get_file_descriptor(connection), POLLIN, 0 },
+            pollfd { m_wake, POLLIN, 0 },
+        };
+        for (;;) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
+                if ((event->response_type & ~0x80) == m_eventType) {
+                    changed(*reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event));
+                }
+            }
+            if (xcb_connection_has_error(connection) != 0) {
+                return;
+            }
+            ::poll(descriptors.data(), descriptors.size(), -1);
+            if ((descriptors[1].revents & POLLIN) != 0) {
+                std::uint64_t woken = 0;
+                [[maybe_unused]] const auto read = ::read(m_wake, &woken, sizeof woken);
+                if (m_stopping) {
+                    return;
+                }
+                handOverEarlier();
+            }
+        }
+    }
+
+    // Hands the change made before the first reader attached to that reader, if it is still the
+    // content: a newer change, or our own write, has made its items answer nothing.
+    void handOverEarlier()
+    {
+        const std::lock_guard lock(m_readers->mutex);
+        const std::shared_ptr<const Content> earlier = std::exchange(m_readers->earlier, nullptr);
+        const auto reader = m_readers->handlers.find(m_readers->earlierFor);
+        if (!earlier || reader == m_readers->handlers.end() || earlier->changeCount != m_changeCount->load()) {
+            return;
+        }
+        reader->second(changeOf(*earlier));
+    }
+
+    PasteboardChange changeOf(const Content& content) const
+    {
+        PasteboardChange change;
+        change.changeCount = content.changeCount;
+        change.items = items(content);
+        change.owner = content.owner;
+        return change;
+    }
+
+    bool isOurs(std::uint32_t window) const { return (window & ~m_ownMask) == m_ownBase; }
+
+    void changed(const xcb_xfixes_selection_notify_event_t& event)
+    {
+        if (event.selection != m_clipboard
+            || (event.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && event.owner != XCB_NONE
+                && isOurs(event.owner))) {
+            return;
+        }
+        auto content = std::make_shared<Content>();
+        content->ownedSince = event.selection_timestamp;
+        if (event.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER && event.owner != XCB_NONE) {
+            OwnerProcessQuestion owner(m_server, event.owner);
+            content->layouts = offer(content->ownedSince);
+            content->owner = owner.answer();
+        }
+        {
+            // The count moves with the content it stands for, so that whoever sees it moved
+            // reads what the owner offered.
+            const std::lock_guard lock(m_currentMutex);
+            content->changeCount = ++*m_changeCount;
+            m_current = content;
+        }
+        {
+            const std::lock_guard lock(m_readers->mutex);
+            // Newer than any change kept for the first reader: that one's items answer nothing now.
+            m_readers->earlier.reset();
+            if (!m_readers->attachedOnce) {
+                m_readers->earlier = content;
+            } else if (!m_readers->handlers.empty()) {
+                const PasteboardChange change = changeOf(*content);
+                for (const auto& [id, reader] : m_readers->handlers) {
+                    reader(change);
+                }
+            }
+        }
+        m_announce();
+    }
+
+    // The owner's formats, as MIME types, and the items they make.
+    QList<X11PasteboardTypes::ItemLayout> offer(std::uint32_t ownedSince)
+    {
+        const X11SelectionReader::Reply targets
+            = m_reader->read({ QStringLiteral("TARGETS") }, maxTargetsBytes, ownedSince);
+        if (targets.data.status != PasteboardData::Status::read) {
+            return {};
+        }
+        std::vector<xcb_atom_t> atoms(std::size_t(targets.data.bytes.size()) / sizeof(xcb_atom_t));
+        std::memcpy(atoms.data(), targets.data.bytes.constData(), atoms.size() * sizeof(xcb_atom_t));
+        QStringList formats;
+        for (const QByteArray& name : atomNames(atoms)) {
+            const QString format = formatOf(name);
+            if (!format.isEmpty() && !formats.contains(format)) {
+                formats.append(format);
+            }
+        }
+        std::optional<QByteArray> uriList;
+        if (formats.contains(QLatin1StringView("text/uri-list"))) {
+            const X11SelectionReader::Reply reply
+                = m_reader->read({ QStringLiteral("text/uri-list") }, X11Pasteboard::maxURIListBytes, ownedSince);
+            if (reply.data.status == PasteboardData::Status::read) {
+                uriList = reply.data.bytes;
+            }
+        }
+        return X11PasteboardTypes::layout(formats, uriList);
+    }
+
+    // The MIME format a target is offered as, as Qt names it; empty for the pictures and text
+    // encodings that are not read.
+    static QString formatOf(const QByteArray& target)
+    {
+        if (target == "UTF8_STRING" || target == "STRING" || target == "TEXT") {
+            return QStringLiteral("text/plain");
+        }
+        if (target.isEmpty() || target == "COMPOUND_TEXT" || target == "PIXMAP" || target == "BITMAP"
+            || target == "text/x-moz-url") {
+            return {};
+        }
+        return QString::fromLatin1(target);
+    }
+
+    // The names of `atoms`, asked of the server once each, in one round trip for all unknown.
+    QList<QByteArray> atomNames(const std::vector<xcb_atom_t>& atoms)
+    {
+        xcb_connection_t* connection = m_server.connection();
+        std::map<xcb_atom_t, xcb_get_atom_name_cookie_t> asked;
+        for (const xcb_atom_t atom : atoms) {
+            if (atom != XCB_NONE && !m_atomNames.contains(atom) && !asked.contains(atom)) {
+                asked.emplace(atom, xcb_get_atom_name(connection, atom));
+            }
+        }
+        for (const auto& [atom, cookie] : asked) {
+            const std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> reply(
+                xcb_get_atom_name_reply(connection, cookie, nullptr), &std::free);
+            m_atomNames.emplace(atom,
+                reply ? QByteArray(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()))
+                      : QByteArray());
+        }
+        QList<QByteArray> names;
+        for (const xcb_atom_t atom : atoms) {
+            if (const auto found = m_atomNames.find(atom); found != m_atomNames.end()) {
+                names.append(found->second);
+            }
+        }
+        return names;
+    }
+
+    static constexpr std::int64_t maxTargetsBytes = 64 * 1024;
+
+    std::shared_ptr<std::atomic<std::int64_t>> m_changeCount;
+    std::shared_ptr<X11SelectionReader> m_reader;
+    std::function<void()> m_announce;
+    X11Connection m_server;
+    std::uint32_t m_ownBase = 0;
+    std::uint32_t m_ownMask = 0;
+    xcb_atom_t m_clipboard = XCB_NONE;
+    std::uint8_t m_eventType = 0;
+    int m_wake = -1; // wakes the thread: to stop, or to hand over the earlier change
+    std::atomic<bool> m_stopping = false;
+    std::map<xcb_atom_t, QByteArray> m_atomNames; // the watch's thread only
+    mutable std::mutex m_currentMutex;
+    std::shared_ptr<const Content> m_current;
+    struct Readers {
+        std::mutex mutex; // held while readers are called
+        int nextID = 0;
+        std::map<int, std::function<void(const PasteboardChange&)>> handlers;
+        bool attachedOnce = false;
+        // The newest change made before the first reader attached, and that reader's id once it
+        // asked for it.
+        std::shared_ptr<const Content> earlier;
+        int earlierFor = -1;
+    };
+    std::shared_ptr<Readers> m_readers = std::make_shared<Readers>();
+    std::thread m_thread; // last: started once all the rest is made
+};
+
 X11Pasteboard::X11Pasteboard()
     : m_clipboard(QGuiApplication::clipboard())
     , m_reader(std::make_shared<X11SelectionReader>())
@@ -185,6 +548,13 @@ X11Pasteboard::X11Pasteboard()
     , m_ownerTimes(std::make_unique<OwnerTimes>())
 {
     QGuiApplication::instance()->installNativeEventFilter(m_ownerTimes.get());
+    if (m_announces) {
+        m_watch = std::make_unique<ChangeWatch>(m_changeCount, m_reader, [this] { announceChange(); });
+    }
+    if (m_watch && m_watch->isWatching()) {
+        return;
+    }
+    m_watch.reset();
     m_connection = QObject::connect(m_clipboard, &QClipboard::changed, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard && !m_writing) {
             ++*m_changeCount;
@@ -192,6 +562,19 @@ X11Pasteboard::X11Pasteboard()
             announceChange();
         }
     });
+}
+
+bool X11Pasteboard::readsChanges() const
+{
+    return m_watch != nullptr;
+}
+
+ObserverToken X11Pasteboard::readChanges(std::function<void(const PasteboardChange&)> reader, bool withEarlier)
+{
+    if (!m_watch) {
+        return {};
+    }
+    return m_watch->addReader(std::move(reader), withEarlier);
 }
 
 ObserverToken X11Pasteboard::observeChanges(std::function<void()> handler)
@@ -210,16 +593,16 @@ ObserverToken X11Pasteboard::observeChanges(std::function<void()> handler)
 
 void X11Pasteboard::announceChange()
 {
-    if (!m_announces || m_observers->handlers.empty()) {
+    if (!m_announces) {
         return;
     }
-    // On a later turn: the handlers read the pasteboard, and Qt is still inside its own event
-    // handling here.
+    // On a later turn of the main loop: the handlers read the pasteboard, and Qt is still inside
+    // its own event handling here, or this is the watch's thread.
     QMetaObject::invokeMethod(
         m_clipboard,
         [weak = std::weak_ptr<Observers>(m_observers)] {
             const auto observers = weak.lock();
-            if (!observers) {
+            if (!observers || observers->handlers.empty()) {
                 return;
             }
             // A handler may detach others, or itself: each one still attached is called.
@@ -235,6 +618,7 @@ void X11Pasteboard::announceChange()
 
 X11Pasteboard::~X11Pasteboard()
 {
+    m_watch.reset();
     QObject::disconnect(m_connection);
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->removeNativeEventFilter(m_ownerTimes.get());
@@ -260,18 +644,35 @@ QStringList X11Pasteboard::types() const
     return out;
 }
 
+bool X11Pasteboard::ownIsCurrent(std::optional<std::int64_t> latestForeign) const
+{
+    if (!m_watch) {
+        return ownsContent();
+    }
+    // The change count tells whose content came last, whenever Qt learns that it lost ours.
+    return m_ownCount && (!latestForeign || *m_ownCount > *latestForeign);
+}
+
 std::vector<std::unique_ptr<PasteboardReadItem>> X11Pasteboard::items() const
 {
     std::vector<std::unique_ptr<PasteboardReadItem>> out;
-    if (ownsContent()) {
+    const auto latest = m_watch ? m_watch->current() : nullptr;
+    if (!ownIsCurrent(countOf(latest)) && latest) {
+        for (const X11PasteboardTypes::ItemLayout& layout : latest->layouts) {
+            out.push_back(std::make_unique<ForeignItem>(
+                layout, m_changeCount, latest->changeCount, m_reader, latest->ownedSince));
+        }
+        return out;
+    }
+    if (ownIsCurrent(countOf(latest))) {
         for (const PasteboardItem& item : m_ownItems) {
             out.push_back(std::make_unique<OwnItem>(item, m_changeCount));
         }
         return out;
     }
     for (X11PasteboardTypes::ItemLayout& layout : foreignLayout(*m_reader)) {
-        out.push_back(
-            std::make_unique<ForeignItem>(std::move(layout), m_changeCount, m_reader, m_ownedSince));
+        out.push_back(std::make_unique<ForeignItem>(
+            std::move(layout), m_changeCount, m_changeCount->load(), m_reader, m_ownedSince));
     }
     return out;
 }
@@ -293,12 +694,13 @@ std::int64_t X11Pasteboard::clearContents()
 {
     m_ownItems.clear();
     takeOwnership();
-    return ++*m_changeCount;
+    m_ownCount = ++*m_changeCount;
+    return *m_ownCount;
 }
 
 bool X11Pasteboard::writeObjects(const QList<PasteboardItem>& items)
 {
-    if (!ownsContent()) {
+    if (!ownIsCurrent(countOf(m_watch ? m_watch->current() : nullptr))) {
         // Another program wrote since our last clear: what we had is no longer on the clipboard.
         m_ownItems.clear();
     }
@@ -317,8 +719,12 @@ std::optional<std::int64_t> X11Pasteboard::requestsForOwnContent() const
 
 std::optional<ProcessId> X11Pasteboard::ownerProcess() const
 {
-    if (ownsContent()) {
+    const auto latest = m_watch ? m_watch->current() : nullptr;
+    if (ownIsCurrent(countOf(latest))) {
         return std::nullopt;
+    }
+    if (latest) {
+        return latest->owner;
     }
     if (!m_properties) {
         m_properties = std::make_unique<X11Connection>();
@@ -334,19 +740,7 @@ std::optional<ProcessId> X11Pasteboard::ownerProcess() const
     if (!owner || owner->owner == XCB_WINDOW_NONE) {
         return std::nullopt;
     }
-    // Toolkits often keep the selection on a hidden window of their own that carries no
-    // properties, and name the process on the client leader it points to.
-    std::vector<std::uint32_t> windows { owner->owner };
-    if (const auto leader = m_properties->cardinal(owner->owner, "WM_CLIENT_LEADER", XCB_ATOM_WINDOW);
-        leader && *leader != owner->owner) {
-        windows.push_back(*leader);
-    }
-    for (const std::uint32_t window : windows) {
-        if (const auto pid = m_properties->cardinal(window, "_NET_WM_PID", XCB_ATOM_CARDINAL); pid && *pid > 0) {
-            return ProcessId(*pid);
-        }
-    }
-    return std::nullopt;
+    return OwnerProcessQuestion(*m_properties, owner->owner).answer();
 }
 
 } // namespace plim

@@ -20,16 +20,20 @@ class X11SelectionReader;
 
 // The general pasteboard on the X11 clipboard (the CLIPBOARD selection), through Qt's clipboard.
 // Types travel as MIME types (X11PasteboardTypes). The change count moves on every change of the
-// selection's owner that Qt reports, except the ones our own clear and write cause: those count
+// selection's owner, except the ones our own clear and write cause: those count
 // once, at clearContents(), so the count read right after a write of ours names that write. A
 // clear takes the selection over with no targets, since giving it up would come back as a
 // second change.
 //
-// Qt learns of the selection's new owners through XFixes (SetSelectionOwner, and the owner's
-// window or connection going away) as the X server reports them, and so does the change count;
-// each change by another program is also announced to observeChanges() on the next turn of the
-// event loop, so a copy is read while its owner still serves it, not only at the next poll. An X
-// server without XFixes announces nothing (announcesChanges() is false).
+// Where the server has XFixes, the pasteboard follows the selection's owners on an X connection
+// and a thread of its own (ChangeWatch): each new owner that is not a window of Qt's connection
+// (our own writes) moves the change count as soon as its offer (the targets, a file list, the
+// owning process) has been read there, and is handed to readChanges()'s readers on that thread,
+// then announced to observeChanges() on the next turn of the event loop. A copy is so read while
+// its owner still serves it, however busy the main thread is, and nothing needs polling. The
+// newest copy made before the first reader attached waits for that reader, which may take it. Without
+// XFixes the count follows the changes Qt reports, and nothing is announced (announcesChanges()
+// is false).
 //
 // Our own content reads back exactly as written. Another program's content is read through an
 // X connection of our own (X11SelectionReader), not through Qt's clipboard, which may only be
@@ -54,6 +58,9 @@ public:
 
     std::int64_t changeCount() const override { return m_changeCount->load(); }
     bool announcesChanges() const override { return m_announces; }
+    // Where the server has XFixes: each owner change read on a thread of the pasteboard's own.
+    bool readsChanges() const override;
+    ObserverToken readChanges(std::function<void(const PasteboardChange&)> reader, bool withEarlier) override;
     ObserverToken observeChanges(std::function<void()> handler) override;
     QStringList types() const override;
     std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
@@ -67,7 +74,15 @@ public:
     std::optional<ProcessId> ownerProcess() const override;
 
 private:
+    class ChangeWatch;
     bool ownsContent() const;
+    // Whether our own write is the content now, given the count of the latest change by another
+    // program.
+    bool ownIsCurrent(std::optional<std::int64_t> latestForeign) const;
+    template <typename Content> static std::optional<std::int64_t> countOf(const std::shared_ptr<const Content>& content)
+    {
+        return content ? std::optional<std::int64_t>(content->changeCount) : std::nullopt;
+    }
     void takeOwnership();
     void announceChange();
 
@@ -92,6 +107,10 @@ private:
     // The server's time at which the content now counted became the clipboard's, where XFixes
     // tells it: an item reads nothing once a newer owner has it, even before Qt reports that one.
     std::optional<std::uint32_t> m_ownedSince;
+    // The change count of our last clear, where the watch runs.
+    std::optional<std::int64_t> m_ownCount;
+    // Last: stopped first, while all it uses is still there.
+    std::unique_ptr<ChangeWatch> m_watch;
 };
 
 } // namespace plim

@@ -8,6 +8,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -102,18 +103,8 @@ Owned<xcb_get_property_reply_t> property(xcb_connection_t* connection, xcb_windo
     return Owned<xcb_get_property_reply_t>(xcb_get_property_reply(connection, cookie, nullptr));
 }
 
-QByteArray atomName(xcb_connection_t* connection, xcb_atom_t atom)
-{
-    if (atom == XCB_NONE) {
-        return {};
-    }
-    const Owned<xcb_get_atom_name_reply_t> reply(
-        xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr));
-    if (!reply) {
-        return {};
-    }
-    return QByteArray(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
-}
+// The most read, in 32-bit units, with the size of an answer: 64 KB.
+constexpr std::uint32_t firstPieceUnits = 16 * 1024;
 
 // A length, in 32-bit units, that no property reaches.
 constexpr std::uint32_t wholeProperty = 0x1fffffff;
@@ -137,6 +128,28 @@ X11SelectionReader::X11SelectionReader(int timeoutMilliseconds, QByteArray displ
 }
 
 X11SelectionReader::~X11SelectionReader() = default;
+
+QByteArray X11SelectionReader::typeName(xcb_connection_t* connection, std::uint32_t atom) const
+{
+    if (atom == XCB_NONE) {
+        return {};
+    }
+    {
+        const std::lock_guard lock(m_typeNamesMutex);
+        if (const auto known = m_typeNames.find(atom); known != m_typeNames.end()) {
+            return known->second;
+        }
+    }
+    const Owned<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr));
+    if (!reply) {
+        return {};
+    }
+    QByteArray name(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+    const std::lock_guard lock(m_typeNamesMutex);
+    m_typeNames.emplace(atom, name);
+    return name;
+}
 
 bool X11SelectionReader::connected()
 {
@@ -267,32 +280,38 @@ X11SelectionReader::Reply X11SelectionReader::readTarget(X11Connection& server, 
         return {};
     }
 
-    // The size first, without any of the data.
-    const auto head = property(connection, window.id(), answer, false, 0, 0);
+    // The size first, with the start of the data in the same request: a small answer comes
+    // whole, and a large one is refused before any more of it is fetched.
+    const std::uint32_t firstUnits = std::uint32_t(std::clamp<std::int64_t>(unitsFor(maxBytes), 1, firstPieceUnits));
+    const auto head = property(connection, window.id(), answer, false, 0, firstUnits);
     if (!head) {
         return {};
     }
-    const QByteArray type = atomName(connection, head->type);
+    const QByteArray type = typeName(connection, head->type);
 
     if (head->type != incremental) {
-        const std::int64_t size = head->bytes_after;
+        const std::int64_t first = xcb_get_property_value_length(head.get());
+        const std::int64_t size = first + head->bytes_after;
         if (size > maxBytes) {
             return { PasteboardData::tooLargeAt(size), type };
         }
-        const auto whole = property(connection, window.id(), answer, true, 0, unitsFor(size));
-        if (!whole) {
-            return {};
+        QByteArray bytes(static_cast<const char*>(xcb_get_property_value(head.get())), first);
+        if (head->bytes_after > 0) {
+            const auto rest = property(
+                connection, window.id(), answer, true, std::uint32_t(first / 4), unitsFor(head->bytes_after));
+            if (!rest) {
+                return {};
+            }
+            bytes.append(static_cast<const char*>(xcb_get_property_value(rest.get())),
+                xcb_get_property_value_length(rest.get()));
         }
-        return { PasteboardData::found(
-                     QByteArray(static_cast<const char*>(xcb_get_property_value(whole.get())),
-                         xcb_get_property_value_length(whole.get()))),
-            type };
+        return { PasteboardData::found(std::move(bytes)), type };
     }
 
     // An incremental transfer: the owner states a lower bound of the size, then hands the data
     // over in pieces, each written to the property after we delete the one before.
-    const auto bound = property(connection, window.id(), answer, false, 0, 1);
-    if (bound && xcb_get_property_value_length(bound.get()) >= 4) {
+    const auto& bound = head;
+    if (xcb_get_property_value_length(bound.get()) >= 4) {
         std::uint32_t lowerBound = 0;
         std::memcpy(&lowerBound, xcb_get_property_value(bound.get()), sizeof lowerBound);
         if (std::int64_t(lowerBound) > maxBytes) {
@@ -333,7 +352,7 @@ X11SelectionReader::Reply X11SelectionReader::readTarget(X11Connection& server, 
             return { PasteboardData::tooLargeAt(data.size() + length), dataType };
         }
         if (data.isEmpty()) {
-            dataType = atomName(connection, piece->type);
+            dataType = typeName(connection, piece->type);
         }
         data.append(static_cast<const char*>(xcb_get_property_value(piece.get())), length);
     }

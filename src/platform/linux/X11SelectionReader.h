@@ -7,9 +7,12 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+
+struct xcb_connection_t;
 
 namespace plim {
 
@@ -65,12 +68,16 @@ private:
     Reply readTarget(X11Connection& connection, OwnerChanges& changes, const QString& target,
         std::int64_t maxBytes, std::optional<std::uint32_t> ownedSince) const;
     bool connected();
+    // The name of a type atom, asked of the server once for the display: atoms stay for its life.
+    QByteArray typeName(xcb_connection_t* connection, std::uint32_t atom) const;
 
     int m_timeoutMilliseconds;
     QByteArray m_displayName;
     std::mutex m_mutex; // held while the shared connection is in use
     std::unique_ptr<X11Connection> m_connection;
     OwnerChanges m_shared; // of m_connection
+    mutable std::mutex m_typeNamesMutex;
+    mutable std::map<std::uint32_t, QByteArray> m_typeNames;
 };
 
 } // namespace plim

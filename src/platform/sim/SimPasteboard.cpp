@@ -2,6 +2,8 @@
 
 #include "platform/Scheduler.h"
 
+#include <utility>
+
 namespace plim::sim {
 
 namespace {
@@ -119,6 +121,7 @@ std::int64_t SimPasteboard::clearContents()
     m_items.clear();
     m_owner.reset();
     m_ownContent = true;
+    m_earlierKept = false;
     return ++*m_changeCount;
 }
 
@@ -139,6 +142,35 @@ ObserverToken SimPasteboard::observeChanges(std::function<void()> handler)
     return m_changes.add(std::move(handler));
 }
 
+ObserverToken SimPasteboard::readChanges(std::function<void(const PasteboardChange&)> reader, bool withEarlier)
+{
+    if (!m_handsOver) {
+        return {};
+    }
+    const int id = m_nextReader++;
+    m_readers->emplace(id, std::move(reader));
+    m_readerAttached = true;
+    if (std::exchange(m_earlierKept, false) && withEarlier) {
+        (*m_readers)[id](currentChange());
+    }
+    return ObserverToken([weak = std::weak_ptr(m_readers), id] {
+        if (const auto readers = weak.lock()) {
+            readers->erase(id);
+        }
+    });
+}
+
+PasteboardChange SimPasteboard::currentChange() const
+{
+    PasteboardChange change;
+    change.changeCount = m_changeCount->load();
+    change.owner = m_owner;
+    for (int i = 0; i < m_items.size(); ++i) {
+        change.items.push_back(std::make_shared<SimReadItem>(m_items[i], i, m_requests, m_changeCount));
+    }
+    return change;
+}
+
 void SimPasteboard::announceChangesOn(SerialQueue& queue)
 {
     m_changes.setQueue(&queue);
@@ -151,6 +183,14 @@ void SimPasteboard::setClipboard(QList<Item> items, std::optional<ProcessId> own
     m_owner = owner;
     m_ownContent = false;
     ++*m_changeCount;
+    m_earlierKept = m_handsOver && !m_readerAttached;
+    if (m_handsOver && !m_readers->empty()) {
+        const PasteboardChange change = currentChange();
+        const auto readers = *m_readers;
+        for (const auto& [id, reader] : readers) {
+            reader(change);
+        }
+    }
     if (m_announces) {
         m_changes.notify();
     }

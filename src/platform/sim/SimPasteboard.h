@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -28,8 +29,10 @@ namespace plim::sim {
 // on the main queue (when the pasteboard was told which queue that is), so a test can see which
 // representations were fetched and where; an item read before a change answers nothing after it.
 // Like a desktop that is only polled, it announces nothing until announceChangesOn() makes it
-// announce other programs' copies on a queue (the simulated main queue). Main thread, like every
-// Pasteboard; its items may be read anywhere.
+// announce other programs' copies on a queue (the simulated main queue), and hands nothing over
+// until handChangesOver() makes it call the readers at each copy (there and then, as a desktop
+// whose pasteboard reads on a thread of its own would, before the change is announced). Main
+// thread, like every Pasteboard; its items may be read anywhere.
 class SimPasteboard final : public Pasteboard {
 public:
     // One item as another program offers it: advertised types in order, and the data of those
@@ -71,6 +74,9 @@ public:
     std::int64_t changeCount() const override { return m_changeCount->load(); }
     bool announcesChanges() const override { return m_announces; }
     ObserverToken observeChanges(std::function<void()> handler) override;
+    bool readsChanges() const override { return m_handsOver; }
+    // The change kept for the first reader is handed over at once, in this call.
+    ObserverToken readChanges(std::function<void(const PasteboardChange&)> reader, bool withEarlier) override;
     QStringList types() const override;
     std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
     std::int64_t clearContents() override;
@@ -88,6 +94,9 @@ public:
 
     // From now on each setClipboard() is announced to observeChanges() on `queue`, a later turn.
     void announceChangesOn(SerialQueue& queue);
+    // From now on each setClipboard() is handed to readChanges()'s readers as it is made, and the
+    // newest one made before the first reader attached is kept for that reader.
+    void handChangesOver() { m_handsOver = true; }
 
     // Another program copies: the content is replaced and the change count moves by one.
     // `owner` is the process the desktop names as the copy's maker, if it names one.
@@ -105,6 +114,9 @@ public:
     void setOnRead(std::function<void(const DataRequest&)> onRead);
 
 private:
+    // Another program's content there now, as handed to a reader.
+    PasteboardChange currentChange() const;
+
     std::shared_ptr<std::atomic<std::int64_t>> m_changeCount = std::make_shared<std::atomic<std::int64_t>>(0);
     QList<Item> m_items;
     std::optional<ProcessId> m_owner;
@@ -114,6 +126,12 @@ private:
     std::int64_t m_requestsForOwnContent = 0;
     bool m_ownContent = false; // since our last clearContents(), until another program copies
     SimObservers<> m_changes;
+    bool m_handsOver = false;
+    int m_nextReader = 0;
+    bool m_readerAttached = false;
+    bool m_earlierKept = false; // the content is another program's copy, made before any reader
+    std::shared_ptr<std::map<int, std::function<void(const PasteboardChange&)>>> m_readers
+        = std::make_shared<std::map<int, std::function<void(const PasteboardChange&)>>>();
 };
 
 } // namespace plim::sim

@@ -1,6 +1,7 @@
 // Another program that copies quickly, for the clipboard's desktop tests: it takes the CLIPBOARD
 // selection `count` times, at least `interval` milliseconds apart, each time offering the text
-// "<prefix><n>" (n from 1), and serves whoever asks for it meanwhile. After the last copy it
+// "<prefix><n>" (n from 1), and serves whoever asks for it meanwhile. Each copy's text is written to
+// standard output, a line once the copy is made. After the last copy it
 // serves on until another program takes the selection or `linger` milliseconds pass.
 //
 //   PlimClipboardCopier <count> <interval-ms> <prefix> [linger-ms] [retake]
@@ -54,6 +55,8 @@ struct Copier {
         ++copies;
         text = prefix + std::to_string(copies);
         take();
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
     }
 
     void take()
