@@ -18,12 +18,12 @@ namespace plim {
 
 namespace {
 
-constexpr double fallbackScale = 2;
-constexpr double ringCornerRadius = 4;
+constexpr double regionFallbackScale = 2;
+constexpr double regionRingCornerRadius = 4;
 constexpr double screenMargin = 4;
 constexpr double chipMaxWidth = 600;
 constexpr double chipMinimumWidth = 120;
-constexpr double memberMinimumSide = 2;
+constexpr double regionMemberMinimumSide = 2;
 
 } // namespace
 
@@ -119,7 +119,7 @@ void RegionHighlight::show(const AimCaption& caption, const Rect& region)
     if (m_drawnRing != ringSpec) {
         m_drawnRing = ringSpec;
         QPainterPath path;
-        path.addRoundedRect(ring.toQRectF(), ringCornerRadius, ringCornerRadius);
+        path.addRoundedRect(ring.toQRectF(), regionRingCornerRadius, regionRingCornerRadius);
         m_outline->setPath(path);
     }
     placeChip(local);
@@ -132,7 +132,7 @@ void RegionHighlight::show(const AimCaption& caption, const Rect& region)
 
 void RegionHighlight::placeChip(const Rect& local)
 {
-    double scale = fallbackScale;
+    double scale = regionFallbackScale;
     if (m_screen) {
         scale = m_screen->scale;
     } else if (const std::vector<Screen> screens = m_environment.screens.screens(); !screens.empty()) {
@@ -174,8 +174,8 @@ void RegionHighlight::setMembers(const std::vector<Rect>& frames)
     std::vector<Rect> rects;
     for (const Rect& frame : frames) {
         const Rect clipped = frame.intersection(m_region);
-        if (clipped.isEmpty() || clipped.width() < memberMinimumSide
-            || clipped.height() < memberMinimumSide) {
+        if (clipped.isEmpty() || clipped.width() < regionMemberMinimumSide
+            || clipped.height() < regionMemberMinimumSide) {
             continue;
         }
         rects.push_back(clipped.offsetBy(-m_screenFrame.minX(), -m_screenFrame.minY()));

@@ -11,7 +11,7 @@ namespace plim {
 namespace {
 
 constexpr double ringWidth = 2;
-constexpr double ringCornerRadius = 4;
+constexpr double flashRingCornerRadius = 4;
 constexpr double tintOpacity = 0.08;
 
 } // namespace
@@ -43,7 +43,7 @@ void SelectionRingFlash::flash(const EffectColor& color, const Rect& rect, doubl
     Layer& content = panel->contentLayer();
     content.setBorderColor(color.resolved(appearance));
     content.setBorderWidth(ringWidth);
-    content.setCornerRadius(ringCornerRadius);
+    content.setCornerRadius(flashRingCornerRadius);
     content.setBackgroundColor(color.withAlpha(tintOpacity).resolved(appearance));
     m_panel = panel;
     panel->orderFrontRegardless();

@@ -161,13 +161,13 @@ INSTANTIATE_TEST_SUITE_P(Table, CreditedMaker,
 class SkipOrder;
 
 // Each case sets up one pasteboard change; the first test that applies decides.
-struct SkipCase {
+struct MonitorSkipCase {
     const char* name;
     std::function<void(SkipOrder&)> arrange;
     std::optional<SkipReason> expected; // none: captured
 };
 
-class SkipOrder : public PasteboardMonitorTest, public ::testing::WithParamInterface<SkipCase> {
+class SkipOrder : public PasteboardMonitorTest, public ::testing::WithParamInterface<MonitorSkipCase> {
 public:
     sim::SimPasteboard& pasteboard() { return m_pasteboard; }
     PasteboardMonitor& monitor() { return m_monitor; }
@@ -202,7 +202,7 @@ void everything(SkipOrder& t, bool markCount, bool pause, bool ownType, bool pri
 
 TEST_P(SkipOrder, DecidesByTheFirstTestThatApplies)
 {
-    const SkipCase& c = GetParam();
+    const MonitorSkipCase& c = GetParam();
     c.arrange(*this);
     tick();
     if (c.expected) {
@@ -218,49 +218,49 @@ TEST_P(SkipOrder, DecidesByTheFirstTestThatApplies)
 
 INSTANTIATE_TEST_SUITE_P(Table, SkipOrder,
     ::testing::Values(
-        SkipCase { "ownCountBeforeAll", [](auto& t) { everything(t, true, true, true, true, true); },
+        MonitorSkipCase { "ownCountBeforeAll", [](auto& t) { everything(t, true, true, true, true, true); },
             SkipReason::selfWrite },
-        SkipCase { "pausedBeforeMarkers", [](auto& t) { everything(t, false, true, true, true, true); },
+        MonitorSkipCase { "pausedBeforeMarkers", [](auto& t) { everything(t, false, true, true, true, true); },
             SkipReason::paused },
-        SkipCase { "ownTypeBeforePrivacy", [](auto& t) { everything(t, false, false, true, true, true); },
+        MonitorSkipCase { "ownTypeBeforePrivacy", [](auto& t) { everything(t, false, false, true, true, true); },
             SkipReason::selfWrite },
-        SkipCase { "privacyBeforeExcludedApp",
+        MonitorSkipCase { "privacyBeforeExcludedApp",
             [](auto& t) { everything(t, false, false, false, true, true); }, SkipReason::privacyMarker },
-        SkipCase { "excludedApp", [](auto& t) { everything(t, false, false, false, false, true); },
+        MonitorSkipCase { "excludedApp", [](auto& t) { everything(t, false, false, false, false, true); },
             SkipReason::excludedApp },
-        SkipCase {
+        MonitorSkipCase {
             "plainCopy", [](auto& t) { everything(t, false, false, false, false, false); }, std::nullopt },
-        SkipCase { "privacyMarkerOnALaterItem",
+        MonitorSkipCase { "privacyMarkerOnALaterItem",
             [](auto& t) {
                 t.pasteboard().setClipboard({ textItem("a"), Item {}.with(concealed, "") });
             },
             SkipReason::privacyMarker },
-        SkipCase { "linuxPasswordManagerHint",
+        MonitorSkipCase { "linuxPasswordManagerHint",
             [](auto& t) {
                 t.pasteboard().setClipboard(
                     { textItem("hunter2").with(QStringLiteral("x-kde-passwordManagerHint"), "secret") });
             },
             SkipReason::privacyMarker },
-        SkipCase { "excludedAppWithAnEmptyPasteboard",
+        MonitorSkipCase { "excludedAppWithAnEmptyPasteboard",
             [](auto& t) {
                 t.pasteboard().setClipboard({});
                 t.platform().workspace().setFrontmost(passwordsPid);
             },
             SkipReason::excludedApp },
-        SkipCase { "nothingInFrontIsNotExcluded",
+        MonitorSkipCase { "nothingInFrontIsNotExcluded",
             [](auto& t) {
                 t.platform().workspace().setFrontmost(std::nullopt);
                 t.pasteboard().setClipboard({ textItem("x") });
             },
             std::nullopt },
-        SkipCase { "onlyUnsupportedTypes",
+        MonitorSkipCase { "onlyUnsupportedTypes",
             [](auto& t) {
                 t.pasteboard().setClipboard(
                     { Item {}.with("com.example.private", "x").with("public.rtf", "{}") });
             },
             SkipReason::empty },
-        SkipCase { "emptyPasteboard", [](auto& t) { t.pasteboard().setClipboard({}); }, SkipReason::empty },
-        SkipCase { "advertisedButUnavailable",
+        MonitorSkipCase { "emptyPasteboard", [](auto& t) { t.pasteboard().setClipboard({}); }, SkipReason::empty },
+        MonitorSkipCase { "advertisedButUnavailable",
             [](auto& t) { t.pasteboard().setClipboard({ Item {}.advertising(plainTextType) }); },
             SkipReason::empty }),
     [](const auto& info) { return std::string(info.param.name); });

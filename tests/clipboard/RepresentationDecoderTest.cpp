@@ -14,7 +14,7 @@ namespace {
 using namespace plim::test;
 using DecodeErrorKind = RepresentationDecoder::DecodeErrorKind;
 
-QString sha256(const QByteArray& bytes)
+QString sha256Hex(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
@@ -49,7 +49,7 @@ TEST_P(TextAndLinks, DecideKindURLAndHash)
     EXPECT_EQ(clip.text, c.text);
     EXPECT_EQ(
         clip.url ? std::optional<QString>(clip.url->toString(QUrl::FullyEncoded)) : std::nullopt, c.url);
-    EXPECT_EQ(clip.contentHash, sha256(c.hashed));
+    EXPECT_EQ(clip.contentHash, sha256Hex(c.hashed));
     EXPECT_FALSE(clip.image);
 }
 
@@ -176,7 +176,7 @@ TEST(RepresentationDecoder, FilesWinOverPicturesAndKeepItemOrder)
     EXPECT_FALSE(clip.image);
     ASSERT_EQ(clip.fileURLs.size(), 2);
     EXPECT_EQ(clip.fileURLs[0].toLocalFile(), "/home/u/Report Q1.pdf");
-    EXPECT_EQ(clip.contentHash, sha256("file:file:///home/u/Report%20Q1.pdf\nfile:///home/u/b.txt"));
+    EXPECT_EQ(clip.contentHash, sha256Hex("file:file:///home/u/Report%20Q1.pdf\nfile:///home/u/b.txt"));
     EXPECT_EQ(clip.text, QString("Report Q1.pdf"));
 }
 
@@ -193,7 +193,7 @@ TEST(RepresentationDecoder, PicturePreferenceAndHash)
     EXPECT_EQ(image.image->typeIdentifier, heicType);
     EXPECT_EQ(image.image->data, heic);
     EXPECT_EQ(image.image->fileExtension, "heic");
-    EXPECT_EQ(image.contentHash, sha256(heic));
+    EXPECT_EQ(image.contentHash, sha256Hex(heic));
 
     // Only the first item with a picture gives it.
     const RepresentationDecoder::DecodedClip mixed = RepresentationDecoder().decode(snapshotOf({
@@ -205,7 +205,7 @@ TEST(RepresentationDecoder, PicturePreferenceAndHash)
     EXPECT_EQ(mixed.image->typeIdentifier, jpegType);
     EXPECT_EQ(mixed.image->fileExtension, "jpg");
     EXPECT_EQ(mixed.image->mimeType, "image/jpeg");
-    EXPECT_EQ(mixed.contentHash, sha256(jpeg + "caption"));
+    EXPECT_EQ(mixed.contentHash, sha256Hex(jpeg + "caption"));
 }
 
 TEST(RepresentationDecoder, TIFFBecomesPNGWhenItConverts)
@@ -224,7 +224,7 @@ TEST(RepresentationDecoder, TIFFBecomesPNGWhenItConverts)
     const QImage decoded = QImage::fromData(clip.image->data, "png");
     EXPECT_EQ(decoded.size(), QSize(5, 4));
     EXPECT_EQ(decoded.pixelColor(2, 2), QColor(Qt::blue));
-    EXPECT_EQ(clip.contentHash, sha256(clip.image->data + "caption"));
+    EXPECT_EQ(clip.contentHash, sha256Hex(clip.image->data + "caption"));
 }
 
 TEST(RepresentationDecoder, ATIFFThatCannotBeConvertedIsKeptAsItCame)

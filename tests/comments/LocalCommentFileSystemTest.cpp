@@ -13,7 +13,7 @@
 namespace plim {
 namespace {
 
-mode_t modeOf(const QString& path)
+mode_t fileModeOf(const QString& path)
 {
     struct stat info { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -41,12 +41,12 @@ TEST_F(LocalCommentFileSystemTest, FoldersArePrivateAndMadeOnce)
 {
     files.makeFolders(path(QStringLiteral("a/b/c")));
     EXPECT_EQ(files.entryKind(path(QStringLiteral("a/b/c"))), FileEntryKind::folder);
-    EXPECT_EQ(modeOf(path(QStringLiteral("a"))), 0700u);
-    EXPECT_EQ(modeOf(path(QStringLiteral("a/b/c"))), 0700u);
+    EXPECT_EQ(fileModeOf(path(QStringLiteral("a"))), 0700u);
+    EXPECT_EQ(fileModeOf(path(QStringLiteral("a/b/c"))), 0700u);
     files.makeFolders(path(QStringLiteral("a/b/c"))); // already there: fine
 
     EXPECT_TRUE(files.makeFolderExclusively(path(QStringLiteral("a/d"))));
-    EXPECT_EQ(modeOf(path(QStringLiteral("a/d"))), 0700u);
+    EXPECT_EQ(fileModeOf(path(QStringLiteral("a/d"))), 0700u);
     EXPECT_FALSE(files.makeFolderExclusively(path(QStringLiteral("a/d"))));
     EXPECT_EQ(errorCodeOf([&] { files.makeFolderExclusively(path(QStringLiteral("x/y"))); }), ENOENT);
 
@@ -63,7 +63,7 @@ TEST_F(LocalCommentFileSystemTest, FilesAndLinks)
 {
     const QString file = path(QStringLiteral("file"));
     files.writeFile(file, "one");
-    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(fileModeOf(file), 0600u);
     EXPECT_EQ(files.readFile(file), QByteArray("one"));
     EXPECT_EQ(errorCodeOf([&] { files.readFile(path(QStringLiteral("none"))); }), ENOENT);
     EXPECT_EQ(errorCodeOf([&] { files.readFile(temp.path()); }), EISDIR);
@@ -82,7 +82,7 @@ TEST_F(LocalCommentFileSystemTest, FilesAndLinks)
 
     files.copyFile(file, path(QStringLiteral("copy")));
     EXPECT_EQ(files.readFile(path(QStringLiteral("copy"))), QByteArray("one"));
-    EXPECT_EQ(modeOf(path(QStringLiteral("copy"))), 0600u);
+    EXPECT_EQ(fileModeOf(path(QStringLiteral("copy"))), 0600u);
 
     // A pipe in a file's place fails at once instead of blocking the reader.
     const QString pipe = path(QStringLiteral("pipe"));

@@ -8,6 +8,7 @@
 #include "platform/linux/AtspiElementRef.h"
 #include "platform/linux/AtspiX11WindowStack.h"
 #include "platform/linux/QtClock.h"
+#include "X11DesktopFixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -23,24 +24,10 @@
 
 namespace plim::atspitest {
 
-inline bool onVirtualDesktop()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-// Polls `done` on the event loop until it holds or the deadline passes (a real application takes
-// its own time to start; nothing here stands in for a fixed wait).
-inline bool waitFor(const std::function<bool()>& done, int milliseconds = 15000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
+// The same waits as the X11 tests': a real application takes its own time to start, and nothing
+// here stands in for a fixed wait.
+using x11test::onVirtualDesktop;
+using x11test::waitFor;
 
 inline std::optional<QString> stringOf(
     Accessibility& accessibility, const AXUIElement& element, const QString& attribute)

@@ -22,10 +22,10 @@ using test::xdotool;
 // Three paragraphs, the first of two lines: a text of a few rows reads as a single field, not as
 // lines and paragraphs.
 const QString firstLine = QStringLiteral("Field notes begin with the weather at dawn.");
-const QString firstParagraph = firstLine + QStringLiteral("\nThe wind came from the west.");
-const QString secondParagraph = QStringLiteral("The river rose two hands overnight.");
+const QString geditFirstParagraph = firstLine + QStringLiteral("\nThe wind came from the west.");
+const QString geditSecondParagraph = QStringLiteral("The river rose two hands overnight.");
 const QString thirdParagraph = QStringLiteral("Nobody crossed the ford today.");
-const QString notes = firstParagraph + QStringLiteral("\n\n") + secondParagraph + QStringLiteral("\n\n")
+const QString geditNotes = geditFirstParagraph + QStringLiteral("\n\n") + geditSecondParagraph + QStringLiteral("\n\n")
     + thirdParagraph + QStringLiteral("\n");
 
 class GeditRoadDesktopTest : public test::PlimProgramFixture {
@@ -47,7 +47,7 @@ protected:
         if (!accessibility().isProcessTrusted()) {
             GTEST_SKIP() << "needs the accessibility bus of the virtual desktop";
         }
-        m_view = m_editor.open(accessibility(), QStringLiteral("river.txt"), notes, QRect(60, 60, 700, 500));
+        m_view = m_editor.open(accessibility(), QStringLiteral("river.txt"), geditNotes, QRect(60, 60, 700, 500));
         ASSERT_TRUE(m_view);
     }
 
@@ -60,7 +60,7 @@ protected:
 
     std::optional<Point> middleOf(const QString& words)
     {
-        return GeditEditor::middleOf(accessibility(), *m_view, AXRange { notes.indexOf(words) + 2, 6 });
+        return GeditEditor::middleOf(accessibility(), *m_view, AXRange { geditNotes.indexOf(words) + 2, 6 });
     }
 
     GeditEditor m_editor;
@@ -69,13 +69,13 @@ protected:
 
 TEST_F(GeditRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheParagraphUnderThePointer)
 {
-    const std::optional<Point> target = middleOf(secondParagraph);
+    const std::optional<Point> target = middleOf(geditSecondParagraph);
     ASSERT_TRUE(target);
     launch();
 
     ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("c")));
-    const QString text = waitForPlimOf(secondParagraph);
-    ASSERT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + secondParagraph + QStringLiteral("\"\n")))
+    const QString text = waitForPlimOf(geditSecondParagraph);
+    ASSERT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + geditSecondParagraph + QStringLiteral("\"\n")))
         << "the clipboard holds: " << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Document: river.txt"))) << text.toStdString();
 }
@@ -84,7 +84,7 @@ TEST_F(GeditRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheParagraphUnder
 // own paragraph alone, and the history keeps both, the second as the newer.
 TEST_F(GeditRoadDesktopTest, TwoCopyKeysInARowPlimTwoParagraphsIntoTheHistoryInOrder)
 {
-    const std::optional<Point> upper = middleOf(secondParagraph);
+    const std::optional<Point> upper = middleOf(geditSecondParagraph);
     const std::optional<Point> lower = middleOf(thirdParagraph);
     ASSERT_TRUE(upper && lower);
     launch();
@@ -94,11 +94,11 @@ TEST_F(GeditRoadDesktopTest, TwoCopyKeysInARowPlimTwoParagraphsIntoTheHistoryInO
     const QString text = waitForPlimOf(thirdParagraph);
     ASSERT_TRUE(text.contains(QStringLiteral("Selection:\n\"") + thirdParagraph + QStringLiteral("\"\n")))
         << "the clipboard holds: " << text.toStdString();
-    EXPECT_FALSE(text.contains(secondParagraph)) << text.toStdString();
+    EXPECT_FALSE(text.contains(geditSecondParagraph)) << text.toStdString();
 
     // Newest first: the plim of the lower paragraph, then that of the upper one, each of its own
     // paragraph alone.
-    EXPECT_TRUE(recordsPlimsOf({ thirdParagraph, secondParagraph }));
+    EXPECT_TRUE(recordsPlimsOf({ thirdParagraph, geditSecondParagraph }));
 }
 
 TEST_F(GeditRoadDesktopTest, TheCopyKeyOverASelectionPlimsItWithTheEditorAndTheDocument)
@@ -116,21 +116,21 @@ TEST_F(GeditRoadDesktopTest, TheCopyKeyOverASelectionPlimsItWithTheEditorAndTheD
     const QString text = waitForPlimOf(firstLine);
     ASSERT_TRUE(text.contains(QStringLiteral("\"") + firstLine + QStringLiteral("\"")))
         << "the clipboard holds: " << text.toStdString();
-    EXPECT_FALSE(text.contains(secondParagraph)) << text.toStdString();
+    EXPECT_FALSE(text.contains(geditSecondParagraph)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Source: gedit"), Qt::CaseInsensitive)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Document: river.txt"))) << text.toStdString();
 }
 
 TEST_F(GeditRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOfIt)
 {
-    const std::optional<Point> target = middleOf(secondParagraph);
+    const std::optional<Point> target = middleOf(geditSecondParagraph);
     ASSERT_TRUE(target);
     launch();
 
     // S is the picture key: the plim's text comes first, its picture with the user's paste.
     ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("s")));
-    const QString text = waitForPlimOf(secondParagraph);
-    ASSERT_TRUE(text.contains(QStringLiteral("\"") + secondParagraph + QStringLiteral("\"")))
+    const QString text = waitForPlimOf(geditSecondParagraph);
+    ASSERT_TRUE(text.contains(QStringLiteral("\"") + geditSecondParagraph + QStringLiteral("\"")))
         << "the clipboard holds: " << text.toStdString();
     EXPECT_TRUE(waitFor([&] { return programErrors().contains("plim ok kind=element image=1"); }))
         << "the plim was made without its picture";
@@ -145,13 +145,13 @@ TEST_F(GeditRoadDesktopTest, ThePasteKeyOverASecondWindowOfTheEditorPastesThePli
 
     // The pointer on the first paragraph of the first window, which is partly hidden behind the
     // second, in front, where the paste goes.
-    const std::optional<Point> target = middleOf(firstParagraph);
+    const std::optional<Point> target = middleOf(geditFirstParagraph);
     ASSERT_TRUE(target);
     ASSERT_LT(target->x, 400);
     ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("v")));
 
-    const QString plim = waitForPlimOf(firstParagraph);
-    ASSERT_TRUE(plim.contains(firstParagraph)) << "the clipboard holds: " << plim.toStdString();
+    const QString plim = waitForPlimOf(geditFirstParagraph);
+    ASSERT_TRUE(plim.contains(geditFirstParagraph)) << "the clipboard holds: " << plim.toStdString();
     QString pasted;
     EXPECT_TRUE(waitFor([&] {
         pasted = atspitest::stringOf(accessibility(), *other, QStringLiteral("AXValue")).value_or(QString());
@@ -168,7 +168,7 @@ TEST_F(GeditRoadDesktopTest, ThePasteKeyOverASecondWindowOfTheEditorPastesThePli
 TEST_F(GeditRoadDesktopTest, TheFirstRegionInAWindowPlimsTheParagraphsItCovers)
 {
     const std::optional<Point> first = middleOf(firstLine);
-    const std::optional<Point> second = middleOf(secondParagraph);
+    const std::optional<Point> second = middleOf(geditSecondParagraph);
     const std::optional<Rect> frame = atspitest::frameOf(accessibility(), *m_view);
     ASSERT_TRUE(first && second && frame);
     launch();
@@ -179,7 +179,7 @@ TEST_F(GeditRoadDesktopTest, TheFirstRegionInAWindowPlimsTheParagraphsItCovers)
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     ASSERT_TRUE(test::copyAndLetGo());
     const QString text = waitForPlimOf(QStringLiteral("Field notes"));
-    EXPECT_TRUE(test::linesOutOfPlace(text, { firstLine, QStringLiteral("The wind came from the west."), secondParagraph })
+    EXPECT_TRUE(test::linesOutOfPlace(text, { firstLine, QStringLiteral("The wind came from the west."), geditSecondParagraph })
                     .isEmpty())
         << text.toStdString() << "\nlog:\n" << programErrors().toStdString();
     EXPECT_FALSE(text.contains(thirdParagraph)) << text.toStdString();

@@ -39,7 +39,7 @@ constexpr std::uint32_t keyQ = 12;
 constexpr std::uint32_t signature = 0x506C696D;
 
 // Waits on the event loop (not the clock) until `done` holds or the deadline passes.
-bool waitFor(const std::function<bool()>& done, int milliseconds = 3000)
+bool waitForKeys(const std::function<bool()>& done, int milliseconds = 3000)
 {
     QDeadlineTimer deadline(milliseconds);
     while (!done()) {
@@ -174,7 +174,7 @@ protected:
         const HotKeyRegistration marker = hotKeys.registerHotKey(keyV, control | shift, { signature, 999 });
         ASSERT_EQ(marker.status, HotKeyStatus::ok);
         keyboard.type({ XK_Super_L, XK_Shift_L }, XK_v);
-        ASSERT_TRUE(waitFor([this] { return !pressed.empty() && pressed.back() == 999; }));
+        ASSERT_TRUE(waitForKeys([this] { return !pressed.empty() && pressed.back() == 999; }));
         pressed.pop_back();
         hotKeys.unregisterHotKey(marker.ref);
     }
@@ -194,7 +194,7 @@ TEST_F(X11HotKeysTest, PressMadeWithXTestReachesTheHandler)
 
     // Command is Ctrl and option is Alt on this keyboard.
     keyboard.type({ XK_Control_L, XK_Alt_L }, XK_c);
-    ASSERT_TRUE(waitFor([this] { return !pressed.empty(); }));
+    ASSERT_TRUE(waitForKeys([this] { return !pressed.empty(); }));
     EXPECT_EQ(pressed, std::vector<std::uint32_t> { 2 });
 }
 
@@ -206,7 +206,7 @@ TEST_F(X11HotKeysTest, APressTellsWhereThePointerWasWhenTheKeyWentDown)
     keyboard.movePointer(40, 50);
     keyboard.type({ XK_Alt_L }, XK_c);
     keyboard.movePointer(300, 200); // before this program has read anything
-    ASSERT_TRUE(waitFor([this] { return !pressed.empty(); }));
+    ASSERT_TRUE(waitForKeys([this] { return !pressed.empty(); }));
     EXPECT_EQ(pressed, std::vector<std::uint32_t> { 103 });
     EXPECT_EQ(places, (std::vector<std::optional<Point>> { Point { 40, 50 } }));
 }
@@ -216,7 +216,7 @@ TEST_F(X11HotKeysTest, ControlIsTheSuperKey)
     ASSERT_EQ(hotKeys.registerHotKey(keyC, control | shift, { signature, 7 }).status, HotKeyStatus::ok);
     keyboard.type({ XK_Control_L, XK_Shift_L }, XK_c); // Ctrl is command: not this hot key
     keyboard.type({ XK_Super_L, XK_Shift_L }, XK_c);
-    ASSERT_TRUE(waitFor([this] { return !pressed.empty(); }));
+    ASSERT_TRUE(waitForKeys([this] { return !pressed.empty(); }));
     flushWithMarker();
     EXPECT_EQ(pressed, std::vector<std::uint32_t> { 7 });
 }
@@ -231,7 +231,7 @@ TEST_F(X11HotKeysTest, CapsLockAndNumLockDoNotMatter)
     keyboard.type({}, XK_Caps_Lock);
     keyboard.type({ XK_Alt_L }, XK_c);
     keyboard.type({}, XK_Num_Lock);
-    EXPECT_TRUE(waitFor([this] { return pressed.size() == 3; }));
+    EXPECT_TRUE(waitForKeys([this] { return pressed.size() == 3; }));
     EXPECT_EQ(pressed, (std::vector<std::uint32_t> { 105, 105, 105 }));
 }
 
@@ -335,7 +335,7 @@ TEST_F(X11HotKeysTest, HotKeyWorksOnALayoutWithoutItsLatinLetter)
     changedLayout = true;
     ASSERT_EQ(hotKeys.registerHotKey(keyC, option, { signature, 101 }).status, HotKeyStatus::ok);
     keyboard.type({ XK_Alt_L }, XK_Cyrillic_es);
-    ASSERT_TRUE(waitFor([this] { return !pressed.empty(); }));
+    ASSERT_TRUE(waitForKeys([this] { return !pressed.empty(); }));
     EXPECT_EQ(pressed, std::vector<std::uint32_t> { 101 });
 }
 
@@ -404,15 +404,15 @@ TEST_F(X11HotKeysTest, EveryAimModifierAimsWhateverTheRightAltKeyIs)
             for (const std::uint8_t key : choice.keys) {
                 keyboard.downKeycode(key);
             }
-            EXPECT_TRUE(waitFor([&] { return flags && isAimModifierHeld(choice.modifier, *flags); }))
+            EXPECT_TRUE(waitForKeys([&] { return flags && isAimModifierHeld(choice.modifier, *flags); }))
                 << "flags " << std::hex << flags.value_or(0);
             keyboard.downKeycode(keyboard.keycode(XK_c));
             keyboard.upKeycode(keyboard.keycode(XK_c));
             for (auto key = choice.keys.rbegin(); key != choice.keys.rend(); ++key) {
                 keyboard.upKeycode(*key);
             }
-            EXPECT_TRUE(waitFor([&] { return !copies.empty(); })) << "the copy key never reached the aim";
-            EXPECT_TRUE(waitFor([&] { return flags == EventFlags { 0 }; }));
+            EXPECT_TRUE(waitForKeys([&] { return !copies.empty(); })) << "the copy key never reached the aim";
+            EXPECT_TRUE(waitForKeys([&] { return flags == EventFlags { 0 }; }));
             aimKeys.unregisterHotKey(copy.ref);
         }
         input.removeMonitor(*monitor);

@@ -38,13 +38,13 @@
 namespace plim {
 namespace {
 
-bool onVirtualDesktop()
+bool onPasteboardDesktop()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") && QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 // Waits on the event loop (not the clock) until `done` holds or the deadline passes.
-bool waitFor(const std::function<bool()>& done, int milliseconds = 5000)
+bool waitForOwner(const std::function<bool()>& done, int milliseconds = 5000)
 {
     QDeadlineTimer deadline(milliseconds);
     while (!done()) {
@@ -75,7 +75,7 @@ XclipRun xclip(const QStringList& arguments, const QByteArray& input = {})
         process.write(input);
     }
     process.closeWriteChannel();
-    run.finished = waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    run.finished = waitForOwner([&] { return process.state() == QProcess::NotRunning; }, 10000);
     run.exitCode = process.exitCode();
     run.output = process.readAllStandardOutput();
     return run;
@@ -109,7 +109,7 @@ class X11PasteboardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!onVirtualDesktop()) {
+        if (!onPasteboardDesktop()) {
             GTEST_SKIP() << "no X display: run through scripts/vdesk";
         }
         m_pasteboard = std::make_unique<X11Pasteboard>();
@@ -136,7 +136,7 @@ protected:
     // Waits until the monitor has judged `count` changes since the lists were last cleared.
     bool waitForJudgements(qsizetype count)
     {
-        return waitFor([&] { return m_captured.size() + m_skips.size() >= count; });
+        return waitForOwner([&] { return m_captured.size() + m_skips.size() >= count; });
     }
 
     void forgetJudgements()
@@ -302,7 +302,7 @@ TEST_F(X11PasteboardTest, EveryRequestOfOurContentByAnotherProgramIsCounted)
     const std::optional<std::int64_t> listed = m_pasteboard->requestsForOwnContent();
     EXPECT_GT(listed.value_or(0), read.value_or(0));
     // The monitor judges our own write (skipped, as ours) before the other program copies.
-    ASSERT_TRUE(waitFor([&] { return !m_skips.isEmpty(); })) << "our own write was never judged";
+    ASSERT_TRUE(waitForOwner([&] { return !m_skips.isEmpty(); })) << "our own write was never judged";
 
     ASSERT_TRUE(copiedElsewhere("text/plain;charset=utf-8", "copied elsewhere"));
     EXPECT_FALSE(readBack("text/plain;charset=utf-8").isEmpty());
@@ -353,7 +353,7 @@ void onAnotherThread(const std::function<void()>& work)
         work();
         done = true;
     });
-    const bool finished = waitFor([&] { return done.load(); }, 30000);
+    const bool finished = waitForOwner([&] { return done.load(); }, 30000);
     thread.join();
     EXPECT_TRUE(finished);
 }
@@ -370,7 +370,7 @@ TEST_F(X11PasteboardTest, DataOverTheLimitIsRefusedByItsAnnouncedSizeOnAnyThread
     const std::int64_t small = 100'000;
     const QByteArray text(small, 'a');
     ASSERT_TRUE(copyWithXclip("text/x-plim-small", text));
-    ASSERT_TRUE(waitFor([&] { return m_pasteboard->types().contains("text/x-plim-small"); }));
+    ASSERT_TRUE(waitForOwner([&] { return m_pasteboard->types().contains("text/x-plim-small"); }));
     X11SelectionReader::Reply refused;
     X11SelectionReader::Reply read;
     onAnotherThread([&] {
@@ -386,7 +386,7 @@ TEST_F(X11PasteboardTest, DataOverTheLimitIsRefusedByItsAnnouncedSizeOnAnyThread
     QProcess sample;
     sample.start(QStringLiteral(PLIM_QT_SAMPLE), { QStringLiteral("--copy"), QString::number(large) });
     ASSERT_TRUE(sample.waitForStarted(5000));
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(waitForOwner(
         [&] {
             return !m_pasteboard->types().contains("text/x-plim-small")
                 && m_pasteboard->types().contains("public.utf8-plain-text");
@@ -412,7 +412,7 @@ TEST_F(X11PasteboardTest, AnUnannouncedTransferStopsOnceItPassesTheLimit)
     const std::int64_t large = 20'000'000;
     const QByteArray text(large, 'b');
     ASSERT_TRUE(copyWithXclip("text/x-plim-large", text));
-    ASSERT_TRUE(waitFor([&] { return m_pasteboard->types().contains("text/x-plim-large"); }));
+    ASSERT_TRUE(waitForOwner([&] { return m_pasteboard->types().contains("text/x-plim-large"); }));
     X11SelectionReader::Reply read;
     X11SelectionReader::Reply refused;
     onAnotherThread([&] {
@@ -433,7 +433,7 @@ TEST_F(X11PasteboardTest, ACopyOverTheLimitIsReportedAndSkipped)
     ASSERT_TRUE(copyWithXclip("UTF8_STRING", QByteArray(3'000'000, 'x')));
     // The clipboard's owner before the copy may still be judged first (an xclip of an earlier
     // test, left in the middle of a transfer), so only what the copy itself gave is looked at.
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitForOwner([&] {
         return m_skips.size() >= 2
             && m_skips.mid(m_skips.size() - 2) == QList { SkipReason::tooLarge, SkipReason::empty };
     }));
@@ -473,11 +473,11 @@ TEST_F(X11PasteboardTest, EveryOneOfTwoHundredQuickCopiesIsRecorded)
     // A copy elsewhere first: the first one a process ever reads takes Qt several times longer
     // (its clipboard machinery starts up), and is not what this test measures.
     ASSERT_TRUE(copyWithXclip(u"UTF8_STRING"_qs, "warming up"));
-    ASSERT_TRUE(waitFor([&] { return recorded.size() == 1; }));
+    ASSERT_TRUE(waitForOwner([&] { return recorded.size() == 1; }));
     recorded.clear();
 
     m_writer->writeText("ours before");
-    ASSERT_TRUE(waitFor([&] { return !skipped.isEmpty(); }));
+    ASSERT_TRUE(waitForOwner([&] { return !skipped.isEmpty(); }));
     EXPECT_EQ(skipped, QList<PasteboardMonitor::SkipReason>({ PasteboardMonitor::SkipReason::selfWrite }));
 
     // The other program keeps its own pace; our event loop runs all the while, as the
@@ -486,7 +486,7 @@ TEST_F(X11PasteboardTest, EveryOneOfTwoHundredQuickCopiesIsRecorded)
     copier.start(QStringLiteral(PLIM_CLIPBOARD_COPIER),
         { QStringLiteral("200"), QStringLiteral("50"), QStringLiteral("quick copy "), QStringLiteral("5000") });
     ASSERT_TRUE(copier.waitForStarted(5000));
-    const bool allSeen = waitFor([&] { return recorded.size() >= 200; }, 30'000);
+    const bool allSeen = waitForOwner([&] { return recorded.size() >= 200; }, 30'000);
     QStringList reasons;
     for (const PasteboardMonitor::SkipReason reason : skipped) {
         reasons.append(toRaw(reason));
@@ -495,7 +495,7 @@ TEST_F(X11PasteboardTest, EveryOneOfTwoHundredQuickCopiesIsRecorded)
     monitor.stop();
     // Taking the clipboard back ends the copier.
     m_pasteboard->clearContents();
-    EXPECT_TRUE(waitFor([&] { return copier.state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(waitForOwner([&] { return copier.state() == QProcess::NotRunning; }));
     EXPECT_EQ(copier.exitCode(), 0) << copier.readAllStandardError().toStdString();
     EXPECT_TRUE(allSeen) << recorded.size() << " of 200 recorded";
 
@@ -523,7 +523,7 @@ TEST_F(X11PasteboardTest, ACopyMadeBeforeTheFirstReaderIsKeptForIt)
         X11Pasteboard pasteboard;
         ASSERT_TRUE(pasteboard.readsChanges());
         ASSERT_TRUE(copyWithXclip(u"UTF8_STRING"_qs, "made while starting"));
-        ASSERT_TRUE(waitFor([&] { return pasteboard.changeCount() == 1; }));
+        ASSERT_TRUE(waitForOwner([&] { return pasteboard.changeCount() == 1; }));
 
         std::mutex mutex;
         QStringList seen;
@@ -539,7 +539,7 @@ TEST_F(X11PasteboardTest, ACopyMadeBeforeTheFirstReaderIsKeptForIt)
             },
             withEarlier);
         ASSERT_TRUE(copyWithXclip(u"UTF8_STRING"_qs, "made after"));
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(waitForOwner([&] {
             const std::lock_guard lock(mutex);
             return seen.contains(u"made after"_qs);
         }));
@@ -564,13 +564,13 @@ TEST_F(X11PasteboardTest, AnItemIsNeverAnsweredWithTheContentOfANewerCopy)
         { QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("retaken copy "), QStringLiteral("5000"),
             QStringLiteral("retake") });
     ASSERT_TRUE(copier.waitForStarted(5000));
-    ASSERT_TRUE(waitFor([&] { return m_pasteboard->changeCount() == before + 1; }));
+    ASSERT_TRUE(waitForOwner([&] { return m_pasteboard->changeCount() == before + 1; }));
     const auto first = m_pasteboard->items();
     ASSERT_EQ(first.size(), 1U);
     const PasteboardData stale = first[0]->read(u"public.utf8-plain-text"_qs, 1024);
     EXPECT_EQ(stale.status, PasteboardData::Status::absent) << stale.bytes.toStdString();
 
-    ASSERT_TRUE(waitFor([&] { return m_pasteboard->changeCount() == before + 2; }));
+    ASSERT_TRUE(waitForOwner([&] { return m_pasteboard->changeCount() == before + 2; }));
     const auto second = m_pasteboard->items();
     ASSERT_EQ(second.size(), 1U);
     const PasteboardData fresh = second[0]->read(u"public.utf8-plain-text"_qs, 1024);
@@ -578,7 +578,7 @@ TEST_F(X11PasteboardTest, AnItemIsNeverAnsweredWithTheContentOfANewerCopy)
     EXPECT_EQ(fresh.bytes, QByteArray("retaken copy 2"));
 
     m_pasteboard->clearContents();
-    EXPECT_TRUE(waitFor([&] { return copier.state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(waitForOwner([&] { return copier.state() == QProcess::NotRunning; }));
     EXPECT_EQ(copier.exitCode(), 0) << copier.readAllStandardError().toStdString();
 }
 

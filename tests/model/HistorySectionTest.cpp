@@ -17,10 +17,10 @@ void PrintTo(HistorySection value, std::ostream* out)
 
 namespace {
 
-const QTimeZone berlin("Europe/Berlin");
+const QTimeZone berlinZone("Europe/Berlin");
 const QTimeZone newYork("America/New_York");
 
-Date at(const QTimeZone& zone, int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+Date dateAt(const QTimeZone& zone, int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
     return Date::fromMilliseconds(
         QDateTime(QDate(year, month, day), QTime(hour, minute, second), zone).toMSecsSinceEpoch());
@@ -64,25 +64,25 @@ TEST(HistorySectionTest, CasesTitlesAndRawValues)
 TEST(HistorySectionTest, MidweekWithMondayStart)
 {
     // Wednesday 13 March 2024, 10:00 in Berlin; the week began on Monday the 11th.
-    const Calendar calendar { berlin, Qt::Monday };
-    const Date now = at(berlin, 2024, 3, 13, 10);
-    const Date startOfToday = at(berlin, 2024, 3, 13);
+    const Calendar calendar { berlinZone, Qt::Monday };
+    const Date now = dateAt(berlinZone, 2024, 3, 13, 10);
+    const Date startOfToday = dateAt(berlinZone, 2024, 3, 13);
     expectSections(
         {
-            { "pinned a year ago", true, at(berlin, 2023, 3, 13), HistorySection::pinned },
+            { "pinned a year ago", true, dateAt(berlinZone, 2023, 3, 13), HistorySection::pinned },
             { "pinned today", true, now, HistorySection::pinned },
             { "one second into today", false, startOfToday.addingSeconds(1), HistorySection::today },
             { "the start of today", false, startOfToday, HistorySection::today },
             { "now", false, now, HistorySection::today },
-            { "after now", false, at(berlin, 2024, 3, 20), HistorySection::today },
+            { "after now", false, dateAt(berlinZone, 2024, 3, 20), HistorySection::today },
             { "one second before today", false, startOfToday.addingSeconds(-1), HistorySection::yesterday },
             { "a millisecond before today", false, startOfToday.addingSeconds(-0.001),
                 HistorySection::yesterday },
-            { "start of Tuesday", false, at(berlin, 2024, 3, 12), HistorySection::yesterday },
-            { "Monday evening", false, at(berlin, 2024, 3, 11, 23, 59, 59), HistorySection::thisWeek },
-            { "start of Monday", false, at(berlin, 2024, 3, 11), HistorySection::thisWeek },
-            { "last Sunday", false, at(berlin, 2024, 3, 10, 23, 59, 59), HistorySection::earlier },
-            { "a year ago", false, at(berlin, 2023, 3, 13), HistorySection::earlier },
+            { "start of Tuesday", false, dateAt(berlinZone, 2024, 3, 12), HistorySection::yesterday },
+            { "Monday evening", false, dateAt(berlinZone, 2024, 3, 11, 23, 59, 59), HistorySection::thisWeek },
+            { "start of Monday", false, dateAt(berlinZone, 2024, 3, 11), HistorySection::thisWeek },
+            { "last Sunday", false, dateAt(berlinZone, 2024, 3, 10, 23, 59, 59), HistorySection::earlier },
+            { "a year ago", false, dateAt(berlinZone, 2023, 3, 13), HistorySection::earlier },
         },
         now, calendar);
 }
@@ -90,13 +90,13 @@ TEST(HistorySectionTest, MidweekWithMondayStart)
 TEST(HistorySectionTest, OnTheFirstDayOfTheWeekYesterdayWinsAndThisWeekIsEmpty)
 {
     // Monday 11 March 2024.
-    const Calendar calendar { berlin, Qt::Monday };
-    const Date now = at(berlin, 2024, 3, 11, 9);
+    const Calendar calendar { berlinZone, Qt::Monday };
+    const Date now = dateAt(berlinZone, 2024, 3, 11, 9);
     expectSections(
         {
-            { "Monday morning", false, at(berlin, 2024, 3, 11, 0, 5), HistorySection::today },
-            { "Sunday", false, at(berlin, 2024, 3, 10, 12), HistorySection::yesterday },
-            { "Saturday night", false, at(berlin, 2024, 3, 9, 23, 59), HistorySection::earlier },
+            { "Monday morning", false, dateAt(berlinZone, 2024, 3, 11, 0, 5), HistorySection::today },
+            { "Sunday", false, dateAt(berlinZone, 2024, 3, 10, 12), HistorySection::yesterday },
+            { "Saturday night", false, dateAt(berlinZone, 2024, 3, 9, 23, 59), HistorySection::earlier },
         },
         now, calendar);
 }
@@ -105,12 +105,12 @@ TEST(HistorySectionTest, SundayWeekStart)
 {
     // Wednesday 13 March 2024 in New York, weeks beginning on Sunday the 10th.
     const Calendar calendar { newYork, Qt::Sunday };
-    const Date now = at(newYork, 2024, 3, 13, 10);
+    const Date now = dateAt(newYork, 2024, 3, 13, 10);
     expectSections(
         {
-            { "Monday", false, at(newYork, 2024, 3, 11, 8), HistorySection::thisWeek },
-            { "Sunday", false, at(newYork, 2024, 3, 10, 1), HistorySection::thisWeek },
-            { "Saturday", false, at(newYork, 2024, 3, 9, 23), HistorySection::earlier },
+            { "Monday", false, dateAt(newYork, 2024, 3, 11, 8), HistorySection::thisWeek },
+            { "Sunday", false, dateAt(newYork, 2024, 3, 10, 1), HistorySection::thisWeek },
+            { "Saturday", false, dateAt(newYork, 2024, 3, 9, 23), HistorySection::earlier },
         },
         now, calendar);
 }
@@ -119,8 +119,8 @@ TEST(HistorySectionTest, TheCalendarsZoneDecidesWhereDaysBegin)
 {
     // 01:00 on the 13th in New York is 05:00 UTC; 23:00 on the 12th there is already the 13th
     // in UTC, but in New York it is yesterday.
-    const Date now = at(newYork, 2024, 3, 13, 1);
-    const Date lateOnTheTwelfth = at(newYork, 2024, 3, 12, 23);
+    const Date now = dateAt(newYork, 2024, 3, 13, 1);
+    const Date lateOnTheTwelfth = dateAt(newYork, 2024, 3, 12, 23);
     EXPECT_EQ(
         section(false, lateOnTheTwelfth, now, Calendar { newYork, Qt::Sunday }), HistorySection::yesterday);
     EXPECT_EQ(section(false, lateOnTheTwelfth, now, Calendar { QTimeZone::utc(), Qt::Sunday }),
@@ -129,37 +129,37 @@ TEST(HistorySectionTest, TheCalendarsZoneDecidesWhereDaysBegin)
 
 TEST(HistorySectionTest, YesterdayIsACalendarDayAcrossClockChanges)
 {
-    const Calendar calendar { berlin, Qt::Monday };
+    const Calendar calendar { berlinZone, Qt::Monday };
     // Monday 1 April 2024, after the 23-hour Sunday of the spring change. 24 hours before
     // midnight is Saturday 23:00, which must not count as yesterday.
     expectSections(
         {
-            { "Sunday just after midnight", false, at(berlin, 2024, 3, 31, 0, 10),
+            { "Sunday just after midnight", false, dateAt(berlinZone, 2024, 3, 31, 0, 10),
                 HistorySection::yesterday },
-            { "Sunday after the change", false, at(berlin, 2024, 3, 31, 3, 0), HistorySection::yesterday },
-            { "Saturday 23:30", false, at(berlin, 2024, 3, 30, 23, 30), HistorySection::earlier },
+            { "Sunday after the change", false, dateAt(berlinZone, 2024, 3, 31, 3, 0), HistorySection::yesterday },
+            { "Saturday 23:30", false, dateAt(berlinZone, 2024, 3, 30, 23, 30), HistorySection::earlier },
         },
-        at(berlin, 2024, 4, 1, 0, 30), calendar);
+        dateAt(berlinZone, 2024, 4, 1, 0, 30), calendar);
     // Monday 28 October 2024, after the 25-hour Sunday of the autumn change. 24 hours before
     // midnight is Sunday 01:00 summer time; the hour before it is still yesterday.
     expectSections(
         {
-            { "Sunday 00:30 summer time", false, at(berlin, 2024, 10, 27, 0, 30), HistorySection::yesterday },
-            { "Saturday 23:59", false, at(berlin, 2024, 10, 26, 23, 59), HistorySection::earlier },
+            { "Sunday 00:30 summer time", false, dateAt(berlinZone, 2024, 10, 27, 0, 30), HistorySection::yesterday },
+            { "Saturday 23:59", false, dateAt(berlinZone, 2024, 10, 26, 23, 59), HistorySection::earlier },
         },
-        at(berlin, 2024, 10, 28, 8), calendar);
+        dateAt(berlinZone, 2024, 10, 28, 8), calendar);
 }
 
 TEST(HistorySectionTest, WeekAcrossTheTurnOfTheYear)
 {
     // Thursday 2 January 2025; the week began on Monday 30 December 2024.
-    const Calendar calendar { berlin, Qt::Monday };
-    const Date now = at(berlin, 2025, 1, 2, 9);
+    const Calendar calendar { berlinZone, Qt::Monday };
+    const Date now = dateAt(berlinZone, 2025, 1, 2, 9);
     expectSections(
         {
-            { "Tuesday 31 December", false, at(berlin, 2024, 12, 31, 20), HistorySection::thisWeek },
-            { "Monday 30 December", false, at(berlin, 2024, 12, 30, 8), HistorySection::thisWeek },
-            { "Sunday 29 December", false, at(berlin, 2024, 12, 29, 8), HistorySection::earlier },
+            { "Tuesday 31 December", false, dateAt(berlinZone, 2024, 12, 31, 20), HistorySection::thisWeek },
+            { "Monday 30 December", false, dateAt(berlinZone, 2024, 12, 30, 8), HistorySection::thisWeek },
+            { "Sunday 29 December", false, dateAt(berlinZone, 2024, 12, 29, 8), HistorySection::earlier },
         },
         now, calendar);
 }
@@ -177,16 +177,16 @@ ClipSummary summary(std::int64_t id, Date lastCopiedAt, bool isPinned = false)
 
 TEST(HistorySectionGroupTest, EmptyListGivesNoGroups)
 {
-    EXPECT_TRUE(HistorySectionGroup::group({}, at(berlin, 2024, 3, 13, 10), Calendar { berlin, Qt::Monday })
+    EXPECT_TRUE(HistorySectionGroup::group({}, dateAt(berlinZone, 2024, 3, 13, 10), Calendar { berlinZone, Qt::Monday })
                     .isEmpty());
 }
 
 TEST(HistorySectionGroupTest, OnlyPinnedGivesOnePinnedGroup)
 {
-    const Date now = at(berlin, 2024, 3, 13, 10);
-    const QList<ClipSummary> items = { summary(1, now, true), summary(2, at(berlin, 2020, 1, 1), true) };
+    const Date now = dateAt(berlinZone, 2024, 3, 13, 10);
+    const QList<ClipSummary> items = { summary(1, now, true), summary(2, dateAt(berlinZone, 2020, 1, 1), true) };
     const QList<HistorySectionGroup> groups
-        = HistorySectionGroup::group(items, now, Calendar { berlin, Qt::Monday });
+        = HistorySectionGroup::group(items, now, Calendar { berlinZone, Qt::Monday });
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0], (HistorySectionGroup { HistorySection::pinned, items }));
     EXPECT_EQ(groups[0].id(), u"pinned"_s);
@@ -194,12 +194,12 @@ TEST(HistorySectionGroupTest, OnlyPinnedGivesOnePinnedGroup)
 
 TEST(HistorySectionGroupTest, SectionsInDisplayOrderItemsInInputOrder)
 {
-    const Calendar calendar { berlin, Qt::Monday };
-    const Date now = at(berlin, 2024, 3, 13, 10);
-    const Date today = at(berlin, 2024, 3, 13, 9);
-    const Date tuesday = at(berlin, 2024, 3, 12, 9);
-    const Date monday = at(berlin, 2024, 3, 11, 9);
-    const Date older = at(berlin, 2024, 2, 1, 9);
+    const Calendar calendar { berlinZone, Qt::Monday };
+    const Date now = dateAt(berlinZone, 2024, 3, 13, 10);
+    const Date today = dateAt(berlinZone, 2024, 3, 13, 9);
+    const Date tuesday = dateAt(berlinZone, 2024, 3, 12, 9);
+    const Date monday = dateAt(berlinZone, 2024, 3, 11, 9);
+    const Date older = dateAt(berlinZone, 2024, 2, 1, 9);
     // Deliberately not sorted by date: search relevance, say.
     const QList<ClipSummary> items = {
         summary(1, older),
@@ -223,7 +223,7 @@ TEST(HistorySectionGroupTest, SectionsInDisplayOrderItemsInInputOrder)
 
 TEST(HistorySectionGroupTest, EqualityComparesSectionAndItems)
 {
-    const Date now = at(berlin, 2024, 3, 13, 10);
+    const Date now = dateAt(berlinZone, 2024, 3, 13, 10);
     const HistorySectionGroup group { HistorySection::today, { summary(1, now), summary(2, now) } };
     EXPECT_EQ(group, (HistorySectionGroup { HistorySection::today, { summary(1, now), summary(2, now) } }));
     EXPECT_NE(group, (HistorySectionGroup { HistorySection::yesterday, group.items }));

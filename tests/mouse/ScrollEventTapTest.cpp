@@ -15,7 +15,7 @@ namespace {
 using Status = ScrollEventTapStatus;
 using Kind = ScrollDeviceNote::Kind;
 
-DeviceProperty distances(std::vector<std::int64_t> values)
+DeviceProperty distanceProperty(std::vector<std::int64_t> values)
 {
     return DeviceProperty { DeviceProperty::Type::integer, 32, std::move(values) };
 }
@@ -42,7 +42,7 @@ protected:
     int plugEvdevMouse(const QString& name, std::vector<std::int64_t> values = { 1, 1, 1 })
     {
         return devices().plug(PointerDevice { 0, name, true, false, {} },
-            { { evdevScrollingDistanceProperty(), distances(std::move(values)) } });
+            { { evdevScrollingDistanceProperty(), distanceProperty(std::move(values)) } });
     }
     int plugLibinputMouse(const QString& name, std::int64_t naturalScrolling = 0)
     {
@@ -58,8 +58,8 @@ protected:
     int plugSynapticsTouchpad(const QString& name)
     {
         return devices().plug(PointerDevice { 0, name, true, true, {} },
-            { { synapticsScrollingDistanceProperty(), distances({ 106, 106 }) },
-                { QStringLiteral("Synaptics Edges"), distances({ 1, 2, 3, 4 }) } });
+            { { synapticsScrollingDistanceProperty(), distanceProperty({ 106, 106 }) },
+                { QStringLiteral("Synaptics Edges"), distanceProperty({ 1, 2, 3, 4 }) } });
     }
 
     DeviceProperty evdev(int id) { return *devices().property(id, evdevScrollingDistanceProperty()); }
@@ -95,7 +95,7 @@ TEST_F(ScrollEventTapTest, StartReversesTheAxesAskedForOnTheDevicesAskedForOnly)
     const auto tap = makeTap(mouseVertical);
     tap->start();
 
-    EXPECT_EQ(evdev(mouse), distances({ -1, 1, 1 }));
+    EXPECT_EQ(evdev(mouse), distanceProperty({ -1, 1, 1 }));
     EXPECT_EQ(writesTo(synaptics), 0u);
     EXPECT_EQ(writesTo(touchpad), 0u);
     EXPECT_EQ(writesTo(pointer), 0u);
@@ -158,7 +158,7 @@ TEST_F(ScrollEventTapTest, StopPutsEveryDeviceBackAndRemovesTheRecord)
     settle();
     const auto tap = makeTap(everything);
     tap->start();
-    EXPECT_EQ(evdev(wheel), distances({ -3, -2, 1 }));
+    EXPECT_EQ(evdev(wheel), distanceProperty({ -3, -2, 1 }));
     EXPECT_EQ(libinput(libinputMouse), natural(0));
     EXPECT_EQ(libinput(touchpad), natural(0));
     ASSERT_TRUE(QFile::exists(tap->recordPath()));
@@ -171,7 +171,7 @@ TEST_F(ScrollEventTapTest, StopPutsEveryDeviceBackAndRemovesTheRecord)
         3u);
 
     tap->stop();
-    EXPECT_EQ(evdev(wheel), distances({ 3, 2, 1 }));
+    EXPECT_EQ(evdev(wheel), distanceProperty({ 3, 2, 1 }));
     EXPECT_EQ(libinput(libinputMouse), natural(1));
     EXPECT_EQ(libinput(touchpad), natural(1));
     EXPECT_FALSE(QFile::exists(tap->recordPath()));
@@ -184,9 +184,9 @@ TEST_F(ScrollEventTapTest, DestroyingTheTapPutsTheDevicesBack)
     const int mouse = plugEvdevMouse(QStringLiteral("USB Mouse"));
     auto tap = makeTap(mouseVertical);
     tap->start();
-    ASSERT_EQ(evdev(mouse), distances({ -1, 1, 1 }));
+    ASSERT_EQ(evdev(mouse), distanceProperty({ -1, 1, 1 }));
     tap.reset();
-    EXPECT_EQ(evdev(mouse), distances({ 1, 1, 1 }));
+    EXPECT_EQ(evdev(mouse), distanceProperty({ 1, 1, 1 }));
     m_sim.scheduler().runUntilIdle();
 }
 
@@ -199,19 +199,19 @@ TEST_F(ScrollEventTapTest, NewPreferencesStartStopOrResetTheDevices)
 
     tap->setPreferences(mouseVertical);
     EXPECT_TRUE(tap->isActive());
-    EXPECT_EQ(evdev(mouse), distances({ -1, 1, 1 }));
+    EXPECT_EQ(evdev(mouse), distanceProperty({ -1, 1, 1 }));
 
     tap->setPreferences({ true, true, false, true, true });
-    EXPECT_EQ(evdev(mouse), distances({ -1, -1, 1 }));
+    EXPECT_EQ(evdev(mouse), distanceProperty({ -1, -1, 1 }));
 
     // The mouse is no longer asked for: it goes back; the touchpad is reversed.
     tap->setPreferences({ true, false, true, true, false });
-    EXPECT_EQ(evdev(mouse), distances({ 1, 1, 1 }));
-    EXPECT_EQ(*devices().property(touchpad, synapticsScrollingDistanceProperty()), distances({ -106, 106 }));
+    EXPECT_EQ(evdev(mouse), distanceProperty({ 1, 1, 1 }));
+    EXPECT_EQ(*devices().property(touchpad, synapticsScrollingDistanceProperty()), distanceProperty({ -106, 106 }));
 
     tap->setPreferences({ false, false, true, true, false });
     EXPECT_FALSE(tap->isActive());
-    EXPECT_EQ(*devices().property(touchpad, synapticsScrollingDistanceProperty()), distances({ 106, 106 }));
+    EXPECT_EQ(*devices().property(touchpad, synapticsScrollingDistanceProperty()), distanceProperty({ 106, 106 }));
     EXPECT_EQ(tap->status(), Status::stopped());
     EXPECT_EQ(tap->preferences(), (ScrollPreferences { false, false, true, true, false }));
 }
@@ -223,10 +223,10 @@ TEST_F(ScrollEventTapTest, ADeviceThatCanNoLongerBeReversedAsAskedGoesBack)
     settle();
     const auto tap = makeTap(mouseVertical);
     tap->start();
-    ASSERT_EQ(evdev(mouse), distances({ -1, -2147483648LL, 1 }));
+    ASSERT_EQ(evdev(mouse), distanceProperty({ -1, -2147483648LL, 1 }));
 
     tap->setPreferences({ true, true, false, true, true });
-    EXPECT_EQ(evdev(mouse), distances({ 1, -2147483648LL, 1 }));
+    EXPECT_EQ(evdev(mouse), distanceProperty({ 1, -2147483648LL, 1 }));
     EXPECT_EQ(tap->status(), Status::unavailable(Status::Cause::noReversibleDevice));
     EXPECT_FALSE(QFile::exists(tap->recordPath()));
 }
@@ -253,7 +253,7 @@ TEST_F(ScrollEventTapTest, WithoutTheInputExtensionNothingRunsUntilReversalIsSwi
     devices().setAvailable(true);
     tap->setPreferences(mouseVertical);
     EXPECT_EQ(tap->status(), Status::running());
-    EXPECT_EQ(evdev(mouse), distances({ -1, 1, 1 }));
+    EXPECT_EQ(evdev(mouse), distanceProperty({ -1, 1, 1 }));
 }
 
 TEST_F(ScrollEventTapTest, WithNoDeviceToReverseItWaitsForOne)
@@ -268,7 +268,7 @@ TEST_F(ScrollEventTapTest, WithNoDeviceToReverseItWaitsForOne)
 
     const int mouse = plugEvdevMouse(QStringLiteral("USB Mouse"));
     settle();
-    EXPECT_EQ(evdev(mouse), distances({ -1, 1, 1 }));
+    EXPECT_EQ(evdev(mouse), distanceProperty({ -1, 1, 1 }));
     EXPECT_EQ(tap->status(), Status::running());
 }
 
@@ -305,7 +305,7 @@ TEST_F(ScrollEventTapTest, ADeviceThatRefusesStopsReversalAndEveryDeviceGoesBack
     settle();
     const auto tap = makeTap(mouseVertical);
     tap->start();
-    ASSERT_EQ(evdev(good), distances({ -1, 1, 1 }));
+    ASSERT_EQ(evdev(good), distanceProperty({ -1, 1, 1 }));
 
     const int stubborn = plugEvdevMouse(QStringLiteral("Gaming Mouse"));
     devices().refuseWrites(stubborn, evdevScrollingDistanceProperty());
@@ -314,8 +314,8 @@ TEST_F(ScrollEventTapTest, ADeviceThatRefusesStopsReversalAndEveryDeviceGoesBack
     const Status failed = Status::failed(QStringLiteral("Device refused the change (Gaming Mouse)"));
     EXPECT_EQ(tap->status(), failed);
     EXPECT_FALSE(tap->isActive());
-    EXPECT_EQ(evdev(good), distances({ 1, 1, 1 }));
-    EXPECT_EQ(evdev(stubborn), distances({ 1, 1, 1 }));
+    EXPECT_EQ(evdev(good), distanceProperty({ 1, 1, 1 }));
+    EXPECT_EQ(evdev(stubborn), distanceProperty({ 1, 1, 1 }));
     EXPECT_FALSE(QFile::exists(tap->recordPath()));
     EXPECT_EQ(m_reported, (std::vector { Status::running(), failed }));
 
@@ -329,7 +329,7 @@ TEST_F(ScrollEventTapTest, ADeviceThatRefusesStopsReversalAndEveryDeviceGoesBack
     settle();
     tap->setPreferences(mouseVertical);
     EXPECT_EQ(tap->status(), Status::running());
-    EXPECT_EQ(evdev(good), distances({ -1, 1, 1 }));
+    EXPECT_EQ(evdev(good), distanceProperty({ -1, 1, 1 }));
 }
 
 TEST_F(ScrollEventTapTest, ADirectionTheDesktopSetsWhileRunningIsTheOneReversedAndPutBack)
@@ -338,24 +338,24 @@ TEST_F(ScrollEventTapTest, ADirectionTheDesktopSetsWhileRunningIsTheOneReversedA
     settle();
     const auto tap = makeTap(mouseVertical);
     tap->start();
-    ASSERT_EQ(evdev(mouse), distances({ -1, 1, 1 }));
+    ASSERT_EQ(evdev(mouse), distanceProperty({ -1, 1, 1 }));
 
     // Our own write came back as an event too: it changes nothing.
     settle();
     const std::size_t writes = writesTo(mouse);
     EXPECT_EQ(writes, 1u);
 
-    devices().changeProperty(mouse, evdevScrollingDistanceProperty(), distances({ 2, 2, 1 }));
+    devices().changeProperty(mouse, evdevScrollingDistanceProperty(), distanceProperty({ 2, 2, 1 }));
     settle();
-    EXPECT_EQ(evdev(mouse), distances({ -2, 2, 1 }));
+    EXPECT_EQ(evdev(mouse), distanceProperty({ -2, 2, 1 }));
 
     // A property that has nothing to do with scrolling is not looked at.
-    devices().changeProperty(mouse, QStringLiteral("Device Accel Velocity Scaling"), distances({ 10 }));
+    devices().changeProperty(mouse, QStringLiteral("Device Accel Velocity Scaling"), distanceProperty({ 10 }));
     settle();
     EXPECT_EQ(writesTo(mouse), writes + 1);
 
     tap->stop();
-    EXPECT_EQ(evdev(mouse), distances({ 2, 2, 1 }));
+    EXPECT_EQ(evdev(mouse), distanceProperty({ 2, 2, 1 }));
 }
 
 TEST_F(ScrollEventTapTest, ADeviceSetAnewByItsOwnerAtStopIsLeftAlone)
@@ -365,9 +365,9 @@ TEST_F(ScrollEventTapTest, ADeviceSetAnewByItsOwnerAtStopIsLeftAlone)
     const auto tap = makeTap(mouseVertical);
     tap->start();
     // Changed and stopped within one turn: the tap has not seen the change yet.
-    devices().changeProperty(mouse, evdevScrollingDistanceProperty(), distances({ 5, 5, 5 }));
+    devices().changeProperty(mouse, evdevScrollingDistanceProperty(), distanceProperty({ 5, 5, 5 }));
     tap->stop();
-    EXPECT_EQ(evdev(mouse), distances({ 5, 5, 5 }));
+    EXPECT_EQ(evdev(mouse), distanceProperty({ 5, 5, 5 }));
     m_sim.scheduler().runUntilIdle();
 }
 
@@ -424,14 +424,14 @@ TEST_F(ScrollEventTapTest, EveryWriteIsNotedInTheRecordBeforeItHappens)
 
     tap.start();
     tap.setPreferences(everything);
-    devices().changeProperty(mouse, evdevScrollingDistanceProperty(), distances({ 2, 2, 1 }));
+    devices().changeProperty(mouse, evdevScrollingDistanceProperty(), distanceProperty({ 2, 2, 1 }));
     settle();
     tap.setPreferences(mouseVertical);
     tap.stop();
 
     EXPECT_EQ(checking.unnotedWrites, 0);
     EXPECT_GE(checking.notedWrites, 6);
-    EXPECT_EQ(evdev(mouse), distances({ 2, 2, 1 }));
+    EXPECT_EQ(evdev(mouse), distanceProperty({ 2, 2, 1 }));
 }
 
 class ScrollEventTapCrashTest : public ScrollEventTapTest {
@@ -475,12 +475,12 @@ TEST_F(ScrollEventTapCrashTest, TheNextStartPutsBackWhatTheDeadRunChangedEvenWit
     const int libinputMouse = plugLibinputMouse(QStringLiteral("Logitech M705"), 0);
     settle();
     crashWhileReversing(mouseVertical);
-    ASSERT_EQ(evdev(wheel), distances({ -1, 1, 1 }));
+    ASSERT_EQ(evdev(wheel), distanceProperty({ -1, 1, 1 }));
     ASSERT_EQ(libinput(libinputMouse), natural(1));
 
     const auto tap = makeTap(off);
     tap->restoreAfterCrash();
-    EXPECT_EQ(evdev(wheel), distances({ 1, 1, 1 }));
+    EXPECT_EQ(evdev(wheel), distanceProperty({ 1, 1, 1 }));
     EXPECT_EQ(libinput(libinputMouse), natural(0));
     EXPECT_FALSE(QFile::exists(m_recordPath));
     EXPECT_TRUE(m_sim.log().contains(QStringLiteral("scroll"), u"put back 2 of 2 devices", LogLevel::notice));
@@ -500,9 +500,9 @@ TEST_F(ScrollEventTapCrashTest, StartingAfterACrashReversesTheTrueOriginalsNotTh
     // Without the record, this start would take -1 for the desktop's direction and turn it to 1.
     const auto tap = makeTap(mouseVertical);
     tap->start();
-    EXPECT_EQ(evdev(wheel), distances({ -1, 1, 1 }));
+    EXPECT_EQ(evdev(wheel), distanceProperty({ -1, 1, 1 }));
     tap->stop();
-    EXPECT_EQ(evdev(wheel), distances({ 1, 1, 1 }));
+    EXPECT_EQ(evdev(wheel), distanceProperty({ 1, 1, 1 }));
 }
 
 TEST_F(ScrollEventTapCrashTest, OnlyDevicesThatStillHoldWhatWasWrittenAreTouched)
@@ -512,14 +512,14 @@ TEST_F(ScrollEventTapCrashTest, OnlyDevicesThatStillHoldWhatWasWrittenAreTouched
     const int unplugged = plugEvdevMouse(QStringLiteral("Travel Mouse"));
     settle();
     crashWhileReversing(mouseVertical);
-    devices().changeProperty(resetByOwner, evdevScrollingDistanceProperty(), distances({ 4, 4, 4 }));
+    devices().changeProperty(resetByOwner, evdevScrollingDistanceProperty(), distanceProperty({ 4, 4, 4 }));
     devices().unplug(unplugged);
     settle();
 
     const auto tap = makeTap(off);
     tap->restoreAfterCrash();
-    EXPECT_EQ(evdev(kept), distances({ 1, 1, 1 }));
-    EXPECT_EQ(evdev(resetByOwner), distances({ 4, 4, 4 }));
+    EXPECT_EQ(evdev(kept), distanceProperty({ 1, 1, 1 }));
+    EXPECT_EQ(evdev(resetByOwner), distanceProperty({ 4, 4, 4 }));
     EXPECT_FALSE(QFile::exists(m_recordPath));
 }
 
@@ -535,7 +535,7 @@ TEST_F(ScrollEventTapCrashTest, AnUnreadableRecordIsDroppedAndSaid)
 
     const auto tap = makeTap(off);
     tap->restoreAfterCrash();
-    EXPECT_EQ(evdev(wheel), distances({ -1, 1, 1 }));
+    EXPECT_EQ(evdev(wheel), distanceProperty({ -1, 1, 1 }));
     EXPECT_FALSE(QFile::exists(m_recordPath));
     EXPECT_TRUE(m_sim.log().contains(QStringLiteral("scroll"), u"unreadable", LogLevel::error));
 }

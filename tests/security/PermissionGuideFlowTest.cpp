@@ -70,12 +70,12 @@ TEST(PermissionGuideFlow, AdvanceGoesToTheNextMissingUnskippedPermission)
     EXPECT_EQ(Flow::advanceState(Done {}, both, none), State(Done {}));
 }
 
-struct HintCase {
+struct GuideHintCase {
     double secondsInStep;
     Flow::Instruction expected;
 };
 
-class HintOverTime : public ::testing::TestWithParam<HintCase> { };
+class HintOverTime : public ::testing::TestWithParam<GuideHintCase> { };
 
 TEST_P(HintOverTime, ChangesAtFourAndFifteenSeconds)
 {
@@ -85,10 +85,10 @@ TEST_P(HintOverTime, ChangesAtFourAndFifteenSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, HintOverTime,
-    ::testing::Values(HintCase { -1, Flow::Drag {} }, HintCase { 0, Flow::Drag {} },
-        HintCase { 3.99, Flow::Drag {} }, HintCase { 4, Flow::TurnOn {} },
-        HintCase { 14.99, Flow::TurnOn {} }, HintCase { 15, Flow::Restart {} },
-        HintCase { 600, Flow::Restart {} }));
+    ::testing::Values(GuideHintCase { -1, Flow::Drag {} }, GuideHintCase { 0, Flow::Drag {} },
+        GuideHintCase { 3.99, Flow::Drag {} }, GuideHintCase { 4, Flow::TurnOn {} },
+        GuideHintCase { 14.99, Flow::TurnOn {} }, GuideHintCase { 15, Flow::Restart {} },
+        GuideHintCase { 600, Flow::Restart {} }));
 
 TEST(PermissionGuideFlow, InstructionOfAGrantedStepSaysWhereTheGuideGoes)
 {

@@ -23,7 +23,7 @@ namespace {
 using Bucket = AssetStore::Bucket;
 using AssetError = AssetStore::AssetError;
 
-mode_t modeOf(const QString& path)
+mode_t assetModeOf(const QString& path)
 {
     struct stat info { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -125,10 +125,10 @@ TEST_F(AssetStoreTest, FilesAndFoldersArePrivateToTheUser)
     const mode_t previous = ::umask(0);
     const AssetStore::StoredAsset stored = m_store.storeOriginal(QByteArray("x"), u"bin"_qs);
     ::umask(previous);
-    EXPECT_EQ(modeOf(under(stored.relativePath)), mode_t(0600));
+    EXPECT_EQ(assetModeOf(under(stored.relativePath)), mode_t(0600));
     for (const QString& folder : { root(), under(u"media"_qs), under(u"media/originals"_qs),
              QFileInfo(under(stored.relativePath)).absolutePath(), under(u"media/tmp"_qs) }) {
-        EXPECT_EQ(modeOf(folder), mode_t(0700)) << folder.toStdString();
+        EXPECT_EQ(assetModeOf(folder), mode_t(0700)) << folder.toStdString();
     }
 }
 

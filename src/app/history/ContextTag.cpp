@@ -12,7 +12,7 @@ namespace plim {
 
 namespace {
 
-    constexpr double sidePadding = 6;
+    constexpr double tagSidePadding = 6;
     constexpr double tagHeight = 16;
     constexpr double tagRadius = 5;
 
@@ -42,7 +42,7 @@ QString ContextTag::text() const
 
 QSize ContextTag::sizeHint() const
 {
-    const double width = sidePadding + QFontMetricsF(font()).horizontalAdvance(text()) + sidePadding;
+    const double width = tagSidePadding + QFontMetricsF(font()).horizontalAdvance(text()) + tagSidePadding;
     return QSize(int(std::ceil(width)), int(tagHeight));
 }
 

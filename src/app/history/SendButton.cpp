@@ -16,7 +16,7 @@ constexpr double faceHeight = 28;
 constexpr double radius = Theme::controlRadius;
 constexpr double symbolSide = 14;
 constexpr double applicationIconSide = 16;
-const QString returnKey = QStringLiteral("↵");
+const QString returnKeyGlyph = QStringLiteral("↵");
 
 QPainterPath rounded(const QRectF& rect, double corner)
 {
@@ -84,7 +84,7 @@ QSize SendButton::sizeHint() const
         // Inner margins of 10, the icon, the title and, on the paste button, its key cap.
         width = 10 + iconSide() + (m_role == Role::primary ? 6 : 5) + metrics.horizontalAdvance(text()) + 10;
         if (m_role == Role::primary) {
-            width += 6 + metrics.horizontalAdvance(returnKey) + 8;
+            width += 6 + metrics.horizontalAdvance(returnKeyGlyph) + 8;
         }
     }
     return QSize(int(std::ceil(width)) + 2 * ringRoom, int(faceHeight) + 2 * ringRoom);
@@ -176,12 +176,12 @@ void SendButton::paintEvent(QPaintEvent*)
         double titleRight = area.right() - 10;
         if (m_role == Role::primary) {
             // The ↵ key cap in its on-accent look at the right end.
-            const double capWidth = metrics.horizontalAdvance(returnKey) + 8;
+            const double capWidth = metrics.horizontalAdvance(returnKeyGlyph) + 8;
             const QRectF cap(area.right() - 10 - capWidth, middle - 9, capWidth, 18);
             QColor capFill = Theme::onAccent().color(*this);
             capFill.setAlphaF(0.22f);
             painter.fillPath(rounded(cap, Theme::keycapRadius), capFill);
-            painter.drawText(cap, Qt::AlignCenter, returnKey);
+            painter.drawText(cap, Qt::AlignCenter, returnKeyGlyph);
             titleRight = cap.left() - 6;
         }
         const QRectF titleRect(x, area.top(), std::max(0.0, titleRight - x), area.height());

@@ -17,7 +17,7 @@ namespace {
 
     constexpr double sidePadding = 10;
     constexpr double iconSide = 18;
-    constexpr double spacing = 8;
+    constexpr double iconTitleSpacing = 8;
     constexpr double trailingWidth = 22;
 
     bool isLineBreak(QChar c)
@@ -200,8 +200,8 @@ void RecentRow::paintEvent(QPaintEvent*)
         painter.drawPath(outline);
     }
     const QRectF trailingRect(width() - sidePadding - trailingWidth, 0, trailingWidth, rowHeight - 1);
-    const double titleLeft = sidePadding + iconSide + spacing;
-    const QRectF titleRect(titleLeft, 0, trailingRect.left() - spacing - titleLeft, rowHeight - 1);
+    const double titleLeft = sidePadding + iconSide + iconTitleSpacing;
+    const QRectF titleRect(titleLeft, 0, trailingRect.left() - iconTitleSpacing - titleLeft, rowHeight - 1);
     const QFont font = Theme::rowTitleFont().font();
     painter.setFont(font);
     painter.setPen(Theme::ink().color(*this));

@@ -10,7 +10,7 @@ namespace plim {
 
 namespace {
 
-using Weak = std::weak_ptr<PermissionGuideModel*>;
+using WeakModel = std::weak_ptr<PermissionGuideModel*>;
 
 std::optional<PermissionGuideFlow::Step> stepOf(const PermissionGuideFlow::State& state)
 {
@@ -52,7 +52,7 @@ template <typename T> void PermissionGuideModel::assign(T& field, const T& value
 
 TaskHandle PermissionGuideModel::after(double seconds, void (PermissionGuideModel::*method)())
 {
-    const Weak weak = m_self;
+    const WeakModel weak = m_self;
     return m_scheduler.main().postAfter(seconds, [weak, method] {
         if (const auto self = weak.lock()) {
             ((*self)->*method)();
@@ -95,7 +95,7 @@ void PermissionGuideModel::scanApplications()
         return;
     }
     const std::uint64_t generation = ++m_scanGeneration;
-    const Weak weak = m_self;
+    const WeakModel weak = m_self;
     m_actions.scanApplications([weak, generation](UnreadableApplications::Report report) {
         if (const auto self = weak.lock(); self && (*self)->m_scanGeneration == generation) {
             (*self)->assign((*self)->m_unreadable, report);
@@ -136,7 +136,7 @@ void PermissionGuideModel::start(std::optional<Permission> focus)
     }
 
     m_poll.cancel();
-    const Weak weak = m_self;
+    const WeakModel weak = m_self;
     m_poll = m_scheduler.main().repeat(PermissionGuideFlow::pollInterval, 0, [weak] {
         if (const auto self = weak.lock()) {
             (*self)->checkStatus();
@@ -273,7 +273,7 @@ void PermissionGuideModel::resetEntry()
             ResetResult { ResetResult::Kind::failed, QStringLiteral("this desktop has no accessibility switch") });
         return;
     }
-    const Weak weak = m_self;
+    const WeakModel weak = m_self;
     // The switch is the session's: a hung bus must not hang the guide, so the answer is waited
     // for on the main queue's own time and given up after resetTimeout.
     m_scheduler.main().postAfter(resetTimeout, [weak, generation] {

@@ -18,7 +18,7 @@ QFont faceFont()
     return ThemeFont { 18, ThemeFont::Weight::semibold }.font();
 }
 
-QFont captionFont()
+QFont keycapCaptionFont()
 {
     return ThemeFont { 12, ThemeFont::Weight::medium }.font();
 }
@@ -46,7 +46,7 @@ QSize TourKeycap::sizeHint() const
     int width = face.width();
     int height = face.height() + int(shadowDepth);
     if (m_caption) {
-        const QFontMetricsF metrics(captionFont());
+        const QFontMetricsF metrics(keycapCaptionFont());
         width = std::max(width, int(std::ceil(metrics.horizontalAdvance(*m_caption))));
         height = face.height() + int(captionSpacing + std::ceil(metrics.height()));
     }
@@ -69,7 +69,7 @@ void TourKeycap::paintEvent(QPaintEvent*)
     painter.setPen(Theme::ink().color(*this));
     painter.drawText(face, Qt::AlignCenter, m_text);
     if (m_caption) {
-        painter.setFont(captionFont());
+        painter.setFont(keycapCaptionFont());
         painter.setPen(Theme::inkSecondary().color(*this));
         const QRectF below(0, face.bottom() + captionSpacing, width(), height() - face.bottom() - captionSpacing);
         painter.drawText(below, Qt::AlignHCenter | Qt::AlignTop, *m_caption);

@@ -20,15 +20,6 @@
 
 namespace plim {
 
-namespace {
-
-QString words(const QString& text)
-{
-    return DesktopWords::text(text);
-}
-
-} // namespace
-
 QString PrivacyPane::accessibilityExplanation(bool asksAppsToCopy)
 {
     QString text = QStringLiteral("Reads what you point at when you aim and plim. It also lets Plim paste for you (\u2318V), "
@@ -38,7 +29,7 @@ QString PrivacyPane::accessibilityExplanation(bool asksAppsToCopy)
     }
     // True of this desktop: every key press reaches the program, which only looks for its own keys.
     text += QStringLiteral(". Plim sees the keys you press only to notice its own, and never logs or stores them.");
-    return words(text);
+    return DesktopWords::text(text);
 }
 
 namespace {
@@ -121,7 +112,7 @@ PrivacyPane::PrivacyPane(SettingsModel& model, const KitMotion& motion, QWidget*
         m_cards[i] = card;
         cardsRow->addWidget(card, 1);
     }
-    addContent(new SettingsGroup(words(QStringLiteral("What Plim may see")),
+    addContent(new SettingsGroup(DesktopWords::text(QStringLiteral("What Plim may see")),
         QStringLiteral("Plim asks only when you first use something that needs one, in a guide."), cards));
 
     // Where the data lives: true of this desktop (a private folder, files only the user can read).
@@ -131,7 +122,7 @@ PrivacyPane::PrivacyPane(SettingsModel& model, const KitMotion& motion, QWidget*
     auto* dataColumn = new QVBoxLayout(dataBox);
     dataColumn->setContentsMargins(16, 16, 16, 16);
     dataColumn->setSpacing(12);
-    dataColumn->addWidget(new KitLabel(words(QStringLiteral("Your clipboard stays on this Mac")),
+    dataColumn->addWidget(new KitLabel(DesktopWords::text(QStringLiteral("Your clipboard stays on this Mac")),
         ThemeFont { 14, ThemeFont::Weight::semibold }, Theme::ink()));
     auto* note = new KitLabel(QStringLiteral("Your clipboard, history, images, recognized text, comments and screenshots "
                                              "are stored locally and never leave this computer. They sit in a folder only "
@@ -148,7 +139,7 @@ PrivacyPane::PrivacyPane(SettingsModel& model, const KitMotion& motion, QWidget*
     m_folder->setMinimumWidth(1);
     m_folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     folderRow->addWidget(m_folder, 1);
-    m_reveal = new PaperButton(words(QStringLiteral("Show in Finder")), PaperButtonStyle::Prominence::ordinary);
+    m_reveal = new PaperButton(DesktopWords::text(QStringLiteral("Show in Finder")), PaperButtonStyle::Prominence::ordinary);
     connect(m_reveal, &QPushButton::clicked, this, [this] {
         m_model.env().platform().workspace.activateFileViewerSelecting({ m_model.env().paths().root });
     });

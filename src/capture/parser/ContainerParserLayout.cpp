@@ -1,4 +1,5 @@
 #include "capture/parser/ContainerParserLayout.h"
+#include "capture/parser/ContainerParserBasics.h"
 
 #include "capture/parser/ContainerParserOverlap.h"
 #include "capture/parser/ContainerParserTextMeasure.h"
@@ -21,11 +22,6 @@ constexpr double badgeInsetMax = 16;
 constexpr double badgeInsetSkew = 3;
 constexpr double badgeRoomAboveBelow = 1;
 constexpr double badgeExtraHeight = 12;
-
-bool hasUsableFrame(const TextBox& box)
-{
-    return box.frame && box.frame->width() >= 2 && box.frame->height() >= 2;
-}
 
 std::vector<Line> linesByNumber(std::vector<TextBox> boxes)
 {
@@ -238,7 +234,7 @@ std::vector<Line> lines(const std::vector<TextBox>& boxes)
     if (cleaned.empty()) {
         return {};
     }
-    if (!std::all_of(cleaned.begin(), cleaned.end(), hasUsableFrame)) {
+    if (!std::all_of(cleaned.begin(), cleaned.end(), boxHasUsableFrame)) {
         return linesByNumber(std::move(cleaned));
     }
     return linesByGeometry(std::move(cleaned));

@@ -1,4 +1,5 @@
 #include "capture/parser/ContainerParserNodeText.h"
+#include "capture/parser/ContainerParserBasics.h"
 
 #include "capture/elements/AccessibilityRoles.h"
 #include "capture/parser/ContainerParserNodeTexts.h"
@@ -21,14 +22,6 @@ constexpr double iconWidth = 60;
 constexpr qsizetype iconTextLength = 24;
 constexpr qsizetype emojiTextLength = 4;
 constexpr char32_t firstPictographAfterTechnical = 0x238C;
-
-std::optional<QString> cleaned(const std::optional<QString>& text)
-{
-    if (!text) {
-        return std::nullopt;
-    }
-    return cleanedText(*text);
-}
 
 // Calls `visit` with each Unicode scalar of the text; a lone surrogate counts as itself.
 template <typename Visit> bool anyScalar(const QString& text, Visit visit)
@@ -90,12 +83,6 @@ bool isLetterOrDigit(char32_t scalar)
     return u_isalnum(static_cast<UChar32>(scalar));
 }
 
-const QString& staticTextRole()
-{
-    static const QString role = QStringLiteral("AXStaticText");
-    return role;
-}
-
 // Compared as string views: a role of another length is told apart without looking at a
 // character, and one of the same length by a plain comparison of its units, not the ordering
 // comparison QString's own == makes; these tests run for every node a parse meets.
@@ -106,12 +93,6 @@ bool isTextFieldRole(QStringView role)
     static constexpr QStringView area = u"AXTextArea";
     static constexpr QStringView comboBox = u"AXComboBox";
     return role == field || role == area || role == comboBox;
-}
-
-const QString& imageRole()
-{
-    static const QString role = QStringLiteral("AXImage");
-    return role;
 }
 
 std::optional<QString> roleText(const AXTreeNode& node)

@@ -1,4 +1,5 @@
 #include "capture/parser/ContainerParserOverlap.h"
+#include "capture/parser/ContainerParserBasics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,6 @@ constexpr std::size_t gridThreshold = 48;
 constexpr double mostCellsPerBox = 64;
 // Cell indexes stay well inside 32 bits.
 constexpr double largestCellIndex = 1e9;
-
-double area(const Rect& rect)
-{
-    return rect.width() * rect.height();
-}
 
 bool drops(const Rect& box, const Rect& later)
 {

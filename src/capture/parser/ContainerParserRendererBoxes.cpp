@@ -1,4 +1,5 @@
 #include "capture/parser/ContainerParserRenderer.h"
+#include "capture/parser/ContainerParserBasics.h"
 
 #include "capture/parser/ContainerParserLayout.h"
 #include "capture/parser/ContainerParserNodeText.h"
@@ -8,16 +9,6 @@
 namespace plim::ContainerParser {
 
 namespace {
-
-bool isTiny(const std::optional<Rect>& frame)
-{
-    return frame && frame->width() < 3 && frame->height() < 3;
-}
-
-double area(const Rect& rect)
-{
-    return rect.width() * rect.height();
-}
 
 } // namespace
 

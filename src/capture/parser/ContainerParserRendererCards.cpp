@@ -1,4 +1,5 @@
 #include "capture/parser/ContainerParserCardParts.h"
+#include "capture/parser/ContainerParserBasics.h"
 #include "capture/parser/ContainerParserLayout.h"
 #include "capture/parser/ContainerParserRenderer.h"
 #include "capture/parser/ContainerParserTextMeasure.h"
@@ -14,11 +15,6 @@ constexpr double pictureShare = 0.15;
 constexpr std::size_t fewestBoxes = 2;
 constexpr std::size_t mostBoxes = 16;
 constexpr qsizetype longestBoxText = 200;
-
-double area(const Rect& rect)
-{
-    return rect.width() * rect.height();
-}
 
 // The node and all its descendants, the node first, depth first in child order.
 std::vector<const AXTreeNode*> nodesInOrder(const AXTreeNode& root)
@@ -44,17 +40,10 @@ bool hasRole(const AXTreeNode& node, QStringView role)
 }
 
 constexpr QStringView linkRole = u"AXLink";
-constexpr QStringView imageRole = u"AXImage";
-constexpr QStringView headingRole = u"AXHeading";
 
 bool isLinkWithAddress(const AXTreeNode& node)
 {
     return node.url.has_value() && hasRole(node, linkRole);
-}
-
-QString oneLine(QString text)
-{
-    return text.replace(u'\n', u' ');
 }
 
 } // namespace
@@ -84,14 +73,14 @@ std::optional<Renderer::CardParts> Renderer::cardParts(const AXTreeNode& node) c
     std::vector<const AXTreeNode*> links;
     const AXTreeNode* heading = nullptr;
     for (const AXTreeNode* candidate : nodes) {
-        if (hasRole(*candidate, imageRole) && candidate->frame
+        if (hasRole(*candidate, imageRole()) && candidate->frame
             && area(*candidate->frame) >= pictureShare * nodeArea) {
             images.push_back(candidate);
         }
         if (isLinkWithAddress(*candidate)) {
             links.push_back(candidate);
         }
-        if (heading == nullptr && hasRole(*candidate, headingRole)) {
+        if (heading == nullptr && hasRole(*candidate, headingRole())) {
             heading = candidate;
         }
     }

@@ -1,4 +1,5 @@
 #include "capture/parser/ContainerParserRenderer.h"
+#include "capture/parser/ContainerParserBasics.h"
 
 #include <QSet>
 
@@ -23,11 +24,6 @@ const QSet<QString>& landmarkSubroles()
         QStringLiteral("AXLandmarkComplementary"), QStringLiteral("AXLandmarkSearch"),
         QStringLiteral("AXLandmarkForm") };
     return subroles;
-}
-
-bool hasUsableFrame(const std::optional<Rect>& frame)
-{
-    return frame && frame->width() >= 2 && frame->height() >= 2;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "capture/parser/ContainerParser.h"
+#include "capture/parser/ContainerParserBasics.h"
 #include "capture/parser/ContainerParserLayout.h"
 #include "capture/parser/ContainerParserNodeText.h"
 #include "capture/parser/ContainerParserRenderer.h"
@@ -14,16 +15,6 @@ namespace {
 
 constexpr std::size_t mostTemplates = 12;
 constexpr qsizetype itemSeparatorLength = 2;
-
-bool hasUsableFrame(const std::optional<Rect>& frame)
-{
-    return frame && frame->width() >= 2 && frame->height() >= 2;
-}
-
-bool isTiny(const std::optional<Rect>& frame)
-{
-    return frame && frame->width() < 3 && frame->height() < 3;
-}
 
 } // namespace
 

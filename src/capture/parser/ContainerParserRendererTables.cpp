@@ -1,4 +1,5 @@
 #include "capture/parser/ContainerParser.h"
+#include "capture/parser/ContainerParserBasics.h"
 #include "capture/parser/ContainerParserLayout.h"
 #include "capture/parser/ContainerParserRenderer.h"
 #include "capture/parser/ContainerParserTableText.h"
@@ -12,28 +13,10 @@ namespace plim::ContainerParser {
 
 namespace {
 
-bool isTiny(const std::optional<Rect>& frame)
-{
-    return frame && frame->width() < 3 && frame->height() < 3;
-}
-
-std::optional<QString> cleaned(const std::optional<QString>& text)
-{
-    if (!text) {
-        return std::nullopt;
-    }
-    return cleanedText(*text);
-}
-
 // A title when there is one, else a label; an empty title is not replaced by the label.
 std::optional<QString> namedText(const AXTreeNode& node)
 {
     return cleaned(node.title ? node.title : node.label);
-}
-
-QString oneLine(QString text)
-{
-    return text.replace(u'\n', u' ');
 }
 
 } // namespace

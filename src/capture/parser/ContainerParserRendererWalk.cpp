@@ -1,4 +1,5 @@
 #include "capture/parser/ContainerParserRenderer.h"
+#include "capture/parser/ContainerParserBasics.h"
 
 #include "capture/elements/AccessibilityRoles.h"
 #include "capture/parser/ContainerParser.h"
@@ -19,28 +20,6 @@ namespace plim::ContainerParser {
 
 namespace {
 
-const QString& staticTextRole()
-{
-    static const QString role = QStringLiteral("AXStaticText");
-    return role;
-}
-
-const QString& headingRole()
-{
-    static const QString role = QStringLiteral("AXHeading");
-    return role;
-}
-
-bool isTiny(const std::optional<Rect>& frame)
-{
-    return frame && frame->width() < 3 && frame->height() < 3;
-}
-
-bool hasUsableFrame(const TextBox& box)
-{
-    return box.frame && box.frame->width() >= 2 && box.frame->height() >= 2;
-}
-
 bool isInlineUnit(const AXTreeNode& node)
 {
     return node.role
@@ -51,11 +30,6 @@ bool sitsBetweenStaticTexts(const std::vector<AXTreeNode>& children, std::size_t
 {
     return index > 0 && index + 1 < children.size() && children[index - 1].role == staticTextRole()
         && children[index + 1].role == staticTextRole();
-}
-
-double area(const Rect& rect)
-{
-    return rect.width() * rect.height();
 }
 
 } // namespace
@@ -111,7 +85,7 @@ std::optional<QString> Renderer::renderSegments(const AXTreeNode& node, const Te
         const std::vector<TextBox>& boxes = segment.asFlow()->boxes;
         std::optional<QString> text;
         const bool applyLayout
-            = layout != nullptr && !std::all_of(boxes.begin(), boxes.end(), hasUsableFrame);
+            = layout != nullptr && !std::all_of(boxes.begin(), boxes.end(), boxHasUsableFrame);
         if (applyLayout) {
             text = templateText(boxes, *layout);
         }
@@ -338,7 +312,7 @@ void Renderer::closeFlow(WalkState& state, const AXTreeNode& node) const
     if (state.pending.empty()) {
         return;
     }
-    if (clip && std::all_of(state.pending.begin(), state.pending.end(), hasUsableFrame)) {
+    if (clip && std::all_of(state.pending.begin(), state.pending.end(), boxHasUsableFrame)) {
         if (!state.completion) {
             // Every box of a flow shows at least half its height inside the clip, so it is at
             // most twice the clip's height and reaches no further than that height beyond the
@@ -408,7 +382,7 @@ std::vector<TextBox> Renderer::collectAllBoxes(const AXTreeNode& node, const AXT
             continue;
         }
         std::optional<TextBox> box = unclipped.textBox(*current, currentParent, BadgeDetection::off);
-        if (box && hasUsableFrame(*box)) {
+        if (box && boxHasUsableFrame(*box)) {
             if (!rows || (box->frame->maxY() >= rows->first && box->frame->minY() <= rows->second)) {
                 boxes.push_back(std::move(*box));
             }

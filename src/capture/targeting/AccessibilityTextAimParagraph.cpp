@@ -60,7 +60,7 @@ std::optional<TextRangeTarget::Line> measured(ResilientText& text, const Unmeasu
     return TextRangeTarget::Line { line.range, line.text, *bounds };
 }
 
-bool isBlank(const QString& text)
+bool isBlankText(const QString& text)
 {
     return !trimmedOrNil(text).has_value();
 }
@@ -87,7 +87,7 @@ std::vector<TextRangeTarget::Line> paragraphLines(ResilientText& text, const Tex
         }
         const std::optional<Unmeasured> candidate = unmeasuredLine(text, range, characterCount);
         const std::int64_t candidateEnd = candidate ? candidate->range.location + candidate->range.length : 0;
-        if (!candidate || isBlank(candidate->text) || candidateEnd != first.range.location
+        if (!candidate || isBlankText(candidate->text) || candidateEnd != first.range.location
             || candidateEnd <= visibleStart) {
             break;
         }
@@ -107,7 +107,7 @@ std::vector<TextRangeTarget::Line> paragraphLines(ResilientText& text, const Tex
             range.reset();
         }
         const std::optional<Unmeasured> candidate = unmeasuredLine(text, range, characterCount);
-        if (!candidate || isBlank(candidate->text) || candidate->range.location != last.end()
+        if (!candidate || isBlankText(candidate->text) || candidate->range.location != last.end()
             || candidate->range.location >= visibleStart + visibleLength) {
             break;
         }

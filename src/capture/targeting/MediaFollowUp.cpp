@@ -24,12 +24,12 @@ namespace plim {
 
 namespace {
 
-constexpr double pointerTolerance = 2;
+constexpr double followUpPointerTolerance = 2;
 constexpr int nudgedAttempts = 6;
-constexpr double attemptInterval = 0.04;
+constexpr double followUpAttemptInterval = 0.04;
 constexpr int windowScanBudget = 600;
 constexpr double windowScanSeconds = 0.2;
-constexpr double revealTimeout = 0.1;
+constexpr double followUpRevealTimeout = 0.1;
 
 } // namespace
 
@@ -65,7 +65,7 @@ void MediaFollowUp::followUpAim(Accessibility& reads, const AXUIElement& describ
         const std::optional<Point> pointer = m_facilities.eventSystem.pointerLocation();
         const Point asked = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
         if (address && m_facilities.isMediaAddress && m_facilities.isMediaAddress(*address) && pointer
-            && std::hypot(pointer->x - asked.x, pointer->y - asked.y) <= pointerTolerance
+            && std::hypot(pointer->x - asked.x, pointer->y - asked.y) <= followUpPointerTolerance
             && m_facilities.nudge.nudge()) {
             attempts = nudgedAttempts;
         }
@@ -104,14 +104,14 @@ void MediaFollowUp::revealInBackground(Point screenPoint)
     Accessibility& ax = m_facilities.accessibility;
     const Point asked = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
     const std::optional<Point> pointer = m_facilities.eventSystem.pointerLocation();
-    if (!pointer || std::fabs(pointer->x - asked.x) > pointerTolerance
-        || std::fabs(pointer->y - asked.y) > pointerTolerance) {
+    if (!pointer || std::fabs(pointer->x - asked.x) > followUpPointerTolerance
+        || std::fabs(pointer->y - asked.y) > followUpPointerTolerance) {
         return; // the user has moved on
     }
     // The window is found here, where the read that asked just found it; its walks go to the
     // background.
     AXUIElement systemWide = ax.createSystemWide();
-    systemWide.setMessagingTimeout(revealTimeout);
+    systemWide.setMessagingTimeout(followUpRevealTimeout);
     const AccessibilityTarget::HitResult hit
         = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, std::nullopt, asked);
     if (hit.kind != AccessibilityTarget::HitResult::Kind::element) {
@@ -124,7 +124,7 @@ void MediaFollowUp::revealInBackground(Point screenPoint)
     const AXUIElement held = *window;
     m_facilities.scheduler.postBackground([this, held] {
         // The player takes a moment to show its controls after the nudge.
-        m_facilities.sleeper.sleep(attemptInterval);
+        m_facilities.sleeper.sleep(followUpAttemptInterval);
         scanWindowForPlayer(nudgedAttempts, held, {});
     });
 }
@@ -136,7 +136,7 @@ void MediaFollowUp::scanWindowForPlayer(
     PlayerlessWindows& playerless = m_facilities.memory.playerlessWindows();
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {
-            m_facilities.sleeper.sleep(attemptInterval);
+            m_facilities.sleeper.sleep(followUpAttemptInterval);
         }
         outcome = PlayerScan::Outcome::unknown;
         // Read before the tree, so that a change made while it is read ends what is recorded.

@@ -14,40 +14,40 @@ namespace {
 
 using test::AimTestBed;
 
-constexpr EventFlags leftOption = AimTestBed::leftOption;
-constexpr EventFlags rightOption = AimTestBed::rightOption;
+constexpr EventFlags heldLeftOption = AimTestBed::leftOption;
+constexpr EventFlags heldRightOption = AimTestBed::rightOption;
 constexpr EventFlags bothOptions = EventFlag::option | EventFlag::leftOption | EventFlag::rightOption;
 constexpr EventFlags command = EventFlag::command | EventFlag::leftCommand;
 constexpr EventFlags control = EventFlag::control | EventFlag::leftControl;
 constexpr EventFlags shift = EventFlag::shift | EventFlag::leftShift;
 
 // One thing the user does: a new set of held modifiers, a key, a click, or time passing.
-struct Step {
+struct AimStep {
     enum class Kind { flags, key, click, wait } kind;
     double value = 0;
 };
 
-Step hold(EventFlags flags)
+AimStep hold(EventFlags flags)
 {
-    return Step { Step::Kind::flags, double(flags) };
+    return AimStep { AimStep::Kind::flags, double(flags) };
 }
-Step wait(double seconds)
+AimStep wait(double seconds)
 {
-    return Step { Step::Kind::wait, seconds };
+    return AimStep { AimStep::Kind::wait, seconds };
 }
-Step press(std::uint16_t code)
+AimStep press(std::uint16_t code)
 {
-    return Step { Step::Kind::key, double(code) };
+    return AimStep { AimStep::Kind::key, double(code) };
 }
-Step click()
+AimStep click()
 {
-    return Step { Step::Kind::click };
+    return AimStep { AimStep::Kind::click };
 }
 
 struct ModifierCase {
     std::string name;
     AimModifier modifier;
-    std::vector<Step> steps;
+    std::vector<AimStep> steps;
     bool aiming;
     bool interrupted;
 };
@@ -61,18 +61,18 @@ TEST_P(AimModifierSequenceTest, EndsInTheExpectedState)
     bed.targeting.addElement(Rect(100, 100, 200, 50), QStringLiteral("button"), QStringLiteral("OK"));
     bed.environment->settings().setAimModifier(c.modifier);
     bed.moveTo(Point { 150, 120 });
-    for (const Step& step : c.steps) {
+    for (const AimStep& step : c.steps) {
         switch (step.kind) {
-        case Step::Kind::flags:
+        case AimStep::Kind::flags:
             bed.flags(EventFlags(step.value));
             break;
-        case Step::Kind::key:
+        case AimStep::Kind::key:
             bed.key(std::uint16_t(step.value));
             break;
-        case Step::Kind::click:
+        case AimStep::Kind::click:
             bed.click();
             break;
-        case Step::Kind::wait:
+        case AimStep::Kind::wait:
             bed.advance(step.value);
             break;
         }
@@ -84,58 +84,58 @@ TEST_P(AimModifierSequenceTest, EndsInTheExpectedState)
 // Default aim keys: copy C (8), picture S (1), region R (15), paste V (9), comment N (45); A is 0.
 INSTANTIATE_TEST_SUITE_P(Sequences, AimModifierSequenceTest,
     testing::Values(ModifierCase { "LeftOptionArmsAfterTheDelay", AimModifier::leftOption,
-                        { hold(leftOption), wait(0.101) }, true, false },
+                        { hold(heldLeftOption), wait(0.101) }, true, false },
         ModifierCase { "LeftOptionNotYetArmedBeforeTheDelay", AimModifier::leftOption,
-            { hold(leftOption), wait(0.099) }, false, false },
+            { hold(heldLeftOption), wait(0.099) }, false, false },
         ModifierCase { "ShortTapArmsNothing", AimModifier::leftOption,
-            { hold(leftOption), wait(0.05), hold(0), wait(0.5) }, false, false },
+            { hold(heldLeftOption), wait(0.05), hold(0), wait(0.5) }, false, false },
         ModifierCase { "RightOptionNeverArmsLeftOption", AimModifier::leftOption,
-            { hold(rightOption), wait(0.5) }, false, true },
+            { hold(heldRightOption), wait(0.5) }, false, true },
         ModifierCase {
             "BothOptionsInterrupt", AimModifier::leftOption, { hold(bothOptions), wait(0.5) }, false, true },
         ModifierCase { "BothOptionsThenLeftStaysInterrupted", AimModifier::leftOption,
-            { hold(bothOptions), hold(leftOption), wait(0.5) }, false, true },
+            { hold(bothOptions), hold(heldLeftOption), wait(0.5) }, false, true },
         ModifierCase { "ReleasingEverythingClearsTheInterruption", AimModifier::leftOption,
-            { hold(bothOptions), hold(0), hold(leftOption), wait(0.11) }, true, false },
+            { hold(bothOptions), hold(0), hold(heldLeftOption), wait(0.11) }, true, false },
         ModifierCase { "CommandDuringOptionInterrupts", AimModifier::leftOption,
-            { hold(leftOption), wait(0.2), hold(leftOption | command), hold(leftOption), wait(0.5) }, false,
+            { hold(heldLeftOption), wait(0.2), hold(heldLeftOption | command), hold(heldLeftOption), wait(0.5) }, false,
             true },
         ModifierCase { "CommandThenFullReleaseArmsAgain", AimModifier::leftOption,
-            { hold(leftOption | command), hold(0), hold(leftOption), wait(0.11) }, true, false },
+            { hold(heldLeftOption | command), hold(0), hold(heldLeftOption), wait(0.11) }, true, false },
         ModifierCase { "CapsLockDoesNotCount", AimModifier::leftOption,
-            { hold(leftOption | EventFlag::capsLock), wait(0.11) }, true, false },
+            { hold(heldLeftOption | EventFlag::capsLock), wait(0.11) }, true, false },
         ModifierCase { "AnyKeyWhileArmingInterrupts", AimModifier::leftOption,
-            { hold(leftOption), wait(0.05), press(0), wait(0.5) }, false, true },
+            { hold(heldLeftOption), wait(0.05), press(0), wait(0.5) }, false, true },
         ModifierCase { "AimLettersDoNotInterruptAiming", AimModifier::leftOption,
-            { hold(leftOption), wait(0.11), press(8), press(1), press(9), press(45) }, true, false },
+            { hold(heldLeftOption), wait(0.11), press(8), press(1), press(9), press(45) }, true, false },
         ModifierCase { "OtherLetterInterruptsAiming", AimModifier::leftOption,
-            { hold(leftOption), wait(0.11), press(0) }, false, true },
+            { hold(heldLeftOption), wait(0.11), press(0) }, false, true },
         ModifierCase { "ClickInterruptsAiming", AimModifier::leftOption,
-            { hold(leftOption), wait(0.11), click() }, false, true },
+            { hold(heldLeftOption), wait(0.11), click() }, false, true },
         ModifierCase { "KeyWithoutModifierOnlyResets", AimModifier::leftOption, { press(0) }, false, false },
         ModifierCase { "ReleaseEndsAiming", AimModifier::leftOption,
-            { hold(leftOption), wait(0.11), hold(0) }, false, false },
+            { hold(heldLeftOption), wait(0.11), hold(0) }, false, false },
         ModifierCase { "RightOptionArmsRightOption", AimModifier::rightOption,
-            { hold(rightOption), wait(0.101) }, true, false },
+            { hold(heldRightOption), wait(0.101) }, true, false },
         ModifierCase { "LeftOptionNeverArmsRightOption", AimModifier::rightOption,
-            { hold(leftOption), wait(0.5) }, false, true },
+            { hold(heldLeftOption), wait(0.5) }, false, true },
         ModifierCase {
-            "EitherOptionArmsOption", AimModifier::option, { hold(rightOption), wait(0.101) }, true, false },
+            "EitherOptionArmsOption", AimModifier::option, { hold(heldRightOption), wait(0.101) }, true, false },
         ModifierCase { "ControlArms", AimModifier::control, { hold(control), wait(0.101) }, true, false },
         ModifierCase { "ControlWithShiftInterrupts", AimModifier::control,
             { hold(control | shift), wait(0.5) }, false, true },
         ModifierCase { "OptionCommandArmsAfterTheShorterDelay", AimModifier::optionCommand,
-            { hold(leftOption), wait(0.05), hold(leftOption | command), wait(0.081) }, true, false },
+            { hold(heldLeftOption), wait(0.05), hold(heldLeftOption | command), wait(0.081) }, true, false },
         ModifierCase { "OptionCommandNotBeforeItsDelay", AimModifier::optionCommand,
-            { hold(leftOption), wait(0.05), hold(leftOption | command), wait(0.079) }, false, false },
+            { hold(heldLeftOption), wait(0.05), hold(heldLeftOption | command), wait(0.079) }, false, false },
         ModifierCase { "OneKeyOfTwoNeitherArmsNorInterrupts", AimModifier::optionCommand,
-            { hold(leftOption), wait(0.5) }, false, false },
+            { hold(heldLeftOption), wait(0.5) }, false, false },
         ModifierCase { "OptionCommandWithShiftInterrupts", AimModifier::optionCommand,
-            { hold(leftOption | command | shift), wait(0.5) }, false, true },
+            { hold(heldLeftOption | command | shift), wait(0.5) }, false, true },
         ModifierCase { "ControlOptionArms", AimModifier::controlOption,
-            { hold(control | leftOption), wait(0.081) }, true, false },
+            { hold(control | heldLeftOption), wait(0.081) }, true, false },
         ModifierCase { "DroppingOneKeyOfTwoEndsAimingWithoutInterrupting", AimModifier::controlOption,
-            { hold(control | leftOption), wait(0.1), hold(control) }, false, false }),
+            { hold(control | heldLeftOption), wait(0.1), hold(control) }, false, false }),
     [](const testing::TestParamInfo<ModifierCase>& info) { return info.param.name; });
 
 TEST(PointerAimControllerTest, AimingChangesAreReportedAndStopEndsAiming)
@@ -161,7 +161,7 @@ TEST(PointerAimControllerTest, StartingTwiceDoesNotPileUpMonitorsAndLocalEventsP
     EXPECT_EQ(bed.events().globalMonitorCount(), 4u);
     EXPECT_EQ(bed.events().localMonitorCount(), 1u);
     bed.targeting.addElement(Rect(100, 100, 200, 50), QStringLiteral("button"));
-    bed.events().injectFlagsChanged(leftOption, 58, sim::SimEventSystem::Addressee::thisApplication);
+    bed.events().injectFlagsChanged(heldLeftOption, 58, sim::SimEventSystem::Addressee::thisApplication);
     bed.advance(0.11);
     EXPECT_TRUE(bed.aim->isAiming());
     const std::optional<InputEvent> delivered = bed.events().injectKey(
@@ -208,12 +208,12 @@ TEST(PointerAimControllerTest, AKeyOfTheAimThatCameBeforeTheArmingIsTheAimsByThe
             : std::uint16_t(bed.environment->settings().keyCode(c.key));
         InputEvent modifier;
         modifier.type = InputEventType::flagsChanged;
-        modifier.flags = leftOption;
+        modifier.flags = heldLeftOption;
         modifier.keyCode = 58;
         modifier.timestamp = c.modifierAt;
         InputEvent key;
         key.type = InputEventType::keyDown;
-        key.flags = leftOption;
+        key.flags = heldLeftOption;
         key.keyCode = code;
         key.timestamp = c.keyAt;
         bed.events().inject(modifier);

@@ -34,7 +34,7 @@ QWidget* box(int width, int height)
     return widget;
 }
 
-QAccessibleInterface* accessibleOf(QWidget* widget)
+QAccessibleInterface* accessibleOfWidget(QWidget* widget)
 {
     return QAccessible::queryAccessibleInterface(widget);
 }
@@ -72,7 +72,7 @@ TEST(SettingsPaneTest, HeaderIsAHeadingOverAWrappingSubtitle)
 
     KitHeading* title = pane->titleLabel();
     EXPECT_EQ(title->text(), QStringLiteral("Plimming"));
-    EXPECT_EQ(accessibleOf(title)->role(), QAccessible::Heading);
+    EXPECT_EQ(accessibleOfWidget(title)->role(), QAccessible::Heading);
     EXPECT_EQ(title->font(), Theme::paneTitleFont().font());
     EXPECT_EQ(title->resolvedColor(), Theme::ink().color(Appearance::light));
     EXPECT_EQ(title->mapTo(pane->widget(), QPoint(0, 0)),
@@ -152,7 +152,7 @@ TEST(SettingsGroupTest, TitleShowsInCapitalsButReadsAsWritten)
     EXPECT_EQ(group.titleLabel()->text(), QStringLiteral("WHEN AN APP SHARES NOTHING"));
     EXPECT_NEAR(group.titleLabel()->font().letterSpacing(), 0.8, 1.0 / 64); // Qt keeps 64ths
     EXPECT_EQ(group.titleLabel()->font().letterSpacingType(), QFont::AbsoluteSpacing);
-    QAccessibleInterface* title = accessibleOf(group.titleLabel());
+    QAccessibleInterface* title = accessibleOfWidget(group.titleLabel());
     EXPECT_EQ(title->role(), QAccessible::Heading);
     EXPECT_EQ(title->text(QAccessible::Name), QStringLiteral("When an app shares nothing"));
     EXPECT_EQ(group.detailLabel(), nullptr);
@@ -264,9 +264,9 @@ TEST(SettingsRowTest, PartsAreLaidOutAndReadSeparately)
     EXPECT_EQ(accessory->y() + accessory->height() / 2, withSymbol->height() / 2);
 
     // Title, detail and accessory are separate elements: the row is not one combined element.
-    EXPECT_EQ(accessibleOf(without->titleLabel())->role(), QAccessible::StaticText);
-    EXPECT_EQ(accessibleOf(without->titleLabel())->text(QAccessible::Name), QStringLiteral("Without"));
-    EXPECT_EQ(accessibleOf(without->detailLabel())->text(QAccessible::Name), QStringLiteral("detail"));
+    EXPECT_EQ(accessibleOfWidget(without->titleLabel())->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessibleOfWidget(without->titleLabel())->text(QAccessible::Name), QStringLiteral("Without"));
+    EXPECT_EQ(accessibleOfWidget(without->detailLabel())->text(QAccessible::Name), QStringLiteral("detail"));
     EXPECT_EQ(without->titleLabel()->resolvedColor(), Theme::ink().color(Appearance::light));
     EXPECT_EQ(without->detailLabel()->resolvedColor(), Theme::inkSecondary().color(Appearance::light));
     EXPECT_EQ(without->titleLabel()->font(), Theme::rowLabelFont().font());
@@ -350,7 +350,7 @@ TEST(SettingsToggleRowTest, SwitchWritesThroughItsBinding)
     EXPECT_TRUE(toggle->isOn());
 
     // Read as a checkbox named by the row's title, though no label is drawn beside it.
-    QAccessibleInterface* accessible = accessibleOf(toggle);
+    QAccessibleInterface* accessible = accessibleOfWidget(toggle);
     EXPECT_EQ(accessible->role(), QAccessible::CheckBox);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Show a preview"));
     EXPECT_TRUE(accessible->state().checked);

@@ -16,11 +16,11 @@
 namespace plim {
 namespace {
 
-const QString bundleID = QStringLiteral("app.plim.mac");
+const QString lockBundleID = QStringLiteral("app.plim.mac");
 
 TEST(InstanceLockTest, LockFileIsNamedAfterTheBundleIdentifier)
 {
-    EXPECT_EQ(InstanceLock::lockPath(QStringLiteral("/run/user/1000"), bundleID),
+    EXPECT_EQ(InstanceLock::lockPath(QStringLiteral("/run/user/1000"), lockBundleID),
         QStringLiteral("/run/user/1000/app.plim.mac.instance.lock"));
 }
 
@@ -29,28 +29,28 @@ TEST(InstanceLockTest, OnlyOneHolderAtATimeAndTheLockDiesWithItsHolder)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     {
-        InstanceLock first = InstanceLock::acquire(dir.path(), bundleID);
+        InstanceLock first = InstanceLock::acquire(dir.path(), lockBundleID);
         ASSERT_EQ(first.outcome(), InstanceLock::Outcome::acquired);
 
         // flock belongs to the open file, so a second open in this process plays a second launch.
-        const InstanceLock second = InstanceLock::acquire(dir.path(), bundleID);
+        const InstanceLock second = InstanceLock::acquire(dir.path(), lockBundleID);
         EXPECT_EQ(second.outcome(), InstanceLock::Outcome::heldElsewhere);
 
         // A lock moved to its keeper stays held.
         InstanceLock kept = std::move(first);
         EXPECT_EQ(
-            InstanceLock::acquire(dir.path(), bundleID).outcome(), InstanceLock::Outcome::heldElsewhere);
+            InstanceLock::acquire(dir.path(), lockBundleID).outcome(), InstanceLock::Outcome::heldElsewhere);
     }
     // The file is still there after its holder went, as after a crash: it does not block.
-    EXPECT_TRUE(QFileInfo::exists(InstanceLock::lockPath(dir.path(), bundleID)));
-    EXPECT_EQ(InstanceLock::acquire(dir.path(), bundleID).outcome(), InstanceLock::Outcome::acquired);
+    EXPECT_TRUE(QFileInfo::exists(InstanceLock::lockPath(dir.path(), lockBundleID)));
+    EXPECT_EQ(InstanceLock::acquire(dir.path(), lockBundleID).outcome(), InstanceLock::Outcome::acquired);
 }
 
 TEST(InstanceLockTest, TheFileIsPrivateAndStaysEmpty)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const InstanceLock lock = InstanceLock::acquire(dir.path(), bundleID);
+    const InstanceLock lock = InstanceLock::acquire(dir.path(), lockBundleID);
     ASSERT_TRUE(lock.isHeld());
     struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(lock.path()).constData(), &info), 0);
@@ -71,9 +71,9 @@ TEST_P(InstanceLockPathTest, OnlyARegularFileOfOursIsLocked)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = InstanceLock::lockPath(dir.path(), bundleID);
+    const QString path = InstanceLock::lockPath(dir.path(), lockBundleID);
     GetParam().prepare(dir.path(), path);
-    const InstanceLock lock = InstanceLock::acquire(dir.path(), bundleID);
+    const InstanceLock lock = InstanceLock::acquire(dir.path(), lockBundleID);
     EXPECT_EQ(lock.outcome(), GetParam().expected);
 }
 
@@ -113,7 +113,7 @@ TEST(InstanceLockTest, AMissingFolderMeansNoStart)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const InstanceLock lock = InstanceLock::acquire(dir.path() + QStringLiteral("/absent"), bundleID);
+    const InstanceLock lock = InstanceLock::acquire(dir.path() + QStringLiteral("/absent"), lockBundleID);
     EXPECT_EQ(lock.outcome(), InstanceLock::Outcome::cannotOpen);
 }
 

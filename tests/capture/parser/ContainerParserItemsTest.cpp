@@ -9,7 +9,7 @@ namespace {
 
 using namespace ContainerParser;
 
-const Renderer plain = Renderer::forParse(std::nullopt);
+const Renderer plainItems = Renderer::forParse(std::nullopt);
 
 // An item of `height` at (x, y) with a text 14 high.
 Ax item(double x, double y, double width, double height, const char* role = "AXGroup")
@@ -17,7 +17,7 @@ Ax item(double x, double y, double width, double height, const char* role = "AXG
     return node(role, { text("Entry").at(x + 4, y + 4, 100, 14) }).at(x, y, width, height);
 }
 
-std::size_t itemCount(const AXTreeNode& tree, const Renderer& renderer = plain)
+std::size_t itemCount(const AXTreeNode& tree, const Renderer& renderer = plainItems)
 {
     return renderer.listItems(tree).size();
 }

@@ -10,7 +10,7 @@ namespace {
 
 using namespace ContainerParser;
 
-const Renderer plain = Renderer::forParse(std::nullopt);
+const Renderer plainTables = Renderer::forParse(std::nullopt);
 
 Ax cell(const char* content, double x, double y, double width = 90, double height = 20)
 {
@@ -22,7 +22,7 @@ Ax row(double y, std::initializer_list<Ax> cells)
     return node("AXRow", cells).at(0, y, 300, 20);
 }
 
-std::optional<QString> tableOf(const AXTreeNode& table, const Renderer& renderer = plain)
+std::optional<QString> tableOf(const AXTreeNode& table, const Renderer& renderer = plainTables)
 {
     const std::optional<Segment> segment = renderer.tableSegment(table);
     if (!segment) {
@@ -53,7 +53,7 @@ TEST(ContainerParserTables, RowsWithTitledColumns)
             row(60, { cell("", 0, 60), cell("", 100, 60) }),
         });
     // The empty column goes with its title; the empty row gives no line, frame or part.
-    const std::optional<Segment> segment = plain.tableSegment(table);
+    const std::optional<Segment> segment = plainTables.tableSegment(table);
     ASSERT_TRUE(segment);
     EXPECT_EQ(segment->asBlock()->text, "Name\nAnn\nBob");
     EXPECT_EQ(segment->asBlock()->frames, (std::vector<Rect> { Rect(0, 20, 300, 20), Rect(0, 40, 300, 20) }));
@@ -73,7 +73,7 @@ TEST(ContainerParserTables, HeaderLineAloneAndRowWithoutFrame)
             node("AXRow", { cell("framed", 0, 0) }).at(0, 0, 300, 20),
             node("AXRow", { node("AXCell", { text("loose") }) }),
         });
-    const std::optional<Segment> segment = plain.tableSegment(mixed);
+    const std::optional<Segment> segment = plainTables.tableSegment(mixed);
     ASSERT_TRUE(segment);
     EXPECT_EQ(segment->asBlock()->text, "framed\nloose");
     EXPECT_EQ(segment->asBlock()->frames, (std::vector<Rect> { Rect(0, 0, 300, 20) }));
@@ -156,13 +156,13 @@ TEST(ContainerParserTables, ColumnTitlesFromTheHeaderGroup)
                                     })
                                   .at(0, 0, 300, 20);
     const AXTreeNode edge = node("AXColumn").at(0, 0, 50, 100);
-    EXPECT_EQ(plain.columnTitle(edge, &header), "Left"); // midpoint 50 lies on the column's maxX
-    EXPECT_EQ(plain.columnTitle(node("AXColumn").at(150, 0, 100, 100), &header), "Right side");
-    EXPECT_EQ(plain.columnTitle(node("AXColumn").at(400, 0, 100, 100), &header), "");
-    EXPECT_EQ(plain.columnTitle(node("AXColumn").title("   "), &header), "");
+    EXPECT_EQ(plainTables.columnTitle(edge, &header), "Left"); // midpoint 50 lies on the column's maxX
+    EXPECT_EQ(plainTables.columnTitle(node("AXColumn").at(150, 0, 100, 100), &header), "Right side");
+    EXPECT_EQ(plainTables.columnTitle(node("AXColumn").at(400, 0, 100, 100), &header), "");
+    EXPECT_EQ(plainTables.columnTitle(node("AXColumn").title("   "), &header), "");
     // An empty title is not replaced by the label, but the header still answers.
     EXPECT_EQ(
-        plain.columnTitle(node("AXColumn").title("").label("Label").at(0, 0, 100, 100), &header), "Left");
+        plainTables.columnTitle(node("AXColumn").title("").label("Label").at(0, 0, 100, 100), &header), "Left");
 }
 
 TEST(ContainerParserTables, TheHeaderGroupIsNoCell)
@@ -174,9 +174,9 @@ TEST(ContainerParserTables, TheHeaderGroupIsNoCell)
             text("body").at(0, 30, 100, 20),
         });
     EXPECT_EQ(tableOf(table), "Head\nbody");
-    EXPECT_FALSE(plain.isTableCell(table.children[1], &table.children[1]));
-    EXPECT_TRUE(plain.isTableCell(table.children[2], &table.children[1]));
-    EXPECT_FALSE(plain.isTableCell(table.children[0], nullptr));
+    EXPECT_FALSE(plainTables.isTableCell(table.children[1], &table.children[1]));
+    EXPECT_TRUE(plainTables.isTableCell(table.children[2], &table.children[1]));
+    EXPECT_FALSE(plainTables.isTableCell(table.children[0], nullptr));
 }
 
 TEST(ContainerParserTables, ClipDecidesWhatShows)
@@ -190,11 +190,11 @@ TEST(ContainerParserTables, ClipDecidesWhatShows)
     // Nothing visible: no segment, and the walk goes on into the table's children.
     const AXTreeNode hidden
         = node("AXTable", { row(500, { cell("far", 0, 500) }), text("tiny").at(0, 0, 2, 2) });
-    EXPECT_FALSE(plain.withClip(Rect(0, 0, 400, 50)).tableSegment(hidden));
+    EXPECT_FALSE(plainTables.withClip(Rect(0, 0, 400, 50)).tableSegment(hidden));
     // Its column titles alone do not make a table show under a clip.
     const AXTreeNode titledHidden = node(
         "AXTable", { node("AXColumn").title("When").at(0, 500, 100, 40), row(520, { cell("far", 0, 520) }) });
-    EXPECT_FALSE(plain.withClip(Rect(0, 0, 400, 50)).tableSegment(titledHidden));
+    EXPECT_FALSE(plainTables.withClip(Rect(0, 0, 400, 50)).tableSegment(titledHidden));
     EXPECT_EQ(tableOf(titledHidden), "When\nfar");
     // Cells without rows under a clip: only those that show.
     const AXTreeNode grid

@@ -11,7 +11,7 @@ namespace plim {
 namespace {
 
 // Gray levels that never repeat down a page.
-int grayAt(double contentY)
+int probeGrayAt(double contentY)
 {
     // A mixing hash: neighbouring rows share nothing, and no shift looks like another.
     std::uint32_t state
@@ -29,7 +29,7 @@ protected:
     StripProbeTest()
     {
         m_capture.setBackground([this](Point point) {
-            const int gray = grayAt(point.y + m_scrolled);
+            const int gray = probeGrayAt(point.y + m_scrolled);
             return qRgb(gray, gray, gray);
         });
     }

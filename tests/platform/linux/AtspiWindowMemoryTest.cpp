@@ -10,10 +10,10 @@
 namespace plim {
 namespace {
 
-const QString editor = QStringLiteral(":1.4");
+const QString editorBus = QStringLiteral(":1.4");
 const QString other = QStringLiteral(":1.9");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
-const AtspiWire::ObjectPath window { editor, QStringLiteral("/org/a11y/atspi/accessible/2") };
+const AtspiWire::ObjectPath windowPath { editorBus, QStringLiteral("/org/a11y/atspi/accessible/2") };
 const Rect stacked(100, 80, 640, 480);
 // The window as the application places it, inside the stacked frame (without the title bar).
 const Rect frame(100, 104, 640, 456);
@@ -21,19 +21,19 @@ const Point inside { 300, 300 };
 
 void keepWindow(AtspiWindowMemory& memory)
 {
-    memory.keep(editor, stacked, window, frame);
+    memory.keep(editorBus, stacked, windowPath, frame);
 }
 
 TEST(AtspiWindowMemoryTest, AnswersOnlyForItsApplicationStackedWindowAndFrame)
 {
     AtspiWindowMemory empty;
-    EXPECT_FALSE(empty.windowAt(editor, stacked, inside)) << "nothing is kept before a hit";
+    EXPECT_FALSE(empty.windowAt(editorBus, stacked, inside)) << "nothing is kept before a hit";
 
     AtspiWindowMemory memory;
     keepWindow(memory);
-    const AtspiWindowMemory::Window kept { window, frame };
-    EXPECT_EQ(memory.windowAt(editor, stacked, inside), kept);
-    EXPECT_EQ(memory.windowAt(editor, stacked, Point { 100, 104 }), kept) << "the frame's corner is inside";
+    const AtspiWindowMemory::Window kept { windowPath, frame };
+    EXPECT_EQ(memory.windowAt(editorBus, stacked, inside), kept);
+    EXPECT_EQ(memory.windowAt(editorBus, stacked, Point { 100, 104 }), kept) << "the frame's corner is inside";
 
     struct Case {
         const char* what;
@@ -43,10 +43,10 @@ TEST(AtspiWindowMemoryTest, AnswersOnlyForItsApplicationStackedWindowAndFrame)
     };
     const Case others[] = {
         { "another application", other, stacked, inside },
-        { "the window moved", editor, Rect(120, 80, 640, 480), inside },
-        { "the window changed size", editor, Rect(100, 80, 800, 480), inside },
-        { "a point on the title bar", editor, stacked, Point { 300, 90 } },
-        { "a point past the frame's far edge", editor, stacked, Point { 740, 300 } },
+        { "the window moved", editorBus, Rect(120, 80, 640, 480), inside },
+        { "the window changed size", editorBus, Rect(100, 80, 800, 480), inside },
+        { "a point on the title bar", editorBus, stacked, Point { 300, 90 } },
+        { "a point past the frame's far edge", editorBus, stacked, Point { 740, 300 } },
     };
     for (const Case& each : others) {
         EXPECT_FALSE(memory.windowAt(each.busName, each.stackedFrame, each.point)) << each.what;
@@ -61,32 +61,32 @@ TEST(AtspiWindowMemoryTest, GoesWhenTheApplicationTellsOfItsWindows)
         bool dropped;
     };
     const Case cases[] = {
-        { "a window event of the application", [](AtspiWindowMemory& m) { m.windowEvent(editor); }, true },
+        { "a window event of the application", [](AtspiWindowMemory& m) { m.windowEvent(editorBus); }, true },
         { "a window event of another application", [](AtspiWindowMemory& m) { m.windowEvent(other); }, false },
         { "a new list of windows",
-            [](AtspiWindowMemory& m) { m.childrenChanged(AtspiWire::ObjectPath { editor, rootPath }); }, true },
+            [](AtspiWindowMemory& m) { m.childrenChanged(AtspiWire::ObjectPath { editorBus, rootPath }); }, true },
         { "another application's list of windows",
             [](AtspiWindowMemory& m) { m.childrenChanged(AtspiWire::ObjectPath { other, rootPath }); }, false },
         { "the children of an element inside the window",
             [](AtspiWindowMemory& m) {
-                m.childrenChanged(AtspiWire::ObjectPath { editor, QStringLiteral("/org/a11y/atspi/accessible/7") });
+                m.childrenChanged(AtspiWire::ObjectPath { editorBus, QStringLiteral("/org/a11y/atspi/accessible/7") });
             },
             false },
-        { "a state of the kept window", [](AtspiWindowMemory& m) { m.stateChanged(window); }, true },
+        { "a state of the kept window", [](AtspiWindowMemory& m) { m.stateChanged(windowPath); }, true },
         { "a state of an element inside the window",
             [](AtspiWindowMemory& m) {
-                m.stateChanged(AtspiWire::ObjectPath { editor, QStringLiteral("/org/a11y/atspi/accessible/7") });
+                m.stateChanged(AtspiWire::ObjectPath { editorBus, QStringLiteral("/org/a11y/atspi/accessible/7") });
             },
             false },
         { "a state of another application's window with the same path",
-            [](AtspiWindowMemory& m) { m.stateChanged(AtspiWire::ObjectPath { other, window.second }); }, false },
+            [](AtspiWindowMemory& m) { m.stateChanged(AtspiWire::ObjectPath { other, windowPath.second }); }, false },
         { "a call that found the window gone", [](AtspiWindowMemory& m) { m.forget(); }, true },
     };
     for (const Case& each : cases) {
         AtspiWindowMemory memory;
         keepWindow(memory);
         each.event(memory);
-        EXPECT_EQ(memory.windowAt(editor, stacked, inside).has_value(), !each.dropped) << each.what;
+        EXPECT_EQ(memory.windowAt(editorBus, stacked, inside).has_value(), !each.dropped) << each.what;
     }
 }
 
@@ -99,7 +99,7 @@ TEST(AtspiWindowMemoryTest, KeepsOnlyTheLastWindow)
     memory.keep(other, dialogStacked, dialog, dialogStacked);
     EXPECT_EQ(memory.windowAt(other, dialogStacked, Point { 250, 250 }),
         (AtspiWindowMemory::Window { dialog, dialogStacked }));
-    EXPECT_FALSE(memory.windowAt(editor, stacked, inside)) << "a hit in another application replaced it";
+    EXPECT_FALSE(memory.windowAt(editorBus, stacked, inside)) << "a hit in another application replaced it";
 }
 
 } // namespace
