@@ -72,10 +72,10 @@ function(plim_module)
 endfunction()
 
 # Desktop tests that drive a web browser or an office suite, which take a processor or more of
-# their own while they start and whose reads have deadlines, count as eight processors; the others
-# as two. scripts/test gives ctest two slots per processor for the desktop tests, so the light
-# ones, mostly waiting on a virtual desktop, run one per processor beside each other, and a heavy
-# one has four processors to itself (on fewer, it runs alone).
+# their own while they start and whose reads have deadlines: they count as four processors, the
+# others as two. scripts/test gives ctest two slots per processor for the desktop tests, so the
+# light ones, mostly waiting on a virtual desktop, run one per processor beside each other, and
+# the heavy ones one per two processors.
 set(PLIM_HEAVY_DESKTOP_TESTS "*Browser*:*Firefox*:*Chromium*:*DocumentRoad*:*WordProcessor*:*LibreOffice*")
 
 # plim_test(NAME PlimCoreTests DIR model DEPS PlimCore [GUI] [LABELS desktop])
@@ -112,7 +112,7 @@ function(plim_test)
   # X server, session bus, accessibility bus), so desktop tests run side by side without seeing
   # each other's windows, and whatever a test leaves open ends with its desktop. A desktop test
   # drives a real application besides the program, whose accessibility reads have deadlines: it
-  # counts as two or eight processors (above), and scripts/test runs the desktop tests after the
+  # counts as two or four processors (above), and scripts/test runs the desktop tests after the
   # unit tests rather than among them.
   # Tests are named by their cases' names, never by a printed value (an address, a dump of bytes),
   # so a name stays the same from one build to the next.
@@ -121,7 +121,7 @@ function(plim_test)
       env -u VDESK_INNER ${PROJECT_SOURCE_DIR}/scripts/vdesk)
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
       TEST_FILTER "${PLIM_HEAVY_DESKTOP_TESTS}"
-      PROPERTIES LABELS "${T_LABELS}" PROCESSORS 8 ${sanitizer_properties})
+      PROPERTIES LABELS "${T_LABELS}" PROCESSORS 4 ${sanitizer_properties})
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
       TEST_FILTER "-${PLIM_HEAVY_DESKTOP_TESTS}"
       PROPERTIES LABELS "${T_LABELS}" PROCESSORS 2 ${sanitizer_properties})
