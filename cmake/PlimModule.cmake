@@ -73,9 +73,8 @@ endfunction()
 
 # Desktop tests that drive a web browser or an office suite, which take a processor or more of
 # their own while they start and whose reads have deadlines: they count as four processors, the
-# others as two. scripts/test gives ctest two slots per processor for the desktop tests, so the
-# light ones, mostly waiting on a virtual desktop, run one per processor beside each other, and
-# the heavy ones one per two processors.
+# others as two. scripts/test gives ctest two slots per processor for the desktop tests (eight at
+# most), so the light ones, mostly waiting on a virtual desktop, run beside each other.
 set(PLIM_HEAVY_DESKTOP_TESTS "*Browser*:*Firefox*:*Chromium*:*DocumentRoad*:*WordProcessor*:*LibreOffice*")
 
 # plim_test(NAME PlimCoreTests DIR model DEPS PlimCore [GUI] [LABELS desktop])
