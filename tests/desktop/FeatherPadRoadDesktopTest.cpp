@@ -9,6 +9,7 @@
 // Runs inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
 #include "QtTextEditor.h"
 #include "RoadDriving.h"
+#include "ScreenReview.h"
 
 namespace plim {
 namespace {
@@ -67,6 +68,7 @@ TEST_F(FeatherPadRoadDesktopTest, TheCopyKeyAgainWithAltStillHeldPlimsAgainAndTy
         << "three presses of the copy key, " << programErrors().count("plim ok kind=element")
         << " plims\nlog:\n" << programErrors().toStdString();
     // A key that reached the editor shows in its text long before the plims are all counted.
+    desktop::saveForReview(desktop::grabScreen(), QStringLiteral("featherpad-after-plims-with-alt-held"));
     EXPECT_EQ(value().toStdString(), before.toStdString()) << "a key of the aim reached the document";
 }
 
