@@ -172,6 +172,31 @@ protected:
         return env->repository().insert(clip).id;
     }
 
+    // A text clip copied from `application`'s window `window` `secondsAgo` seconds ago; with
+    // context when it holds what was selected.
+    std::int64_t addFrom(const QString& application, const QString& window, const QString& text, bool withContext,
+        double secondsAgo)
+    {
+        NewClip clip;
+        clip.uuid = QUuid::createUuid();
+        clip.kind = ClipKind::text;
+        clip.textContent = text;
+        if (withContext) {
+            clip.selectedText = text;
+        }
+        clip.contentHash = text;
+        clip.copiedAt = now.addingSeconds(-secondsAgo);
+        ClipStructuredPayload payload;
+        SourceContext context;
+        context.kind = SourceContext::Kind::element;
+        context.appName = application;
+        context.windowTitle = window;
+        context.visibleText = text;
+        payload.context = context;
+        clip.structured = payload;
+        return env->repository().insert(clip).id;
+    }
+
     static std::optional<QRgb> colourOf(const ImagePreview& preview)
     {
         return preview.image() ? std::optional<QRgb>(preview.image()->pixel(0, 0) & 0xFFFFFF) : std::nullopt;
@@ -231,24 +256,7 @@ TEST_P(HeaderLinesTest, EachLineReadsWholeOrCutAtItsEnd)
     const HeaderCase& c = GetParam();
     const QString source = QStringLiteral("PlimQtSample");
     const QString document = QStringLiteral("Plim Qt Sample");
-    NewClip clip;
-    clip.uuid = QUuid::createUuid();
-    clip.kind = ClipKind::text;
-    clip.textContent = QStringLiteral("Apple");
-    if (c.withContext) {
-        clip.selectedText = QStringLiteral("Apple");
-    }
-    clip.contentHash = QStringLiteral("apple");
-    clip.copiedAt = now.addingSeconds(-1);
-    ClipStructuredPayload payload;
-    SourceContext context;
-    context.kind = SourceContext::Kind::element;
-    context.appName = source;
-    context.windowTitle = document;
-    context.visibleText = QStringLiteral("Apple");
-    payload.context = context;
-    clip.structured = payload;
-    env->repository().insert(clip);
+    addFrom(source, document, QStringLiteral("Apple"), c.withContext, 1);
     view->resize(c.viewWidth, 480);
     open();
     view->show();
@@ -332,22 +340,8 @@ TEST_F(HistoryDetailViewTest, ThePaneIsBlankWithoutASelection)
 
 TEST_F(HistoryDetailViewTest, AnItemWithContextSwitchesToItsExactTextOnceItsDetailIsThere)
 {
-    NewClip clip;
-    clip.uuid = QUuid::createUuid();
-    clip.kind = ClipKind::text;
-    clip.textContent = QStringLiteral("quoted words");
-    clip.selectedText = QStringLiteral("quoted words");
-    clip.contentHash = QStringLiteral("quoted");
-    clip.copiedAt = now.addingSeconds(-50);
-    ClipStructuredPayload payload;
-    SourceContext context;
-    context.kind = SourceContext::Kind::element;
-    context.appName = QStringLiteral("Firefox");
-    context.windowTitle = QStringLiteral("Release notes");
-    context.visibleText = QStringLiteral("quoted words");
-    payload.context = context;
-    clip.structured = payload;
-    const auto quoted = env->repository().insert(clip).id;
+    const auto quoted
+        = addFrom(QStringLiteral("Firefox"), QStringLiteral("Release notes"), QStringLiteral("quoted words"), true, 50);
     add(QStringLiteral("plain words"), now.addingSeconds(-5));
     open();
     view->show();
@@ -516,21 +510,7 @@ TEST_F(HistoryDetailViewTest, TheHeaderShowsTheSourceApplicationsIcon)
     EXPECT_EQ(pane().headerTitle(), QStringLiteral("Text"));
     EXPECT_EQ(pane().headerAccessibleName(), QString());
 
-    NewClip clip;
-    clip.uuid = QUuid::createUuid();
-    clip.kind = ClipKind::text;
-    clip.textContent = QStringLiteral("quoted words");
-    clip.contentHash = QStringLiteral("quoted");
-    clip.copiedAt = now.addingSeconds(-1);
-    ClipStructuredPayload payload;
-    SourceContext context;
-    context.kind = SourceContext::Kind::element;
-    context.appName = QStringLiteral("Firefox");
-    context.windowTitle = QStringLiteral("Release notes");
-    context.visibleText = QStringLiteral("quoted words");
-    payload.context = context;
-    clip.structured = payload;
-    env->repository().insert(clip);
+    addFrom(QStringLiteral("Firefox"), QStringLiteral("Release notes"), QStringLiteral("quoted words"), false, 1);
     open();
     EXPECT_EQ(pane().headerAccessibleName(), QStringLiteral("From Firefox, Release notes"));
 }
