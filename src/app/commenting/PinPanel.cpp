@@ -51,7 +51,9 @@ void PinPanel::orderFront()
     if (!isVisible()) {
         // Only the pixels the badge draws at least half opaque: the rest would show black, and a
         // pixel of its edge blended with that black would show as a dark fringe.
-        if (composites && !composites()) {
+        const bool composited = !composites || composites();
+        m_badge->setOpaque(!composited);
+        if (!composited) {
             QImage drawn(size(), QImage::Format_ARGB32_Premultiplied);
             drawn.fill(Qt::transparent);
             m_badge->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
