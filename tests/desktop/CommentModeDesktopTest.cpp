@@ -3,6 +3,7 @@
 // follows its window when it moves.
 #include "CommentDriving.h"
 #include "GtkEntryDemo.h"
+#include "ScreenReview.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,16 @@ TEST_F(CommentModeDesktopTest, ACommentOnAGtkButtonIsSavedAndItsPinFollowsTheWin
         pin = pinFrame(QStringLiteral("Comment 1"));
         return pin && buttonFrame->contains(Point { pin->midX(), pin->midY() });
     })) << "no pin on the button";
+    // Without a compositing manager the pin's window is cut to its disc: its corners show the
+    // light button and window below, not the black of a window's transparent pixels.
+    const QImage screen = desktop::grabScreen();
+    desktop::saveForReview(screen, QStringLiteral("comment-pin-on-a-button"));
+    for (const QPoint corner : { QPoint(int(pin->minX()) + 1, int(pin->minY()) + 1),
+             QPoint(int(pin->maxX()) - 2, int(pin->minY()) + 1), QPoint(int(pin->minX()) + 1, int(pin->maxY()) - 2),
+             QPoint(int(pin->maxX()) - 2, int(pin->maxY()) - 2) }) {
+        EXPECT_GT(qGray(screen.pixel(corner)), 120)
+            << "the pin's corner at " << corner.x() << "," << corner.y() << " is dark";
+    }
 
     // The window moves; the pin follows by as much.
     const double dx = 150 - 600;

@@ -9,6 +9,7 @@
 // Runs inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
 #include "QtTextEditor.h"
 #include "RoadDriving.h"
+#include "ScreenReview.h"
 
 namespace plim {
 namespace {
@@ -29,6 +30,47 @@ protected:
     {
     }
 };
+
+// The user plims one paragraph and, with Alt still down, goes on to the next and plims it too:
+// both plims happen, and the copy key never reaches the document (Alt and a letter type that letter
+// into a Qt text view).
+TEST_F(FeatherPadRoadDesktopTest, TheCopyKeyAgainWithAltStillHeldPlimsAgainAndTypesNothing)
+{
+    const std::optional<AXUIElement> area = openEditor();
+    ASSERT_TRUE(area);
+    const std::optional<Point> first = startOfText(*area, 0);
+    const std::optional<Point> second = startOfText(*area, 2);
+    ASSERT_TRUE(first && second) << "the editor gives no bounds for its characters";
+    launch();
+    const auto value = [&] {
+        return atspitest::stringOf(accessibility(), *area, QStringLiteral("AXValue")).value_or(QString());
+    };
+    const QString before = value();
+    ASSERT_TRUE(before.contains(QtTextEditor::secondParagraph));
+
+    ASSERT_TRUE(test::xdotool({ QStringLiteral("mousemove"), QString::number(int(first->x)),
+        QString::number(int(first->y)), QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("keydown"),
+        QStringLiteral("Alt_L"), QStringLiteral("sleep"), QStringLiteral("0.6"), QStringLiteral("key"),
+        QStringLiteral("c") }));
+    QString text = test::waitForPlimOf(QtTextEditor::firstParagraph);
+    m_editor.expectPlimOf(text, QtTextEditor::firstParagraph, QStringLiteral("Source: FeatherPad"));
+
+    // Alt has stayed down since: a hand moves to the second paragraph and presses C again, twice
+    // (the second press plims the same paragraph once more).
+    QStringList again = test::handMove(int(second->x), int(second->y));
+    again << QStringLiteral("sleep") << QStringLiteral("0.4") << QStringLiteral("key") << QStringLiteral("c")
+          << QStringLiteral("sleep") << QStringLiteral("0.4") << QStringLiteral("key") << QStringLiteral("c")
+          << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("keyup") << QStringLiteral("Alt_L");
+    ASSERT_TRUE(test::xdotool(again));
+    text = test::waitForPlimOf(QtTextEditor::secondParagraph);
+    m_editor.expectPlimOf(text, QtTextEditor::secondParagraph, QStringLiteral("Source: FeatherPad"));
+    EXPECT_TRUE(waitFor([&] { return programErrors().count("plim ok kind=element") == 3; }))
+        << "three presses of the copy key, " << programErrors().count("plim ok kind=element")
+        << " plims\nlog:\n" << programErrors().toStdString();
+    // A key that reached the editor shows in its text long before the plims are all counted.
+    desktop::saveForReview(desktop::grabScreen(), QStringLiteral("featherpad-after-plims-with-alt-held"));
+    EXPECT_EQ(value().toStdString(), before.toStdString()) << "a key of the aim reached the document";
+}
 
 TEST_F(FeatherPadRoadDesktopTest, ARegionDraggedBelowALongDocumentScrollsItAndPlimsEveryLineOnce)
 {

@@ -362,6 +362,7 @@ void CommentPinsOverlay::render()
 PinPanel& CommentPinsOverlay::makePanel(const Entry& entry)
 {
     auto panel = std::make_unique<PinPanel>(m_services.screens, m_services.scheduler.main(), m_services.appearance);
+    panel->composites = [&workspace = m_services.workspace] { return workspace.compositesWindows(); };
     panel->badge().configure(entry.comment.number, entry.comment.status == CommentStatus::done);
     const QString id = entry.comment.id;
     std::weak_ptr<bool> alive = m_alive;

@@ -109,6 +109,14 @@ void PinBadgeView::accessiblePress()
     }
 }
 
+void PinBadgeView::setOpaque(bool opaque)
+{
+    if (opaque != m_opaque) {
+        m_opaque = opaque;
+        update();
+    }
+}
+
 void PinBadgeView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -117,7 +125,13 @@ void PinBadgeView::paintEvent(QPaintEvent*)
     const QRectF disc = QRectF(rect()).adjusted(2, 2, -2, -2);
     QColor fill = Theme::accent().color(m_appearance);
     if (m_done) {
-        fill.setAlphaF(0.55f);
+        constexpr float doneAlpha = 0.55f;
+        if (m_opaque) {
+            fill = QColor::fromRgbF(fill.redF() * doneAlpha + (1 - doneAlpha), fill.greenF() * doneAlpha + (1 - doneAlpha),
+                fill.blueF() * doneAlpha + (1 - doneAlpha));
+        } else {
+            fill.setAlphaF(doneAlpha);
+        }
     }
     QColor ring(Qt::white);
     ring.setAlphaF(0.95f);

@@ -33,6 +33,11 @@ public:
     // How many times the badge was redrawn for a change of number or state.
     int configureCount() const { return m_configures; }
 
+    // Where the window cannot be translucent, the done badge's faded disc is drawn opaque, as it
+    // looks over a light window: blended with nothing it would show dark.
+    void setOpaque(bool opaque);
+    bool isOpaque() const { return m_opaque; }
+
     // Blinks three times over 1.2 s; flashing again starts over.
     void flash();
     bool isFlashing() const { return m_flashStep >= 0; }
@@ -58,6 +63,7 @@ private:
     Appearance m_appearance;
     std::int64_t m_number = 0;
     bool m_done = false;
+    bool m_opaque = false;
     bool m_hovered = false;
     int m_configures = 0;
     int m_flashStep = -1;

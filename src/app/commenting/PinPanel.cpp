@@ -3,6 +3,9 @@
 #include "platform/Screens.h"
 #include "platform/WindowRole.h"
 
+#include <QBitmap>
+#include <QImage>
+#include <QRegion>
 #include <QWindow>
 
 namespace plim {
@@ -46,6 +49,18 @@ void PinPanel::orderFront()
         }
     }
     if (!isVisible()) {
+        // Only the pixels the badge draws at least half opaque: the rest would show black, and a
+        // pixel of its edge blended with that black would show as a dark fringe.
+        const bool composited = !composites || composites();
+        m_badge->setOpaque(!composited);
+        if (!composited) {
+            QImage drawn(size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            m_badge->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            setMask(QBitmap::fromImage(drawn.createAlphaMask(Qt::ThresholdAlphaDither)));
+        } else if (!mask().isEmpty()) {
+            clearMask();
+        }
         show();
     }
 }

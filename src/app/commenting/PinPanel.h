@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace plim {
 
 class Screens;
@@ -12,7 +14,9 @@ class Screens;
 // never taking the keyboard focus nor activating the program, but taking clicks (the first
 // click on it counts even while another application is active). It holds the badge. Registered
 // with the screens as one of the program's own windows while it lives, so the pin never counts
-// as covering the element it marks. Main thread; the screens must outlive the panel.
+// as covering the element it marks. Where nothing blends translucent windows with the desktop,
+// the window is cut to what the badge draws when it is shown, so no black square shows around it.
+// Main thread; the screens must outlive the panel.
 class PinPanel final : public QWidget {
 public:
     PinPanel(Screens& screens, SerialQueue& main, Appearance appearance);
@@ -22,6 +26,9 @@ public:
 
     PinBadgeView& badge() { return *m_badge; }
     const PinBadgeView& badge() const { return *m_badge; }
+
+    // Whether the desktop blends translucent windows now; absent: it does.
+    std::function<bool()> composites;
 
     // Shows the pin without activating anything.
     void orderFront();

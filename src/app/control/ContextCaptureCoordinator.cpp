@@ -37,6 +37,12 @@ ContextCaptureCoordinator::ContextCaptureCoordinator(AppEnvironment& env, Captur
         }
     };
     m_aim->onSelectionHeldChanged = [&hotkeys](bool on) { hotkeys.setSelectionKeysActive(on); };
+    // Aiming on after a plim with the modifier still down: the preview steps aside in the same way.
+    m_aim->onAimResumed = [weak] {
+        if (const auto self = weak.lock(); self && *self && (*self)->m_hud) {
+            (*self)->m_hud->dismiss();
+        }
+    };
     // A key of the aim that came before the aim had armed was no hot key: it takes the hot key's road.
     m_aim->onLateAimKey
         = [&hotkeys, &screens = env.platform().screens](AimKey key, std::optional<Point> place) {
@@ -64,6 +70,7 @@ ContextCaptureCoordinator::~ContextCaptureCoordinator()
     // The aim controller's callbacks name the hot-key manager; it stops calling them as it goes.
     m_aim->onAimingChanged = {};
     m_aim->onSelectionHeldChanged = {};
+    m_aim->onAimResumed = {};
     m_aim->onLateAimKey = {};
     m_aim->onCommentPickingChanged = {};
 }
@@ -121,7 +128,7 @@ void ContextCaptureCoordinator::capture(Picture picture, std::optional<Point> at
         early = takeEarlyShot(*target);
     }
     const bool outlined = !selection && m_aim->outlinedFrame().has_value();
-    m_aim->reset();
+    m_aim->resetAfterKey();
 
     if (!selection) {
         captureElement(picture, moment, std::move(early), outlined, at.value_or(pointer()));

@@ -321,6 +321,12 @@ void PointerAimController::update(bool forced)
     }
     m_lastUpdate = now;
     m_lastPoint = location;
+    if (m_resumePending) {
+        m_resumePending = false;
+        if (onAimResumed) {
+            onAimResumed();
+        }
+    }
     if (m_regionAnchor) {
         updateRegion(true);
         return;
@@ -329,7 +335,8 @@ void PointerAimController::update(bool forced)
     const auto refresh = [weak = weakSelf(), location] {
         if (const auto self = weak.lock(); self && *self) {
             PointerAimController& controller = **self;
-            if (controller.m_isAiming && !controller.m_regionAnchor
+            // After a key, the outline waits for the pointer to move on.
+            if (controller.m_isAiming && !controller.m_regionAnchor && !controller.m_resumePending
                 && distance(controller.pointer(), location) < minimumMove) {
                 controller.update(true);
             }
@@ -459,6 +466,35 @@ std::optional<AimSelection> PointerAimController::currentSelection(std::optional
 
 void PointerAimController::reset()
 {
+    clearShown();
+    m_resumePending = false;
+    if (m_isAiming) {
+        m_isAiming = false;
+        if (onAimingChanged) {
+            onAimingChanged(false);
+        }
+    }
+    releaseHeldSelection();
+}
+
+void PointerAimController::resetAfterKey()
+{
+    // Aiming ends with every change of the modifiers, so it is on only while the aim modifier
+    // alone is still down.
+    if (!m_isAiming || m_isPickingComment) {
+        reset();
+        return;
+    }
+    clearShown();
+    releaseHeldSelection();
+    m_resumePending = true;
+    // Where the key was pressed counts as outlined: the pointer's jitter brings nothing back.
+    m_lastPoint = pointer();
+    m_log.debug(QStringLiteral("aim goes on after the key"));
+}
+
+void PointerAimController::clearShown()
+{
     cancel(m_trailingUpdate);
     cancel(m_aimRetry);
     cancel(m_armWork);
@@ -484,13 +520,6 @@ void PointerAimController::reset()
     m_highlight->hide();
     m_outlinedFrame.reset();
     m_regionHighlight->hide();
-    if (m_isAiming) {
-        m_isAiming = false;
-        if (onAimingChanged) {
-            onAimingChanged(false);
-        }
-    }
-    releaseHeldSelection();
 }
 
 } // namespace plim

@@ -60,6 +60,11 @@ public:
     // Removes the monitors and resets: when Accessibility is lost.
     void stop();
     void reset();
+    // What a key of the aim leaves behind once it has acted: everything reset() ends, except the
+    // aim itself while it is on. The aim modifier is still down then, so the aim's keys stay hot
+    // keys (the same letter again plims again, it never reaches the application in front) and the
+    // outline comes back once the pointer moves on.
+    void resetAfterKey();
     // What a key acts on: the held selection, else the region (or the element at its anchor)
     // with its far corner at `at` — where the pointer was when the key went down — or at the
     // pointer now without it.
@@ -109,6 +114,8 @@ public:
     std::function<void(bool)> onCommentPickingChanged;
     std::function<void(bool)> onAimingChanged;
     std::function<void(bool)> onSelectionHeldChanged;
+    // The aim shows again after resetAfterKey(): the pointer has moved on with the modifier held.
+    std::function<void()> onAimResumed;
     // An aim key (copy, copy with screenshot, region, paste) that the user pressed after the
     // arming delay by the events' own times, but that reached the program before the aim had
     // armed: the program was late, not the user early. The aim is armed by then; the key was never
@@ -118,6 +125,8 @@ public:
 
 private:
     void arm();
+    // Ends the outlines, the region and comment picking, and what is pending for them.
+    void clearShown();
     // The aim key `keyCode` names, when it came at `at` after the arming delay since the aim
     // modifier went down; none otherwise, or when either time is unknown.
     std::optional<AimKey> lateAimKey(std::uint32_t keyCode, std::optional<double> at) const;
@@ -151,6 +160,8 @@ private:
     // When the aim modifier went down for the pending arming, by the event's own time.
     std::optional<double> m_armModifierAt;
     bool m_isAiming = false;
+    // Aiming went on after a key acted on it, with nothing shown until the pointer moves.
+    bool m_resumePending = false;
     EventFlags m_heldFlags = 0;
     bool m_isInterrupted = false;
     double m_lastUpdate = -1e9;

@@ -1,5 +1,7 @@
 #include "app/history/HistoryDetailView.h"
 
+#include "app/history/HeaderLabel.h"
+
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/ApplicationIcon.h"
 #include "app/foundation/SymbolImage.h"
@@ -13,6 +15,7 @@
 #include "app/history/OverlayFade.h"
 #include "app/history/FieldSwitchRow.h"
 #include "app/history/FileIcon.h"
+#include "app/history/HeaderLabel.h"
 #include "app/history/ImagePreview.h"
 #include "app/history/SendButton.h"
 #include "app/history/LooksLikeCode.h"
@@ -55,8 +58,9 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_content(new QWidget(this))
     , m_sourceIcon(new QLabel)
     , m_headerLine(new QWidget(m_content))
-    , m_title(new KitLabel(QString(), ThemeFont { 11.5, ThemeFont::Weight::semibold }, Theme::ink(), m_headerLine))
-    , m_document(new KitLabel(QString(), ThemeFont { 11.5 }, Theme::inkSecondary(), m_headerLine))
+    , m_title(new HeaderLabel(
+          ThemeFont { 11.5, ThemeFont::Weight::semibold }, Theme::ink(), HeaderLabel::Cut::never, m_headerLine))
+    , m_document(new HeaderLabel(ThemeFont { 11.5 }, Theme::inkSecondary(), HeaderLabel::Cut::atTheEnd, m_headerLine))
     , m_tag(new ContextTag(m_content))
     , m_exactSwitch(new ExactTextSwitch(Binding<int> { [this] { return m_model.showsExactText() ? 1 : 0; },
                                             [this](int index) { m_model.setShowsExactText(index == 1); } },
@@ -81,7 +85,6 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_actionColumn(new QVBoxLayout(m_actions))
 {
     m_exactSwitch->setToolTip(QStringLiteral("Exact text: what Paste puts on the clipboard, with the fields you keep"));
-    m_document->setTextFormat(Qt::PlainText);
 
     // Icon, title and document read as one element: "From <source>, <document>".
     m_sourceIcon->setParent(m_headerLine);
@@ -92,8 +95,6 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     line->addWidget(m_sourceIcon);
     // The title keeps its whole width; the document takes what is left and is cut at its end,
     // never squeezing the title into it.
-    m_title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    m_document->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(m_title);
     line->addWidget(m_document, 1);
     // Takes the room only while there is no document: the row stays at the leading edge.

@@ -26,6 +26,7 @@ class ClipTrail;
 class SendButton;
 class ImagePreview;
 class KitLabel;
+class HeaderLabel;
 class FieldSwitchRow;
 class ExactTextSwitch;
 class ContextTag;
@@ -97,8 +98,8 @@ private:
     QLabel* m_sourceIcon;
     QIcon m_headerIcon;
     QWidget* m_headerLine;
-    KitLabel* m_title;
-    KitLabel* m_document;
+    HeaderLabel* m_title;
+    HeaderLabel* m_document;
     ContextTag* m_tag;
     int m_exactIndex = 0;
     ExactTextSwitch* m_exactSwitch;

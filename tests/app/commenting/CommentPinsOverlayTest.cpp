@@ -289,6 +289,44 @@ app pid=100 name="Editor" #editor
         EXPECT_FALSE(overlay.flash(made.id));
     }
 
+    // Where nothing composites windows, a pin's window is cut to its disc (the corners would show
+    // black) and a done pin's faded disc is drawn opaque and light (blended with nothing it would
+    // show dark); with a compositing manager the window stays whole and the disc translucent.
+    TEST_F(CommentPinsOverlayTest, APinWithoutACompositorIsCutToItsDiscAndDrawnOpaque)
+    {
+        for (const bool composites : { false, true }) {
+            SCOPED_TRACE(composites ? "composited" : "not composited");
+            platform.workspace().setCompositesWindows(composites);
+            comments.clear();
+            overlay.setComments({});
+            const Comment made = pinOn(QStringLiteral("save"), QStringLiteral("Save"), Rect { 100, 100, 80, 24 });
+            comments[0].status = CommentStatus::done;
+            overlay.setComments(comments);
+            tick();
+            PinPanel* panel = overlay.panel(made.id);
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(panel->isVisible());
+            const QRegion shape = panel->mask();
+            EXPECT_EQ(shape.isEmpty(), composites);
+            if (!composites) {
+                EXPECT_TRUE(shape.contains(QPoint(12, 12)));
+                EXPECT_TRUE(shape.contains(QPoint(4, 12)));
+                for (const QPoint corner : { QPoint(1, 1), QPoint(22, 1), QPoint(1, 22), QPoint(22, 22) }) {
+                    EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+                }
+            }
+            QImage drawn(PinBadgeView::size, PinBadgeView::size, QImage::Format_ARGB32);
+            drawn.fill(Qt::transparent);
+            panel->badge().render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            // Inside the disc, left of the check mark.
+            const QColor disc = drawn.pixelColor(6, 12);
+            EXPECT_EQ(disc.alpha() == 255, !composites) << disc.alpha();
+            if (!composites) {
+                EXPECT_GT(qGray(disc.rgb()), 128) << "the done disc is dark";
+            }
+        }
+    }
+
     TEST_F(CommentPinsOverlayTest, OutcomesAfterClearChangeNothing)
     {
         const Comment made = pinOn(QStringLiteral("save"), QStringLiteral("Save"), Rect { 100, 100, 80, 24 });

@@ -31,7 +31,7 @@ TEST(CaptureCoordinatorTest, CopyKeyOnTheOutlineWritesTheContextAndFinishes)
     ASSERT_EQ(bed.contexts.elementRequests.size(), 1u);
     EXPECT_EQ(bed.contexts.elementRequests[0].point, (Point { 150, 520 }));
     EXPECT_TRUE(bed.contexts.elementRequests[0].outlined);
-    EXPECT_FALSE(bed.coordinator->aim().isAiming());
+    EXPECT_FALSE(bed.coordinator->aim().highlight().isVisible());
     EXPECT_EQ(bed.boardText(),
         bed.environment->formatter().format(
             builtText(QStringLiteral("hello")).item.source, { SourceField::source, SourceField::selection }));
@@ -64,6 +64,48 @@ TEST(CaptureCoordinatorTest, ThePreviewStepsAsideWhenTheUserAimsAgain)
     bed.aimAt(Point { 150, 460 });
     EXPECT_TRUE(bed.coordinator->aim().isAiming());
     EXPECT_FALSE(bed.coordinator->hud().isShown());
+}
+
+// The user plims and, with the modifier still down, goes on to the next element: the copy key
+// stays a hot key the whole time (pressed again it plims again and never reaches the application
+// in front), the outline comes back only once the pointer moves on, and the preview of the first
+// plim then steps aside.
+TEST(CaptureCoordinatorTest, WithTheModifierStillDownTheAimGoesOnAfterAPlim)
+{
+    CaptureTestBed bed;
+    bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("first"));
+    bed.targeting.addElement(Rect(100, 440, 300, 40), QStringLiteral("second"));
+    bed.contexts.results = { builtText(QStringLiteral("one"), Rect(100, 500, 300, 40)),
+        builtText(QStringLiteral("two"), Rect(100, 440, 300, 40)) };
+    HotkeyManager& hotkeys = bed.environment->hotkeys();
+    bed.aimAt(Point { 150, 520 });
+    bed.coordinator->capture(Picture::without);
+    bed.advance(1);
+    EXPECT_TRUE(bed.coordinator->aim().isAiming());
+    EXPECT_TRUE(hotkeys.isRegistered(Hotkey::aim(AimKey::copy)));
+    EXPECT_FALSE(bed.coordinator->aim().highlight().isVisible());
+    ASSERT_TRUE(bed.coordinator->hud().isShown());
+
+    // A hand's jitter brings nothing back; moving on outlines what is there.
+    bed.pointerAt(Point { 151, 520 });
+    bed.advance(0.1);
+    EXPECT_FALSE(bed.coordinator->aim().highlight().isVisible());
+    EXPECT_TRUE(bed.coordinator->hud().isShown());
+    bed.pointerAt(Point { 150, 460 });
+    bed.advance(0.1);
+    EXPECT_EQ(bed.coordinator->aim().outlinedFrame(), Rect(100, 440, 300, 40));
+    EXPECT_FALSE(bed.coordinator->hud().isShown());
+
+    bed.coordinator->capture(Picture::without);
+    ASSERT_EQ(bed.contexts.elementRequests.size(), 2u);
+    EXPECT_EQ(bed.contexts.elementRequests[1].point, (Point { 150, 460 }));
+    EXPECT_TRUE(bed.contexts.elementRequests[1].outlined);
+    EXPECT_TRUE(hotkeys.isRegistered(Hotkey::aim(AimKey::copy)));
+
+    // Letting the modifier go ends the aim and its keys as ever.
+    bed.events().injectFlagsChanged(0);
+    EXPECT_FALSE(bed.coordinator->aim().isAiming());
+    EXPECT_FALSE(hotkeys.isRegistered(Hotkey::aim(AimKey::copy)));
 }
 
 TEST(CaptureCoordinatorTest, WithoutOutlineTheElementIsReadAtThePointerAndNotAsOutlined)

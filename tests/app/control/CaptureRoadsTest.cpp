@@ -6,6 +6,7 @@
 #include "app/control/ContextHUDController.h"
 #include "app/control/ContextHUDModel.h"
 #include "app/foundation/AppSettings.h"
+#include "effects/AimHighlight.h"
 #include "capture/elements/AccessibilitySwitches.h"
 #include "capture/targeting/AimCache.h"
 #include "capture/targeting/AimFollowUp.h"
@@ -136,7 +137,9 @@ TEST_F(CaptureRoadsTest, ElementPlim)
 
     contexts.results = { builtText(QStringLiteral("hello world"), outlined) };
     coordinator->capture(Picture::without);
-    EXPECT_FALSE(environment->hotkeys().isRegistered(Hotkey::aim(AimKey::copy)));
+    // The outline goes; the modifier is still down, so the aim's keys stay its hot keys.
+    EXPECT_FALSE(coordinator->aim().highlight().isVisible());
+    EXPECT_TRUE(environment->hotkeys().isRegistered(Hotkey::aim(AimKey::copy)));
     EXPECT_TRUE(contexts.elementRequests.front().outlined);
     EXPECT_TRUE(boardText().contains(QStringLiteral("hello world")));
     EXPECT_TRUE(coordinator->hud().isShown());

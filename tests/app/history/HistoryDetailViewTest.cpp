@@ -13,6 +13,7 @@
 #include "app/history/OverlayFade.h"
 #include "app/history/FieldSwitchRow.h"
 #include "app/history/FileIcon.h"
+#include "app/history/HeaderLabel.h"
 #include "app/history/HistoryDetailView.h"
 #include "app/history/ImagePreview.h"
 #include "app/history/LooksLikeCode.h"
@@ -30,6 +31,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPixmap>
 
@@ -170,6 +172,31 @@ protected:
         return env->repository().insert(clip).id;
     }
 
+    // A text clip copied from `application`'s window `window` `secondsAgo` seconds ago; with
+    // context when it holds what was selected.
+    std::int64_t addFrom(const QString& application, const QString& window, const QString& text, bool withContext,
+        double secondsAgo)
+    {
+        NewClip clip;
+        clip.uuid = QUuid::createUuid();
+        clip.kind = ClipKind::text;
+        clip.textContent = text;
+        if (withContext) {
+            clip.selectedText = text;
+        }
+        clip.contentHash = text;
+        clip.copiedAt = now.addingSeconds(-secondsAgo);
+        ClipStructuredPayload payload;
+        SourceContext context;
+        context.kind = SourceContext::Kind::element;
+        context.appName = application;
+        context.windowTitle = window;
+        context.visibleText = text;
+        payload.context = context;
+        clip.structured = payload;
+        return env->repository().insert(clip).id;
+    }
+
     static std::optional<QRgb> colourOf(const ImagePreview& preview)
     {
         return preview.image() ? std::optional<QRgb>(preview.image()->pixel(0, 0) & 0xFFFFFF) : std::nullopt;
@@ -210,6 +237,87 @@ INSTANTIATE_TEST_SUITE_P(Titles, SendButtonTitleTest,
         SendButtonTitleCase { "TextOnly", HistoryAction::pasteTextOnly, QStringLiteral("Paste text only") }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The source header's lines in a window of its own width and in a wider one, with and without the
+// context tag and switch: the title always reads whole; the document reads whole where the row
+// has room for it, and where it has not it is cut at its end with an ellipsis (a plain label cut
+// "Plim Qt Sample" in the middle of its sixth letter, with no mark that anything was left out).
+// No line's ink runs into its last column, and the tag keeps its sides free of its word.
+struct HeaderCase {
+    const char* name;
+    int viewWidth;
+    bool withContext;
+    bool documentWhole;
+};
+
+class HeaderLinesTest : public HistoryDetailViewTest, public ::testing::WithParamInterface<HeaderCase> { };
+
+TEST_P(HeaderLinesTest, EachLineReadsWholeOrCutAtItsEnd)
+{
+    const HeaderCase& c = GetParam();
+    const QString source = QStringLiteral("PlimQtSample");
+    const QString document = QStringLiteral("Plim Qt Sample");
+    addFrom(source, document, QStringLiteral("Apple"), c.withContext, 1);
+    view->resize(c.viewWidth, 480);
+    open();
+    view->show();
+    settle();
+    ASSERT_EQ(pane().hasContextTag(), c.withContext);
+
+    const auto line = [&](const QString& text) -> HeaderLabel* {
+        for (HeaderLabel* label : pane().findChildren<HeaderLabel*>()) {
+            if (label->text() == text) {
+                return label;
+            }
+        }
+        return nullptr;
+    };
+    const auto lastColumnIsBlank = [](QWidget& widget) {
+        const QImage image = widget.grab().toImage();
+        const QColor blank = image.pixelColor(image.width() - 1, 0);
+        for (int y = 0; y < image.height(); ++y) {
+            if (!near(image.pixelColor(image.width() - 1, y), blank, 8)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    HeaderLabel* title = line(source);
+    HeaderLabel* doc = line(document);
+    ASSERT_TRUE(title && doc);
+    EXPECT_EQ(title->shownText(), source);
+    EXPECT_GE(title->width(), QFontMetricsF(title->font()).horizontalAdvance(source));
+    EXPECT_TRUE(lastColumnIsBlank(*title)) << "the title runs to its edge";
+    const QString shown = doc->shownText();
+    if (c.documentWhole) {
+        EXPECT_EQ(shown, document);
+    } else {
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(document.startsWith(shown.chopped(1))) << shown.toStdString();
+        EXPECT_GT(shown.size(), 1) << "no room left for the document at all";
+        EXPECT_EQ(doc->toolTip(), document);
+    }
+    EXPECT_LE(QFontMetricsF(doc->font()).horizontalAdvance(shown), doc->contentsRect().width());
+    EXPECT_TRUE(lastColumnIsBlank(*doc)) << "the document is cut inside a letter: " << shown.toStdString();
+    saveForReview(view->grab().toImage(), QStringLiteral("history-header-%1").arg(QLatin1String(c.name)));
+
+    if (c.withContext) {
+        ContextTag* tag = pane().findChild<ContextTag*>();
+        ASSERT_TRUE(tag);
+        const QImage image = tag->grab().toImage();
+        const QColor accent = Theme::accent().color(*tag);
+        for (int y = 3; y < image.height() - 3; ++y) {
+            for (int x : { 2, 3, 4, image.width() - 5, image.width() - 4, image.width() - 3 }) {
+                EXPECT_TRUE(near(image.pixelColor(x, y), accent, 8)) << "the tag's word reaches its side at " << x;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, HeaderLinesTest,
+    ::testing::Values(HeaderCase { "Wide", 1100, true, true }, HeaderCase { "OwnWidth", 760, false, true },
+        HeaderCase { "OwnWidthWithContext", 760, true, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HistoryDetailViewTest, ATextOfCodeIsSetAsCode)
 {
     const auto prose = add(QStringLiteral("Plain words for a plain day."), now.addingSeconds(-20));
@@ -232,22 +340,8 @@ TEST_F(HistoryDetailViewTest, ThePaneIsBlankWithoutASelection)
 
 TEST_F(HistoryDetailViewTest, AnItemWithContextSwitchesToItsExactTextOnceItsDetailIsThere)
 {
-    NewClip clip;
-    clip.uuid = QUuid::createUuid();
-    clip.kind = ClipKind::text;
-    clip.textContent = QStringLiteral("quoted words");
-    clip.selectedText = QStringLiteral("quoted words");
-    clip.contentHash = QStringLiteral("quoted");
-    clip.copiedAt = now.addingSeconds(-50);
-    ClipStructuredPayload payload;
-    SourceContext context;
-    context.kind = SourceContext::Kind::element;
-    context.appName = QStringLiteral("Firefox");
-    context.windowTitle = QStringLiteral("Release notes");
-    context.visibleText = QStringLiteral("quoted words");
-    payload.context = context;
-    clip.structured = payload;
-    const auto quoted = env->repository().insert(clip).id;
+    const auto quoted
+        = addFrom(QStringLiteral("Firefox"), QStringLiteral("Release notes"), QStringLiteral("quoted words"), true, 50);
     add(QStringLiteral("plain words"), now.addingSeconds(-5));
     open();
     view->show();
@@ -416,21 +510,7 @@ TEST_F(HistoryDetailViewTest, TheHeaderShowsTheSourceApplicationsIcon)
     EXPECT_EQ(pane().headerTitle(), QStringLiteral("Text"));
     EXPECT_EQ(pane().headerAccessibleName(), QString());
 
-    NewClip clip;
-    clip.uuid = QUuid::createUuid();
-    clip.kind = ClipKind::text;
-    clip.textContent = QStringLiteral("quoted words");
-    clip.contentHash = QStringLiteral("quoted");
-    clip.copiedAt = now.addingSeconds(-1);
-    ClipStructuredPayload payload;
-    SourceContext context;
-    context.kind = SourceContext::Kind::element;
-    context.appName = QStringLiteral("Firefox");
-    context.windowTitle = QStringLiteral("Release notes");
-    context.visibleText = QStringLiteral("quoted words");
-    payload.context = context;
-    clip.structured = payload;
-    env->repository().insert(clip);
+    addFrom(QStringLiteral("Firefox"), QStringLiteral("Release notes"), QStringLiteral("quoted words"), false, 1);
     open();
     EXPECT_EQ(pane().headerAccessibleName(), QStringLiteral("From Firefox, Release notes"));
 }
@@ -946,3 +1026,4 @@ TEST_F(HistoryDetailViewTest, PassedOverPicturesNeverDecodeTheirOriginals)
 
 } // namespace
 } // namespace plim::test
+
