@@ -22,12 +22,13 @@ namespace plim {
 // Three roads: a text without any word lists the history through the repository; a text of one
 // word of one character scans the 2000 most recently copied clips with LIKE (the full-text index
 // keeps no one-character prefixes); everything else runs the builder's match expression on the
-// full-text table. A text made only of short prefixes ("ht", "co re") matches a large part of
-// the history, and ranking every match would cost a long history a second or more at every key:
-// ranked by relevance, it ranks only the shortPrefixWindow most recently stored of its matches
-// (the newest first, as the index lists them), and the page is the best of those. A longer word
-// narrows the matches and ranks them all. What the user typed is only ever bound as an argument: it never changes what
-// the SQL or the match expression does.
+// full-text table. A text made only of short prefixes ("ht", "co re", "thi", "http") matches a
+// large part of the history, and ranking every match would cost a long history a quarter of a
+// second or more at every key: ranked by relevance, it ranks only the shortPrefixWindow most
+// recently stored of its matches (the newest first, as the index lists them), and the page is
+// the best of those; with no more matches than that, it is the page of ranking every match. A
+// longer word narrows the matches and ranks them all. What the user typed is only ever bound as
+// an argument: it never changes what the SQL or the match expression does.
 //
 // Immutable after construction; any number of searches may run at once from any thread, each in
 // one read of the database beside the single writer. Database errors reach the caller unchanged
