@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace plim {
@@ -63,15 +64,18 @@ public:
     const std::shared_ptr<DatabaseWriter>& writer() const { return m_writer; }
     const FTSQueryBuilder& builder() const { return m_builder; }
 
-    std::vector<ClipSummary> search(const Query& query) const;
+    // Once `stop` is requested (before it starts or while it ranks its matches), the search
+    // ends early and throws SearchStopped.
+    std::vector<ClipSummary> search(const Query& query, const std::stop_token& stop = {}) const;
 
     // The page of clips matching `matchExpression` under the query's filters: by rank, then
     // latest copy first (relevance), or pinned first, then latest copy first (recent). Ranks in
     // the index first and builds summaries for the page only; the page is the one a single
     // statement ranking and summarising every match would give. With `recentMatches` above 0, a
     // relevance page ranks only that many matches (under the filters), the most recently stored.
-    static std::vector<ClipSummary> ftsSearch(
-        DatabaseConnection& db, const QString& matchExpression, const Query& query, int recentMatches = 0);
+    // A relevance page stops ranking once `stop` is requested and throws SearchStopped.
+    static std::vector<ClipSummary> ftsSearch(DatabaseConnection& db, const QString& matchExpression,
+        const Query& query, int recentMatches = 0, const std::stop_token& stop = {});
     // Clips among the likeWindow most recent whose searchable text contains `escapedText`
     // (escaped by escapeForLike), pinned first, then latest copy first, whatever the ordering.
     static std::vector<ClipSummary> likeSearch(

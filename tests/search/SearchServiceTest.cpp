@@ -1,4 +1,5 @@
 #include "search/SearchService.h"
+#include "search/SearchStopped.h"
 
 #include "SearchTestSupport.h"
 
@@ -376,6 +377,33 @@ TEST_F(SearchServiceTest, ShortPrefixPagesEqualTheSingleStatementOverTheNewestMa
     }
     // The window left out better ranked clips: the comparison tells the two ways apart.
     EXPECT_GT(differ, 0);
+}
+
+// A search whose stop is requested (a newer one took its place) answers nothing on any road,
+// and a ranking already under way reads no further match; a stop never requested changes nothing.
+TEST_F(SearchServiceTest, AStoppedSearchThrowsInsteadOfAnsweringAPartialPage)
+{
+    addMany(300, 100);
+    std::stop_source stopped;
+    stopped.request_stop();
+    for (const QString& text : { u""_qs, u"f"_qs, u"fi"_qs, u"filler"_qs }) {
+        for (const Ordering ordering : { Ordering::relevance, Ordering::recent }) {
+            const SearchService::Query query { text, std::nullopt, false, 200, 0, ordering };
+            EXPECT_THROW(m_service.search(query, stopped.get_token()), SearchStopped) << text.toStdString();
+            EXPECT_EQ(m_service.search(query, std::stop_source().get_token()).size(), 200u)
+                << text.toStdString();
+        }
+    }
+    m_database.writer()->read([&](DatabaseConnection& db) {
+        const SearchService::Query query { u"filler"_qs, std::nullopt, false, 200, 0, Ordering::relevance };
+        std::int64_t before = db.stepsTaken();
+        SearchService::ftsSearch(db, u"\"filler\"*"_qs, query);
+        const std::int64_t whole = db.stepsTaken() - before;
+        before = db.stepsTaken();
+        EXPECT_THROW(
+            SearchService::ftsSearch(db, u"\"filler\"*"_qs, query, 0, stopped.get_token()), SearchStopped);
+        EXPECT_LT((db.stepsTaken() - before) * 20, whole);
+    });
 }
 
 TEST_F(SearchServiceTest, OneCharacterTakesTheLikeRoadInsideWordsPinnedFirst)
