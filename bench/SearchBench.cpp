@@ -1,12 +1,13 @@
 // Search latency on realistic histories of 100,000 and 1,000,000 clips (1M only when asked, see
 // RealisticHistory::sizes): one common word, one rare word, two-, three- and four-letter prefixes
 // (the two letters "ht" alone, which every link matches and where thousands of clips tie in
-// rank), three words, and one character. Each through the search service beside its floor on the same
-// file in the same run: the bare ranked full-text query for a page (any full-text search that ranks
-// every match pays it), and for one character the bare LIKE statement over the same window; and the
-// rare word once more beside that floor with the page's summaries read after it. A text of short
-// prefixes ranks only the newest of its matches: beside the first floor, which it should beat at a
-// million clips, stands (window_floor) the bare statement ranking the same newest matches.
+// rank), three words, and one character. Each through the search service beside its floor on the
+// same file in the same run: the bare ranked full-text query for a page (any full-text search
+// that ranks every match pays it), and for one character the bare LIKE statement over the same
+// window; and the rare word once more beside that floor with the page's summaries read after it.
+// A text of prefixes of up to four letters ranks only the newest of its matches: beside the first
+// floor, which it should beat at a million clips, stands (window_floor) the bare statement
+// ranking the same newest matches.
 // PLIM_BENCH_SMOKE=1 runs a few iterations of each on 2,000 clips.
 #include "platform/Log.h"
 #include "search/FTSQueryBuilder.h"
