@@ -404,6 +404,15 @@ TEST_F(SearchServiceTest, AStoppedSearchThrowsInsteadOfAnsweringAPartialPage)
             SearchService::ftsSearch(db, u"\"filler\"*"_qs, query, 0, stopped.get_token()), SearchStopped);
         EXPECT_LT((db.stepsTaken() - before) * 20, whole);
     });
+    // Stopped inside its read, a search leaves its connection fit for the next one.
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_THROW(m_database.writer()->read([&](DatabaseConnection& db) {
+            return SearchService::ftsSearch(db, u"\"filler\"*"_qs,
+                { u"filler"_qs, std::nullopt, false, 200, 0, Ordering::relevance }, 0, stopped.get_token());
+        }),
+            SearchStopped);
+    }
+    EXPECT_EQ(find(u"filler"_qs, Ordering::relevance, std::nullopt, false, 200).size(), 200u);
 }
 
 TEST_F(SearchServiceTest, OneCharacterTakesTheLikeRoadInsideWordsPinnedFirst)
