@@ -1,12 +1,13 @@
 // Search latency on realistic histories of 100,000 and 1,000,000 clips (1M only when asked, see
-// RealisticHistory::sizes): one common word, one rare word, two- and three-letter prefixes (the
-// two letters "ht" alone, which every link matches and where thousands of clips tie in rank),
-// three words, and one character. Each through the search service beside its floor on the same
-// file in the same run: the bare ranked full-text query for a page (any full-text search that ranks
-// every match pays it), and for one character the bare LIKE statement over the same window; and the
-// rare word once more beside that floor with the page's summaries read after it. A text of short
-// prefixes ranks only the newest of its matches: beside the first floor, which it should beat at a
-// million clips, stands (window_floor) the bare statement ranking the same newest matches.
+// RealisticHistory::sizes): one common word, one rare word, two-, three- and four-letter prefixes
+// (the two letters "ht" alone, which every link matches and where thousands of clips tie in
+// rank), three words, and one character. Each through the search service beside its floor on the
+// same file in the same run: the bare ranked full-text query for a page (any full-text search
+// that ranks every match pays it), and for one character the bare LIKE statement over the same
+// window; and the rare word once more beside that floor with the page's summaries read after it.
+// A text of prefixes of up to four letters ranks only the newest of its matches: beside the first
+// floor, which it should beat at a million clips, stands (window_floor) the bare statement
+// ranking the same newest matches.
 // PLIM_BENCH_SMOKE=1 runs a few iterations of each on 2,000 clips.
 #include "platform/Log.h"
 #include "search/FTSQueryBuilder.h"
@@ -79,6 +80,8 @@ std::vector<QString> queries(const std::string& kind)
         typed = { u"ht"_qs, u"co"_qs, u"re"_qs, u"st"_qs, u"pr"_qs, u"ma"_qs };
     } else if (kind == "prefix3") {
         typed = { u"htt"_qs, u"fun"_qs, u"ser"_qs, u"pro"_qs, u"dat"_qs, u"wor"_qs };
+    } else if (kind == "prefix4") {
+        typed = { u"http"_qs, u"func"_qs, u"serv"_qs, u"prof"_qs, u"data"_qs, u"work"_qs };
     } else if (kind == "threeWords") {
         for (const auto& [a, b, c] : { std::tuple { 10, 60, 300 }, std::tuple { 105, 110, 128 },
                  std::tuple { 40, 500, 2000 }, std::tuple { 200, 220, 240 } }) {
@@ -104,8 +107,9 @@ void searchLatency(benchmark::State& state, int clipCount, const std::string& ki
           "WHERE c.searchable_text LIKE ? ESCAPE '\\' "
           "ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET 0"_qs
         : u"SELECT rowid FROM clip_fts WHERE clip_fts MATCH ? ORDER BY bm25(clip_fts) LIMIT ?"_qs;
-    const QString windowFloor = u"SELECT rowid FROM (SELECT rowid, bm25(clip_fts) AS score FROM clip_fts "
-                                "WHERE clip_fts MATCH ? ORDER BY rowid DESC LIMIT ?) ORDER BY score LIMIT ?"_qs;
+    const QString windowFloor
+        = u"SELECT rowid FROM (SELECT rowid, bm25(clip_fts) AS score FROM clip_fts "
+          "WHERE clip_fts MATCH ? ORDER BY rowid DESC LIMIT ?) ORDER BY score LIMIT ?"_qs;
     bench::PairedLatency latency;
     std::size_t next = 0;
     for (auto _ : state) {
@@ -117,21 +121,22 @@ void searchLatency(benchmark::State& state, int clipCount, const std::string& ki
         latency.time(
             [&] {
                 return history.service
-                    .search({ text, std::nullopt, false, pageSize, 0, SearchService::Query::Ordering::relevance })
+                    .search(
+                        { text, std::nullopt, false, pageSize, 0, SearchService::Query::Ordering::relevance })
                     .size();
             },
             [&] {
-                return history.database.writer()
-                    ->read([&](DatabaseConnection& db) {
-                        const std::vector<std::int64_t> ids = db.fetchInt64s(floor, arguments);
-                        return withPageRows ? ClipRepository::summariesInOrder(db, ids).size() : ids.size();
-                    });
+                return history.database.writer()->read([&](DatabaseConnection& db) {
+                    const std::vector<std::int64_t> ids = db.fetchInt64s(floor, arguments);
+                    return withPageRows ? ClipRepository::summariesInOrder(db, ids).size() : ids.size();
+                });
             });
         if (!oneCharacter && builder.isShortPrefixQuery(text)) {
             latency.timeSecondFloor([&] {
                 return history.database.writer()->read([&](DatabaseConnection& db) {
                     return db
-                        .fetchInt64s(windowFloor, { *builder.matchExpression(text), SearchService::shortPrefixWindow, pageSize })
+                        .fetchInt64s(windowFloor,
+                            { *builder.matchExpression(text), SearchService::shortPrefixWindow, pageSize })
                         .size();
                 });
             });
@@ -144,7 +149,8 @@ void registerAll(const std::vector<int>& sizes)
 {
     for (const int size : sizes) {
         const std::string sizeName = bench::RealisticHistory::sizeName(size).toStdString();
-        for (const char* kind : { "oneWord", "rareWord", "ht", "prefix2", "prefix3", "threeWords", "oneCharacter" }) {
+        for (const char* kind :
+            { "oneWord", "rareWord", "ht", "prefix2", "prefix3", "prefix4", "threeWords", "oneCharacter" }) {
             benchmark::RegisterBenchmark(("Search/" + sizeName + "/" + kind).c_str(),
                 [size = size, kind = std::string(kind)](
                     benchmark::State& state) { searchLatency(state, size, kind); })

@@ -32,9 +32,9 @@ struct FTSQueryBuilder {
     // Exactly one token, of at most one user-perceived character.
     bool isSingleShortToken(QStringView text) const;
 
-    // Words of at most this many user-perceived characters are short prefixes: "ht" or "co"
-    // matches a large part of any history.
-    static constexpr int shortPrefixLength = 2;
+    // Words of at most this many user-perceived characters are short prefixes: "ht", "thi" or
+    // "http" matches a large part of any history, a tenth to a half of it.
+    static constexpr int shortPrefixLength = 4;
     // At least one token, and none longer than shortPrefixLength: nothing in the text narrows
     // what it matches.
     bool isShortPrefixQuery(QStringView text) const;

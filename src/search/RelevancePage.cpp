@@ -1,5 +1,6 @@
 #include "search/RelevancePage.h"
 
+#include "search/SearchStopped.h"
 #include "storage/JsonIdList.h"
 
 #include <QHash>
@@ -48,8 +49,8 @@ std::vector<std::int64_t> RelevancePage::newest(
         std::unordered_set<std::int64_t> waiting(ids.begin(), ids.end());
         std::size_t budget = walkedRowsPerTie * ids.size();
         found.reserve(count);
-        db.forEachRow(u"SELECT id FROM clips INDEXED BY idx_clips_recent ORDER BY last_copied_at_ms DESC"_qs, {},
-            [&](const RowView& row) {
+        db.forEachRow(u"SELECT id FROM clips INDEXED BY idx_clips_recent ORDER BY last_copied_at_ms DESC"_qs,
+            {}, [&](const RowView& row) {
                 if (waiting.erase(row.int64(0)) > 0) {
                     found.push_back(row.int64(0));
                 }
@@ -72,7 +73,7 @@ std::vector<std::int64_t> RelevancePage::newest(
 }
 
 std::vector<RelevancePage::Entry> RelevancePage::find(DatabaseConnection& db, const QString& matches,
-    const StatementArguments& arguments, std::int64_t offset, std::int64_t limit)
+    const StatementArguments& arguments, std::int64_t offset, std::int64_t limit, const std::stop_token& stop)
 {
     const std::size_t first = std::size_t(std::max<std::int64_t>(offset, 0));
     if (limit == 0) {
@@ -88,6 +89,9 @@ std::vector<RelevancePage::Entry> RelevancePage::find(DatabaseConnection& db, co
     std::vector<Entry> best;
     std::vector<std::int64_t> tiedOutside;
     db.forEachRow(matches, arguments, [&](const RowView& row) {
+        if (stop.stop_requested()) {
+            return false;
+        }
         const Entry entry { row.int64(0), row.real(1) };
         if (best.size() < keep) {
             best.push_back(entry);
@@ -115,6 +119,9 @@ std::vector<RelevancePage::Entry> RelevancePage::find(DatabaseConnection& db, co
         }
         return true;
     });
+    if (stop.stop_requested()) {
+        throw SearchStopped();
+    }
     if (best.size() <= first) {
         return {};
     }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <stop_token>
 #include <vector>
 
 namespace plim {
@@ -32,9 +33,11 @@ public:
 
     // `matches` is one statement that answers (clip id, bm25 score) for every match, with its
     // `arguments`. A negative offset counts as 0 and a negative limit means every match from the
-    // offset on. Answers the page's clips in no particular order.
+    // offset on. Answers the page's clips in no particular order. Once `stop` is requested it
+    // reads no further match and throws SearchStopped.
     static std::vector<Entry> find(DatabaseConnection& db, const QString& matches,
-        const StatementArguments& arguments, std::int64_t offset, std::int64_t limit);
+        const StatementArguments& arguments, std::int64_t offset, std::int64_t limit,
+        const std::stop_token& stop = {});
 
     // The `count` most recently copied clips of `ids` (distinct ids of existing clips), newest
     // first; all of them when there are no more than `count`.

@@ -4,6 +4,7 @@
 #include "model/RawEnum.h"
 #include "model/TextHelpers.h"
 #include "search/RelevancePage.h"
+#include "search/SearchStopped.h"
 
 #include <QHash>
 
@@ -42,8 +43,11 @@ SearchService::SearchService(const ClipRepository& repository, FTSQueryBuilder b
 {
 }
 
-std::vector<ClipSummary> SearchService::search(const Query& query) const
+std::vector<ClipSummary> SearchService::search(const Query& query, const std::stop_token& stop) const
 {
+    if (stop.stop_requested()) {
+        throw SearchStopped();
+    }
     const QString text = trimmedOrNil(query.text).value_or(QString());
     const std::optional<QString> match = m_builder.matchExpression(text);
     if (!match) {
@@ -57,11 +61,12 @@ std::vector<ClipSummary> SearchService::search(const Query& query) const
         return m_writer->read([&](DatabaseConnection& db) { return likeSearch(db, escaped, query); });
     }
     const int recentMatches = m_builder.isShortPrefixQuery(text) ? shortPrefixWindow : 0;
-    return m_writer->read([&](DatabaseConnection& db) { return ftsSearch(db, *match, query, recentMatches); });
+    return m_writer->read(
+        [&](DatabaseConnection& db) { return ftsSearch(db, *match, query, recentMatches, stop); });
 }
 
-std::vector<ClipSummary> SearchService::ftsSearch(
-    DatabaseConnection& db, const QString& matchExpression, const Query& query, int recentMatches)
+std::vector<ClipSummary> SearchService::ftsSearch(DatabaseConnection& db, const QString& matchExpression,
+    const Query& query, int recentMatches, const std::stop_token& stop)
 {
     // Ranking every match is the floor any full-text search pays; reading the clip row and
     // building the summary of every match is not, and costs many times that floor for a common
@@ -100,7 +105,8 @@ std::vector<ClipSummary> SearchService::ftsSearch(
         matches += u" ORDER BY clip_fts.rowid DESC LIMIT ?"_qs;
         arguments.emplace_back(recentMatches);
     }
-    const std::vector<RelevancePage::Entry> page = RelevancePage::find(db, matches, arguments, offset, query.limit);
+    const std::vector<RelevancePage::Entry> page
+        = RelevancePage::find(db, matches, arguments, offset, query.limit, stop);
     QHash<std::int64_t, double> scores;
     std::vector<std::int64_t> ids;
     scores.reserve(qsizetype(page.size()));
@@ -129,7 +135,8 @@ std::vector<ClipSummary> SearchService::likeSearch(
     sql += QStringLiteral(" ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET ?");
     arguments.emplace_back(query.limit);
     arguments.emplace_back(query.offset);
-    return ClipRepository::fetchSummaries(db, sql, arguments, std::size_t(std::clamp(query.limit, 0, likeWindow)));
+    return ClipRepository::fetchSummaries(
+        db, sql, arguments, std::size_t(std::clamp(query.limit, 0, likeWindow)));
 }
 
 std::vector<ClipSummary> SearchService::filterPinned(std::vector<ClipSummary> summaries)
@@ -140,7 +147,8 @@ std::vector<ClipSummary> SearchService::filterPinned(std::vector<ClipSummary> su
 
 QString SearchService::likeText(QStringView text, const FTSQueryBuilder& builder)
 {
-    const qsizetype characters = std::max<qsizetype>(1, qsizetype(builder.maxTokens) * builder.maxTokenLength);
+    const qsizetype characters
+        = std::max<qsizetype>(1, qsizetype(builder.maxTokens) * builder.maxTokenLength);
     QStringView kept = text.first(graphemePrefixLength(text, characters));
     // One user-perceived character may be a letter with thousands of marks on it.
     if (kept.size() > characters * maxUnitsPerCharacter) {

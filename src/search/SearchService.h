@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace plim {
@@ -22,12 +23,13 @@ namespace plim {
 // Three roads: a text without any word lists the history through the repository; a text of one
 // word of one character scans the 2000 most recently copied clips with LIKE (the full-text index
 // keeps no one-character prefixes); everything else runs the builder's match expression on the
-// full-text table. A text made only of short prefixes ("ht", "co re") matches a large part of
-// the history, and ranking every match would cost a long history a second or more at every key:
-// ranked by relevance, it ranks only the shortPrefixWindow most recently stored of its matches
-// (the newest first, as the index lists them), and the page is the best of those. A longer word
-// narrows the matches and ranks them all. What the user typed is only ever bound as an argument: it never changes what
-// the SQL or the match expression does.
+// full-text table. A text made only of short prefixes ("ht", "co re", "thi", "http") matches a
+// large part of the history, and ranking every match would cost a long history a quarter of a
+// second or more at every key: ranked by relevance, it ranks only the shortPrefixWindow most
+// recently stored of its matches (the newest first, as the index lists them), and the page is
+// the best of those; with no more matches than that, it is the page of ranking every match. A
+// longer word narrows the matches and ranks them all. What the user typed is only ever bound as
+// an argument: it never changes what the SQL or the match expression does.
 //
 // Immutable after construction; any number of searches may run at once from any thread, each in
 // one read of the database beside the single writer. Database errors reach the caller unchanged
@@ -62,15 +64,18 @@ public:
     const std::shared_ptr<DatabaseWriter>& writer() const { return m_writer; }
     const FTSQueryBuilder& builder() const { return m_builder; }
 
-    std::vector<ClipSummary> search(const Query& query) const;
+    // Once `stop` is requested (before it starts or while it ranks its matches), the search
+    // ends early and throws SearchStopped.
+    std::vector<ClipSummary> search(const Query& query, const std::stop_token& stop = {}) const;
 
     // The page of clips matching `matchExpression` under the query's filters: by rank, then
     // latest copy first (relevance), or pinned first, then latest copy first (recent). Ranks in
     // the index first and builds summaries for the page only; the page is the one a single
     // statement ranking and summarising every match would give. With `recentMatches` above 0, a
     // relevance page ranks only that many matches (under the filters), the most recently stored.
-    static std::vector<ClipSummary> ftsSearch(
-        DatabaseConnection& db, const QString& matchExpression, const Query& query, int recentMatches = 0);
+    // A relevance page stops ranking once `stop` is requested and throws SearchStopped.
+    static std::vector<ClipSummary> ftsSearch(DatabaseConnection& db, const QString& matchExpression,
+        const Query& query, int recentMatches = 0, const std::stop_token& stop = {});
     // Clips among the likeWindow most recent whose searchable text contains `escapedText`
     // (escaped by escapeForLike), pinned first, then latest copy first, whatever the ordering.
     static std::vector<ClipSummary> likeSearch(

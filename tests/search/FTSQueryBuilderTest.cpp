@@ -126,7 +126,7 @@ TEST(FTSQueryBuilder, SingleShortTokenIsOneTokenOfOneCharacter)
     }
 }
 
-TEST(FTSQueryBuilder, ShortPrefixQueryHasOnlyWordsOfUpToTwoCharacters)
+TEST(FTSQueryBuilder, ShortPrefixQueryHasOnlyWordsOfUpToFourCharacters)
 {
     const FTSQueryBuilder builder {};
     const struct {
@@ -137,10 +137,13 @@ TEST(FTSQueryBuilder, ShortPrefixQueryHasOnlyWordsOfUpToTwoCharacters)
         { u"a"_qs, true },
         { u"co re"_qs, true },
         { u" 中文 "_qs, true },
-        { u"e\u0301\u0323x"_qs, true }, // two characters, four code units
-        { u"htt"_qs, false },
-        { u"ht tps"_qs, false },
-        { u"tps ht"_qs, false },
+        { u"htt"_qs, true },
+        { u"http co"_qs, true },
+        { u"e\u0301\u0323xyz"_qs, true }, // four characters, six code units
+        { u"e\u0301\u0323xyzw"_qs, false },
+        { u"https"_qs, false },
+        { u"ht https"_qs, false },
+        { u"https ht"_qs, false },
         { u""_qs, false },
         { u"!!"_qs, false },
     };

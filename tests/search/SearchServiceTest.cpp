@@ -1,4 +1,5 @@
 #include "search/SearchService.h"
+#include "search/SearchStopped.h"
 
 #include "SearchTestSupport.h"
 
@@ -32,17 +33,27 @@ protected:
 
     // Stores many clips in one transaction, text "filler <n>", copied one second apart, oldest
     // first, starting at `firstCopiedAt`; answers the first id.
-    std::int64_t addMany(int count, double firstCopiedAt, const QString& kind = u"text"_qs, int pinned = 0)
+    std::int64_t addMany(int count, double firstCopiedAt, bool pinned = false)
+    {
+        return addEach(count, [&](int i) {
+            return ClipSpec { QStringLiteral("filler %1").arg(i), firstCopiedAt + i, ClipKind::text, pinned };
+        });
+    }
+
+    // Stores `count` clips in one transaction, the i-th as `spec(i)` says (text, copy time, kind
+    // and pin only); answers the first id.
+    template <typename Spec> std::int64_t addEach(int count, Spec&& spec)
     {
         std::int64_t first = 0;
         m_database.writer()->write([&](DatabaseConnection& db) {
             for (int i = 0; i < count; ++i) {
-                const std::int64_t ms = std::int64_t((firstCopiedAt + i) * 1000);
+                const ClipSpec clip = spec(i);
+                const std::int64_t ms = std::int64_t(clip.copiedAt * 1000);
                 db.execute(u"INSERT INTO clips (uuid, kind, text_content, searchable_text, content_hash, "
                            "created_at_ms, last_copied_at_ms, is_pinned) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_qs,
-                    { QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), kind,
-                        QStringLiteral("filler %1").arg(i), QStringLiteral("filler %1").arg(i),
-                        QStringLiteral("many-%1-%2").arg(firstCopiedAt).arg(i), ms, ms, pinned });
+                    { QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), toRaw(clip.kind),
+                        clip.text, clip.text, QUuid::createUuid().toString(QUuid::WithoutBraces), ms, ms,
+                        int(clip.pinned) });
                 if (i == 0) {
                     first = db.lastInsertedRowID();
                 }
@@ -52,18 +63,31 @@ protected:
     }
 
     // The page of the one statement that ranks, filters and builds every summary at once: what
-    // the service's steps must add up to.
-    std::vector<ClipSummary> singleStatementPage(const SearchService::Query& query)
+    // the service's steps must add up to. With `newestMatches` above 0, only that many of the
+    // matches under the filters take part, those stored last.
+    std::vector<ClipSummary> singleStatementPage(const SearchService::Query& query, int newestMatches = 0)
     {
         QString sql = u"SELECT "_qs + ClipRepository::summaryColumns()
             + u"\nFROM clip_fts\nJOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs;
-        StatementArguments arguments { *FTSQueryBuilder {}.matchExpression(query.text) };
+        const QString match = *FTSQueryBuilder {}.matchExpression(query.text);
+        StatementArguments arguments { match };
+        QString filters;
         if (query.kind) {
-            sql += u" AND c.kind = ?"_qs;
+            filters += u" AND c.kind = ?"_qs;
             arguments.emplace_back(toRaw(*query.kind));
         }
         if (query.pinnedOnly) {
-            sql += u" AND c.is_pinned = 1"_qs;
+            filters += u" AND c.is_pinned = 1"_qs;
+        }
+        sql += filters;
+        if (newestMatches > 0) {
+            sql += u" AND c.id IN (SELECT c.id FROM clip_fts JOIN clips c ON c.id = clip_fts.rowid "
+                   "WHERE clip_fts MATCH ?"_qs
+                + filters + u" ORDER BY c.id DESC LIMIT ?)"_qs;
+            const StatementArguments filterArguments(arguments.begin() + 1, arguments.end());
+            arguments.emplace_back(match);
+            arguments.insert(arguments.end(), filterArguments.begin(), filterArguments.end());
+            arguments.emplace_back(newestMatches);
         }
         sql += query.ordering == Ordering::relevance
             ? u" ORDER BY bm25(clip_fts), c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs
@@ -110,7 +134,7 @@ TEST_F(SearchServiceTest, PinnedListingWithoutTextLooksAtTheFirstThousandAndIgno
     EXPECT_EQ(find(u" "_qs, Ordering::recent, ClipKind::image, true, 1, 5),
         (std::vector<std::int64_t> { pinnedImage }));
 
-    addMany(1001, 100, u"text"_qs, 1);
+    addMany(1001, 100, true);
     const std::vector<ClipSummary> listed
         = m_service.search({ u""_qs, std::nullopt, true, 5, 0, Ordering::recent });
     EXPECT_EQ(listed.size(), 1000u);
@@ -177,7 +201,8 @@ TEST_F(SearchServiceTest, FullTextPagesEqualThoseOfTheSingleStatementQuery)
     }
     int checked = 0;
     // Short prefixes ("al", "al be") have fewer matches here than they rank: their pages are exact too.
-    for (const QString& text : { u"alpha"_qs, u"beta"_qs, u"alp bet"_qs, u"gamma"_qs, u"al"_qs, u"al be"_qs }) {
+    for (const QString& text :
+        { u"alpha"_qs, u"beta"_qs, u"alp bet"_qs, u"gamma"_qs, u"al"_qs, u"al be"_qs }) {
         for (const auto& [limit, offset] : { std::pair { 10, 0 }, { 100, 0 }, { 70, 60 }, { 5, 290 },
                  { 1000, 0 }, { -1, 3 }, { 0, 0 }, { 20, -5 } }) {
             for (const std::optional<ClipKind> kind :
@@ -232,8 +257,10 @@ TEST_F(SearchServiceTest, LongTiesAtTheCutGiveTheNewestTiedClipsOnEveryPage)
         }
         for (const auto& [limit, offset] :
             { std::pair { 20, 0 }, { 200, 0 }, { 20, 45 }, { 100, 150 }, { -1, 0 }, { 50, c.tied } }) {
-            for (const std::optional<ClipKind> kind : { std::optional<ClipKind>(), std::optional(ClipKind::text) }) {
-                const SearchService::Query query { u"https"_qs, kind, false, limit, offset, Ordering::relevance };
+            for (const std::optional<ClipKind> kind :
+                { std::optional<ClipKind>(), std::optional(ClipKind::text) }) {
+                const SearchService::Query query { u"https"_qs, kind, false, limit, offset,
+                    Ordering::relevance };
                 const std::vector<ClipSummary> expected = singleStatementPage(query);
                 ASSERT_FALSE(expected.empty());
                 ASSERT_EQ(m_service.search(query), expected)
@@ -253,7 +280,8 @@ TEST_F(SearchServiceTest, ASearchReadsItsMatchesNotTheWholeHistory)
     addMany(historySize, 100);
     const std::int64_t rare = add({ u"zanzibar quartz"_qs, 50 });
     for (const Ordering ordering : { Ordering::relevance, Ordering::recent }) {
-        for (const std::optional<ClipKind> kind : { std::optional<ClipKind>(), std::optional(ClipKind::text) }) {
+        for (const std::optional<ClipKind> kind :
+            { std::optional<ClipKind>(), std::optional(ClipKind::text) }) {
             for (const bool pinnedOnly : { false, true }) {
                 m_database.writer()->read([&](DatabaseConnection& db) {
                     const std::int64_t before = db.stepsTaken();
@@ -261,8 +289,8 @@ TEST_F(SearchServiceTest, ASearchReadsItsMatchesNotTheWholeHistory)
                         db, u"\"zanzibar\"*"_qs, { u"zanzibar"_qs, kind, pinnedOnly, 200, 0, ordering });
                     const std::int64_t steps = db.stepsTaken() - before;
                     EXPECT_EQ(idsOf(found), pinnedOnly ? std::vector<std::int64_t> {} : std::vector { rare });
-                    EXPECT_LT(steps, historySize) << "ordering " << int(ordering) << " kind " << kind.has_value()
-                                                  << " pinned " << pinnedOnly;
+                    EXPECT_LT(steps, historySize) << "ordering " << int(ordering) << " kind "
+                                                  << kind.has_value() << " pinned " << pinnedOnly;
                 });
             }
         }
@@ -284,12 +312,107 @@ TEST_F(SearchServiceTest, ShortPrefixesRankOnlyTheNewestMatches)
     EXPECT_EQ(std::count(shortPage.begin(), shortPage.end(), old), 0);
     EXPECT_EQ(std::count(shortPage.begin(), shortPage.end(), oldPicture), 0);
     EXPECT_EQ(find(u"fi f"_qs).size(), 100u);
-    for (const QString& longer : { u"fil"_qs, u"filler"_qs, u"fi fil"_qs }) {
+    for (const QString& longer : { u"fille"_qs, u"filler"_qs, u"fi fille"_qs }) {
         const std::vector<std::int64_t> page = find(longer);
         ASSERT_GE(page.size(), 2u) << longer.toStdString();
         EXPECT_EQ(sorted({ page[0], page[1] }), sorted({ old, oldPicture })) << longer.toStdString();
     }
-    EXPECT_EQ(find(u"fi"_qs, Ordering::relevance, ClipKind::image), (std::vector<std::int64_t> { oldPicture, newPicture }));
+    EXPECT_EQ(find(u"fi"_qs, Ordering::relevance, ClipKind::image),
+        (std::vector<std::int64_t> { oldPicture, newPicture }));
+}
+
+// Prefixes of up to four letters rank the newest matches only when they have more than the
+// window holds; then the page is the one ranking every match would give if those newest were
+// all of them, and otherwise it is that of ranking every match. A longer word ranks every
+// match; a list by recency has no window. Compared page by page with the one statement on a
+// history of more clips than the window, ranks tied in long runs, copy times out of id order.
+TEST_F(SearchServiceTest, ShortPrefixPagesEqualTheSingleStatementOverTheNewestMatches)
+{
+    constexpr int window = SearchService::shortPrefixWindow;
+    const int clips = window + 300;
+    const ClipKind kinds[] = { ClipKind::text, ClipKind::image, ClipKind::url };
+    addEach(clips, [&](int i) {
+        QString text = QString(u"this "_qs).repeated(1 + i % 4);
+        if (i % 5 == 0) {
+            text += u"thistle "_qs;
+        }
+        if (i % 40 == 0) {
+            text += u"through thin "_qs;
+        }
+        return ClipSpec { text + QStringLiteral("filler %1").arg(i % 9), 1000.0 + (i * 7919) % clips,
+            kinds[i % 3], i % 11 == 0 };
+    });
+    const struct {
+        QString text;
+        bool newestOnly; // has more matches than the window, and ranks only the newest
+    } cases[] = {
+        { u"th"_qs, true },
+        { u"thi"_qs, true },
+        { u"this"_qs, true },
+        { u"thi fi"_qs, true },
+        { u"thro"_qs, false }, // a few matches: all ranked
+        { u"thr thin"_qs, false },
+        { u"thistl"_qs, false }, // a longer word: every match ranked
+        { u"this thistle"_qs, false },
+    };
+    int differ = 0;
+    for (const auto& [text, newestOnly] : cases) {
+        for (const auto& [limit, offset] : { std::pair { 200, 0 }, { 1000, 0 }, { 30, 20 } }) {
+            for (const std::optional<ClipKind> kind :
+                { std::optional<ClipKind>(), std::optional(ClipKind::image) }) {
+                for (const Ordering ordering : { Ordering::relevance, Ordering::recent }) {
+                    const SearchService::Query query { text, kind, false, limit, offset, ordering };
+                    // A third of the clips are pictures, fewer than the window: all ranked.
+                    const bool windowed = newestOnly && ordering == Ordering::relevance && !kind;
+                    const std::vector<ClipSummary> expected
+                        = singleStatementPage(query, windowed ? window : 0);
+                    ASSERT_FALSE(expected.empty()) << text.toStdString();
+                    ASSERT_EQ(idsOf(m_service.search(query)), idsOf(expected))
+                        << text.toStdString() << " limit " << limit << " offset " << offset << " kind "
+                        << kind.has_value() << " ordering " << int(ordering);
+                    differ += windowed && expected != singleStatementPage(query) ? 1 : 0;
+                }
+            }
+        }
+    }
+    // The window left out better ranked clips: the comparison tells the two ways apart.
+    EXPECT_GT(differ, 0);
+}
+
+// A search whose stop is requested (a newer one took its place) answers nothing on any road,
+// and a ranking already under way reads no further match; a stop never requested changes nothing.
+TEST_F(SearchServiceTest, AStoppedSearchThrowsInsteadOfAnsweringAPartialPage)
+{
+    addMany(300, 100);
+    std::stop_source stopped;
+    stopped.request_stop();
+    for (const QString& text : { u""_qs, u"f"_qs, u"fi"_qs, u"filler"_qs }) {
+        for (const Ordering ordering : { Ordering::relevance, Ordering::recent }) {
+            const SearchService::Query query { text, std::nullopt, false, 200, 0, ordering };
+            EXPECT_THROW(m_service.search(query, stopped.get_token()), SearchStopped) << text.toStdString();
+            EXPECT_EQ(m_service.search(query, std::stop_source().get_token()).size(), 200u)
+                << text.toStdString();
+        }
+    }
+    m_database.writer()->read([&](DatabaseConnection& db) {
+        const SearchService::Query query { u"filler"_qs, std::nullopt, false, 200, 0, Ordering::relevance };
+        std::int64_t before = db.stepsTaken();
+        SearchService::ftsSearch(db, u"\"filler\"*"_qs, query);
+        const std::int64_t whole = db.stepsTaken() - before;
+        before = db.stepsTaken();
+        EXPECT_THROW(
+            SearchService::ftsSearch(db, u"\"filler\"*"_qs, query, 0, stopped.get_token()), SearchStopped);
+        EXPECT_LT((db.stepsTaken() - before) * 20, whole);
+    });
+    // Stopped inside its read, a search leaves its connection fit for the next one.
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_THROW(m_database.writer()->read([&](DatabaseConnection& db) {
+            return SearchService::ftsSearch(db, u"\"filler\"*"_qs,
+                { u"filler"_qs, std::nullopt, false, 200, 0, Ordering::relevance }, 0, stopped.get_token());
+        }),
+            SearchStopped);
+    }
+    EXPECT_EQ(find(u"filler"_qs, Ordering::relevance, std::nullopt, false, 200).size(), 200u);
 }
 
 TEST_F(SearchServiceTest, OneCharacterTakesTheLikeRoadInsideWordsPinnedFirst)

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Permissions.h"
 #include "platform/Workspace.h"
+#include "search/SearchStopped.h"
 #include "storage/DatabaseConnection.h"
 
 #include <QLocale>
@@ -45,11 +46,12 @@ ClipboardViewModel::~ClipboardViewModel()
 {
     *m_self = nullptr;
     m_searchTask.cancel();
+    m_searchStop.request_stop();
     m_undoTask.cancel();
 }
 
 ClipboardViewModel::SearchOutcome ClipboardViewModel::runSearch(
-    const SearchService& service, const QString& query, HistoryFilter filter)
+    const SearchService& service, const QString& query, HistoryFilter filter, const std::stop_token& stop)
 {
     const auto limit = static_cast<int>(fetchLimit(filter, listLimit));
     SearchService::Query request;
@@ -61,7 +63,9 @@ ClipboardViewModel::SearchOutcome ClipboardViewModel::runSearch(
     SearchOutcome outcome;
     std::vector<ClipSummary> raw;
     try {
-        raw = service.search(request);
+        raw = service.search(request, stop);
+    } catch (const SearchStopped&) {
+        return outcome;
     } catch (const Error& error) {
         outcome.failure = error.message();
         return outcome;
@@ -210,6 +214,9 @@ void ClipboardViewModel::reload(bool wait, SelectionReset reset)
 {
     m_pendingReset = std::max(m_pendingReset, reset);
     m_searchTask.cancel();
+    m_searchStop.request_stop();
+    m_searchStop = std::stop_source();
+    const std::stop_token stop = m_searchStop.get_token();
     const std::uint64_t generation = ++m_generation;
     const QString query = m_query;
     const HistoryFilter filter = m_filter;
@@ -218,10 +225,14 @@ void ClipboardViewModel::reload(bool wait, SelectionReset reset)
     setSearching(true);
 
     std::weak_ptr<ClipboardViewModel*> weak = m_self;
-    auto start = [weak, generation, query, filter, service, &scheduler] {
-        scheduler.postBackground([weak, generation, query, filter, service, &scheduler] {
-            // A superseded search still runs to its end; only its outcome is dropped.
-            SearchOutcome outcome = runSearch(*service, query, filter);
+    auto start = [weak, generation, query, filter, service, stop, &scheduler] {
+        scheduler.postBackground([weak, generation, query, filter, service, stop, &scheduler] {
+            // A search superseded while typing goes on no longer than it takes to notice: it
+            // would only slow down the one that replaced it. Its outcome is never applied.
+            SearchOutcome outcome = runSearch(*service, query, filter, stop);
+            if (stop.stop_requested()) {
+                return;
+            }
             scheduler.main().post([weak, generation, outcome = std::move(outcome)] {
                 const auto self = weak.lock();
                 if (!self || !*self || (*self)->m_generation != generation) {
@@ -379,6 +390,7 @@ void ClipboardViewModel::windowHidden()
     // read a list nobody sees, and the next show reads it anew: it is dropped, with the outcome
     // of one still under way.
     m_searchTask.cancel();
+    m_searchStop.request_stop();
     ++m_generation;
     setSearching(false);
 }

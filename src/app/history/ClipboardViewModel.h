@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace plim {
 
@@ -84,8 +85,10 @@ public:
 
     AppEnvironment& environment() const { return m_env; }
 
-    // The search of one reload, off the main thread: touches only its arguments.
-    static SearchOutcome runSearch(const SearchService& service, const QString& query, HistoryFilter filter);
+    // The search of one reload, off the main thread: touches only its arguments. A search
+    // stopped through `stop` answers an empty outcome, which is never applied.
+    static SearchOutcome runSearch(const SearchService& service, const QString& query, HistoryFilter filter,
+        const std::stop_token& stop = {});
 
     // State.
     const QString& query() const { return m_query; }
@@ -267,6 +270,9 @@ private:
     std::optional<std::pair<std::int64_t, HistoryAction>> m_pendingAction;
     TaskHandle m_undoTask;
     std::uint64_t m_generation = 0;
+    // Stops the search of the last reload, whether it has begun or not, once a newer one takes
+    // its place or the window hides.
+    std::stop_source m_searchStop;
     SelectionReset m_pendingReset = SelectionReset::keep;
     bool m_awaitingList = false;
     std::deque<std::function<void()>> m_waitingKeys;
