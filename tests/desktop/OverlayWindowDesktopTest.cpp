@@ -443,16 +443,20 @@ TEST_F(OverlayDesktopFixture, ACrawlShownByTheServerAdvancesAndStopsAtOnce)
     }
     ASSERT_TRUE(overlay.crawl(steps, 0.8)) << "the backend cannot crawl";
     std::optional<int> first;
-    ASSERT_TRUE(waitFor([&] { return (first = stepShown(grabScreen(), 220)).has_value(); }));
+    QImage screen;
+    ASSERT_TRUE(waitFor([&] {
+        screen = grabScreen();
+        return (first = stepShown(screen, 220)).has_value();
+    }));
+    saveForReview(screen, QStringLiteral("crawl-by-server-first"));
     std::optional<int> later;
     const bool advanced = waitFor([&] {
-        later = stepShown(grabScreen(), 220);
+        screen = grabScreen();
+        later = stepShown(screen, 220);
         return later && later != first;
     });
-    if (!advanced) {
-        const QString path = saveForReview(grabScreen(), QStringLiteral("crawl-still"));
-        FAIL() << "the ring stayed at step " << *first << " (saved at " << path.toStdString() << ")";
-    }
+    const QString path = saveForReview(screen, QStringLiteral("crawl-by-server-later"));
+    ASSERT_TRUE(advanced) << "the ring stayed at step " << *first << " (saved at " << path.toStdString() << ")";
 
     // Moved: one step shows, the same a few steps later.
     overlay.move(overlay.pos() + QPoint(40, 0));
