@@ -55,6 +55,22 @@ struct CompositorCase {
     bool byBackend;
 };
 
+// A ring of dashes 4 pixels long and 4 apart along its top and bottom edges, with solid sides,
+// whose dashes move a pixel a step and come round every 8: whether pixel `x` of an edge is in
+// a dash at `step`, and the ring drawn at `step`.
+bool inDash(int x, int step) { return ((x - step % 8) % 8 + 8) % 8 < 4; }
+void paintDashedRing(QPainter& painter, const QRect& ring, int step, QRgb colour)
+{
+    for (int x = 0; x < ring.width(); ++x) {
+        if (inDash(x, step)) {
+            painter.fillRect(QRect(x, 0, 1, 6), QColor(colour));
+            painter.fillRect(QRect(x, ring.height() - 6, 1, 6), QColor(colour));
+        }
+    }
+    painter.fillRect(QRect(0, 6, 6, ring.height() - 12), QColor(colour));
+    painter.fillRect(QRect(ring.width() - 6, 6, 6, ring.height() - 12), QColor(colour));
+}
+
 // A desktop with the X11 workspace (which tells whether a compositing manager runs) and, where a
 // test starts one, xcompmgr, ended with the test.
 class OverlayDesktopFixture : public X11DesktopFixture {
@@ -119,6 +135,28 @@ struct RegisteredOverlay {
     RegisteredOverlay& operator=(const RegisteredOverlay&) = delete;
     OverlayHost& host;
     OverlayWindow& overlay;
+};
+
+// The dashed ring (paintDashedRing) at (220, 220) in an overlay window that
+// the X11 backend takes, drawn at `phase`.
+struct DashedRingOverlay {
+    DashedRingOverlay(X11Screens& screens, const X11Workspace& workspace, QRgb colour)
+        : host(screens)
+        , overlay([this, colour](QPainter& painter) { paintDashedRing(painter, ring, phase, colour); },
+              [&workspace] { return workspace.compositesWindows(); }, &host)
+        , registered(host, overlay)
+    {
+        overlay.setGeometry(ring.translated(220, 220));
+        overlay.redraw();
+        overlay.show();
+    }
+    const QRect ring { 0, 0, 260, 160 };
+    // The band of the ring's edges, where its frames change.
+    const QRegion band = QRegion(ring) - QRegion(ring.adjusted(6, 6, -6, -6));
+    int phase = 0;
+    ScreensOverlayHost host;
+    OverlayWindow overlay;
+    const RegisteredOverlay registered;
 };
 
 class OverlayWindowDesktopTest : public OverlayDesktopFixture,
@@ -316,36 +354,19 @@ TEST_F(OverlayDesktopFixture, AKeptFrameOfACrawlShowsItsDashesAsDrawn)
     const QRgb outline = qRgb(220, 30, 30);
     const std::unique_ptr<QWidget> backdrop = showBackdrop(QRect(200, 200, 300, 200), below);
 
-    // A ring of dashes 4 pixels long and 4 apart that move a pixel a step and come round every 8.
-    const QRect ring(0, 0, 260, 160);
-    int phase = 0;
-    const auto inDash = [&](int x) { return ((x - phase % 8) % 8 + 8) % 8 < 4; };
-    ScreensOverlayHost host(*m_screens);
-    OverlayWindow overlay(
-        [&](QPainter& painter) {
-            for (int x = 0; x < ring.width(); ++x) {
-                if (inDash(x)) {
-                    painter.fillRect(QRect(x, 0, 1, 6), QColor(outline));
-                    painter.fillRect(QRect(x, ring.height() - 6, 1, 6), QColor(outline));
-                }
-            }
-            painter.fillRect(QRect(0, 6, 6, ring.height() - 12), QColor(outline));
-            painter.fillRect(QRect(ring.width() - 6, 6, 6, ring.height() - 12), QColor(outline));
-        },
-        [&] { return m_workspace->compositesWindows(); }, &host);
-    overlay.setGeometry(ring.translated(220, 220));
-    const RegisteredOverlay registered(host, overlay);
-    overlay.redraw();
-    overlay.show();
+    DashedRingOverlay dashed(*m_screens, *m_workspace, outline);
+    const QRect& ring = dashed.ring;
+    const QRegion& band = dashed.band;
+    int& phase = dashed.phase;
+    OverlayWindow& overlay = dashed.overlay;
     ASSERT_TRUE(waitFor([&] { return overlay.isDrawnByHost(); })) << "the backend never took the window";
-    const QRegion band = QRegion(ring) - QRegion(ring.adjusted(6, 6, -6, -6));
 
     // What the top edge shows against what the frame of `phase` puts there.
     const auto wrongDashes = [&](const QImage& screen) {
         int wrong = 0;
         for (int x = 8; x < ring.width() - 8; ++x) {
             const QRgb pixel = screen.pixel(220 + x, 222);
-            wrong += !isColour(pixel, inDash(x) ? outline : below);
+            wrong += !isColour(pixel, inDash(x, phase) ? outline : below);
         }
         return wrong;
     };
@@ -394,29 +415,12 @@ TEST_F(OverlayDesktopFixture, ACrawlShownByTheServerAdvancesAndStopsAtOnce)
     const QRgb outline = qRgb(220, 30, 30);
     const std::unique_ptr<QWidget> backdrop = showBackdrop(QRect(150, 150, 420, 300), below);
 
-    // A ring of dashes 4 pixels long and 4 apart that move a pixel a step and come round every 8.
-    const QRect ring(0, 0, 260, 160);
-    int phase = 0;
-    const auto inDash = [](int x, int at) { return ((x - at % 8) % 8 + 8) % 8 < 4; };
-    ScreensOverlayHost host(*m_screens);
-    OverlayWindow overlay(
-        [&](QPainter& painter) {
-            for (int x = 0; x < ring.width(); ++x) {
-                if (inDash(x, phase)) {
-                    painter.fillRect(QRect(x, 0, 1, 6), QColor(outline));
-                    painter.fillRect(QRect(x, ring.height() - 6, 1, 6), QColor(outline));
-                }
-            }
-            painter.fillRect(QRect(0, 6, 6, ring.height() - 12), QColor(outline));
-            painter.fillRect(QRect(ring.width() - 6, 6, 6, ring.height() - 12), QColor(outline));
-        },
-        [&] { return m_workspace->compositesWindows(); }, &host);
-    overlay.setGeometry(ring.translated(220, 220));
-    const RegisteredOverlay registered(host, overlay);
-    overlay.redraw();
-    overlay.show();
+    DashedRingOverlay dashed(*m_screens, *m_workspace, outline);
+    const QRect& ring = dashed.ring;
+    const QRegion& band = dashed.band;
+    int& phase = dashed.phase;
+    OverlayWindow& overlay = dashed.overlay;
     ASSERT_TRUE(waitFor([&] { return overlay.isDrawnByHost(); })) << "the backend never took the window";
-    const QRegion band = QRegion(ring) - QRegion(ring.adjusted(6, 6, -6, -6));
     for (phase = 0; phase < 16; ++phase) {
         overlay.redrawNow(band, OverlayWindow::FrameKey { phase % 8 });
     }

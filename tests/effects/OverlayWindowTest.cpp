@@ -356,6 +356,27 @@ TEST(OverlayWindowTest, AHostThatTakesItsPicturesIsHandedEveryFrameUntilItCannot
 // host too, where it keeps pictures) and shown again for the same key without drawing, with the
 // shape it had, and the picture aside as it was drawn, until anything else is asked for or the
 // part differs. A host that keeps nothing is handed the kept picture instead.
+// A dashed bar whose dashes move a pixel a step and come round every four.
+void paintDashedBar(QPainter& painter, const QRect& bar, int phase)
+{
+    for (int x = bar.left() + phase % 4; x <= bar.right(); x += 4) {
+        painter.fillRect(QRect(x, bar.top(), 2, bar.height()), QColor(255, 0, 0));
+    }
+}
+
+// Shows `window` and waits until its host draws it.
+bool showDrawnByHost(OverlayWindow& window)
+{
+    window.setGeometry(100, 100, 140, 40);
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.isDrawnByHost() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+    }
+    return window.isDrawnByHost();
+}
+
 TEST(OverlayWindowTest, AFrameDrawnUnderAKeyIsShownAgainForThatKeyWithoutDrawing)
 {
     for (const bool keeps : { true, false }) {
@@ -369,19 +390,10 @@ TEST(OverlayWindowTest, AFrameDrawnUnderAKeyIsShownAgainForThatKeyWithoutDrawing
         OverlayWindow window(
             [&](QPainter& painter) {
                 ++draws;
-                for (int x = bar.left() + phase % 4; x <= bar.right(); x += 4) {
-                    painter.fillRect(QRect(x, bar.top(), 2, bar.height()), QColor(255, 0, 0));
-                }
+                paintDashedBar(painter, bar, phase);
             },
             [] { return false; }, &host);
-        window.setGeometry(100, 100, 140, 40);
-        window.show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!window.isDrawnByHost() && waited.elapsed() < 5000) {
-            QCoreApplication::processEvents();
-        }
-        ASSERT_TRUE(window.isDrawnByHost());
+        ASSERT_TRUE(showDrawnByHost(window));
 
         const QRegion part(bar);
         std::map<int, QRegion> shapes;
@@ -465,27 +477,13 @@ TEST(OverlayWindowTest, ACrawlShownByTheHostStopsAtAnythingElseAndLeavesItsFrame
     };
     for (const auto& stop : stops) {
         SCOPED_TRACE(stop.name);
-        // A dashed bar whose dashes move a pixel a step and come round every four.
         int phase = 0;
         const QRect bar(10, 10, 100, 4);
         RecordingHost host;
-        OverlayWindow window(
-            [&](QPainter& painter) {
-                for (int x = bar.left() + phase % 4; x <= bar.right(); x += 4) {
-                    painter.fillRect(QRect(x, bar.top(), 2, bar.height()), QColor(255, 0, 0));
-                }
-            },
-            [] { return false; }, &host);
+        OverlayWindow window([&](QPainter& painter) { paintDashedBar(painter, bar, phase); }, [] { return false; }, &host);
         int stopped = 0;
         window.setCrawlStopHandler([&] { ++stopped; });
-        window.setGeometry(100, 100, 140, 40);
-        window.show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!window.isDrawnByHost() && waited.elapsed() < 5000) {
-            QCoreApplication::processEvents();
-        }
-        ASSERT_TRUE(window.isDrawnByHost());
+        ASSERT_TRUE(showDrawnByHost(window));
         const QRegion part(bar);
         std::map<int, QRegion> shapes;
         std::map<int, QImage> pictures;

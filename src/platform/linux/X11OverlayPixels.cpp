@@ -291,9 +291,7 @@ bool X11OverlayPixels::crawl(QWindow& window, const std::vector<OverlayCrawlStep
             return false;
         }
         X11OverlayCrawl::Frame& frame = job.frames[step.frame];
-        for (const KeptPiece& piece : kept->second.pieces) {
-            frame.pieces.push_back(X11OverlayCrawl::Piece { piece.area, piece.pixmap });
-        }
+        frame.pieces = kept->second.pieces;
         frame.shape.assign(kept->second.shape.begin(), kept->second.shape.end());
     }
     if (!m_crawl) {

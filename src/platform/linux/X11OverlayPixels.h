@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/OverlayCrawl.h"
+#include "platform/linux/X11OverlayCrawl.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QImage>
@@ -17,8 +18,6 @@ class QWindow;
 struct xcb_connection_t;
 
 namespace plim {
-
-class X11OverlayCrawl;
 
 // Puts the pictures of our own overlay windows on the screen without Qt's backing store, on Qt's
 // own connection (so they follow the shapes Qt sends for the same windows).
@@ -82,10 +81,7 @@ public:
 
 private:
     // A rectangle of a kept frame, in a pixmap of its size.
-    struct KeptPiece {
-        QRect area;
-        std::uint32_t pixmap = 0;
-    };
+    using KeptPiece = X11OverlayCrawl::Piece;
     struct KeptFrame {
         std::vector<KeptPiece> pieces;
         QRegion shape;
