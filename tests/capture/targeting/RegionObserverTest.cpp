@@ -1,10 +1,12 @@
 #include "capture/targeting/RegionObserver.h"
 #include "capture/context/ContextBuilder.h"
+#include "capture/parser/TextLineNodes.h"
 #include "capture/targeting/AccessibilityTargetFailure.h"
 #include "capture/targeting/RegionReadingState.h"
 #include "capture/scrolling/WindowSnapshotReader.h"
 #include "platform/AXValue.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimTextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +176,49 @@ TEST_F(RegionObserverTest, ATextAreaWithoutPlacedLinesIsTakenWholeWhereTheRegion
         EXPECT_EQ(item->source.selection, each.text);
         EXPECT_EQ(observation.wholeText, each.whole);
     }
+}
+
+// An application busy on a loaded machine answers the hit test and every read later than the
+// messaging time-out given: it is asked again with more time, and the region's text read.
+TEST_F(RegionObserverTest, AnApplicationSlowToAnswerIsAskedAgainWithMoreTime)
+{
+    m_platform.accessibility().setCallCost(100, 0.3);
+    const auto [observation, capture] = observe(screenRect(10, 80, 400, 100));
+    EXPECT_EQ(observation.windowTitle, QStringLiteral("Reading"));
+    ASSERT_TRUE(capture.has_value());
+    EXPECT_TRUE(holds(capture->root, QStringLiteral("First paragraph")));
+}
+
+// An application asked about a text for the first time on a busy machine answers where its lines
+// lie only after the call's time-out: the read is carried on, with more time for each answer, and
+// gives the lines the region covers, not the whole text nor nothing.
+TEST_F(RegionObserverTest, LinesWhosePlacesAnswerLateAreWaitedFor)
+{
+    const QString lines
+        = QStringLiteral("Tide at six\nWind from the west\nThree boats in\nNets mended\nFog by noon");
+    m_platform.accessibility().graft(QStringLiteral("web"), QStringLiteral("AXTextArea frame=20,150,700,100 #area"));
+    m_platform.accessibility().setAttribute(QStringLiteral("area"), QStringLiteral("AXValue"), AXValue::fromString(lines));
+    const sim::SimTextLayout layout(lines, Point { 20, 150 }, sim::SimTextStyle {});
+    int late = 1;
+    m_platform.accessibility().setParameterizedHandler(QStringLiteral("area"), QStringLiteral("AXBoundsForRange"),
+        [&](const AXValue& parameter) -> AXResult<AXValue> {
+            if (late > 0) {
+                --late;
+                return AXError::cannotComplete;
+            }
+            const std::optional<Rect> bounds = layout.boundsForRange(*parameter.asRange());
+            return bounds ? AXResult<AXValue>(AXValue::fromRect(*bounds)) : AXResult<AXValue>(AXError::failure);
+        });
+    const TextLineNodes lineNodes(m_platform.accessibility());
+    RegionObserver observer { { m_platform.accessibility(), m_platform.workspace(), m_platform.screens(),
+        m_platform.clock(), m_platform.sleeper(), m_state, &lineNodes } };
+
+    // A band over the second line only.
+    const auto [observation, capture] = observer.observeRegion(std::nullopt, screenRect(10, 160, 600, 28), 0.25f);
+    const std::optional<ContextItem> item = ContextBuilder::regionItem(observation, capture, m_platform.clock().now());
+    ASSERT_TRUE(item.has_value()) << "nothing readable in the region";
+    EXPECT_EQ(item->source.selection, QStringLiteral("Wind from the west"));
+    EXPECT_FALSE(observation.wholeText);
 }
 
 TEST_F(RegionObserverTest, OutsideEveryWindowGivesTheFrontmostApplicationOnly)
