@@ -177,7 +177,10 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         // lines only after their time-out. The user asked for its text: read on, longer and with
         // more time for each answer, rather than give them nothing. The application has built
         // part of it by now.
-        if (snapshot && snapshot->root.containsTruncated() && snapshot->regionEntries(probe).empty()) {
+        // Unscrolled, the read covers only the region: cut short, it lacks part of the region even
+        // when it found some of its text.
+        if (snapshot && snapshot->root.containsTruncated()
+            && (!scrolled || snapshot->regionEntries(probe).empty())) {
             const AXUIElement patient = AXUIElement::make(window->sharedRef(), patience);
             if (std::optional<WindowSnapshot> longer = AccessibilityTarget::snapshotWindow(ax, m_facilities.clock,
                     m_facilities.lines, patient, windowArea, clip, scrolled, lateCaptureDeadline)) {

@@ -130,6 +130,24 @@ TEST_F(RegionObserverTest, AReadCutShortBeforeTheRegionsTextIsCarriedOn)
         RegionObserver::captureDeadline + RegionObserver::lateCaptureDeadline + 0.5);
 }
 
+// The same with the region's first paragraph read before the time ran out and its second not.
+TEST_F(RegionObserverTest, AReadCutShortWithinTheRegionsTextIsCarriedOn)
+{
+    QString groups;
+    for (int n = 0; n < 80; ++n) {
+        groups += QStringLiteral("AXGroup frame=20,%1,300,4\n").arg(120 + n % 20);
+    }
+    m_platform.accessibility().graft(QStringLiteral("web"), groups);
+    m_platform.accessibility().graft(
+        QStringLiteral("web"), QStringLiteral("AXStaticText value=\"Last paragraph\" frame=20,150,300,16"));
+    m_platform.accessibility().setCallCost(100, 0.01);
+
+    const auto [observation, capture] = observe(screenRect(10, 80, 400, 100));
+    const std::optional<ContextItem> item = ContextBuilder::regionItem(observation, capture, m_platform.clock().now());
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->source.selection, QStringLiteral("First paragraph\nLast paragraph"));
+}
+
 // The live reading's first read of a window ran out of time before it reached the region, and is
 // what the cache holds when the region is plimmed: the region is read afresh.
 TEST_F(RegionObserverTest, ACachedSnapshotCutShortIsReadAgain)
