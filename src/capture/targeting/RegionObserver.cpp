@@ -207,9 +207,18 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         observation.wholeText = takeWholeTexts(capture->root, capture->clip.value_or(probe));
     }
     if (scrolled) {
-        scroll->blocks.merge(
+        // The read registers where the content stands. The believed offset may lag it, as when
+        // the last wheel clicks have not been believed yet: the region still begins where it was
+        // anchored, at the believed offset, but ends where the pointer is over the content as it
+        // stands, or the text would stop short of what the region shows.
+        const double registered = scroll->blocks.merge(
             snapshot->scrollAreaEntries(scroll->anchor), scroll->isUsable(*snapshot), snapshot->offsetAtRead);
-        observation.regionText = scroll->blocks.text(probe, scroll->offset);
+        const double lag = registered - scroll->offset;
+        Rect clip = probe;
+        if (probe.height() + lag > 0) {
+            clip = Rect(probe.minX(), probe.minY() - lag, probe.width(), probe.height() + lag);
+        }
+        observation.regionText = scroll->blocks.text(clip, registered);
     }
     result.capture = std::move(capture);
     return result;

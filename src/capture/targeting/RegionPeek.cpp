@@ -386,7 +386,9 @@ void RegionPeek::applyBlocks(Read read)
         // it scrolls on, so it is read again, soon or once the content is at rest.
         bool refused = false;
         m_areaSeen = m_areaSeen || (read.isNew && read.inArea);
-        if (read.isNew && m_scroll->goesByClicks() && !m_scroll->isSettled(read.snapshot)) {
+        const Date began = read.snapshot.capturedAt.addingSeconds(-read.snapshot.duration);
+        const bool beforeBelief = m_belief && began > m_belief->clickedAt && began < m_belief->at;
+        if (read.isNew && m_scroll->goesByClicks() && (!m_scroll->isSettled(read.snapshot) || beforeBelief)) {
             // A click moves the content by a jump that takes a moment to finish, and the offset
             // it reached is believed only then: a read across a click, or begun while the content
             // still moved, shows it at no offset it names. The read at rest after each click,
@@ -489,8 +491,16 @@ void RegionPeek::setOffset(double offset)
     beginScroll(old, now);
     if (m_scroll) {
         m_scroll->offset = offset;
-        m_scroll->noteMove(now);
-        scheduleRestRead(restReadDelay);
+        if (m_scroll->goesByClicks()) {
+            // The content moved at the clicks, each noted as it went; their offset is believed
+            // once it has come to rest, so the read at rest may begin as soon as the clicks are
+            // settled. A read begun before this belief names an offset the content has left.
+            m_belief = Belief { m_scroll->lastMovedAt, now };
+            scheduleRestRead(std::max(0.0, restReadDelay - now.secondsSince(m_scroll->lastMovedAt)));
+        } else {
+            m_scroll->noteMove(now);
+            scheduleRestRead(restReadDelay);
+        }
         if (!m_scroll->blocks.blocks.empty()) {
             publish(AccessibilityTarget::flipFrames(
                 m_scroll->blocks.orderedBlocks(std::nullopt, offset), m_screenHeight));

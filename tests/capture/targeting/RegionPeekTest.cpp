@@ -464,6 +464,46 @@ TEST_F(RegionPeekTest, NothingIsReadWhileTheJumpOfAWheelClickMayBeUnderWay)
     EXPECT_EQ(m_registrations.back().first, 39);
 }
 
+// Wheel clicks move the content when they go; the autoscroller believes where they left it once it
+// has come to rest. The read at rest then begins at once, not a settle time after the belief, and
+// a read begun before the belief, at the offset the content has left, is not gathered.
+class RegionPeekBeliefTest : public RegionPeekTest {
+protected:
+    // A click jumps the content 39 pt, and the clicks have settled.
+    std::unique_ptr<RegionPeek> clickedAndSettled()
+    {
+        auto peek = makeRegisteredPeek();
+        peek->update(screenRect(0, 50, 400, 300));
+        settle();
+        m_platform.clock().advance(RegionPeek::snapshotAge + 0.1);
+        peek->noteClick(m_platform.clock().now());
+        for (const auto& [name, y] : { std::pair { "first", 100 }, std::pair { "second", 300 } }) {
+            m_platform.accessibility().setAttribute(QString::fromLatin1(name), QStringLiteral("AXPosition"),
+                AXValue::fromPoint(Point { 20, y - 39.0 }));
+        }
+        m_platform.scheduler().advance(ScrollSelection::settleTime + 0.02);
+        return peek;
+    }
+};
+
+TEST_F(RegionPeekBeliefTest, TheReadAtRestBeginsAsSoonAsTheClicksAreBelieved)
+{
+    const auto peek = clickedAndSettled();
+    peek->setOffset(39);
+    m_platform.scheduler().advance(0.1);
+    EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
+}
+
+TEST_F(RegionPeekBeliefTest, AReadBegunBeforeTheBeliefIsNotGathered)
+{
+    const auto peek = clickedAndSettled();
+    m_platform.accessibility().setCallCost(100, 0.02);
+    peek->update(screenRect(0, 50, 400, 320));
+    m_platform.scheduler().main().postAfter(0.01, [&] { peek->setOffset(39); });
+    m_platform.scheduler().advance(2);
+    EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
+}
+
 TEST_F(RegionPeekTest, AReadThatRanOutAboveThePlaceAtHandIsReadAgainWithMoreTime)
 {
     // A long row of links tops the area, the paragraph at hand lies below them: a read at rest
