@@ -280,6 +280,36 @@ TEST_F(RegionObserverTest, AScrolledRegionWaitsToSettleAndGathersTheScrolledText
     EXPECT_EQ(stored.offsetAtRead, 100);
 }
 
+// The last wheel clicks moved the content 40 pt further than the offset believed when the region
+// is plimmed: the region still begins where it was anchored but ends where the pointer is over the
+// content as the read finds it, so the paragraph that scrolled in last is in.
+TEST_F(RegionObserverTest, AScrolledRegionEndsWhereThePointerIsOverTheContentAsRead)
+{
+    m_platform.accessibility().remove(QStringLiteral("first"));
+    m_platform.accessibility().remove(QStringLiteral("second"));
+    auto scroll
+        = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, Point { 100, 100 });
+    // Gathered at offset 0.
+    scroll->blocks.merge({ { QStringLiteral("Alpha paragraph"), Rect(20, 100, 300, 16) },
+                             { QStringLiteral("Beta paragraph"), Rect(20, 160, 300, 16) },
+                             { QStringLiteral("Gamma paragraph"), Rect(20, 300, 300, 16) },
+                             { QStringLiteral("Delta paragraph"), Rect(20, 400, 300, 16) } },
+        true, 0);
+    scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
+    scroll->offset = 100;
+    m_state.currentScroll = scroll;
+    // The content stands at 140: the second paragraph has scrolled out above the area.
+    m_platform.accessibility().graft(QStringLiteral("web"),
+        QStringLiteral("AXStaticText value=\"Gamma paragraph\" frame=20,160,300,16\n"
+                       "AXStaticText value=\"Delta paragraph\" frame=20,260,300,16\n"
+                       "AXStaticText value=\"Epsilon paragraph\" frame=20,360,300,16"));
+
+    // Anchored at content 150 (50 at the believed offset), the pointer at 390.
+    const auto [observation, capture] = observe(screenRect(0, 50, 800, 340));
+    EXPECT_EQ(observation.regionText,
+        QStringLiteral("Beta paragraph\n\nGamma paragraph\n\nDelta paragraph\n\nEpsilon paragraph"));
+}
+
 TEST_F(RegionObserverTest, AnotherWindowsScrollOnlyKeepsTheProbeInsideThatWindow)
 {
     // A selection scrolled in a window at the right; the region's middle lies outside it, so the
