@@ -187,12 +187,16 @@ void RegionAutoscroller::Engine::stepClick(double speed)
         }
         double moved = stepping.sign * stepping.perClick * stepping.clicks;
         if (measured) {
-            moved = *measured;
-            noteBurstMoved(moved);
-            // Only a lone click tells what one click moves: a burst may have met the content's end.
-            if (stepping.clicks == 1) {
-                stepping.perClick = std::abs(moved);
-                stepping.perClickKnown = true;
+            // The strip can take text that repeats down the content for a shorter shift than the
+            // real one; once a read has told what a click moves, that is believed instead.
+            if (!stepping.perClickRead) {
+                moved = *measured;
+                noteBurstMoved(moved);
+                // Only a lone click tells what one click moves: a burst may have met the content's end.
+                if (stepping.clicks == 1) {
+                    stepping.perClick = std::abs(moved);
+                    stepping.perClickKnown = true;
+                }
             }
             noteMovedClick();
             if (moved * stepping.sign < 0) {
@@ -353,7 +357,14 @@ void RegionAutoscroller::Engine::registerStepReading(double shift, double believ
     }
     if (stepping.phase == Stepping::Phase::reading) {
         if (stepping.beforeRead) {
-            noteBurstMoved(shift - stepping.before);
+            const double moved = shift - stepping.before;
+            noteBurstMoved(moved);
+            // A read at rest tells what the burst's clicks moved, better than the strip can.
+            if (moved * stepping.sign >= 0.5 && stepping.clicks > 0 && !stepping.fellShort) {
+                stepping.perClick = std::abs(moved) / stepping.clicks;
+                stepping.perClickKnown = true;
+                stepping.perClickRead = true;
+            }
         }
         if (stepping.beforeRead && !stepping.measured) {
             const double moved = shift - stepping.before;
@@ -361,10 +372,6 @@ void RegionAutoscroller::Engine::registerStepReading(double shift, double believ
                 noteStillClick();
             } else {
                 noteMovedClick();
-                if (stepping.clicks == 1) {
-                    stepping.perClick = std::abs(moved);
-                    stepping.perClickKnown = true;
-                }
                 // The application scrolls the other way round.
                 if (moved * stepping.sign < 0) {
                     core.direction = -core.direction;

@@ -111,6 +111,8 @@ public:
         double perClick = 0; // content points the last measured click moved
         // A click's movement was measured (on the strip or by a read): bursts may count on it.
         bool perClickKnown = false;
+        // A read at rest told what a click moves: the strip's measure no longer replaces it.
+        bool perClickRead = false;
         Phase phase = Phase::ready;
         bool clicked = false; // a click has gone
         double clickedAt = 0; // uptime of the last click

@@ -664,9 +664,12 @@ TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
     scrollForward(*scroller, 12);
     EXPECT_EQ(m_area.offset(), 252);
     EXPECT_EQ(scroller->offset(), 252);
-    // The second burst went to the end at once; then a lone click found it, as many as it takes.
+    // The second burst went to the end at once. A read had told what a click moves, so the burst
+    // was believed by its count, past the end; the read at rest put it where the content stands.
     ASSERT_GE(m_offsets.size(), 2u);
-    EXPECT_EQ(m_offsets[1], 252) << "the burst's movement is the strip's, not its count";
+    EXPECT_GT(m_offsets[1], 252);
+    ASSERT_FALSE(m_registered.empty());
+    EXPECT_EQ(m_registered.back(), 252);
     // A burst measured on the strip of 600 rows goes no further than its search of 300 can follow.
     EXPECT_EQ(m_wheels.size(), 1u + std::size_t(std::min(Engine::burstShare * 600, 300.0) / 42) + Engine::stillClicksAtEnd);
 }
