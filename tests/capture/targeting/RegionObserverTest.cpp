@@ -42,6 +42,19 @@ protected:
         return m_observer.observeRegion(focus, region, 0.25f);
     }
     AXUIElement window() { return m_platform.accessibility().element("window"); }
+    // Eighty empty groups from `top` down in the web area, then the paragraph `text` at `y`, in an
+    // application that answers slowly: a read within the usual deadline stops among the groups.
+    void graftSlowGroupsBefore(const QString& text, int top, int y)
+    {
+        QString groups;
+        for (int n = 0; n < 80; ++n) {
+            groups += QStringLiteral("AXGroup frame=20,%1,300,4\n").arg(top + n % 20);
+        }
+        m_platform.accessibility().graft(QStringLiteral("web"), groups);
+        m_platform.accessibility().graft(QStringLiteral("web"),
+            QStringLiteral("AXStaticText value=\"%1\" frame=20,%2,300,16").arg(text).arg(y));
+        m_platform.accessibility().setCallCost(100, 0.01);
+    }
 
     sim::SimPlatform m_platform;
     RegionReadingState m_state { m_platform.scheduler().main() };
@@ -113,14 +126,7 @@ TEST_F(RegionObserverTest, AReadCutShortBeforeTheRegionsTextIsCarriedOn)
 {
     // Empty groups in the region that the read goes through before the paragraph.
     m_platform.accessibility().remove(QStringLiteral("first"));
-    QString groups;
-    for (int n = 0; n < 80; ++n) {
-        groups += QStringLiteral("AXGroup frame=20,%1,300,4\n").arg(90 + n % 20);
-    }
-    m_platform.accessibility().graft(QStringLiteral("web"), groups);
-    m_platform.accessibility().graft(
-        QStringLiteral("web"), QStringLiteral("AXStaticText value=\"First paragraph\" frame=20,100,300,16"));
-    m_platform.accessibility().setCallCost(100, 0.01);
+    graftSlowGroupsBefore(QStringLiteral("First paragraph"), 90, 100);
     const Date began = m_platform.clock().now();
 
     const auto [observation, capture] = observe(screenRect(10, 80, 400, 100));
@@ -133,14 +139,7 @@ TEST_F(RegionObserverTest, AReadCutShortBeforeTheRegionsTextIsCarriedOn)
 // The same with the region's first paragraph read before the time ran out and its second not.
 TEST_F(RegionObserverTest, AReadCutShortWithinTheRegionsTextIsCarriedOn)
 {
-    QString groups;
-    for (int n = 0; n < 80; ++n) {
-        groups += QStringLiteral("AXGroup frame=20,%1,300,4\n").arg(120 + n % 20);
-    }
-    m_platform.accessibility().graft(QStringLiteral("web"), groups);
-    m_platform.accessibility().graft(
-        QStringLiteral("web"), QStringLiteral("AXStaticText value=\"Last paragraph\" frame=20,150,300,16"));
-    m_platform.accessibility().setCallCost(100, 0.01);
+    graftSlowGroupsBefore(QStringLiteral("Last paragraph"), 120, 150);
 
     const auto [observation, capture] = observe(screenRect(10, 80, 400, 100));
     const std::optional<ContextItem> item = ContextBuilder::regionItem(observation, capture, m_platform.clock().now());
