@@ -178,6 +178,12 @@ void RegionPeek::refreshSnapshot()
         // behind it until the autoscroller gave up waiting and scrolled on.
         return;
     }
+    if (m_scroll && m_scroll->goesByClicks() && m_snapshot && !m_wantsRestRead) {
+        // Where the content goes by clicks, only a read at rest after each is gathered, and the
+        // next clicks wait for it: a read begun meanwhile, for freshness alone, would likely run
+        // across the next clicks and keep that read waiting behind it.
+        return;
+    }
     if (m_snapshot && !needsRefresh() && !m_wantsRestRead) {
         return;
     }
@@ -414,6 +420,7 @@ void RegionPeek::applyBlocks(Read read)
             shift = m_scroll->blocks.merge(
                 read.entries, m_scroll->isUsable(read.snapshot), read.snapshot.offsetAtRead);
             if (!read.entries.empty() && m_onRegistration) {
+                m_registered = shift;
                 m_onRegistration(read.snapshot.offsetAtRead, shift);
             }
         }
@@ -496,7 +503,10 @@ void RegionPeek::setOffset(double offset)
             // once it has come to rest, so the read at rest may begin as soon as the clicks are
             // settled. A read begun before this belief names an offset the content has left.
             m_belief = Belief { m_scroll->lastMovedAt, now };
-            scheduleRestRead(std::max(0.0, restReadDelay - now.secondsSince(m_scroll->lastMovedAt)));
+            // The offset a read at rest registered needs no read of its own: that read was it.
+            if (offset != m_registered) {
+                scheduleRestRead(std::max(0.0, restReadDelay - now.secondsSince(m_scroll->lastMovedAt)));
+            }
         } else {
             m_scroll->noteMove(now);
             scheduleRestRead(restReadDelay);

@@ -176,6 +176,8 @@ private:
         Date at;
     };
     std::optional<Belief> m_belief;
+    // The shift the last read registered.
+    std::optional<double> m_registered;
     double m_offset = 0;
     std::shared_ptr<ScrollSelection> m_scroll;
     TaskHandle m_restRead; // the read once the offset has stood still
