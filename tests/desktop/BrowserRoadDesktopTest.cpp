@@ -11,6 +11,10 @@
 #include "FirefoxBrowser.h"
 #include "RoadDriving.h"
 
+#include <QElapsedTimer>
+
+#include <iostream>
+
 namespace plim {
 namespace {
 
@@ -149,6 +153,30 @@ TEST_F(BrowserRoadDesktopTest, ARegionDraggedBelowAScrollingBoxScrollsItAndPlims
     const QString text = copyAndRelease(FirefoxBrowser::rowText(1));
     expectEveryOneOnceInOrder(text, &FirefoxBrowser::rowText);
     EXPECT_FALSE(text.contains(FirefoxBrowser::lineText(1))) << text.toStdString();
+}
+
+// Held 30 px below the box, the region scrolls its 40 rows through within 3 s, and what it reads
+// is still every row once, in order.
+TEST_F(BrowserRoadDesktopTest, ABoxOfFortyRowsIsReadWholeWithinThreeSecondsOfHoldingBelowIt)
+{
+    const std::optional<Rect> box = m_browser.frameOfBox(accessibility());
+    const std::optional<Rect> first = m_browser.frameOfText(accessibility(), FirefoxBrowser::rowText(1));
+    ASSERT_TRUE(box && first);
+    launch();
+
+    ASSERT_TRUE(test::dragRegion(QPoint(int(first->minX()) + 4, int(first->midY())),
+        QPoint(int(box->midX()), int(box->maxY()) + 30), int(first->height())));
+    QElapsedTimer held;
+    held.start();
+    const bool whole
+        = waitFor([&] { return showsWithin(FirefoxBrowser::rowText(FirefoxBrowser::rowCount), *box); }, 60000);
+    const double seconds = double(held.elapsed()) / 1000;
+    const QString text = copyAndRelease(FirefoxBrowser::rowText(1));
+    std::cout << "box of " << FirefoxBrowser::rowCount << " rows read whole in " << seconds << " s ("
+              << FirefoxBrowser::rowCount / seconds << " rows/s)" << std::endl;
+    EXPECT_TRUE(whole) << "the box never scrolled to its last row";
+    EXPECT_LE(seconds, 3.0) << "the box's last row showed only after " << seconds << " s";
+    expectEveryOneOnceInOrder(text, &FirefoxBrowser::rowText);
 }
 
 TEST_F(BrowserRoadDesktopTest, ARegionDraggedBelowThePageScrollsItAndPlimsEveryLineOnce)

@@ -10,6 +10,10 @@
 #include "GeditEditor.h"
 #include "RoadDriving.h"
 
+#include <QElapsedTimer>
+
+#include <iostream>
+
 namespace plim {
 namespace {
 
@@ -62,6 +66,10 @@ protected:
     {
         return GeditEditor::middleOf(accessibility(), *m_view, AXRange { geditNotes.indexOf(words) + 2, 6 });
     }
+
+    // A region anchored on the first line of a 40-line log, dragged below the view, scrolls it to
+    // its end and plims every line once in order.
+    void expectRegionBelowTheLogPlimsEveryLineOnce(bool quick);
 
     GeditEditor m_editor;
     std::optional<AXUIElement> m_view;
@@ -190,7 +198,9 @@ QString logEntry(int n)
     return QStringLiteral("Entry %1 of the long log").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-TEST_F(GeditRoadDesktopTest, ARegionDraggedBelowALongDocumentScrollsItAndPlimsEveryLineOnce)
+// `quick`: the region is held 30 px below the view, and the view must show its last line within
+// 3 s of that.
+void GeditRoadDesktopTest::expectRegionBelowTheLogPlimsEveryLineOnce(bool quick)
 {
     constexpr int entries = 40;
     QString log;
@@ -219,10 +229,19 @@ TEST_F(GeditRoadDesktopTest, ARegionDraggedBelowALongDocumentScrollsItAndPlimsEv
     // it arrives, and on a loaded machine that read can come after a hand's first step, which
     // follows R within milliseconds.
     const QPoint anchor(int(first->x), int(first->y));
-    const QString failure = test::anchorAndDragRegion(anchor, QPoint(anchor.x() + 200, int(frame->maxY()) + 20),
-        int(second->y - first->y), [&] { return programErrors().contains("aim: region anchored"); });
+    const QString failure = test::anchorAndDragRegion(anchor,
+        QPoint(anchor.x() + 200, int(frame->maxY()) + (quick ? 30 : 20)), int(second->y - first->y),
+        [&] { return programErrors().contains("aim: region anchored"); });
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    QElapsedTimer held;
+    held.start();
     EXPECT_TRUE(waitFor([&] { return shows(entries); }, 60000)) << "the document never scrolled to its end";
+    const double seconds = double(held.elapsed()) / 1000;
+    std::cout << "document of " << entries << " lines read whole in " << seconds << " s (" << entries / seconds
+              << " lines/s)" << std::endl;
+    if (quick) {
+        EXPECT_LE(seconds, 3.0) << "the last line showed only after " << seconds << " s";
+    }
     ASSERT_TRUE(test::copyAndLetGo());
     const QString text = waitForPlimOf(logEntry(1));
     ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
@@ -232,6 +251,16 @@ TEST_F(GeditRoadDesktopTest, ARegionDraggedBelowALongDocumentScrollsItAndPlimsEv
     }
     const QStringList wrong = test::linesOutOfPlace(text, lines);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString() << " in:\n" << text.toStdString();
+}
+
+TEST_F(GeditRoadDesktopTest, ARegionDraggedBelowALongDocumentScrollsItAndPlimsEveryLineOnce)
+{
+    expectRegionBelowTheLogPlimsEveryLineOnce(false);
+}
+
+TEST_F(GeditRoadDesktopTest, ALogOfFortyLinesIsReadWholeWithinThreeSecondsOfHoldingBelowIt)
+{
+    expectRegionBelowTheLogPlimsEveryLineOnce(true);
 }
 
 } // namespace

@@ -94,15 +94,17 @@ std::optional<AXTreeNode> captureTree(Accessibility& accessibility, const Clock&
 
     if (lines != nullptr && !secure) {
         const auto shouldStop = [&] { return budget.remaining < 1 || timeIsUp(); };
-        if (std::optional<std::vector<AXTreeNode>> lineNodes
-            = lines->lineNodes(element, node.role, node.subrole, characterCount, frame, clip, shouldStop)) {
+        bool unanswered = false;
+        if (std::optional<std::vector<AXTreeNode>> lineNodes = lines->lineNodes(
+                element, node.role, node.subrole, characterCount, frame, clip, shouldStop, unanswered)) {
             node.children = std::move(*lineNodes);
             return node;
         }
-        // Lines cut short by the budget or the deadline: the element's whole text in their
-        // place would be a second read past the bounds, and a reader gathering lines from
-        // several snapshots would find the whole text among them.
-        if (shouldStop()) {
+        // Lines cut short by the budget or the deadline, or by an application too busy to answer
+        // in time: the element's whole text in their place would be a second read past the
+        // bounds, and a reader gathering lines from several snapshots would find the whole text
+        // among them.
+        if (shouldStop() || unanswered) {
             node.truncated = true;
             return node;
         }

@@ -27,11 +27,13 @@ public:
     // be read by line (role none of "AXTextArea", "AXTextField", "AXComboBox", "AXStaticText"; a
     // secure field; no character count or less than 1; no frame or one under 30 pt high; nothing
     // visible; lines unreadable); empty when the element shows no line. `shouldStop` answers true
-    // once the caller's node budget or deadline is spent.
+    // once the caller's node budget or deadline is spent. `unanswered` is set when the element left
+    // a call unanswered past its time-out (a busy application answers late): absent lines then
+    // say nothing of whether it can be read by line.
     virtual std::optional<std::vector<AXTreeNode>> lineNodes(const AXUIElement& element,
         const std::optional<QString>& role, const std::optional<QString>& subrole,
         std::optional<std::int64_t> characterCount, const std::optional<Rect>& frame,
-        const std::optional<Rect>& clip, const std::function<bool()>& shouldStop) const = 0;
+        const std::optional<Rect>& clip, const std::function<bool()>& shouldStop, bool& unanswered) const = 0;
 };
 
 } // namespace plim

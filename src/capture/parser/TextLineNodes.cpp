@@ -15,7 +15,7 @@ TextLineNodes::TextLineNodes(Accessibility& accessibility)
 std::optional<std::vector<AXTreeNode>> TextLineNodes::lineNodes(const AXUIElement& element,
     const std::optional<QString>& role, const std::optional<QString>& subrole,
     std::optional<std::int64_t> characterCount, const std::optional<Rect>& frame,
-    const std::optional<Rect>& clip, const std::function<bool()>& shouldStop) const
+    const std::optional<Rect>& clip, const std::function<bool()>& shouldStop, bool& unanswered) const
 {
     if (!role || !TextRangeTarget::textRoles().contains(*role)
         || subrole == QStringLiteral("AXSecureTextField") || !characterCount || *characterCount < 1 || !frame
@@ -33,6 +33,7 @@ std::optional<std::vector<AXTreeNode>> TextLineNodes::lineNodes(const AXUIElemen
     ResilientText text(calls);
     const std::optional<std::vector<TextRangeTarget::Line>> lines
         = text.visibleLines(visible, TextRangeTarget::largestLineCount, shouldStop);
+    unanswered = calls.unanswered();
     if (!lines) {
         return std::nullopt;
     }

@@ -16,7 +16,7 @@ public:
     std::optional<std::vector<AXTreeNode>> lineNodes(const AXUIElement& element,
         const std::optional<QString>& role, const std::optional<QString>& subrole,
         std::optional<std::int64_t> characterCount, const std::optional<Rect>& frame,
-        const std::optional<Rect>& clip, const std::function<bool()>& shouldStop) const override;
+        const std::optional<Rect>& clip, const std::function<bool()>& shouldStop, bool& unanswered) const override;
 
 private:
     Accessibility& m_accessibility;

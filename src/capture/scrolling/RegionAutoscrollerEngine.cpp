@@ -180,21 +180,30 @@ void RegionAutoscroller::Engine::stepClick(double speed)
         }
         if (measured && std::abs(*measured) < 0.5) {
             // Nothing moved, nothing to read: the content may be at its end that way, or the
-            // application let this click go by.
+            // application let this burst go by.
             noteStillClick();
             stepping.phase = Stepping::Phase::ready;
             return;
         }
-        double moved = stepping.sign * stepping.perClick;
+        double moved = stepping.sign * stepping.perClick * stepping.clicks;
         if (measured) {
-            moved = *measured;
-            stepping.perClick = std::abs(moved);
+            // The strip can take text that repeats down the content for a shorter shift than the
+            // real one; once a read has told what a click moves, that is believed instead.
+            if (!stepping.perClickRead) {
+                moved = *measured;
+                noteBurstMoved(moved);
+                // Only a lone click tells what one click moves: a burst may have met the content's end.
+                if (stepping.clicks == 1) {
+                    stepping.perClick = std::abs(moved);
+                    stepping.perClickKnown = true;
+                }
+            }
             noteMovedClick();
             if (moved * stepping.sign < 0) {
                 core.direction = -core.direction;
             }
         }
-        // Believed only now, so that a read taken at this belief shows where the click left the
+        // Believed only now, so that a read taken at this belief shows where the burst left the
         // content, not the content on its way there.
         core.tracker.reset(core.withinContent(stepping.before + moved));
         stepping.measured = measured.has_value();
@@ -209,29 +218,101 @@ void RegionAutoscroller::Engine::stepClick(double speed)
         stepping.phase = Stepping::Phase::ready;
         stepping.beforeRead = false;
     }
+    clickOn(speed);
+}
 
+void RegionAutoscroller::Engine::clickOn(double speed)
+{
+    Stepping& stepping = *m_stepping;
+    AutoscrollCore& core = *m_core;
     const double d = Autoscroll::rounded(speed);
-    if (d == 0 || !std::isfinite(d)) {
-        if (m_timer.isValid()) {
-            scheduleProbeStop();
-            cancelTimer();
+    const bool still = d == 0 || !std::isfinite(d);
+    const double sign = still ? 0 : (d > 0 ? 1 : -1);
+    if (stepping.phase == Stepping::Phase::clicking) {
+        if (still || sign != stepping.sign) {
+            // The pointer left the band, or turned: the burst ends with the clicks it has.
+            stepping.phase = Stepping::Phase::settling;
+            return;
         }
-        return;
+        stepping.credit += std::abs(d);
+    } else {
+        if (still) {
+            if (m_timer.isValid()) {
+                scheduleProbeStop();
+                cancelTimer();
+            }
+            return;
+        }
+        if (stepping.stuck == sign) {
+            return;
+        }
+        const double offset = core.offset();
+        // A click toward an edge the content already shows would move nothing.
+        if (std::abs(core.withinContent(offset + sign * stepping.perClick) - offset) < 0.5) {
+            return;
+        }
+        if (sign != stepping.sign) {
+            stepping.stillClicks = 0;
+        }
+        // Only a sample of the content at rest after the last burst shows where this one starts.
+        const bool restSample = m_probeRunning && m_previousSample
+            && (!stepping.clicked || m_previousSample->at >= stepping.clickedAt + clickSettle);
+        stepping.beforeSample = restSample ? m_previousSample : std::nullopt;
+        stepping.phase = Stepping::Phase::clicking;
+        stepping.sign = sign;
+        stepping.before = offset;
+        stepping.clicks = 0;
+        // The burst's first click goes at once.
+        stepping.credit = stepping.perClick;
     }
-    const double sign = d > 0 ? 1 : -1;
-    if (stepping.stuck == sign) {
-        return;
+    while (stepping.credit >= stepping.perClick) {
+        if (stepping.clicks > 0 && !burstMayGrow()) {
+            stepping.phase = Stepping::Phase::settling;
+            return;
+        }
+        postClick();
+        stepping.credit -= stepping.perClick;
     }
-    const double offset = core.offset();
-    // A click toward an edge the content already shows would move nothing.
-    if (std::abs(core.withinContent(offset + sign * stepping.perClick) - offset) < 0.5) {
-        return;
+    // A burst that may not grow ends at once, not a tick later.
+    if (!burstMayGrow()) {
+        stepping.phase = Stepping::Phase::settling;
     }
+}
+
+bool RegionAutoscroller::Engine::burstMayGrow() const
+{
+    const Stepping& stepping = *m_stepping;
+    const AutoscrollCore& core = *m_core;
+    // The first click of all is measured alone, and a burst begun where no read has seen the
+    // content goes no further than one click.
+    if (!stepping.perClickKnown || !stepping.beforeRead || stepping.fellShort) {
+        return false;
+    }
+    double reach = burstShare * core.viewport.height();
+    if (stepping.beforeSample) {
+        // Measured on the strip, a burst goes no further than the strip's search can follow.
+        reach = std::min(reach,
+            double(std::min(static_cast<int>(stepping.beforeSample->rows.size() / 2), maximumSearchRows)));
+    }
+    if (double(stepping.clicks + 1) * stepping.perClick > reach) {
+        return false;
+    }
+    const double from = stepping.before + stepping.sign * stepping.perClick * stepping.clicks;
+    return std::abs(core.withinContent(from + stepping.sign * stepping.perClick) - core.withinContent(from)) >= 0.5;
+}
+
+void RegionAutoscroller::Engine::noteBurstMoved(double moved)
+{
+    Stepping& stepping = *m_stepping;
+    stepping.fellShort = std::abs(moved) < (double(stepping.clicks) - 0.5) * stepping.perClick;
+}
+
+void RegionAutoscroller::Engine::postClick()
+{
+    Stepping& stepping = *m_stepping;
+    const AutoscrollCore& core = *m_core;
     const Point location = clickLocation(core.viewport);
-    const double amount = -sign * core.direction * stepping.clickPixels;
-    if (sign != stepping.sign) {
-        stepping.stillClicks = 0;
-    }
+    const double amount = -stepping.sign * core.direction * stepping.clickPixels;
     if (m_postWheel) {
         m_postWheel(location, static_cast<std::int32_t>(amount));
     }
@@ -240,15 +321,9 @@ void RegionAutoscroller::Engine::stepClick(double speed)
     if (m_clickReport) {
         m_clickReport(m_clock.now());
     }
-    // Only a sample of the content at rest after the last click shows where this one starts.
-    const bool restSample = m_probeRunning && m_previousSample
-        && (!stepping.clicked || m_previousSample->at >= stepping.clickedAt + clickSettle);
-    stepping.beforeSample = restSample ? m_previousSample : std::nullopt;
-    stepping.phase = Stepping::Phase::settling;
     stepping.clicked = true;
-    stepping.clickedAt = now;
-    stepping.sign = sign;
-    stepping.before = offset;
+    stepping.clickedAt = m_clock.uptime();
+    ++stepping.clicks;
 }
 
 std::optional<double> RegionAutoscroller::Engine::measureClick(double now) const
@@ -260,7 +335,8 @@ std::optional<double> RegionAutoscroller::Engine::measureClick(double now) const
     }
     const std::vector<float>& before = stepping.beforeSample->rows;
     const int searchRows = std::min(static_cast<int>(before.size() / 2), maximumSearchRows);
-    const int expected = static_cast<int>(Autoscroll::rounded(stepping.sign * stepping.perClick));
+    const int expected
+        = static_cast<int>(Autoscroll::rounded(stepping.sign * stepping.perClick * stepping.clicks));
     const std::optional<int> shift
         = StripScroll::estimateShift(before, m_previousSample->rows, searchRows, expected, false);
     if (!shift) {
@@ -273,19 +349,29 @@ void RegionAutoscroller::Engine::registerStepReading(double shift, double believ
 {
     Stepping& stepping = *m_stepping;
     AutoscrollCore& core = *m_core;
-    // A read taken at another belief, or while a click may still be moving the content, may show
+    // A read taken at another belief, or while a burst may still be moving the content, may show
     // the content anywhere on its way.
-    if (believed != core.offset() || stepping.phase == Stepping::Phase::settling) {
+    if (believed != core.offset() || stepping.phase == Stepping::Phase::settling
+        || stepping.phase == Stepping::Phase::clicking) {
         return;
     }
     if (stepping.phase == Stepping::Phase::reading) {
+        if (stepping.beforeRead) {
+            const double moved = shift - stepping.before;
+            noteBurstMoved(moved);
+            // A read at rest tells what the burst's clicks moved, better than the strip can.
+            if (moved * stepping.sign >= 0.5 && stepping.clicks > 0 && !stepping.fellShort) {
+                stepping.perClick = std::abs(moved) / stepping.clicks;
+                stepping.perClickKnown = true;
+                stepping.perClickRead = true;
+            }
+        }
         if (stepping.beforeRead && !stepping.measured) {
             const double moved = shift - stepping.before;
             if (std::abs(moved) < 0.5) {
                 noteStillClick();
             } else {
                 noteMovedClick();
-                stepping.perClick = std::abs(moved);
                 // The application scrolls the other way round.
                 if (moved * stepping.sign < 0) {
                     core.direction = -core.direction;

@@ -21,16 +21,20 @@ class Clock;
 // between, looks for a new tracked element after blind ticks, and reports each new offset.
 //
 // A wheel that scrolls in whole clicks (WheelPoster::clickPixels) moves the content in jumps of
-// the application's choosing, often several rows, while a read of the region takes a good part of
-// a second: scrolled on every tick, rows would pass between two reads unseen. There the engine
-// posts one click at a time instead: it lets the content come to rest, believes the click's
-// movement, and waits for a registration of a read taken at that belief before the next click.
-// The movement is measured on the strip between a sample before the click and one at rest after
-// it; without the strip it is guessed (what the last click moved), and either way kept within the
-// content's known edges. The registered shift is what the content really shows, so the belief
-// becomes it. Clicks that moved nothing, several in a row, mark the end of the content that way;
-// measured on the strip, such a click is never believed at all. The tracked element is not read
-// there. A click goes where the pointer is, kept inside the viewport, and so lands on the
+// the application's choosing, often several rows, while a read of the region takes a moment: the
+// content must stand still while it is read, and it must not move on further than the area shows
+// between two reads, or rows would pass unseen. There the engine scrolls in bursts: the first
+// burst is one click, whose movement is measured (on the strip between a sample before the click
+// and one at rest after it, or by the read that follows); every later burst posts clicks at the
+// rate the speed asks for, each counted as one measured click, until the next would carry the
+// content further than `burstShare` of the viewport from where the last read saw it. Then it lets
+// the content come to rest, believes the burst's movement (measured on the strip, else counted)
+// kept within the content's known edges, and waits for a registration of a read taken at that
+// belief before the next burst. The registered shift is what the content really shows, so the
+// belief becomes it; a burst that moved less than it counted (it met the content's end) is
+// followed by a lone click. Bursts that moved nothing, several in a row, mark the end of the content that
+// way; measured on the strip, such a burst is never believed at all. The tracked element is not
+// read there. A click goes where the pointer is, kept inside the viewport, and so lands on the
 // viewport's edge while the pointer is past it; but an application may lay something else over
 // that edge (a notice bar along the bottom of a text view), which takes the click and moves
 // nothing. Until a click there has moved the content, still clicks do not mark its end: the
@@ -87,6 +91,9 @@ public:
     static constexpr double clickReadWait = 5.0;
     // How long after settling a strip sample of the content at rest is waited for.
     static constexpr double clickSampleWait = 0.2;
+    // How far one burst of clicks may carry the content, as a share of the viewport's height: the
+    // rest is what two reads share, and what places the second on the first.
+    static constexpr double burstShare = 0.75;
     // Clicks in a row that moved nothing before the content is taken to end that way. An
     // application busy answering the region's reads may let one click go by, or take it after
     // its settle time; taken for the end, that one would stop the scroll for good partway.
@@ -95,29 +102,39 @@ public:
     // Where a whole-click wheel stands.
     struct Stepping {
         enum class Phase {
-            ready, // the next click may go
-            settling, // a click went; the content may still be moving
+            ready, // the next burst may begin
+            clicking, // a burst is under way: its clicks go at the speed's rate
+            settling, // the burst's last click went; the content may still be moving
             reading, // the click's movement is believed; waiting for a read taken at that belief
         };
         double clickPixels = 0;
         double perClick = 0; // content points the last measured click moved
+        // A click's movement was measured (on the strip or by a read): bursts may count on it.
+        bool perClickKnown = false;
+        // A read at rest told what a click moves: the strip's measure no longer replaces it.
+        bool perClickRead = false;
         Phase phase = Phase::ready;
         bool clicked = false; // a click has gone
         double clickedAt = 0; // uptime of the last click
+        int clicks = 0; // the clicks of the burst under way, or of the last one
+        double credit = 0; // points of speed not yet spent on clicks in the burst under way
         double sign = 0; // +1 forward, -1 backward: the way of the last click
-        double before = 0; // the offset before the last click
+        double before = 0; // the offset before the last burst
         // `before` is known, not believed: offset 0, where the selection began, or a registration.
         bool beforeRead = true;
         double stuck = 0; // the way in which clicks moved nothing (the content's end); 0 for none
         int stillClicks = 0; // the clicks in a row, the way of the last, that moved nothing
-        // The strip sample before the last click, when the strip probe runs.
+        // The strip sample before the last burst, when the strip probe runs.
         std::optional<StripProbe::Sample> beforeSample;
-        // The last click's movement was measured on the strip, not guessed.
+        // The last burst's movement was measured on the strip, not counted.
         bool measured = false;
         // Clicks go to the point where the area was found, not to the pointer's place.
         bool atAreaPoint = false;
         // A click has moved the content, as the strip or a read showed.
         bool everMoved = false;
+        // The last burst moved the content less than its clicks count: it met the content's end, or
+        // the application let clicks go by. The next burst is one click.
+        bool fellShort = false;
 
         bool operator==(const Stepping&) const = default;
     };
@@ -175,6 +192,14 @@ private:
     std::optional<Rect> reacquireElement(const Rect& viewport);
     void postWheel(const AutoscrollCore& core, double step);
     void stepClick(double speed);
+    // Posts the burst's clicks that the speed has paid for, while the burst may grow; ends the
+    // burst (settling) once it may not.
+    void clickOn(double speed);
+    // Whether one more click keeps the burst within its reach and moves the content at all.
+    bool burstMayGrow() const;
+    void postClick();
+    // What the last burst moved, as the strip or a read showed: whether it fell short.
+    void noteBurstMoved(double moved);
     void registerStepReading(double shift, double believed);
     // The last click moved nothing: after `stillClicksAtEnd` of them in a row, no more go that way,
     // unless no click ever moved the content and they went elsewhere than the area's point: the
@@ -184,7 +209,7 @@ private:
     void noteMovedClick();
     // Where a click goes: the pointer's place, or the area's point, kept inside the viewport.
     Point clickLocation(const Rect& viewport) const;
-    // The last click's movement between the strip sample before it and the latest one, taken at
+    // The last burst's movement between the strip sample before it and the latest one, taken at
     // rest after it; none without both or when the strip cannot tell.
     std::optional<double> measureClick(double now) const;
     void reportOffset();

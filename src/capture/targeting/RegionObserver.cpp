@@ -82,8 +82,18 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         }
     }
 
-    const AccessibilityTarget::HitResult hit
+    AccessibilityTarget::HitResult hit
         = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, std::nullopt, probePoint);
+    // The messaging time-out given is meant for an application that answers at once; one busy
+    // on a loaded machine, or asked about a window for the first time, answers the hit test or
+    // the window's reads later than that. The user asked for this region's text: ask again, with
+    // more time, rather than give them nothing.
+    const double patience = std::max<double>(messagingTimeout, lateCallTimeout);
+    if (hit.kind == AccessibilityTarget::HitResult::Kind::busy) {
+        AXUIElement patientRoot = ax.createSystemWide();
+        patientRoot.setMessagingTimeout(patience);
+        hit = AccessibilityTarget::hitTest(ax, m_facilities.workspace, patientRoot, std::nullopt, probePoint);
+    }
     const bool found = hit.kind == AccessibilityTarget::HitResult::Kind::element;
     std::optional<ProcessId> owner;
     if (found) {
@@ -106,9 +116,12 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
     if (!found) {
         return result;
     }
-    const std::optional<AXUIElement> window = AccessibilityTarget::window(ax, hit.element);
+    std::optional<AXUIElement> window = AccessibilityTarget::window(ax, hit.element);
     if (!window) {
-        return result;
+        window = AccessibilityTarget::window(ax, AXUIElement::make(hit.element.sharedRef(), patience));
+        if (!window) {
+            return result;
+        }
     }
 
     observation.windowTitle = AccessibilityTarget::stringAttribute(ax, *window, QStringLiteral("AXTitle"));
@@ -160,11 +173,17 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
             windowArea, clip, scrolled, captureDeadline);
         // An application asked about a window for the first time builds what it is asked for as
         // it is asked; on a busy machine that takes longer than the deadline and the read stops
-        // before it reaches the region. The user asked for its text: read on, longer, rather than
-        // give them nothing. The application has built part of it by now.
-        if (snapshot && snapshot->root.containsTruncated() && snapshot->regionEntries(probe).empty()) {
+        // before it reaches the region, or the application answers the positions of a text's
+        // lines only after their time-out. The user asked for its text: read on, longer and with
+        // more time for each answer, rather than give them nothing. The application has built
+        // part of it by now.
+        // Unscrolled, the read covers only the region: cut short, it lacks part of the region even
+        // when it found some of its text.
+        if (snapshot && snapshot->root.containsTruncated()
+            && (!scrolled || snapshot->regionEntries(probe).empty())) {
+            const AXUIElement patient = AXUIElement::make(window->sharedRef(), patience);
             if (std::optional<WindowSnapshot> longer = AccessibilityTarget::snapshotWindow(ax, m_facilities.clock,
-                    m_facilities.lines, *window, windowArea, clip, scrolled, lateCaptureDeadline)) {
+                    m_facilities.lines, patient, windowArea, clip, scrolled, lateCaptureDeadline)) {
                 snapshot = std::move(longer);
             }
         }
@@ -188,9 +207,18 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         observation.wholeText = takeWholeTexts(capture->root, capture->clip.value_or(probe));
     }
     if (scrolled) {
-        scroll->blocks.merge(
+        // The read registers where the content stands. The believed offset may lag it, as when
+        // the last wheel clicks have not been believed yet: the region still begins where it was
+        // anchored, at the believed offset, but ends where the pointer is over the content as it
+        // stands, or the text would stop short of what the region shows.
+        const double registered = scroll->blocks.merge(
             snapshot->scrollAreaEntries(scroll->anchor), scroll->isUsable(*snapshot), snapshot->offsetAtRead);
-        observation.regionText = scroll->blocks.text(probe, scroll->offset);
+        const double lag = registered - scroll->offset;
+        Rect clip = probe;
+        if (probe.height() + lag > 0) {
+            clip = Rect(probe.minX(), probe.minY() - lag, probe.width(), probe.height() + lag);
+        }
+        observation.regionText = scroll->blocks.text(clip, registered);
     }
     result.capture = std::move(capture);
     return result;

@@ -44,6 +44,9 @@ public:
     static constexpr double captureDeadline = 0.8;
     // A read cut short before it reached any text of the region is carried on for this long.
     static constexpr double lateCaptureDeadline = 2.5;
+    // Each call asked again, and each call of that longer read, may take this long: the messaging
+    // time-out given is meant for an application that answers at once.
+    static constexpr double lateCallTimeout = 0.75;
     // The probe point keeps at least this far inside a scrolled window (or a quarter of it).
     static constexpr double probeMargin = 8;
     static constexpr int webAreaSearch = 64;

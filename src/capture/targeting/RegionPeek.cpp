@@ -178,6 +178,12 @@ void RegionPeek::refreshSnapshot()
         // behind it until the autoscroller gave up waiting and scrolled on.
         return;
     }
+    if (m_scroll && m_scroll->goesByClicks() && m_snapshot && !m_wantsRestRead) {
+        // Where the content goes by clicks, only a read at rest after each is gathered, and the
+        // next clicks wait for it: a read begun meanwhile, for freshness alone, would likely run
+        // across the next clicks and keep that read waiting behind it.
+        return;
+    }
     if (m_snapshot && !needsRefresh() && !m_wantsRestRead) {
         return;
     }
@@ -386,7 +392,9 @@ void RegionPeek::applyBlocks(Read read)
         // it scrolls on, so it is read again, soon or once the content is at rest.
         bool refused = false;
         m_areaSeen = m_areaSeen || (read.isNew && read.inArea);
-        if (read.isNew && m_scroll->goesByClicks() && !m_scroll->isSettled(read.snapshot)) {
+        const Date began = read.snapshot.capturedAt.addingSeconds(-read.snapshot.duration);
+        const bool beforeBelief = m_belief && began > m_belief->clickedAt && began < m_belief->at;
+        if (read.isNew && m_scroll->goesByClicks() && (!m_scroll->isSettled(read.snapshot) || beforeBelief)) {
             // A click moves the content by a jump that takes a moment to finish, and the offset
             // it reached is believed only then: a read across a click, or begun while the content
             // still moved, shows it at no offset it names. The read at rest after each click,
@@ -412,6 +420,7 @@ void RegionPeek::applyBlocks(Read read)
             shift = m_scroll->blocks.merge(
                 read.entries, m_scroll->isUsable(read.snapshot), read.snapshot.offsetAtRead);
             if (!read.entries.empty() && m_onRegistration) {
+                m_registered = shift;
                 m_onRegistration(read.snapshot.offsetAtRead, shift);
             }
         }
@@ -489,8 +498,19 @@ void RegionPeek::setOffset(double offset)
     beginScroll(old, now);
     if (m_scroll) {
         m_scroll->offset = offset;
-        m_scroll->noteMove(now);
-        scheduleRestRead(restReadDelay);
+        if (m_scroll->goesByClicks()) {
+            // The content moved at the clicks, each noted as it went; their offset is believed
+            // once it has come to rest, so the read at rest may begin as soon as the clicks are
+            // settled. A read begun before this belief names an offset the content has left.
+            m_belief = Belief { m_scroll->lastMovedAt, now };
+            // The offset a read at rest registered needs no read of its own: that read was it.
+            if (offset != m_registered) {
+                scheduleRestRead(std::max(0.0, restReadDelay - now.secondsSince(m_scroll->lastMovedAt)));
+            }
+        } else {
+            m_scroll->noteMove(now);
+            scheduleRestRead(restReadDelay);
+        }
         if (!m_scroll->blocks.blocks.empty()) {
             publish(AccessibilityTarget::flipFrames(
                 m_scroll->blocks.orderedBlocks(std::nullopt, offset), m_screenHeight));

@@ -31,8 +31,9 @@ struct RegionReadingState;
 // highlight). While the content scrolls under the rectangle it follows the offset it is given,
 // gathers the blocks seen at every scroll position into the shared scroll selection, and reports
 // the content's extent and each registration of a read. Once the offset has stood still for the
-// settle time it reads the window again, so that the place where the content came to rest is read
-// at rest even when nothing else moves (the pointer held still, a scroll that goes click by click
+// settle time (where wheel clicks move the content, once the last click has: their offset is
+// believed only when the content is at rest) it reads the window again, so that the place where
+// the content came to rest is read at rest even when nothing else moves (the pointer held still, a scroll that goes click by click
 // and waits for that read). A read that gives nothing, or that cannot be gathered (taken across a
 // click, or cut short before the scrolling area), leaves its place unread: that place is read
 // again, never skipped, and so is the place the region starts on until a read holds its area.
@@ -168,6 +169,15 @@ private:
     std::optional<Rect> m_latest;
     double m_latestOffset = 0;
     std::optional<Date> m_recordedSnapshot;
+    // When the last offset of a scroll by clicks was believed, and when the last click it believes
+    // went: a read begun between the two names the offset the content had left.
+    struct Belief {
+        Date clickedAt;
+        Date at;
+    };
+    std::optional<Belief> m_belief;
+    // The shift the last read registered.
+    std::optional<double> m_registered;
     double m_offset = 0;
     std::shared_ptr<ScrollSelection> m_scroll;
     TaskHandle m_restRead; // the read once the offset has stood still

@@ -21,7 +21,8 @@ protected:
         const std::optional<std::int64_t> count
             = text ? std::optional(std::int64_t(text->size())) : std::nullopt;
         const TextLineNodes source(ax());
-        return source.lineNodes(element(QStringLiteral("text")), role, subrole, count, frame, clip, stop);
+        bool unanswered = false;
+        return source.lineNodes(element(QStringLiteral("text")), role, subrole, count, frame, clip, stop, unanswered);
     }
 
     static QStringList values(const std::vector<AXTreeNode>& nodes)

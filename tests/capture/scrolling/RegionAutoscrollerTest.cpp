@@ -5,6 +5,7 @@
 #include "capture/scrolling/RegionAutoscrollerEngine.h"
 #include "platform/sim/SimScreenCapture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -16,6 +17,7 @@ using Engine = RegionAutoscroller::Engine;
 struct Wheel {
     Point location;
     std::int32_t amount = 0;
+    double at = 0; // uptime when it was posted
 };
 
 int grayAt(double contentY)
@@ -66,7 +68,7 @@ app pid=4242 name="Plim" #plim
             m_capture, m_platform.scheduler(), m_platform.clock() };
         auto scroller = std::make_unique<RegionAutoscroller>(facilities, [this] { return m_pointer; },
             RegionAutoscroller::WheelPoster([this](Point location, std::int32_t amount) {
-                m_wheels.push_back(Wheel { location, amount });
+                m_wheels.push_back(Wheel { location, amount, m_platform.clock().uptime() });
                 if (m_covered && m_covered->contains(location)) {
                     return true; // taken by what lies over the area there
                 }
@@ -420,28 +422,57 @@ protected:
     std::vector<double> m_registered;
 };
 
-TEST_F(WholeClickAutoscrollerTest, GoesClickByClickWithAReadOfEveryPlaceToTheListsEnd)
+TEST_F(WholeClickAutoscrollerTest, GoesInBurstsWithAReadOfEveryPlaceToTheListsEnd)
 {
+    m_area.maxOffset = 1000;
     const auto scroller = make(Point { 200, 410 }, 40);
     scrollForward(*scroller, 12);
 
-    EXPECT_EQ(m_area.offset(), 252);
+    EXPECT_EQ(m_area.offset(), 1000);
     ASSERT_FALSE(m_wheels.empty());
     for (const Wheel& wheel : m_wheels) {
-        ASSERT_EQ(wheel.amount, -40) << "one whole click at a time";
+        ASSERT_EQ(wheel.amount, -40) << "whole clicks, one event each";
     }
-    // Six clicks to the end, and those that found it.
-    EXPECT_EQ(m_wheels.size(), 6u + Engine::stillClicksAtEnd);
-    ASSERT_FALSE(m_registered.empty());
+    // The viewport is 600 points high: a burst carries the list at most this far between reads.
+    const double reach = Engine::burstShare * 600;
+    ASSERT_GE(m_registered.size(), 3u);
+    EXPECT_EQ(m_registered[0], 42) << "the first click is read alone";
     for (std::size_t i = 1; i < m_registered.size(); ++i) {
-        EXPECT_LE(m_registered[i] - m_registered[i - 1], 42) << "the list moved past rows between reads";
+        EXPECT_LE(m_registered[i] - m_registered[i - 1], reach) << "the list moved past rows between reads";
     }
-    EXPECT_EQ(m_registered.back(), 252);
-    for (const double offset : m_offsets) {
-        EXPECT_GE(offset, 0);
-        EXPECT_LE(offset, 294) << "believed more than one click past what a read showed";
-    }
-    EXPECT_EQ(scroller->offset(), 252);
+    EXPECT_GT(m_registered[1] - m_registered[0], 42) << "later bursts go further than a click";
+    EXPECT_EQ(m_registered.back(), 1000);
+    EXPECT_LT(m_registered.size(), m_wheels.size()) << "a read of every click";
+    EXPECT_EQ(scroller->offset(), 1000);
+}
+
+// A burst's clicks go at the rate the speed asks for: 14 points a tick on the viewport's edge, a
+// click of 42 points every three ticks; 48 points a tick far below it, more than a click a tick.
+TEST_F(WholeClickAutoscrollerTest, ABurstsClicksGoAtTheSpeedsRate)
+{
+    m_area.maxOffset = 5000;
+    const auto scroller = make(Point { 200, 410 }, 40);
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(Engine::clickSettle + 0.1);
+    scroller->registerReading(42, 40);
+    scheduler().advance(0.05);
+    const std::size_t first = m_wheels.size();
+    scheduler().advance(0.5);
+    ASSERT_GT(m_wheels.size(), first + 2) << "the burst stopped at once";
+    const double spacing = (m_wheels.back().at - m_wheels[first].at) / double(m_wheels.size() - first - 1);
+    EXPECT_NEAR(spacing, 3 * Engine::tickInterval, 0.5 * Engine::tickInterval);
+    EXPECT_LE(double(m_wheels.size() - 1) * 42, Engine::burstShare * 600 + 42) << "past the burst's reach";
+
+    // Far below: the next burst's clicks go on every tick.
+    scheduler().advance(Engine::clickSettle + 0.1);
+    m_pointer = Point { 500, 900 };
+    scroller->registerReading(m_area.offset(), scroller->offset());
+    const std::size_t second = m_wheels.size();
+    scheduler().advance(0.2);
+    ASSERT_GT(m_wheels.size(), second + 2);
+    const double fast = (m_wheels.back().at - m_wheels[second].at) / double(m_wheels.size() - second - 1);
+    EXPECT_LE(fast, Engine::tickInterval + 1e-6);
 }
 
 TEST_F(WholeClickAutoscrollerTest, WaitsForAReadTakenAtTheClicksBelief)
@@ -460,16 +491,18 @@ TEST_F(WholeClickAutoscrollerTest, WaitsForAReadTakenAtTheClicksBelief)
     EXPECT_EQ(scroller->offset(), 40);
 
     scroller->registerReading(42, 40);
-    scheduler().advance(Engine::clickSettle + 0.1);
-    EXPECT_EQ(m_wheels.size(), 2u);
-    EXPECT_EQ(scroller->offset(), 84) << "the next click is believed to move what the last one did";
+    scheduler().advance(2);
     EXPECT_EQ(scroller->engine()->stepping()->perClick, 42);
+    const std::size_t burst = m_wheels.size() - 1;
+    ASSERT_GT(burst, 1u) << "the next burst is more than a click";
+    EXPECT_EQ(scroller->offset(), 42 + 42 * double(burst)) << "each click is believed to move what the first did";
 
-    // Without any read the click after waits out the read's time.
-    scheduler().advance(Engine::clickReadWait - 0.2);
-    EXPECT_EQ(m_wheels.size(), 2u);
-    scheduler().advance(0.2);
-    EXPECT_EQ(m_wheels.size(), 3u);
+    // Without any read the burst after waits out the read's time.
+    const double lastClick = m_wheels.back().at;
+    scheduler().advance(lastClick + Engine::clickSettle + Engine::clickReadWait - m_platform.clock().uptime() - 0.05);
+    EXPECT_EQ(m_wheels.size(), burst + 1);
+    scheduler().advance(0.1);
+    EXPECT_GT(m_wheels.size(), burst + 1);
 }
 
 TEST_F(WholeClickAutoscrollerTest, TellsEachClickWhenItGoesLongBeforeItsBelief)
@@ -492,17 +525,19 @@ TEST_F(WholeClickAutoscrollerTest, TellsEachClickWhenItGoesLongBeforeItsBelief)
     EXPECT_EQ(m_offsets, std::vector<double> { 40 });
     scroller->registerReading(42, 40);
     scheduler().advance(Engine::clickSettle);
-    ASSERT_EQ(m_wheels.size(), 2u);
-    ASSERT_EQ(clicks.size(), 2u);
+    ASSERT_GE(m_wheels.size(), 2u);
+    ASSERT_EQ(clicks.size(), m_wheels.size());
     // The offsets so far: the first click's belief and the read's correction of it.
-    EXPECT_EQ(clicks.back().second, 2u) << "the second click was told before its belief";
-    scheduler().advance(Engine::clickSettle);
-    EXPECT_EQ(m_offsets, (std::vector<double> { 40, 42, 84 }));
+    EXPECT_EQ(clicks[1].second, 2u) << "the second click was told before its belief";
+    scheduler().advance(1);
+    ASSERT_EQ(m_offsets.size(), 3u);
+    EXPECT_EQ(m_offsets[2], 42 + 42 * double(m_wheels.size() - 1));
 
     // Nothing is told once the autoscroller is gone.
+    const std::size_t told = clicks.size();
     scroller->stop();
     scheduler().advance(3);
-    EXPECT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks.size(), told);
 }
 
 TEST_F(WholeClickAutoscrollerTest, AClickIsBelievedAndReadAfterThePointerLeavesTheBand)
@@ -534,7 +569,7 @@ TEST_F(WholeClickAutoscrollerTest, AReadAgainstTheClickTurnsTheWheelRound)
     EXPECT_EQ(m_wheels[1].amount, 40) << "the application scrolls the other way round";
     EXPECT_EQ(scroller->engine()->core()->direction, -1);
     EXPECT_GT(m_area.offset(), 0);
-    EXPECT_NEAR(scroller->offset(), m_area.offset(), 42) << "at most the click under way ahead";
+    EXPECT_NEAR(scroller->offset(), m_area.offset(), Engine::burstShare * 600) << "at most the burst under way ahead";
 }
 
 // With the strip probe, as on a desktop that lets the program capture the screen.
@@ -574,8 +609,8 @@ TEST_P(CoveredEdgeAutoscrollerTest, ClicksThatNeverMovedTheListGoWhereTheRegionW
 
     EXPECT_EQ(m_area.offset(), 252) << "the list never scrolled";
     EXPECT_EQ(scroller->offset(), 252);
-    // The clicks on the covered edge, six to the end from the anchor, and those that found it.
-    ASSERT_EQ(m_wheels.size(), 6u + 2 * Engine::stillClicksAtEnd);
+    // The clicks on the covered edge, then those from the anchor to the end, and those that found it.
+    ASSERT_GT(m_wheels.size(), std::size_t(2 * Engine::stillClicksAtEnd));
     for (std::size_t i = 0; i < m_wheels.size(); ++i) {
         const Point expected = i < std::size_t(Engine::stillClicksAtEnd) ? Point { 500, 698 } : Point { 200, 410 };
         EXPECT_EQ(m_wheels[i].location, expected) << "click " << i;
@@ -629,7 +664,14 @@ TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
     scrollForward(*scroller, 12);
     EXPECT_EQ(m_area.offset(), 252);
     EXPECT_EQ(scroller->offset(), 252);
-    EXPECT_EQ(m_wheels.size(), 6u + Engine::stillClicksAtEnd);
+    // The second burst went to the end at once. A read had told what a click moves, so the burst
+    // was believed by its count, past the end; the read at rest put it where the content stands.
+    ASSERT_GE(m_offsets.size(), 2u);
+    EXPECT_GT(m_offsets[1], 252);
+    ASSERT_FALSE(m_registered.empty());
+    EXPECT_EQ(m_registered.back(), 252);
+    // A burst measured on the strip of 600 rows goes no further than its search of 300 can follow.
+    EXPECT_EQ(m_wheels.size(), 1u + std::size_t(std::min(Engine::burstShare * 600, 300.0) / 42) + Engine::stillClicksAtEnd);
 }
 
 TEST_F(WholeClickAutoscrollerTest, NeverBelievesPastTheContentsKnownEnd)

@@ -41,7 +41,7 @@ public:
 
     std::optional<std::vector<AXTreeNode>> lineNodes(const AXUIElement& element,
         const std::optional<QString>&, const std::optional<QString>&, std::optional<std::int64_t>,
-        const std::optional<Rect>&, const std::optional<Rect>&, const std::function<bool()>&) const override
+        const std::optional<Rect>&, const std::optional<Rect>&, const std::function<bool()>&, bool&) const override
     {
         const QString name = m_accessibility.nameOf(element);
         m_asked.append(name);

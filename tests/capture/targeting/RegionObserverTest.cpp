@@ -1,10 +1,12 @@
 #include "capture/targeting/RegionObserver.h"
 #include "capture/context/ContextBuilder.h"
+#include "capture/parser/TextLineNodes.h"
 #include "capture/targeting/AccessibilityTargetFailure.h"
 #include "capture/targeting/RegionReadingState.h"
 #include "capture/scrolling/WindowSnapshotReader.h"
 #include "platform/AXValue.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimTextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,19 @@ protected:
         return m_observer.observeRegion(focus, region, 0.25f);
     }
     AXUIElement window() { return m_platform.accessibility().element("window"); }
+    // Eighty empty groups from `top` down in the web area, then the paragraph `text` at `y`, in an
+    // application that answers slowly: a read within the usual deadline stops among the groups.
+    void graftSlowGroupsBefore(const QString& text, int top, int y)
+    {
+        QString groups;
+        for (int n = 0; n < 80; ++n) {
+            groups += QStringLiteral("AXGroup frame=20,%1,300,4\n").arg(top + n % 20);
+        }
+        m_platform.accessibility().graft(QStringLiteral("web"), groups);
+        m_platform.accessibility().graft(QStringLiteral("web"),
+            QStringLiteral("AXStaticText value=\"%1\" frame=20,%2,300,16").arg(text).arg(y));
+        m_platform.accessibility().setCallCost(100, 0.01);
+    }
 
     sim::SimPlatform m_platform;
     RegionReadingState m_state { m_platform.scheduler().main() };
@@ -111,14 +126,7 @@ TEST_F(RegionObserverTest, AReadCutShortBeforeTheRegionsTextIsCarriedOn)
 {
     // Empty groups in the region that the read goes through before the paragraph.
     m_platform.accessibility().remove(QStringLiteral("first"));
-    QString groups;
-    for (int n = 0; n < 80; ++n) {
-        groups += QStringLiteral("AXGroup frame=20,%1,300,4\n").arg(90 + n % 20);
-    }
-    m_platform.accessibility().graft(QStringLiteral("web"), groups);
-    m_platform.accessibility().graft(
-        QStringLiteral("web"), QStringLiteral("AXStaticText value=\"First paragraph\" frame=20,100,300,16"));
-    m_platform.accessibility().setCallCost(100, 0.01);
+    graftSlowGroupsBefore(QStringLiteral("First paragraph"), 90, 100);
     const Date began = m_platform.clock().now();
 
     const auto [observation, capture] = observe(screenRect(10, 80, 400, 100));
@@ -126,6 +134,17 @@ TEST_F(RegionObserverTest, AReadCutShortBeforeTheRegionsTextIsCarriedOn)
     EXPECT_TRUE(holds(capture->root, QStringLiteral("First paragraph")));
     EXPECT_LT(m_platform.clock().now().secondsSince(began),
         RegionObserver::captureDeadline + RegionObserver::lateCaptureDeadline + 0.5);
+}
+
+// The same with the region's first paragraph read before the time ran out and its second not.
+TEST_F(RegionObserverTest, AReadCutShortWithinTheRegionsTextIsCarriedOn)
+{
+    graftSlowGroupsBefore(QStringLiteral("Last paragraph"), 120, 150);
+
+    const auto [observation, capture] = observe(screenRect(10, 80, 400, 100));
+    const std::optional<ContextItem> item = ContextBuilder::regionItem(observation, capture, m_platform.clock().now());
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->source.selection, QStringLiteral("First paragraph\nLast paragraph"));
 }
 
 // The live reading's first read of a window ran out of time before it reached the region, and is
@@ -176,6 +195,49 @@ TEST_F(RegionObserverTest, ATextAreaWithoutPlacedLinesIsTakenWholeWhereTheRegion
     }
 }
 
+// An application busy on a loaded machine answers the hit test and every read later than the
+// messaging time-out given: it is asked again with more time, and the region's text read.
+TEST_F(RegionObserverTest, AnApplicationSlowToAnswerIsAskedAgainWithMoreTime)
+{
+    m_platform.accessibility().setCallCost(100, 0.3);
+    const auto [observation, capture] = observe(screenRect(10, 80, 400, 100));
+    EXPECT_EQ(observation.windowTitle, QStringLiteral("Reading"));
+    ASSERT_TRUE(capture.has_value());
+    EXPECT_TRUE(holds(capture->root, QStringLiteral("First paragraph")));
+}
+
+// An application asked about a text for the first time on a busy machine answers where its lines
+// lie only after the call's time-out: the read is carried on, with more time for each answer, and
+// gives the lines the region covers, not the whole text nor nothing.
+TEST_F(RegionObserverTest, LinesWhosePlacesAnswerLateAreWaitedFor)
+{
+    const QString lines
+        = QStringLiteral("Tide at six\nWind from the west\nThree boats in\nNets mended\nFog by noon");
+    m_platform.accessibility().graft(QStringLiteral("web"), QStringLiteral("AXTextArea frame=20,150,700,100 #area"));
+    m_platform.accessibility().setAttribute(QStringLiteral("area"), QStringLiteral("AXValue"), AXValue::fromString(lines));
+    const sim::SimTextLayout layout(lines, Point { 20, 150 }, sim::SimTextStyle {});
+    int late = 1;
+    m_platform.accessibility().setParameterizedHandler(QStringLiteral("area"), QStringLiteral("AXBoundsForRange"),
+        [&](const AXValue& parameter) -> AXResult<AXValue> {
+            if (late > 0) {
+                --late;
+                return AXError::cannotComplete;
+            }
+            const std::optional<Rect> bounds = layout.boundsForRange(*parameter.asRange());
+            return bounds ? AXResult<AXValue>(AXValue::fromRect(*bounds)) : AXResult<AXValue>(AXError::failure);
+        });
+    const TextLineNodes lineNodes(m_platform.accessibility());
+    RegionObserver observer { { m_platform.accessibility(), m_platform.workspace(), m_platform.screens(),
+        m_platform.clock(), m_platform.sleeper(), m_state, &lineNodes } };
+
+    // A band over the second line only.
+    const auto [observation, capture] = observer.observeRegion(std::nullopt, screenRect(10, 160, 600, 28), 0.25f);
+    const std::optional<ContextItem> item = ContextBuilder::regionItem(observation, capture, m_platform.clock().now());
+    ASSERT_TRUE(item.has_value()) << "nothing readable in the region";
+    EXPECT_EQ(item->source.selection, QStringLiteral("Wind from the west"));
+    EXPECT_FALSE(observation.wholeText);
+}
+
 TEST_F(RegionObserverTest, OutsideEveryWindowGivesTheFrontmostApplicationOnly)
 {
     m_platform.workspace().setFrontmost(200);
@@ -215,6 +277,36 @@ TEST_F(RegionObserverTest, AScrolledRegionWaitsToSettleAndGathersTheScrolledText
     const WindowSnapshot& stored = m_state.snapshotCache.entries().front().second;
     EXPECT_TRUE(stored.wide);
     EXPECT_EQ(stored.offsetAtRead, 100);
+}
+
+// The last wheel clicks moved the content 40 pt further than the offset believed when the region
+// is plimmed: the region still begins where it was anchored but ends where the pointer is over the
+// content as the read finds it, so the paragraph that scrolled in last is in.
+TEST_F(RegionObserverTest, AScrolledRegionEndsWhereThePointerIsOverTheContentAsRead)
+{
+    m_platform.accessibility().remove(QStringLiteral("first"));
+    m_platform.accessibility().remove(QStringLiteral("second"));
+    auto scroll
+        = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, Point { 100, 100 });
+    // Gathered at offset 0.
+    scroll->blocks.merge({ { QStringLiteral("Alpha paragraph"), Rect(20, 100, 300, 16) },
+                             { QStringLiteral("Beta paragraph"), Rect(20, 160, 300, 16) },
+                             { QStringLiteral("Gamma paragraph"), Rect(20, 300, 300, 16) },
+                             { QStringLiteral("Delta paragraph"), Rect(20, 400, 300, 16) } },
+        true, 0);
+    scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
+    scroll->offset = 100;
+    m_state.currentScroll = scroll;
+    // The content stands at 140: the second paragraph has scrolled out above the area.
+    m_platform.accessibility().graft(QStringLiteral("web"),
+        QStringLiteral("AXStaticText value=\"Gamma paragraph\" frame=20,160,300,16\n"
+                       "AXStaticText value=\"Delta paragraph\" frame=20,260,300,16\n"
+                       "AXStaticText value=\"Epsilon paragraph\" frame=20,360,300,16"));
+
+    // Anchored at content 150 (50 at the believed offset), the pointer at 390.
+    const auto [observation, capture] = observe(screenRect(0, 50, 800, 340));
+    EXPECT_EQ(observation.regionText,
+        QStringLiteral("Beta paragraph\n\nGamma paragraph\n\nDelta paragraph\n\nEpsilon paragraph"));
 }
 
 TEST_F(RegionObserverTest, AnotherWindowsScrollOnlyKeepsTheProbeInsideThatWindow)

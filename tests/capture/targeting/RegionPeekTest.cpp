@@ -464,6 +464,78 @@ TEST_F(RegionPeekTest, NothingIsReadWhileTheJumpOfAWheelClickMayBeUnderWay)
     EXPECT_EQ(m_registrations.back().first, 39);
 }
 
+// Wheel clicks move the content when they go; the autoscroller believes where they left it once it
+// has come to rest. The read at rest then begins at once, not a settle time after the belief, and
+// a read begun before the belief, at the offset the content has left, is not gathered.
+class RegionPeekBeliefTest : public RegionPeekTest {
+protected:
+    // A click jumps the content 39 pt, and the clicks have settled.
+    std::unique_ptr<RegionPeek> clickedAndSettled()
+    {
+        auto peek = makeRegisteredPeek();
+        peek->update(screenRect(0, 50, 400, 300));
+        settle();
+        m_platform.clock().advance(RegionPeek::snapshotAge + 0.1);
+        peek->noteClick(m_platform.clock().now());
+        for (const auto& [name, y] : { std::pair { "first", 100 }, std::pair { "second", 300 } }) {
+            m_platform.accessibility().setAttribute(QString::fromLatin1(name), QStringLiteral("AXPosition"),
+                AXValue::fromPoint(Point { 20, y - 39.0 }));
+        }
+        m_platform.scheduler().advance(ScrollSelection::settleTime + 0.02);
+        return peek;
+    }
+};
+
+TEST_F(RegionPeekBeliefTest, TheReadAtRestBeginsAsSoonAsTheClicksAreBelieved)
+{
+    const auto peek = clickedAndSettled();
+    peek->setOffset(39);
+    m_platform.scheduler().advance(0.1);
+    EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
+}
+
+TEST_F(RegionPeekBeliefTest, AReadBegunBeforeTheBeliefIsNotGathered)
+{
+    const auto peek = clickedAndSettled();
+    m_platform.accessibility().setCallCost(100, 0.02);
+    peek->update(screenRect(0, 50, 400, 320));
+    m_platform.scheduler().main().postAfter(0.01, [&] { peek->setOffset(39); });
+    m_platform.scheduler().advance(2);
+    EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
+}
+
+// Between bursts the window is read only at rest after each: not when the read's registration
+// comes back as the offset, nor for freshness while the pointer moves, since such a read would
+// run across the next clicks and keep the read at rest after them waiting behind it.
+TEST_F(RegionPeekBeliefTest, BetweenBurstsTheWindowIsReadOnlyAtRestAfterEach)
+{
+    const auto peek = clickedAndSettled();
+    // The click moved the content 45 pt, not the 39 believed.
+    for (const auto& [name, y] : { std::pair { "first", 100 }, std::pair { "second", 300 } }) {
+        m_platform.accessibility().setAttribute(QString::fromLatin1(name), QStringLiteral("AXPosition"),
+            AXValue::fromPoint(Point { 20, y - 45.0 }));
+    }
+    peek->setOffset(39);
+    m_platform.scheduler().advance(0.1);
+    ASSERT_EQ(m_registrations.size(), 2u);
+    ASSERT_EQ(m_registrations.back().second, 45);
+
+    const std::size_t before = m_platform.accessibility().callLog().elementCallCount();
+    peek->setOffset(45);
+    for (int step = 1; step <= 5; ++step) {
+        m_platform.scheduler().advance(0.3);
+        peek->update(screenRect(0, 50, 400, 300 + step));
+    }
+    EXPECT_EQ(m_platform.accessibility().callLog().elementCallCount(), before) << "read between the bursts";
+
+    // The next burst is believed: its place is read.
+    peek->noteClick(m_platform.clock().now());
+    m_platform.scheduler().advance(ScrollSelection::settleTime + 0.02);
+    peek->setOffset(84);
+    m_platform.scheduler().advance(0.1);
+    EXPECT_EQ(m_registrations.size(), 3u);
+}
+
 TEST_F(RegionPeekTest, AReadThatRanOutAboveThePlaceAtHandIsReadAgainWithMoreTime)
 {
     // A long row of links tops the area, the paragraph at hand lies below them: a read at rest
