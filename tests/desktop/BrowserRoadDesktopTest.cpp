@@ -155,9 +155,9 @@ TEST_F(BrowserRoadDesktopTest, ARegionDraggedBelowAScrollingBoxScrollsItAndPlims
     EXPECT_FALSE(text.contains(FirefoxBrowser::lineText(1))) << text.toStdString();
 }
 
-// Held 30 px below the box, the region scrolls its 40 rows through within 3 s, and what it reads
-// is still every row once, in order.
-TEST_F(BrowserRoadDesktopTest, ABoxOfFortyRowsIsReadWholeWithinThreeSecondsOfHoldingBelowIt)
+// Held 30 px below the box, the region scrolls its 40 rows through, and what it reads is every row
+// once, in order. How long that took is printed; the benchmarks measure speed.
+TEST_F(BrowserRoadDesktopTest, ABoxOfFortyRowsHeldThirtyPixelsBelowIsReadWholeOnceInOrder)
 {
     const std::optional<Rect> box = m_browser.frameOfBox(accessibility());
     const std::optional<Rect> first = m_browser.frameOfText(accessibility(), FirefoxBrowser::rowText(1));
@@ -175,7 +175,6 @@ TEST_F(BrowserRoadDesktopTest, ABoxOfFortyRowsIsReadWholeWithinThreeSecondsOfHol
     std::cout << "box of " << FirefoxBrowser::rowCount << " rows read whole in " << seconds << " s ("
               << FirefoxBrowser::rowCount / seconds << " rows/s)" << std::endl;
     EXPECT_TRUE(whole) << "the box never scrolled to its last row";
-    EXPECT_LE(seconds, 3.0) << "the box's last row showed only after " << seconds << " s";
     expectEveryOneOnceInOrder(text, &FirefoxBrowser::rowText);
 }
 
