@@ -61,8 +61,16 @@ TEST(AtspiWindowMemoryTest, GoesWhenTheApplicationTellsOfItsWindows)
         bool dropped;
     };
     const Case cases[] = {
-        { "a window event of the application", [](AtspiWindowMemory& m) { m.windowEvent(editor); }, true },
-        { "a window event of another application", [](AtspiWindowMemory& m) { m.windowEvent(other); }, false },
+        { "a window event of the application", [](AtspiWindowMemory& m) { m.windowEvent(editor, "Create"); }, true },
+        { "a window of the application minimised",
+            [](AtspiWindowMemory& m) { m.windowEvent(editor, "Minimize"); }, true },
+        { "a window event of another application", [](AtspiWindowMemory& m) { m.windowEvent(other, "Create"); },
+            false },
+        // A hot key's grab makes GTK tell that its window lost the focus, and got it back after.
+        { "the application's window deactivated",
+            [](AtspiWindowMemory& m) { m.windowEvent(editor, "Deactivate"); }, false },
+        { "the application's window activated", [](AtspiWindowMemory& m) { m.windowEvent(editor, "Activate"); },
+            false },
         { "a new list of windows",
             [](AtspiWindowMemory& m) { m.childrenChanged(AtspiWire::ObjectPath { editor, rootPath }); }, true },
         { "another application's list of windows",
@@ -72,14 +80,18 @@ TEST(AtspiWindowMemoryTest, GoesWhenTheApplicationTellsOfItsWindows)
                 m.childrenChanged(AtspiWire::ObjectPath { editor, QStringLiteral("/org/a11y/atspi/accessible/7") });
             },
             false },
-        { "a state of the kept window", [](AtspiWindowMemory& m) { m.stateChanged(window); }, true },
+        { "the kept window shown or hidden", [](AtspiWindowMemory& m) { m.stateChanged(window, "showing"); }, true },
+        { "the kept window iconified", [](AtspiWindowMemory& m) { m.stateChanged(window, "iconified"); }, true },
+        { "the kept window made active", [](AtspiWindowMemory& m) { m.stateChanged(window, "active"); }, false },
         { "a state of an element inside the window",
             [](AtspiWindowMemory& m) {
-                m.stateChanged(AtspiWire::ObjectPath { editor, QStringLiteral("/org/a11y/atspi/accessible/7") });
+                m.stateChanged(
+                    AtspiWire::ObjectPath { editor, QStringLiteral("/org/a11y/atspi/accessible/7") }, "showing");
             },
             false },
         { "a state of another application's window with the same path",
-            [](AtspiWindowMemory& m) { m.stateChanged(AtspiWire::ObjectPath { other, window.second }); }, false },
+            [](AtspiWindowMemory& m) { m.stateChanged(AtspiWire::ObjectPath { other, window.second }, "showing"); },
+            false },
         { "a call that found the window gone", [](AtspiWindowMemory& m) { m.forget(); }, true },
     };
     for (const Case& each : cases) {
