@@ -144,8 +144,15 @@ std::vector<TextRangeTarget::Line> paragraphLines(ResilientText& text, const Tex
     // character at a time (GTK 3's text view) would take milliseconds for every line of it, only
     // for the pointed line to be taken alone. A run that the first characters break within the
     // largest paragraph is measured whole below, as any other.
-    if (TextRangeTarget::isUsableRect(first)
-        && tooLong(walkParagraph(text, line, visibleStart, visibleLength, characterCount, gapLimit, Measure::none))) {
+    if (const std::deque<TextRangeTarget::Line> run
+        = walkParagraph(text, line, visibleStart, visibleLength, characterCount, gapLimit, Measure::none);
+        TextRangeTarget::isUsableRect(first) && tooLong(run)) {
+        // Their first characters are known before any is measured: asked together.
+        std::vector<std::int64_t> starts;
+        for (const TextRangeTarget::Line& each : run) {
+            starts.push_back(each.range.location);
+        }
+        text.measureCharactersAhead(starts);
         TextRangeTarget::Line placed = line;
         placed.rect = *first;
         if (tooLong(walkParagraph(

@@ -146,6 +146,11 @@ protected:
             std::chrono::steady_clock::now() + std::chrono::seconds(5), AtspiTextOffsets::Unit::codePoints);
     }
 
+    AXResult<AXValue> read(AtspiObject& object, const char* attribute, const AXValue& parameter)
+    {
+        return AtspiTextReader::read(object, QString::fromLatin1(attribute), parameter, m_lines);
+    }
+
     std::optional<Rect> bounds(AtspiObject& object, AXRange range)
     {
         const AXResult<AXValue> found = AtspiTextReader::read(
@@ -284,6 +289,32 @@ TEST_F(AtspiGtkTextViewTest, SelectedTextFetchesTheTextOnlyWhenSomethingIsSelect
         EXPECT_EQ(calls("GetText"), row.textCalls) << row.what;
         EXPECT_EQ(calls("Get:CaretOffset"), 0u) << row.what;
     }
+}
+
+// The first characters of several lines measured together answer as each measured alone, and the
+// reads of each that follow ask nothing more.
+TEST_F(AtspiGtkTextViewTest, CharactersMeasuredTogetherAnswerTheReadsThatFollow)
+{
+    ASSERT_TRUE(ready());
+    const std::vector<std::int64_t> starts { 0, 11, 13, 28, 43 };
+    std::vector<AXValue> indexes;
+    for (const std::int64_t start : starts) {
+        indexes.push_back(AXValue::fromNumber(double(start)));
+    }
+    indexes.push_back(AXValue::fromNumber(9999));
+    AtspiObject object = request();
+    const AXResult<AXValue> together = read(object, "AXBoundsForCharacters", AXValue::fromList(indexes));
+    ASSERT_TRUE(together.ok() && together->asList());
+    ASSERT_EQ(together->asList()->size(), starts.size() + 1);
+    EXPECT_EQ(calls("GetCharacterExtents"), starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::optional<Rect> alone = bounds(object, AXRange { starts[i], 1 });
+        ASSERT_TRUE(alone.has_value()) << starts[i];
+        EXPECT_EQ(together->asList()->at(i).asRect(), alone) << starts[i];
+    }
+    // Past the text: that one is told as not there, the others stand.
+    EXPECT_EQ(together->asList()->back().asError(), AXError::illegalArgument);
+    EXPECT_EQ(calls("GetCharacterExtents"), starts.size());
 }
 
 // A password field's bridge answers its text to anyone who asks; the reader itself tells none of
