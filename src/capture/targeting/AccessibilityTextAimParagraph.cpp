@@ -214,6 +214,13 @@ bool isMonospaced(ResilientText& text, const TextRangeTarget::Line& line, std::i
 bool sampleGlyphWidths(const TextRangeTarget::Line& line, QSet<char16_t>& seen, std::optional<double>& narrow,
     std::optional<double>& wide, std::vector<double>& others, ResilientText& text)
 {
+    // Which characters are measured depends on the text alone (and on what was measured before
+    // this line), not on their widths: they are chosen first and asked together.
+    enum class Kind { narrow, wide, other };
+    std::vector<std::pair<qsizetype, Kind>> chosen;
+    bool narrowChosen = narrow.has_value();
+    bool wideChosen = wide.has_value();
+    std::size_t othersChosen = others.size();
     for (qsizetype offset = 0; offset < line.text.size(); ++offset) {
         const QChar unit = line.text.at(offset);
         if (unit.unicode() < firstVisibleUnit || unit.isSurrogate()) {
@@ -225,22 +232,48 @@ bool sampleGlyphWidths(const TextRangeTarget::Line& line, QSet<char16_t>& seen, 
         seen.insert(unit.unicode());
         const bool isNarrow = TextRangeTarget::narrowGlyphs().contains(unit.unicode());
         const bool isWide = TextRangeTarget::wideGlyphs().contains(unit.unicode());
-        const bool wanted = isNarrow ? !narrow : isWide ? !wide : others.size() < std::size_t(otherSamples);
-        if (!wanted) {
-            continue;
+        if (isNarrow) {
+            if (narrowChosen) {
+                continue;
+            }
+            narrowChosen = true;
+        } else if (isWide) {
+            if (wideChosen) {
+                continue;
+            }
+            wideChosen = true;
+        } else {
+            if (othersChosen >= std::size_t(otherSamples)) {
+                continue;
+            }
+            ++othersChosen;
         }
+        chosen.emplace_back(offset, isNarrow ? Kind::narrow : isWide ? Kind::wide : Kind::other);
+    }
+    if (chosen.size() > 1) {
+        std::vector<std::int64_t> indexes;
+        for (const auto& [offset, kind] : chosen) {
+            indexes.push_back(line.range.location + offset);
+        }
+        text.measureCharactersAhead(indexes);
+    }
+    for (const auto& [offset, kind] : chosen) {
         const std::optional<Rect> bounds = text.boundsForRange(AXRange { line.range.location + offset, 1 });
         if (!bounds || !std::isfinite(bounds->origin.x) || !std::isfinite(bounds->origin.y)
             || !std::isfinite(bounds->size.width) || !std::isfinite(bounds->size.height)
             || bounds->size.width <= 0 || bounds->size.height <= 0) {
             return false;
         }
-        if (isNarrow) {
+        switch (kind) {
+        case Kind::narrow:
             narrow = bounds->size.width;
-        } else if (isWide) {
+            break;
+        case Kind::wide:
             wide = bounds->size.width;
-        } else {
+            break;
+        case Kind::other:
             others.push_back(bounds->size.width);
+            break;
         }
     }
     return true;

@@ -459,6 +459,17 @@ TEST(SampleGlyphWidths, SkipsSpacesSurrogatesAndCharactersSeenBefore)
     EXPECT_EQ(platform.accessibility().callLog().readCount(
                   QStringLiteral("area"), QStringLiteral("AXBoundsForRange")),
         5u);
+    // The five were chosen before any was measured, and asked together first.
+    std::vector<double> together;
+    for (const sim::SimAccessibilityCall& call : platform.accessibility().callLog().callsOn(QStringLiteral("area"))) {
+        if (call.attributes == QStringList { QStringLiteral("AXBoundsForCharacters") } && call.argument
+            && call.argument->asList()) {
+            for (const AXValue& index : *call.argument->asList()) {
+                together.push_back(index.asNumber().value_or(-1));
+            }
+        }
+    }
+    EXPECT_EQ(together, (std::vector<double> { 3, 6, 9, 10, 11 }));
 }
 
 } // namespace
