@@ -243,16 +243,20 @@ void startTrace()
     }
 }
 
-void printTrace(const char* what)
+// Each call with when it was sent and answered, in milliseconds from `since` (the key or the move).
+void printTrace(const char* what, Steady::time_point since)
 {
     if (!traceCalls) {
         return;
     }
     AtspiCallLog& log = program->desktop->accessibility().callLog();
-    std::fprintf(stderr, "--- calls of %s\n", what);
+    std::fprintf(stderr, "--- calls of %s (ms from its start: sent, answered)\n", what);
+    const auto at = [since](Steady::time_point moment) {
+        return std::chrono::duration<double, std::milli>(moment - since).count();
+    };
     for (const AtspiCallRecord& call : log.calls()) {
-        std::fprintf(stderr, "%s %s %s.%s\n", qPrintable(call.busName), qPrintable(call.path),
-            qPrintable(call.interface.section(u'.', -1)), qPrintable(call.method));
+        std::fprintf(stderr, "%7.2f %7.2f %s %s %s.%s\n", at(call.sent), at(call.answered), qPrintable(call.busName),
+            qPrintable(call.path), qPrintable(call.interface.section(u'.', -1)), qPrintable(call.method));
     }
     log.stopRecording();
 }
@@ -800,7 +804,7 @@ bool plimLabel(benchmark::State& state, Figures* figures)
     const bool written = waitUntil(
         [&] { return pasteboard.changeCount() != before && coordinator.lastOwnWrite() == pasteboard.changeCount(); });
     const Steady::time_point copied = Steady::now();
-    printTrace("a plim");
+    printTrace("a plim", pressed);
     if (figures != nullptr) {
         figures->cpuSeconds += processSeconds() - cpuBefore;
         const AtspiCallCounter::Counts made = program->calls().since(callsBefore);
@@ -939,7 +943,7 @@ void BM_PointerMoveToOutline(benchmark::State& state)
         const bool followed
             = waitUntil([&] { return program->aim().outlinedFrame() == expected; }, missedMoveMilliseconds);
         const Steady::time_point shown = Steady::now();
-        printTrace(towardsLabel ? "a move to the label" : "a move to the text view");
+        printTrace(towardsLabel ? "a move to the label" : "a move to the text view", moved);
         state.SetIterationTime(secondsBetween(moved, shown));
         figures.cpuSeconds += processSeconds() - cpuBefore;
         loopSeconds += secondsBetween(roundStart, Steady::now());

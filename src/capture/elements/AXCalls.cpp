@@ -109,4 +109,17 @@ std::optional<Rect> AXCalls::boundsForRange(AXRange range) const
     return value->asRect();
 }
 
+void AXCalls::measureCharactersAhead(const std::vector<std::int64_t>& indexes) const
+{
+    std::vector<AXValue> list;
+    list.reserve(indexes.size());
+    for (const std::int64_t index : indexes) {
+        list.push_back(AXValue::fromNumber(double(index)));
+    }
+    // Only ahead of the reads that follow: whatever it met (a backend that cannot, a late answer)
+    // is theirs to meet again.
+    (void)m_accessibility->copyParameterizedAttributeValue(
+        m_element, QStringLiteral("AXBoundsForCharacters"), AXValue::fromList(std::move(list)));
+}
+
 } // namespace plim

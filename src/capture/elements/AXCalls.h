@@ -36,6 +36,7 @@ public:
     std::optional<AXRange> rangeForLine(std::int64_t line) const override;
     std::optional<QString> stringForRange(AXRange range) const override;
     std::optional<Rect> boundsForRange(AXRange range) const override;
+    void measureCharactersAhead(const std::vector<std::int64_t>& indexes) const override;
     // "AXSelectedTextRange": the selection, or the caret as an empty range.
     std::optional<AXRange> selectedTextRange() const;
 

@@ -128,11 +128,12 @@ AXResult<AXValue> MemoizedAccessibility::copyAttributeValue(const AXUIElement& e
         }
     }
     // An element's role is asked when a read climbs to it or decides what it is, and its subrole
-    // (is it a password field?) and frame are what such a read asks next: they go together, for
-    // the price of the first.
+    // (is it a password field?) is what such a read asks next: they go together. Its frame does
+    // not: a read that climbs through a dozen containers wants none of theirs, and a backend that
+    // knows the roles already would ask each frame on its own.
     if (attribute == roleAttribute()) {
-        const AXResult<std::vector<AXValue>> together = copyMultipleAttributeValues(element,
-            { roleAttribute(), QStringLiteral("AXSubrole"), QStringLiteral("AXPosition"), QStringLiteral("AXSize") });
+        const AXResult<std::vector<AXValue>> together
+            = copyMultipleAttributeValues(element, { roleAttribute(), QStringLiteral("AXSubrole") });
         if (!together.ok()) {
             return together.error();
         }

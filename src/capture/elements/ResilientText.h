@@ -44,6 +44,10 @@ public:
     std::optional<AXRange> rangeForPosition(Point point) const { return m_calls.rangeForPosition(point); }
     std::optional<QString> stringForRange(AXRange range) const { return m_calls.stringForRange(range); }
     std::optional<Rect> boundsForRange(AXRange range) const { return m_calls.boundsForRange(range); }
+    void measureCharactersAhead(const std::vector<std::int64_t>& indexes) const
+    {
+        m_calls.measureCharactersAhead(indexes);
+    }
 
     // The lines in the visible range (or the whole text), up to `largestCount`, those meeting the
     // clip when one is given, blank lines inside the clip as wide as the clip. None for a text

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace plim {
 
@@ -36,6 +37,10 @@ public:
     // "AXBoundsForRange": the rectangle as the element gives it; whether it is usable is the
     // caller's test.
     virtual std::optional<Rect> boundsForRange(AXRange range) const = 0;
+    // "AXBoundsForCharacters": the characters at several indexes measured together, where the
+    // element's backend can send the questions at once, so that the boundsForRange() of each (of
+    // length 1) that follows is answered from what it keeps. Does nothing where it cannot.
+    virtual void measureCharactersAhead(const std::vector<std::int64_t>& indexes) const { (void)indexes; }
 };
 
 } // namespace plim

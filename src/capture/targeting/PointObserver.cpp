@@ -150,7 +150,6 @@ void PointObserver::readSelection(Accessibility& ax, Found& found, const AXUIEle
 AXObservation PointObserver::readObservation(
     Point screenPoint, std::optional<ProcessId> target, bool reuseAim, Depth depth, float messagingTimeout)
 {
-    const Clock& clock = m_facilities.clock;
     if (!AccessibilityTarget::isTrusted(m_facilities.accessibility)) {
         throw AccessibilityTarget::Failure(AccessibilityTarget::Failure::Reason::notTrusted);
     }
@@ -172,10 +171,18 @@ AXObservation PointObserver::readObservation(
                                                                          : std::nullopt;
     };
 
+    // The reads go to the backend's thread in two steps (the hit test, then the element with its
+    // window and text), each handed over once rather than call by call; what is not a read (the
+    // workspace's applications, the switches, the aim cache, the players' memory) stays here.
     Found found;
-    found.hit = hitTest();
-    if (found.hit) {
-        found.pid = ax.pid(*found.hit).toOptional();
+    const auto hitStep = [&] {
+        found.hit = hitTest();
+        if (found.hit) {
+            found.pid = ax.pid(*found.hit).toOptional();
+        }
+    };
+    if (!ax.runTogether(messagingTimeout, hitStep)) {
+        hitStep();
     }
     if (!found.pid) {
         found.pid = target;
@@ -218,6 +225,27 @@ AXObservation PointObserver::readObservation(
         observation.appName = application->localizedName;
         observation.bundleIdentifier = application->bundleIdentifier;
     }
+    const std::optional<AimCache::Entry> last = m_facilities.cache.lastAim();
+    const auto pointedStep
+        = [&] { readPointed(ax, found, systemWide, Points { screenPoint, axPoint }, read, last, reuseAim, messagingTimeout); };
+    if (!ax.runTogether(messagingTimeout, pointedStep)) {
+        pointedStep();
+    }
+    if (!found.hit) {
+        return observation;
+    }
+    attachPlayer(ax, found, depth);
+    return found.observation;
+}
+
+void PointObserver::readPointed(Accessibility& ax, Found& found, const AXUIElement& systemWide, Points points,
+    const std::shared_ptr<AXReadMemo>& read, const std::optional<AimCache::Entry>& last, bool reuseAim,
+    float messagingTimeout)
+{
+    const Point screenPoint = points.screen;
+    const Point axPoint = points.ax;
+    const Clock& clock = m_facilities.clock;
+    AXObservation& observation = found.observation;
     readSelection(ax, found, systemWide);
 
     if (found.hit) {
@@ -238,12 +266,11 @@ AXObservation PointObserver::readObservation(
         observation.documentURL = document ? AccessibilityTarget::addressFromText(*document) : std::nullopt;
     }
     if (!found.hit) {
-        return observation;
+        return;
     }
 
     // The element to describe.
     std::optional<AXUIElement> described;
-    const std::optional<AimCache::Entry>& last = m_facilities.cache.lastAim();
     if (reuseAim && last && !last->hit.isNull()) {
         if (last->peek && last->peek->frame.contains(screenPoint) && !last->described.isNull()) {
             described = last->described.remembering(read);
@@ -311,9 +338,6 @@ AXObservation PointObserver::readObservation(
         && snapshot.role == QLatin1String("AXTextArea") && snapshot.value
         && snapshot.value->trimmed().contains(u'\n');
     found.windowFrame = found.window ? AccessibilityTarget::elementFrame(ax, *found.window) : std::nullopt;
-
-    attachPlayer(ax, found, depth);
-    return found.observation;
 }
 
 bool PointObserver::scannedWithoutPlayer(const AXUIElement& window)

@@ -3,18 +3,20 @@
 #include "capture/elements/AXNodeSnapshot.h"
 #include "capture/elements/AXObservation.h"
 #include "capture/media/AccessibilityPlayers.h"
+#include "capture/targeting/AimCache.h"
 #include "model/Point.h"
 #include "platform/AXUIElement.h"
 #include "platform/ProcessId.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace plim {
 
 class Accessibility;
 class AccessibilitySwitches;
-class AimCache;
+class AXReadMemo;
 class Clock;
 class ContentRoleRules;
 class MediaSliders;
@@ -94,6 +96,16 @@ private:
     // after its start.
     bool scannedWithoutPlayer(const AXUIElement& window);
     void readSelection(Accessibility& ax, Found& found, const AXUIElement& systemWide);
+    struct Points {
+        Point screen;
+        Point ax;
+    };
+    // The selection, the window and the element under the point with its text and fields: reads
+    // only (made on the backend's thread where it can take them together), with the aim of the
+    // last move as it stood before.
+    void readPointed(Accessibility& ax, Found& found, const AXUIElement& systemWide, Points points,
+        const std::shared_ptr<AXReadMemo>& read, const std::optional<AimCache::Entry>& last, bool reuseAim,
+        float messagingTimeout);
 
     Facilities m_facilities;
 };

@@ -460,6 +460,26 @@ AXResult<AXValue> AtspiAttributeReader::readText(AtspiObject& object, const QStr
         return text.ok() ? AXResult<AXValue>(AXValue::fromNumber(double(text.value().text().size())))
                          : text.error();
     }
+    if (attribute == QLatin1String("AXSelectedText") && object.implements(AtspiObject::textInterface)) {
+        // Asked of the focused element at every plim, which mostly has nothing selected: then
+        // neither its whole text nor its caret is worth a call.
+        const AtspiBus::Reply count = object.call(AtspiObject::textInterface, QStringLiteral("GetNSelections"));
+        if (!count.ok() && count.error != AXError::attributeUnsupported) {
+            return count.error;
+        }
+        if (!count.ok() || count.first().toInt() <= 0) {
+            return AXValue::fromString(QString());
+        }
+        const AXResult<AtspiTextOffsets> text = object.text();
+        if (!text.ok()) {
+            return text.error();
+        }
+        const AtspiBus::Reply selection = object.call(AtspiObject::textInterface, QStringLiteral("GetSelection"), { 0 });
+        const std::optional<AXRange> range = selection.ok() && selection.arguments.size() >= 2
+            ? text.value().toUtf16(selection.arguments[0].toInt(), selection.arguments[1].toInt())
+            : std::nullopt;
+        return AXValue::fromString(range ? text.value().text().mid(range->location, range->length) : QString());
+    }
     if (attribute == QLatin1String("AXSelectedText") || attribute == QLatin1String("AXSelectedTextRange")) {
         const AXResult<AtspiTextOffsets> text = object.text();
         if (!text.ok()) {

@@ -34,13 +34,17 @@ AtspiBus::AtspiBus(QDBusConnection connection, const QString& callAddress, Atspi
 {
 }
 
-void AtspiBus::note(
-    const QString& busName, const QString& path, const QString& interface, const QString& method, bool property)
+void AtspiBus::note(const QString& method, bool property)
 {
     m_counter.count(method, property);
+}
+
+void AtspiBus::logCall(const QString& busName, const QString& path, const QString& interface, const QString& method,
+    bool property, std::chrono::steady_clock::time_point sent)
+{
     if (m_log.isRecording()) {
-        m_log.append(AtspiCallRecord {
-            busName, path, interface, property ? QStringLiteral("Get:") + method : method });
+        m_log.append(AtspiCallRecord { busName, path, interface, property ? QStringLiteral("Get:") + method : method,
+            sent, std::chrono::steady_clock::now() });
     }
 }
 
@@ -160,8 +164,11 @@ AtspiBus::Reply AtspiBus::call(const QString& busName, const QString& path, cons
     if (!left) {
         return Reply { AXError::cannotComplete, {}, {} };
     }
-    note(busName, path, interface, method, false);
-    return settle(busName, m_calls.call({ busName, path, interface, method, arguments }, *left), false);
+    note(method, false);
+    const auto sent = std::chrono::steady_clock::now();
+    const AtspiCallConnection::Answer answer = m_calls.call({ busName, path, interface, method, arguments }, *left);
+    logCall(busName, path, interface, method, false, sent);
+    return settle(busName, answer, false);
 }
 
 AtspiBus::Reply AtspiBus::property(const QString& busName, const QString& path, const QString& interface,
@@ -171,8 +178,11 @@ AtspiBus::Reply AtspiBus::property(const QString& busName, const QString& path, 
     if (!left) {
         return Reply { AXError::cannotComplete, {}, {} };
     }
-    note(busName, path, interface, name, true);
-    return settle(busName, m_calls.call(propertyRead(busName, path, interface, name), *left), true);
+    note(name, true);
+    const auto sent = std::chrono::steady_clock::now();
+    const AtspiCallConnection::Answer answer = m_calls.call(propertyRead(busName, path, interface, name), *left);
+    logCall(busName, path, interface, name, true, sent);
+    return settle(busName, answer, true);
 }
 
 std::vector<AtspiBus::Reply> AtspiBus::callAll(
@@ -186,12 +196,16 @@ std::vector<AtspiBus::Reply> AtspiBus::callAll(
     std::vector<AtspiCallConnection::Call> calls;
     calls.reserve(requests.size());
     for (const Request& request : requests) {
-        note(busName, path, request.interface, request.method, request.property);
+        note(request.method, request.property);
         calls.push_back(request.property ? propertyRead(busName, path, request.interface, request.method)
                                          : AtspiCallConnection::Call { busName, path, request.interface,
                                              request.method, request.arguments });
     }
+    const auto sent = std::chrono::steady_clock::now();
     const std::vector<AtspiCallConnection::Answer> answers = m_calls.callAll(calls, *left);
+    for (const Request& request : requests) {
+        logCall(busName, path, request.interface, request.method, request.property, sent);
+    }
     for (std::size_t i = 0; i < answers.size(); ++i) {
         replies[i] = settle(busName, answers[i], requests[i].property);
     }
@@ -207,10 +221,12 @@ AtspiBus::Reply AtspiBus::registerEvent(const QString& event, Deadline deadline)
     if (!left) {
         return Reply { AXError::cannotComplete, {}, {} };
     }
-    note(registry, path, registry, method, false);
+    note(method, false);
+    const auto sent = std::chrono::steady_clock::now();
     QDBusMessage message = QDBusMessage::createMethodCall(registry, path, registry, method);
     message.setArguments({ event });
     const QDBusMessage reply = m_connection.call(message, QDBus::Block, *left);
+    logCall(registry, path, registry, method, false, sent);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         return Reply { errorFor(reply.errorName()), reply.errorName(), {} };
     }

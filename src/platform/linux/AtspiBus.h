@@ -108,8 +108,10 @@ public:
     void noteReadsAll(const QString& busName, bool answers);
 
 private:
-    void note(const QString& busName, const QString& path, const QString& interface, const QString& method,
-        bool property);
+    void note(const QString& method, bool property);
+    // Puts the call in the log when it is recording, with when it was sent and answered.
+    void logCall(const QString& busName, const QString& path, const QString& interface, const QString& method,
+        bool property, std::chrono::steady_clock::time_point sent);
     void noteFailure(const QString& busName, const QString& errorName);
     Reply settle(const QString& busName, const AtspiCallConnection::Answer& answer, bool property);
 

@@ -621,6 +621,34 @@ AXResult<Rect> AtspiObject::characterExtents(std::int64_t offset)
         { int(offset), uint(coordinateType()) });
 }
 
+void AtspiObject::prefetchCharacterExtents(const std::vector<std::int64_t>& offsets)
+{
+    std::vector<std::int64_t> asked;
+    std::vector<AtspiBus::Request> requests;
+    for (const std::int64_t offset : offsets) {
+        if (offset >= 0 && !m_characters.contains(offset)
+            && std::find(asked.begin(), asked.end(), offset) == asked.end()) {
+            asked.push_back(offset);
+            requests.push_back({ textInterface, QStringLiteral("GetCharacterExtents"),
+                { int(offset), uint(coordinateType()) } });
+        }
+    }
+    if (requests.size() < 2) {
+        return;
+    }
+    const std::vector<AtspiBus::Reply> replies = m_bus->callAll(m_busName, m_path, requests, m_deadline);
+    const Point by = offset();
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        noteLife(replies[i].error);
+        if (!replies[i].ok()) {
+            continue;
+        }
+        const std::optional<Rect> rect = AtspiWire::rect(replies[i].arguments);
+        m_characters.insert(
+            asked[i], rect ? AXResult<Rect>(rect->offsetBy(by.x, by.y)) : AXResult<Rect>(AXError::failure));
+    }
+}
+
 AXResult<Rect> AtspiObject::rangeExtents(std::int64_t start, std::int64_t end)
 {
     const AXResult<Rect> range = textRect(m_ranges, std::pair { start, end }, QStringLiteral("GetRangeExtents"),

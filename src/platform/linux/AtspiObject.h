@@ -93,6 +93,10 @@ public:
     // The whole text, with its offsets.
     AXResult<AtspiTextOffsets> text();
     AXResult<QString> documentAttribute(const QString& name);
+    // Asks the extents of the characters at `offsets` that are not known yet, all in one batch,
+    // and keeps them as characterExtents() keeps its answers; a failed one is left to be asked
+    // alone.
+    void prefetchCharacterExtents(const std::vector<std::int64_t>& offsets);
     // The extents of the character at an offset of the application's, in the accessibility
     // space; each offset is asked once per request (and per read that keeps a record).
     AXResult<Rect> characterExtents(std::int64_t offset);

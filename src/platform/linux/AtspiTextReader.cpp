@@ -15,8 +15,8 @@ AXResult<AXValue> read(
     AtspiObject& object, const QString& attribute, const AXValue& parameter, AtspiTextLines& lines)
 {
     static const QStringList known { QStringLiteral("AXStringForRange"), QStringLiteral("AXBoundsForRange"),
-        QStringLiteral("AXRangeForPosition"), QStringLiteral("AXLineForIndex"),
-        QStringLiteral("AXRangeForLine") };
+        QStringLiteral("AXRangeForPosition"), QStringLiteral("AXLineForIndex"), QStringLiteral("AXRangeForLine"),
+        QStringLiteral("AXBoundsForCharacters") };
     if (!known.contains(attribute) || !object.implements(AtspiObject::textInterface)) {
         const AXError alive = object.check();
         return alive != AXError::success ? alive : AXError::parameterizedAttributeUnsupported;
@@ -45,6 +45,23 @@ AXResult<AXValue> read(
             return AXError::illegalArgument;
         }
         return AXValue::fromString(offsets.text().mid(range->location, range->length));
+    }
+    if (attribute == QLatin1String("AXBoundsForCharacters") && parameter.asList()) {
+        // The characters at several indexes, asked together: each as AXBoundsForRange answers one.
+        std::vector<std::int64_t> at;
+        for (const AXValue& index : *parameter.asList()) {
+            const std::optional<double> unit = index.asNumber();
+            const auto span = unit ? offsets.fromUtf16(AXRange { std::int64_t(*unit), 1 }) : std::nullopt;
+            at.push_back(span ? span->first : -1);
+        }
+        object.prefetchCharacterExtents(at);
+        std::vector<AXValue> rects;
+        for (const std::int64_t offset : at) {
+            const AXResult<Rect> cell = offset >= 0 ? AtspiStackedText::characterExtents(object, offset)
+                                                    : AXResult<Rect>(AXError::illegalArgument);
+            rects.push_back(cell.ok() ? AXValue::fromRect(cell.value()) : AXValue::fromError(cell.error()));
+        }
+        return AXValue::fromList(std::move(rects));
     }
     if (attribute == QLatin1String("AXBoundsForRange") && range) {
         const auto span = offsets.fromUtf16(*range);

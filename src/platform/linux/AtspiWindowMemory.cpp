@@ -28,8 +28,25 @@ void AtspiWindowMemory::forget()
     m_kept.reset();
 }
 
-void AtspiWindowMemory::windowEvent(const QString& busName)
+namespace {
+
+bool isFocusChange(const QString& windowEvent)
 {
+    return windowEvent == QLatin1String("Activate") || windowEvent == QLatin1String("Deactivate");
+}
+
+bool isFocusState(const QString& state)
+{
+    return state == QLatin1String("active") || state == QLatin1String("focused");
+}
+
+} // namespace
+
+void AtspiWindowMemory::windowEvent(const QString& busName, const QString& event)
+{
+    if (isFocusChange(event)) {
+        return;
+    }
     std::lock_guard lock(m_mutex);
     if (m_kept && m_kept->busName == busName) {
         m_kept.reset();
@@ -45,8 +62,11 @@ void AtspiWindowMemory::childrenChanged(const AtspiWire::ObjectPath& source)
     }
 }
 
-void AtspiWindowMemory::stateChanged(const AtspiWire::ObjectPath& source)
+void AtspiWindowMemory::stateChanged(const AtspiWire::ObjectPath& source, const QString& state)
 {
+    if (isFocusState(state)) {
+        return;
+    }
     std::lock_guard lock(m_mutex);
     if (m_kept && m_kept->window == source) {
         m_kept.reset();

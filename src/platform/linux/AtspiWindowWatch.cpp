@@ -49,7 +49,7 @@ void AtspiWindowWatch::windowEvent(const QDBusMessage& message)
     if (!sameShape.contains(message.member())) {
         m_changes.changed(message.service());
     }
-    m_memory.windowEvent(message.service());
+    m_memory.windowEvent(message.service(), message.member());
 }
 
 void AtspiWindowWatch::childrenChanged(const QDBusMessage& message)
@@ -61,12 +61,11 @@ void AtspiWindowWatch::childrenChanged(const QDBusMessage& message)
 void AtspiWindowWatch::stateChanged(const QDBusMessage& message)
 {
     const QVariantList arguments = message.arguments();
-    if (!arguments.isEmpty()
-        && (arguments[0].toString() == QLatin1String("showing")
-            || arguments[0].toString() == QLatin1String("visible"))) {
+    const QString state = arguments.isEmpty() ? QString() : arguments[0].toString();
+    if (state == QLatin1String("showing") || state == QLatin1String("visible")) {
         m_changes.changed(message.service());
     }
-    m_memory.stateChanged(AtspiWire::ObjectPath { message.service(), message.path() });
+    m_memory.stateChanged(AtspiWire::ObjectPath { message.service(), message.path() }, state);
 }
 
 } // namespace plim

@@ -78,14 +78,18 @@ TEST_F(MemoizedAccessibilityTest, ABatchAsksOnlyForWhatIsNotKnownAndAnswersInOrd
     EXPECT_EQ(sim().callLog().elementCallCount(), 0u);
 }
 
-TEST_F(MemoizedAccessibilityTest, ARoleBringsTheSubroleAndTheFrameAlong)
+// The subrole comes with the role; the frame, which a climb through containers never wants, is
+// asked only when it is.
+TEST_F(MemoizedAccessibilityTest, ARoleBringsTheSubroleAlongButNotTheFrame)
 {
     const AXUIElement group = element(QStringLiteral("group"));
     EXPECT_EQ(m_memo.copyAttributeValue(group, QStringLiteral("AXRole"))->asString(), QStringLiteral("AXGroup"));
-    EXPECT_EQ(m_memo.copyAttributeValue(group, QStringLiteral("AXPosition"))->asPoint(), (Point { 10, 40 }));
-    EXPECT_EQ(m_memo.copyAttributeValue(group, QStringLiteral("AXSize"))->asSize(), (Size { 200, 100 }));
     EXPECT_EQ(m_memo.copyAttributeValue(group, QStringLiteral("AXSubrole")).error(), AXError::noValue);
     EXPECT_EQ(sim().callLog().callsOn(QStringLiteral("group")).size(), 1u);
+    EXPECT_EQ(reads(QStringLiteral("group"), QStringLiteral("AXPosition")), 0u);
+    EXPECT_EQ(m_memo.copyAttributeValue(group, QStringLiteral("AXPosition"))->asPoint(), (Point { 10, 40 }));
+    EXPECT_EQ(m_memo.copyAttributeValue(group, QStringLiteral("AXPosition"))->asPoint(), (Point { 10, 40 }));
+    EXPECT_EQ(reads(QStringLiteral("group"), QStringLiteral("AXPosition")), 1u);
     // An element that is gone says so for its role as for anything else.
     sim().invalidate(QStringLiteral("one"));
     EXPECT_EQ(m_memo.copyAttributeValue(element(QStringLiteral("one")), QStringLiteral("AXRole")).error(),

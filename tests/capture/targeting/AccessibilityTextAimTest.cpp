@@ -243,8 +243,33 @@ INSTANTIATE_TEST_SUITE_P(TextAim, Paragraphs,
             Granularity::paragraph, 2 },
         ParagraphCase { "smallerGap", QStringLiteral("AXTextArea frame=10,30,400,400 wrap=5 gap=7"),
             QStringLiteral("abcdefghij\nklmnopqrst"), Point { 12, 30 + 32 + 7 + 4 }, AXRange { 0, 21 },
-            Granularity::paragraph, 4 }),
+            Granularity::paragraph, 4 },
+        // Twenty-five touching lines that gaps part into paragraphs of two: the pointed one (the third,
+        // rows at y 110 and 126).
+        ParagraphCase { "gapsWithinALongRun", QStringLiteral("AXTextArea frame=10,30,400,600 wrap=5 gap=8"),
+            repeated(QStringLiteral("abcdefghij\n"), 12) + QStringLiteral("end"), Point { 12, 30 + 80 + 4 },
+            AXRange { 22, 11 }, Granularity::paragraph, 2 }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A run of touching lines longer than the largest paragraph gives the pointed line; of the others
+// only the first character is measured, never the whole line (which a toolkit may measure one
+// character at a time).
+TEST_F(TextAim, ARunLongerThanTheLargestParagraphMeasuresOnlyFirstCharacters)
+{
+    load(QStringLiteral("AXTextArea frame=10,30,400,600 wrap=10"), QString(300, u'a'));
+    const std::optional<Aim> found = aim(Point { 12, 30 + 16 * 5 + 4 });
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->range, (AXRange { 50, 10 }));
+    EXPECT_EQ(found->granularity, Granularity::line);
+    std::vector<AXRange> whole;
+    for (const sim::SimAccessibilityCall& call : sim().callLog().callsOn(QStringLiteral("area"))) {
+        if (call.attributes == QStringList { QStringLiteral("AXBoundsForRange") } && call.argument
+            && call.argument->asRange() && call.argument->asRange()->length > 1) {
+            whole.push_back(*call.argument->asRange());
+        }
+    }
+    EXPECT_EQ(whole, (std::vector<AXRange> { AXRange { 50, 10 } }));
+}
 
 TEST_F(TextAim, WhenTheWholeRangeCannotBeReadTheLinesAreJoined)
 {
@@ -434,6 +459,17 @@ TEST(SampleGlyphWidths, SkipsSpacesSurrogatesAndCharactersSeenBefore)
     EXPECT_EQ(platform.accessibility().callLog().readCount(
                   QStringLiteral("area"), QStringLiteral("AXBoundsForRange")),
         5u);
+    // The five were chosen before any was measured, and asked together first.
+    std::vector<double> together;
+    for (const sim::SimAccessibilityCall& call : platform.accessibility().callLog().callsOn(QStringLiteral("area"))) {
+        if (call.attributes == QStringList { QStringLiteral("AXBoundsForCharacters") } && call.argument
+            && call.argument->asList()) {
+            for (const AXValue& index : *call.argument->asList()) {
+                together.push_back(index.asNumber().value_or(-1));
+            }
+        }
+    }
+    EXPECT_EQ(together, (std::vector<double> { 3, 6, 9, 10, 11 }));
 }
 
 } // namespace

@@ -72,6 +72,12 @@ public:
         if (member == QLatin1String("GetExtents")) {
             return connection.send(message.createReply(extents(frame)));
         }
+        if (member == QLatin1String("GetNSelections")) {
+            return connection.send(message.createReply(QVariant::fromValue(selection ? 1 : 0)));
+        }
+        if (member == QLatin1String("GetSelection") && selection) {
+            return connection.send(message.createReply(QVariantList { selection->first, selection->second }));
+        }
         return connection.send(
             message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member));
     }
@@ -79,6 +85,8 @@ public:
     // The view's frame on screen.
     Rect frame { 472, 284, 400, 300 };
     AtspiRole role = ATSPI_ROLE_TEXT;
+    // The selected offsets, none when nothing is selected.
+    std::optional<std::pair<int, int>> selection;
 
 private:
     // GTK gives the nearest place: the start of the text above its first line, the end below its
@@ -138,6 +146,11 @@ protected:
             std::chrono::steady_clock::now() + std::chrono::seconds(5), AtspiTextOffsets::Unit::codePoints);
     }
 
+    AXResult<AXValue> read(AtspiObject& object, const char* attribute, const AXValue& parameter)
+    {
+        return AtspiTextReader::read(object, QString::fromLatin1(attribute), parameter, m_lines);
+    }
+
     std::optional<Rect> bounds(AtspiObject& object, AXRange range)
     {
         const AXResult<AXValue> found = AtspiTextReader::read(
@@ -152,6 +165,8 @@ protected:
             [&](const AtspiCallRecord& call) { return call.method == QLatin1String(method); }));
     }
     std::size_t allCalls() { return m_peer.log().calls().size(); }
+    // Forgets the calls made so far.
+    void recordAfresh() { m_peer.log().startRecording(); }
 
     bool ready() const { return m_peer.ready(); }
     GtkTextBridge& bridge() { return m_bridge; }
@@ -246,6 +261,60 @@ TEST_F(AtspiGtkTextViewTest, TheVisibleRangeRunsFromTheTopLeftCornerToTheBottomR
         ASSERT_TRUE(found.ok()) << row.what;
         EXPECT_EQ(found->asRange(), row.visible) << row.what;
     }
+}
+
+// The selected text is asked of the focused element at every plim; with nothing selected it is
+// empty, and neither the whole text nor the caret is fetched for it.
+TEST_F(AtspiGtkTextViewTest, SelectedTextFetchesTheTextOnlyWhenSomethingIsSelected)
+{
+    ASSERT_TRUE(ready());
+    const struct {
+        const char* what;
+        std::optional<std::pair<int, int>> selection;
+        QString selected;
+        std::size_t textCalls;
+    } cases[] = {
+        { "nothing selected", std::nullopt, QString(), 0 },
+        { "a word selected", std::pair(17, 20), QStringLiteral("int"), 1 },
+        { "a selection across lines", std::pair(11, 17), QStringLiteral("{\n    "), 1 },
+    };
+    const AtspiAttributeReader reader([](AtspiObject&) { return std::optional<AtspiWire::ObjectPath>(); });
+    for (const auto& row : cases) {
+        recordAfresh();
+        bridge().selection = row.selection;
+        AtspiObject object = request();
+        const AXResult<AXValue> found = reader.read(object, QStringLiteral("AXSelectedText"), AXUIElement());
+        ASSERT_TRUE(found.ok()) << row.what;
+        EXPECT_EQ(found->asString(), row.selected) << row.what;
+        EXPECT_EQ(calls("GetText"), row.textCalls) << row.what;
+        EXPECT_EQ(calls("Get:CaretOffset"), 0u) << row.what;
+    }
+}
+
+// The first characters of several lines measured together answer as each measured alone, and the
+// reads of each that follow ask nothing more.
+TEST_F(AtspiGtkTextViewTest, CharactersMeasuredTogetherAnswerTheReadsThatFollow)
+{
+    ASSERT_TRUE(ready());
+    const std::vector<std::int64_t> starts { 0, 11, 13, 28, 43 };
+    std::vector<AXValue> indexes;
+    for (const std::int64_t start : starts) {
+        indexes.push_back(AXValue::fromNumber(double(start)));
+    }
+    indexes.push_back(AXValue::fromNumber(9999));
+    AtspiObject object = request();
+    const AXResult<AXValue> together = read(object, "AXBoundsForCharacters", AXValue::fromList(indexes));
+    ASSERT_TRUE(together.ok() && together->asList());
+    ASSERT_EQ(together->asList()->size(), starts.size() + 1);
+    EXPECT_EQ(calls("GetCharacterExtents"), starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::optional<Rect> alone = bounds(object, AXRange { starts[i], 1 });
+        ASSERT_TRUE(alone.has_value()) << starts[i];
+        EXPECT_EQ(together->asList()->at(i).asRect(), alone) << starts[i];
+    }
+    // Past the text: that one is told as not there, the others stand.
+    EXPECT_EQ(together->asList()->back().asError(), AXError::illegalArgument);
+    EXPECT_EQ(calls("GetCharacterExtents"), starts.size());
 }
 
 // A password field's bridge answers its text to anyone who asks; the reader itself tells none of

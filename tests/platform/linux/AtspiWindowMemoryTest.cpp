@@ -61,8 +61,16 @@ TEST(AtspiWindowMemoryTest, GoesWhenTheApplicationTellsOfItsWindows)
         bool dropped;
     };
     const Case cases[] = {
-        { "a window event of the application", [](AtspiWindowMemory& m) { m.windowEvent(editorBus); }, true },
-        { "a window event of another application", [](AtspiWindowMemory& m) { m.windowEvent(other); }, false },
+        { "a window event of the application", [](AtspiWindowMemory& m) { m.windowEvent(editorBus, "Create"); }, true },
+        { "a window of the application minimised",
+            [](AtspiWindowMemory& m) { m.windowEvent(editorBus, "Minimize"); }, true },
+        { "a window event of another application", [](AtspiWindowMemory& m) { m.windowEvent(other, "Create"); },
+            false },
+        // A hot key's grab makes GTK tell that its window lost the focus, and got it back after.
+        { "the application's window deactivated",
+            [](AtspiWindowMemory& m) { m.windowEvent(editorBus, "Deactivate"); }, false },
+        { "the application's window activated", [](AtspiWindowMemory& m) { m.windowEvent(editorBus, "Activate"); },
+            false },
         { "a new list of windows",
             [](AtspiWindowMemory& m) { m.childrenChanged(AtspiWire::ObjectPath { editorBus, rootPath }); }, true },
         { "another application's list of windows",
@@ -72,14 +80,18 @@ TEST(AtspiWindowMemoryTest, GoesWhenTheApplicationTellsOfItsWindows)
                 m.childrenChanged(AtspiWire::ObjectPath { editorBus, QStringLiteral("/org/a11y/atspi/accessible/7") });
             },
             false },
-        { "a state of the kept window", [](AtspiWindowMemory& m) { m.stateChanged(windowPath); }, true },
+        { "the kept window shown or hidden", [](AtspiWindowMemory& m) { m.stateChanged(windowPath, "showing"); }, true },
+        { "the kept window iconified", [](AtspiWindowMemory& m) { m.stateChanged(windowPath, "iconified"); }, true },
+        { "the kept window made active", [](AtspiWindowMemory& m) { m.stateChanged(windowPath, "active"); }, false },
         { "a state of an element inside the window",
             [](AtspiWindowMemory& m) {
-                m.stateChanged(AtspiWire::ObjectPath { editorBus, QStringLiteral("/org/a11y/atspi/accessible/7") });
+                m.stateChanged(
+                    AtspiWire::ObjectPath { editorBus, QStringLiteral("/org/a11y/atspi/accessible/7") }, "showing");
             },
             false },
         { "a state of another application's window with the same path",
-            [](AtspiWindowMemory& m) { m.stateChanged(AtspiWire::ObjectPath { other, windowPath.second }); }, false },
+            [](AtspiWindowMemory& m) { m.stateChanged(AtspiWire::ObjectPath { other, windowPath.second }, "showing"); },
+            false },
         { "a call that found the window gone", [](AtspiWindowMemory& m) { m.forget(); }, true },
     };
     for (const Case& each : cases) {
