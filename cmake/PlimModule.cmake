@@ -93,7 +93,11 @@ function(plim_test)
   endforeach()
   add_executable(${T_NAME} ${sources})
   plim_keep_x11_apart("${sources}")
-  target_compile_options(${T_NAME} PRIVATE ${PLIM_WARNINGS})
+  # The tests' own code is not optimised, whatever the build type: what they test, the modules,
+  # is, and optimising the test cases took as long again as compiling them.
+  target_compile_options(${T_NAME} PRIVATE ${PLIM_WARNINGS} -O0)
+  # A test program's sources each set up cases, fixtures and helpers of their own: eight to a batch.
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD_BATCH_SIZE 8)
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE PlimTestMainGui)
   else()

@@ -11,7 +11,7 @@
 namespace plim {
 
 namespace {
-    constexpr double sidePadding = 8;
+    constexpr double buttonSidePadding = 8;
     constexpr double symbolSize = 13;
     constexpr double spacing = 6;
 } // namespace
@@ -38,7 +38,7 @@ void CountButton::setLabel(const QString& label)
 QSize CountButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return QSize(int(std::ceil(2 * sidePadding + symbolSize + spacing + metrics.horizontalAdvance(text()))),
+    return QSize(int(std::ceil(2 * buttonSidePadding + symbolSize + spacing + metrics.horizontalAdvance(text()))),
         buttonHeight);
 }
 
@@ -54,9 +54,9 @@ void CountButton::paintEvent(QPaintEvent*)
     }
     const double mid = height() / 2.0;
     CommentGlyph::paint(painter, QStringLiteral("text.bubble.fill"),
-        QRectF(sidePadding, mid - symbolSize / 2, symbolSize, symbolSize), Theme::accent().color(*this));
+        QRectF(buttonSidePadding, mid - symbolSize / 2, symbolSize, symbolSize), Theme::accent().color(*this));
     painter.setPen(Theme::ink().color(*this));
-    const double x = sidePadding + symbolSize + spacing;
+    const double x = buttonSidePadding + symbolSize + spacing;
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 

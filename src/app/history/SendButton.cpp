@@ -14,7 +14,7 @@ namespace {
 
 constexpr double faceHeight = 28;
 constexpr double radius = Theme::controlRadius;
-constexpr double symbolSide = 14;
+constexpr double sendSymbolSide = 14;
 constexpr double applicationIconSide = 16;
 const QString returnKeyGlyph = QStringLiteral("↵");
 
@@ -72,7 +72,7 @@ QFont SendButton::labelFont() const
     return m_role == Role::primary ? ThemeFont { 12, ThemeFont::Weight::semibold }.font() : Theme::buttonFont().font();
 }
 
-double SendButton::iconSide() const { return m_iconKind == IconKind::application ? applicationIconSide : symbolSide; }
+double SendButton::iconSide() const { return m_iconKind == IconKind::application ? applicationIconSide : sendSymbolSide; }
 
 QSize SendButton::sizeHint() const
 {

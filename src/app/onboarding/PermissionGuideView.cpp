@@ -182,7 +182,7 @@ InstructionLook instructionLook(const std::optional<Flow::Instruction>& instruct
         *instruction);
 }
 
-std::optional<Flow::Step> stepOf(const Flow::State& state)
+std::optional<Flow::Step> guideStepOf(const Flow::State& state)
 {
     if (const auto* step = std::get_if<Flow::Step>(&state)) {
         return *step;
@@ -481,7 +481,7 @@ StepChip::Status PermissionGuideView::stepStatus(const PermissionGuideModel& mod
     if (model.skipped().contains(permission)) {
         return StepChip::Status::skipped;
     }
-    const auto step = stepOf(model.state());
+    const auto step = guideStepOf(model.state());
     return step && step->permission == permission ? StepChip::Status::current : StepChip::Status::upcoming;
 }
 
@@ -514,7 +514,7 @@ void PermissionGuideView::refresh()
     for (std::size_t i = 0; i < Flow::order.size(); ++i) {
         m_chips[i]->setStatus(stepStatus(m_model, Flow::order[i]));
     }
-    const auto step = stepOf(m_model.state());
+    const auto step = guideStepOf(m_model.state());
     m_stepPage->setVisible(step.has_value());
     m_finishPage->setVisible(!step);
     if (step) {

@@ -9,7 +9,7 @@ namespace plim {
 
 namespace {
 
-using Weak = std::weak_ptr<SystemSettingsTracker*>;
+using WeakTracker = std::weak_ptr<SystemSettingsTracker*>;
 
 bool isSettingsProgram(const std::optional<QString>& identifier)
 {
@@ -56,7 +56,7 @@ void SystemSettingsTracker::start()
         refresh(false);
         return;
     }
-    const Weak weak = m_self;
+    const WeakTracker weak = m_self;
     const auto reading = [weak](bool force) {
         return [weak, force](const WorkspaceNotification& notification) {
             const auto self = weak.lock();
@@ -106,7 +106,7 @@ void SystemSettingsTracker::refresh(bool force)
     }
 
     if (frontmost && !m_timer.isValid()) {
-        const Weak weak = m_self;
+        const WeakTracker weak = m_self;
         m_timer = m_scheduler.main().repeat(fastPollInterval, 0, [weak] {
             if (const auto self = weak.lock()) {
                 (*self)->refresh(false);
