@@ -42,13 +42,15 @@ bool isFocusState(const QString& state)
 
 } // namespace
 
-void AtspiWindowMemory::windowEvent(const QString& busName, const QString& event)
+void AtspiWindowMemory::windowEvent(const AtspiWire::ObjectPath& source, const QString& event)
 {
-    if (isFocusChange(event)) {
+    std::lock_guard lock(m_mutex);
+    if (!m_kept || m_kept->busName != source.first) {
         return;
     }
-    std::lock_guard lock(m_mutex);
-    if (m_kept && m_kept->busName == busName) {
+    const bool keptWindowsFocus = isFocusChange(event) && m_kept->window == source;
+    const bool anotherWindowLosesFocus = event == QLatin1String("Deactivate") && m_kept->window != source;
+    if (!keptWindowsFocus && !anotherWindowLosesFocus) {
         m_kept.reset();
     }
 }

@@ -40,10 +40,11 @@ public:
     // What the applications tell on the bus. A window event of the application (created,
     // destroyed, minimised, ...; `event` as the bus names it) drops what is kept of it, as does a
     // change of the children of its root (its list of windows) or of the kept window's own states
-    // (`state` as the bus names it). A window that only takes or gives up the focus (which a
+    // (`state` as the bus names it). The kept window taking or giving up the focus (which a
     // toolkit tells whenever another program grabs the keyboard for a moment, as a hot key does)
-    // stays where it is, with the same content: it is kept.
-    void windowEvent(const QString& busName, const QString& event);
+    // stays where it is, with the same content: it is kept. Another window of the application
+    // taking the focus may lie over it: that drops it.
+    void windowEvent(const AtspiWire::ObjectPath& source, const QString& event);
     void childrenChanged(const AtspiWire::ObjectPath& source);
     void stateChanged(const AtspiWire::ObjectPath& source, const QString& state);
 

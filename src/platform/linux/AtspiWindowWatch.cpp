@@ -49,7 +49,7 @@ void AtspiWindowWatch::windowEvent(const QDBusMessage& message)
     if (!sameShape.contains(message.member())) {
         m_changes.changed(message.service());
     }
-    m_memory.windowEvent(message.service(), message.member());
+    m_memory.windowEvent(AtspiWire::ObjectPath { message.service(), message.path() }, message.member());
 }
 
 void AtspiWindowWatch::childrenChanged(const QDBusMessage& message)

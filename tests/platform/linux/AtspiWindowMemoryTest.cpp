@@ -14,6 +14,7 @@ const QString editorBus = QStringLiteral(":1.4");
 const QString other = QStringLiteral(":1.9");
 const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 const AtspiWire::ObjectPath windowPath { editorBus, QStringLiteral("/org/a11y/atspi/accessible/2") };
+const AtspiWire::ObjectPath otherWindowPath { editorBus, QStringLiteral("/org/a11y/atspi/accessible/9") };
 const Rect stacked(100, 80, 640, 480);
 // The window as the application places it, inside the stacked frame (without the title bar).
 const Rect frame(100, 104, 640, 456);
@@ -61,16 +62,22 @@ TEST(AtspiWindowMemoryTest, GoesWhenTheApplicationTellsOfItsWindows)
         bool dropped;
     };
     const Case cases[] = {
-        { "a window event of the application", [](AtspiWindowMemory& m) { m.windowEvent(editorBus, "Create"); }, true },
+        { "a window event of the application",
+            [](AtspiWindowMemory& m) { m.windowEvent(otherWindowPath, "Create"); }, true },
         { "a window of the application minimised",
-            [](AtspiWindowMemory& m) { m.windowEvent(editorBus, "Minimize"); }, true },
-        { "a window event of another application", [](AtspiWindowMemory& m) { m.windowEvent(other, "Create"); },
+            [](AtspiWindowMemory& m) { m.windowEvent(windowPath, "Minimize"); }, true },
+        { "a window event of another application",
+            [](AtspiWindowMemory& m) { m.windowEvent(AtspiWire::ObjectPath { other, windowPath.second }, "Create"); },
             false },
         // A hot key's grab makes GTK tell that its window lost the focus, and got it back after.
-        { "the application's window deactivated",
-            [](AtspiWindowMemory& m) { m.windowEvent(editorBus, "Deactivate"); }, false },
-        { "the application's window activated", [](AtspiWindowMemory& m) { m.windowEvent(editorBus, "Activate"); },
+        { "the kept window deactivated", [](AtspiWindowMemory& m) { m.windowEvent(windowPath, "Deactivate"); },
             false },
+        { "the kept window activated", [](AtspiWindowMemory& m) { m.windowEvent(windowPath, "Activate"); }, false },
+        // A second window of the application shown over the kept one takes the focus.
+        { "another window of the application activated",
+            [](AtspiWindowMemory& m) { m.windowEvent(otherWindowPath, "Activate"); }, true },
+        { "another window of the application deactivated",
+            [](AtspiWindowMemory& m) { m.windowEvent(otherWindowPath, "Deactivate"); }, false },
         { "a new list of windows",
             [](AtspiWindowMemory& m) { m.childrenChanged(AtspiWire::ObjectPath { editorBus, rootPath }); }, true },
         { "another application's list of windows",
