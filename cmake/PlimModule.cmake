@@ -73,8 +73,10 @@ endfunction()
 
 # Desktop tests that drive a web browser or an office suite, which take a processor or more of
 # their own while they start, those that load the processors on purpose, and those that scroll an
-# application as fast as a region's autoscroll asks, whose reads have deadlines: they count as four processors, the others as two. scripts/test gives ctest two slots per processor for the desktop tests (eight at
-# most), so the light ones, mostly waiting on a virtual desktop, run beside each other.
+# application as fast as a region's autoscroll asks, whose reads have deadlines: they count as
+# four processors, the others as two. scripts/test gives ctest two slots per processor for the
+# desktop tests (eight at most), so the light ones, mostly waiting on a virtual desktop, run beside
+# each other.
 set(PLIM_HEAVY_DESKTOP_TESTS
   "*Browser*:*Firefox*:*Chromium*:*DocumentRoad*:*WordProcessor*:*LibreOffice*:*TwoStepPaste*:*OverlayOverApplicationTest*web*:*OverlayOverApplicationTest*busy*:*ARegionDragged*:*HeldThirtyPixelsBelow*")
 
