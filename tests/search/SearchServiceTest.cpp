@@ -36,18 +36,18 @@ protected:
     std::int64_t addMany(int count, double firstCopiedAt, bool pinned = false)
     {
         return addEach(count, [&](int i) {
-            return ClipSpec { QStringLiteral("filler %1").arg(i), firstCopiedAt + i, ClipKind::text, pinned };
+            return ClipPlan { QStringLiteral("filler %1").arg(i), firstCopiedAt + i, ClipKind::text, pinned };
         });
     }
 
-    // Stores `count` clips in one transaction, the i-th as `spec(i)` says (text, copy time, kind
+    // Stores `count` clips in one transaction, the i-th as `plan(i)` says (text, copy time, kind
     // and pin only); answers the first id.
-    template <typename Spec> std::int64_t addEach(int count, Spec&& spec)
+    template <typename Plan> std::int64_t addEach(int count, Plan&& plan)
     {
         std::int64_t first = 0;
         m_database.writer()->write([&](DatabaseConnection& db) {
             for (int i = 0; i < count; ++i) {
-                const ClipSpec clip = spec(i);
+                const ClipPlan clip = plan(i);
                 const std::int64_t ms = std::int64_t(clip.copiedAt * 1000);
                 db.execute(u"INSERT INTO clips (uuid, kind, text_content, searchable_text, content_hash, "
                            "created_at_ms, last_copied_at_ms, is_pinned) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_qs,
@@ -339,7 +339,7 @@ TEST_F(SearchServiceTest, ShortPrefixPagesEqualTheSingleStatementOverTheNewestMa
         if (i % 40 == 0) {
             text += u"through thin "_qs;
         }
-        return ClipSpec { text + QStringLiteral("filler %1").arg(i % 9), 1000.0 + (i * 7919) % clips,
+        return ClipPlan { text + QStringLiteral("filler %1").arg(i % 9), 1000.0 + (i * 7919) % clips,
             kinds[i % 3], i % 11 == 0 };
     });
     const struct {

@@ -36,7 +36,7 @@ protected:
     {
     }
 
-    struct ClipSpec {
+    struct ClipPlan {
         QString text;
         double copiedAt = 1'700'000'000; // seconds since 1970
         ClipKind kind = ClipKind::text;
@@ -46,7 +46,7 @@ protected:
     };
 
     // Stores a clip through the repository, as the ingestor would.
-    std::int64_t add(const ClipSpec& sample)
+    std::int64_t add(const ClipPlan& sample)
     {
         NewClip clip;
         clip.uuid = QUuid::createUuid();
