@@ -96,7 +96,12 @@ TEST_F(DesktopWordsDesktopTest, SettingsTourMenuAndHistorySpeakOfThisDesktop)
     ASSERT_TRUE(startAgain({}));
     ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("Quit Plim")); })) << "the menu never showed";
     EXPECT_EQ(otherDesktopsTexts(), QStringList());
-    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
+    // The menu is on the bus a moment before it holds the keyboard, and while it holds it the
+    // history's shortcut does not reach the program: Escape until it has closed.
+    ASSERT_TRUE(waitFor([&] {
+        return xdotool({ QStringLiteral("key"), QStringLiteral("Escape") })
+            && waitFor([&] { return !shows(QStringLiteral("Quit Plim")); }, 2000);
+    })) << "the menu did not close";
 
     // The history with the plim in it.
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));

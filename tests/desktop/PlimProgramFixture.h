@@ -52,13 +52,25 @@ inline std::optional<QByteArray> runToEnd(const QString& program, const QStringL
     return process.readAllStandardOutput();
 }
 
-// Runs xdotool to its end; true when it succeeded.
+// Runs xdotool to its end; true when it succeeded. A search walks every window on the screen and
+// xdotool gives up on an X error when one of them goes away meanwhile (a menu or a dialog closing):
+// such a search is run again, as it changed nothing yet.
 inline bool xdotool(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForStarted(5000) && waitFor([&] { return process.state() == QProcess::NotRunning; })
-        && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    for (int attempt = 0;; ++attempt) {
+        QProcess process;
+        process.start(QStringLiteral("xdotool"), arguments);
+        if (!process.waitForStarted(5000) || !waitFor([&] { return process.state() == QProcess::NotRunning; })) {
+            return false;
+        }
+        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+            return true;
+        }
+        const bool windowWentAway = process.readAllStandardError().contains("BadWindow");
+        if (!windowWentAway || arguments.value(0) != QStringLiteral("search") || attempt == 2) {
+            return false;
+        }
+    }
 }
 
 // One form of the clipboard as another program (xclip) reads it; empty when it offers none.
