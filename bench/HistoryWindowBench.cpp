@@ -342,7 +342,7 @@ void typing(benchmark::State& state, int clipCount)
         const QString& current = words[word % words.size()];
         const QString text = current.left(++typedLetters);
         const bool oneCharacter = text.size() == 1;
-        const bool shortPrefix = !oneCharacter && builder.isShortPrefixQuery(text);
+        const int window = oneCharacter ? 0 : history.env->search().recentMatchWindow(text);
         const QString match = builder.matchExpression(text).value_or(text);
         const auto floorArguments = oneCharacter
             ? StatementArguments { SearchService::likeWindow, u'%' + SearchService::escapeForLike(text) + u'%',
@@ -378,8 +378,8 @@ void typing(benchmark::State& state, int clipCount)
             return history.env->database()
                 .writer()
                 ->read([&](DatabaseConnection& db) {
-                    return shortPrefix
-                        ? db.fetchInt64s(windowFloor, { match, SearchService::shortPrefixWindow, pageRows })
+                    return window > 0
+                        ? db.fetchInt64s(windowFloor, { match, window, pageRows })
                         : db.fetchInt64s(oneCharacter ? likeFloor : matchFloor, floorArguments);
                 })
                 .size();
