@@ -56,6 +56,8 @@ struct RegionPeek::Read {
     // The read ran out of time before it reached the lower part of the area on screen.
     bool shortOfArea = false;
     std::optional<WindowSnapshot::Extent> extent;
+    // How far its text reaches on from what the area showed (accessibility space).
+    std::optional<SeenSpan> seen;
     std::vector<Rect> frames; // screen space, when not scrolling
 };
 
@@ -206,21 +208,21 @@ void RegionPeek::refreshSnapshot()
     const std::weak_ptr<RegionPeek*> weak = m_self;
     const bool wholeDeadline = deadline >= captureDeadline;
     const Point anchor = m_anchor;
-    m_facilities.scheduler.postBackground([&ax, &clock, &main, lines, window, wide, deadline, offset,
-                                              wholeDeadline, anchor, weak] {
-        std::optional<WindowSnapshot> snapshot = AccessibilityTarget::snapshotWindow(
-            ax, clock, lines, window, std::nullopt, std::nullopt, wide, deadline);
-        bool reachedArea = false;
-        if (snapshot) {
-            snapshot->offsetAtRead = offset;
-            reachedArea = WindowSnapshot::scrollArea(snapshot->root, anchor) != nullptr;
-        }
-        main.post([weak, snapshot = std::move(snapshot), wholeDeadline, reachedArea]() mutable {
-            if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
-                (*self)->adoptSnapshot(std::move(snapshot), wholeDeadline, reachedArea);
+    m_facilities.scheduler.postBackground(
+        [&ax, &clock, &main, lines, window, wide, deadline, offset, wholeDeadline, anchor, weak] {
+            std::optional<WindowSnapshot> snapshot = AccessibilityTarget::snapshotWindow(
+                ax, clock, lines, window, std::nullopt, std::nullopt, wide, deadline);
+            bool reachedArea = false;
+            if (snapshot) {
+                snapshot->offsetAtRead = offset;
+                reachedArea = WindowSnapshot::scrollArea(snapshot->root, anchor) != nullptr;
             }
+            main.post([weak, snapshot = std::move(snapshot), wholeDeadline, reachedArea]() mutable {
+                if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
+                    (*self)->adoptSnapshot(std::move(snapshot), wholeDeadline, reachedArea);
+                }
+            });
         });
-    });
 }
 
 void RegionPeek::adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool wholeDeadline, bool reachedArea)
@@ -363,6 +365,7 @@ void RegionPeek::parse()
                     read.inArea = WindowSnapshot::scrollArea(read.snapshot.root, anchor) != nullptr;
                     read.entries = read.snapshot.scrollAreaEntries(anchor);
                     read.shortOfArea = endsShortOfArea(read.snapshot, anchor, read.entries);
+                    read.seen = read.snapshot.seenSpan(read.entries, anchor);
                     if (read.snapshot.wide) {
                         read.extent = read.snapshot.contentExtent(anchor);
                     }
@@ -421,7 +424,11 @@ void RegionPeek::applyBlocks(Read read)
                 read.entries, m_scroll->isUsable(read.snapshot), read.snapshot.offsetAtRead);
             if (!read.entries.empty() && m_onRegistration) {
                 m_registered = shift;
-                m_onRegistration(read.snapshot.offsetAtRead, shift);
+                std::optional<SeenSpan> seen;
+                if (read.seen) {
+                    seen = SeenSpan { read.seen->top + shift, read.seen->bottom + shift };
+                }
+                m_onRegistration(read.snapshot.offsetAtRead, shift, seen);
             }
         }
         if (read.extent) {
