@@ -208,21 +208,21 @@ void RegionPeek::refreshSnapshot()
     const std::weak_ptr<RegionPeek*> weak = m_self;
     const bool wholeDeadline = deadline >= captureDeadline;
     const Point anchor = m_anchor;
-    m_facilities.scheduler.postBackground(
-        [&ax, &clock, &main, lines, window, wide, deadline, offset, wholeDeadline, anchor, weak] {
-            std::optional<WindowSnapshot> snapshot = AccessibilityTarget::snapshotWindow(
-                ax, clock, lines, window, std::nullopt, std::nullopt, wide, deadline);
-            bool reachedArea = false;
-            if (snapshot) {
-                snapshot->offsetAtRead = offset;
-                reachedArea = WindowSnapshot::scrollArea(snapshot->root, anchor) != nullptr;
+    m_facilities.scheduler.postBackground([&ax, &clock, &main, lines, window, wide, deadline, offset,
+                                              wholeDeadline, anchor, weak] {
+        std::optional<WindowSnapshot> snapshot = AccessibilityTarget::snapshotWindow(
+            ax, clock, lines, window, std::nullopt, std::nullopt, wide, deadline);
+        bool reachedArea = false;
+        if (snapshot) {
+            snapshot->offsetAtRead = offset;
+            reachedArea = WindowSnapshot::scrollArea(snapshot->root, anchor) != nullptr;
+        }
+        main.post([weak, snapshot = std::move(snapshot), wholeDeadline, reachedArea]() mutable {
+            if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
+                (*self)->adoptSnapshot(std::move(snapshot), wholeDeadline, reachedArea);
             }
-            main.post([weak, snapshot = std::move(snapshot), wholeDeadline, reachedArea]() mutable {
-                if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
-                    (*self)->adoptSnapshot(std::move(snapshot), wholeDeadline, reachedArea);
-                }
-            });
         });
+    });
 }
 
 void RegionPeek::adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool wholeDeadline, bool reachedArea)
