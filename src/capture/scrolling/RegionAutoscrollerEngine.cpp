@@ -290,7 +290,7 @@ bool RegionAutoscroller::Engine::burstMayGrow() const
     }
     const double height = core.viewport.height();
     double reach = burstShare * height;
-    if (stepping.seen) {
+    if (stepping.seen && stepping.perClickSure) {
         // What leaves the area's edge on the way was read already, and the read at rest after the
         // burst still shares the usual rest of the area with the text read.
         const double held = stepping.sign > 0
@@ -379,6 +379,7 @@ void RegionAutoscroller::Engine::registerStepReading(
                 stepping.perClick = std::abs(moved) / stepping.clicks;
                 stepping.perClickKnown = true;
                 stepping.perClickRead = true;
+                stepping.perClickSure = seen.has_value();
             }
         }
         if (stepping.beforeRead && !stepping.measured) {

@@ -138,8 +138,10 @@ public:
         // the application let clicks go by. The next burst is one click.
         bool fellShort = false;
         // How far the text of the last registered read reaches on from what the area showed
-        // (content coordinates): a burst may carry the content on within it.
+        // (content coordinates): a burst may carry the content on within it, once a read that
+        // said so (one that did not run out of time) has told what a click moves.
         std::optional<SeenSpan> seen;
+        bool perClickSure = false;
 
         bool operator==(const Stepping&) const = default;
     };

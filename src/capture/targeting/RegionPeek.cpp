@@ -365,7 +365,11 @@ void RegionPeek::parse()
                     read.inArea = WindowSnapshot::scrollArea(read.snapshot.root, anchor) != nullptr;
                     read.entries = read.snapshot.scrollAreaEntries(anchor);
                     read.shortOfArea = endsShortOfArea(read.snapshot, anchor, read.entries);
-                    read.seen = read.snapshot.seenSpan(read.entries, anchor);
+                    // A read that ran out of time may have left out any part of the text: it
+                    // vouches for nothing beyond what it shows.
+                    if (!read.snapshot.root.containsTruncated()) {
+                        read.seen = read.snapshot.seenSpan(read.entries, anchor);
+                    }
                     if (read.snapshot.wide) {
                         read.extent = read.snapshot.contentExtent(anchor);
                     }
