@@ -232,9 +232,11 @@ AXObservation PointObserver::readObservation(
         pointedStep();
     }
     if (!found.hit) {
+        observation.unanswered = memo.timedOutCalls() > 0;
         return observation;
     }
     attachPlayer(ax, found, depth);
+    found.observation.unanswered = memo.timedOutCalls() > 0;
     return found.observation;
 }
 
