@@ -379,6 +379,40 @@ TEST_F(PointObserverTest, ReusingTheAimTakesItsDescribedElementOrMarksTheSameSpo
     EXPECT_EQ(same.visibleFrame, std::nullopt);
 }
 
+// Where the aim's last full read hit the very spot read now, its element is taken without a hit
+// test; a point that moved on, or an aim that settled on nothing, asks what lies there.
+TEST_F(PointObserverTest, ReusingTheAimAtItsOwnSpotSkipsTheHitTest)
+{
+    const Point axPoint { 320, 35 };
+    const AccessibilityTarget::Peek peek { Rect(300, 900 - 50, 100, 20), "text", std::nullopt, false };
+    struct Case {
+        const char* what;
+        Point aimedAt;
+        bool settled;
+        bool reuse;
+        std::size_t hitTests;
+    };
+    const Case cases[] = {
+        { "the same spot", Point { 321, 36 }, true, true, 0 },
+        { "a point moved on", Point { 340, 40 }, true, true, 1 },
+        { "an aim that did not settle", axPoint, false, true, 1 },
+        { "no reuse asked", axPoint, true, false, 1 },
+    };
+    observe(axPoint); // the application is switched on, and waited for, once
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_cache.fill(AimCache::Entry { element(QStringLiteral("label")), peek, c.settled,
+            element(QStringLiteral("label")), c.aimedAt });
+        sim().callLog().clear();
+        const AXObservation observation = observe(axPoint, c.reuse);
+        ASSERT_TRUE(observation.pointed.has_value());
+        EXPECT_EQ(observation.pointed->value, QStringLiteral("Plain label"));
+        EXPECT_EQ(observation.windowTitle, QStringLiteral("Cats - Site"));
+        EXPECT_EQ(sim().callLog().calls(sim::SimAccessibilityCall::Operation::copyElementAtPosition).size(),
+            c.hitTests);
+    }
+}
+
 TEST_F(PointObserverTest, AFreshlySwitchedApplicationIsGivenTimeToBuildItsTree)
 {
     sim().load(
