@@ -164,12 +164,6 @@ AXObservation PointObserver::readObservation(
     AXUIElement systemWide = ax.createSystemWide().remembering(read);
     systemWide.setMessagingTimeout(double(messagingTimeout));
     const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
-    // A handle the aim kept, asked in this read and with its time-out (the aim's is shorter).
-    const auto inRead = [&](const AXUIElement& kept) {
-        AXUIElement element = kept.remembering(read);
-        element.setMessagingTimeout(double(messagingTimeout));
-        return element;
-    };
     const auto hitTest = [&]() -> std::optional<AXUIElement> {
         const AccessibilityTarget::HitResult hit
             = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, target, axPoint);
@@ -181,20 +175,7 @@ AXObservation PointObserver::readObservation(
     // window and text), each handed over once rather than call by call; what is not a read (the
     // workspace's applications, the switches, the aim cache, the players' memory) stays here.
     Found found;
-    const std::optional<AimCache::Entry> last = m_facilities.cache.lastAim();
-    // The aim's last full read hit this very spot: asking again would find the same element.
-    const bool aimedHere = reuseAim && !target && last && last->settled && last->peek && !last->hit.isNull()
-        && last->peek->frame.contains(screenPoint)
-        && std::hypot(last->point.x - axPoint.x, last->point.y - axPoint.y) <= sameSpotDistance;
     const auto hitStep = [&] {
-        if (aimedHere) {
-            found.hit = inRead(last->hit);
-            found.pid = ax.pid(*found.hit).toOptional();
-            if (found.pid) {
-                return;
-            }
-            // Gone since: what lies there now is asked for.
-        }
         found.hit = hitTest();
         if (found.hit) {
             found.pid = ax.pid(*found.hit).toOptional();
@@ -244,6 +225,7 @@ AXObservation PointObserver::readObservation(
         observation.appName = application->localizedName;
         observation.bundleIdentifier = application->bundleIdentifier;
     }
+    const std::optional<AimCache::Entry> last = m_facilities.cache.lastAim();
     const auto pointedStep
         = [&] { readPointed(ax, found, systemWide, Points { screenPoint, axPoint }, read, last, reuseAim, messagingTimeout); };
     if (!ax.runTogether(messagingTimeout, pointedStep)) {

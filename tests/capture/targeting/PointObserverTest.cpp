@@ -379,38 +379,24 @@ TEST_F(PointObserverTest, ReusingTheAimTakesItsDescribedElementOrMarksTheSameSpo
     EXPECT_EQ(same.visibleFrame, std::nullopt);
 }
 
-// Where the aim's last full read hit the very spot read now, its element is taken without a hit
-// test; a point that moved on, or an aim that settled on nothing, asks what lies there.
-TEST_F(PointObserverTest, ReusingTheAimAtItsOwnSpotSkipsTheHitTest)
+// The aim keeps its element with the aim's own short time-out; a plim that takes it over asks it
+// with the plim's longer one, so a busy application still answers it in time.
+TEST_F(PointObserverTest, TheAimsElementIsAskedWithThePlimsTimeOut)
 {
     const Point axPoint { 320, 35 };
-    const AccessibilityTarget::Peek peek { Rect(300, 900 - 50, 100, 20), "text", std::nullopt, false };
-    struct Case {
-        const char* what;
-        Point aimedAt;
-        bool settled;
-        bool reuse;
-        std::size_t hitTests;
-    };
-    const Case cases[] = {
-        { "the same spot", Point { 321, 36 }, true, true, 0 },
-        { "a point moved on", Point { 340, 40 }, true, true, 1 },
-        { "an aim that did not settle", axPoint, false, true, 1 },
-        { "no reuse asked", axPoint, true, false, 1 },
-    };
-    observe(axPoint); // the application is switched on, and waited for, once
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        m_cache.fill(AimCache::Entry { element(QStringLiteral("label")), peek, c.settled,
-            element(QStringLiteral("label")), c.aimedAt });
-        sim().callLog().clear();
-        const AXObservation observation = observe(axPoint, c.reuse);
-        ASSERT_TRUE(observation.pointed.has_value());
-        EXPECT_EQ(observation.pointed->value, QStringLiteral("Plain label"));
-        EXPECT_EQ(observation.windowTitle, QStringLiteral("Cats - Site"));
-        EXPECT_EQ(sim().callLog().calls(sim::SimAccessibilityCall::Operation::copyElementAtPosition).size(),
-            c.hitTests);
+    AXUIElement kept = element(QStringLiteral("search"));
+    kept.setMessagingTimeout(0.08);
+    m_cache.fill(AimCache::Entry { element(QStringLiteral("label")),
+        AccessibilityTarget::Peek { Rect(300, 900 - 50, 100, 20), "text", std::nullopt, false }, true, kept,
+        axPoint });
+    sim().callLog().clear();
+    EXPECT_EQ(observe(axPoint, true).pointed->role, QStringLiteral("AXTextField"));
+    const std::vector<sim::SimAccessibilityCall> calls = sim().callLog().callsOn(QStringLiteral("search"));
+    ASSERT_FALSE(calls.empty());
+    for (const sim::SimAccessibilityCall& call : calls) {
+        EXPECT_DOUBLE_EQ(call.timeout, 0.25f);
     }
+    EXPECT_DOUBLE_EQ(kept.messagingTimeout(), 0.08);
 }
 
 TEST_F(PointObserverTest, AFreshlySwitchedApplicationIsGivenTimeToBuildItsTree)
