@@ -278,7 +278,8 @@ void PointObserver::readPointed(Accessibility& ax, Found& found, const AXUIEleme
             // Asked with this read's time-out, not the aim's shorter one.
             described = last->described.remembering(read);
             described->setMessagingTimeout(double(messagingTimeout));
-        } else if (!last->peek && last->hit == *found.hit
+        } else if (!last->peek && last->settled // an aim cut short by a late answer proves nothing
+            && last->hit == *found.hit
             && std::hypot(last->point.x - axPoint.x, last->point.y - axPoint.y) <= sameSpotDistance) {
             found.sameSpot = true;
         }

@@ -377,6 +377,11 @@ TEST_F(PointObserverTest, ReusingTheAimTakesItsDescribedElementOrMarksTheSameSpo
     bare.frame = Rect(300, 30, 100, 20);
     EXPECT_EQ(same.pointed, bare);
     EXPECT_EQ(same.visibleFrame, std::nullopt);
+
+    // An aim that found nothing there only because the application answered late is read again.
+    m_cache.fill(AimCache::Entry { element(QStringLiteral("label")), std::nullopt, false,
+        element(QStringLiteral("label")), Point { 321, 36 } });
+    EXPECT_EQ(observe(axPoint, true).pointed->value, QStringLiteral("Plain label"));
 }
 
 // The aim keeps its element with the aim's own short time-out; a plim that takes it over asks it
