@@ -109,7 +109,9 @@ TEST_F(DesktopWordsDesktopTest, SettingsTourMenuAndHistorySpeakOfThisDesktop)
     // The history with the plim in it.
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
     ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("History"); }))
-        << "in front: " << activeWindowName().toStdString() << "\nlog:\n" << programErrors().toStdString();
+        << "in front: " << activeWindowName().toStdString()
+        << (shownWindowWith(QStringLiteral("Sample label")) ? ", the history shown behind it" : ", no history shown")
+        << "\nlog:\n" << programErrors().toStdString();
     ASSERT_TRUE(waitFor([&] { return shownWindowWith(QStringLiteral("Sample label")).has_value(); }));
     EXPECT_EQ(otherDesktopsTexts(), QStringList());
 }
