@@ -2,7 +2,7 @@
 
 #include "model/Rect.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace plim {
 

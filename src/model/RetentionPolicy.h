@@ -2,7 +2,7 @@
 
 #include <QHashFunctions>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <cstdint>
