@@ -14,6 +14,7 @@
 #include "search/SearchService.h"
 #include "storage/AppDatabase.h"
 #include "storage/ClipRepository.h"
+#include "storage/FullTextRebuild.h"
 
 #include "BenchSmoke.h"
 #include "PairedLatency.h"
@@ -21,8 +22,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -48,6 +52,16 @@ struct OpenedHistory {
         , repository(database)
         , service(repository, FTSQueryBuilder {})
     {
+        // A history made by an older version has its full-text table reindexed first, as the
+        // program does in the background, at full speed.
+        const auto started = std::chrono::steady_clock::now();
+        if (!FullTextRebuild::run(*database.writer(), {}, std::chrono::milliseconds(0))) {
+            throw std::runtime_error("the full-text index was not rebuilt");
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        if (took > std::chrono::milliseconds(100)) {
+            std::fprintf(stderr, "Reindexed the full text of %d clips in %.1f s\n", clipCount, took.count());
+        }
     }
 };
 
