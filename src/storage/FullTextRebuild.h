@@ -38,7 +38,7 @@ public:
 
     // Clips copied by one step. A step of this many keeps the writer no more than a few tens of
     // milliseconds from a new copy.
-    static constexpr int batchSize = 500;
+    static constexpr int batchSize = 250;
     // The rest between two steps, so a long history's rebuild leaves the writer and the disk to
     // the program most of the time.
     static constexpr std::chrono::milliseconds pause { 25 };
