@@ -32,7 +32,7 @@ END;)sql");
     return triggers;
 }
 
-void swap(DatabaseConnection& db, const FullTextRebuild::Interruption& interrupt)
+void swapInNewTable(DatabaseConnection& db, const FullTextRebuild::Interruption& interrupt)
 {
     db.execute(QStringLiteral("DROP TRIGGER clip_fts_next_ai;\n"
                               "DROP TRIGGER clip_fts_next_ad;\n"
@@ -63,7 +63,7 @@ void FullTextRebuild::begin(DatabaseConnection& db, const QString& options)
                    .arg(options)
         + followingTriggers());
     if (!db.fetchOneBool(QStringLiteral("SELECT EXISTS(SELECT 1 FROM clips)")).value_or(false)) {
-        swap(db, {});
+        swapInNewTable(db, {});
     }
 }
 
@@ -107,7 +107,7 @@ bool FullTextRebuild::step(DatabaseConnection& db, int count, const Interruption
     // A batch that found room to spare copied the last clips: the swap follows in the same
     // transaction, so clips copied meanwhile cannot keep the rebuild going forever.
     if (copying < count) {
-        swap(db, interrupt);
+        swapInNewTable(db, interrupt);
         return true;
     }
     return false;

@@ -36,9 +36,9 @@ public:
     };
     using Interruption = std::function<void(Point)>;
 
-    // Clips copied by one step. A step of this many keeps the writer no more than a few tens of
-    // milliseconds from a new copy.
-    static constexpr int batchSize = 250;
+    // Clips copied by one step. A step of this many keeps a new copy waiting for the writer a few
+    // tens of milliseconds at most, even on a loaded machine.
+    static constexpr int batchSize = 100;
     // The rest between two steps, so a long history's rebuild leaves the writer and the disk to
     // the program most of the time.
     static constexpr std::chrono::milliseconds pause { 25 };
