@@ -14,6 +14,7 @@
 #include "search/SearchService.h"
 #include "storage/AppDatabase.h"
 #include "storage/ClipRepository.h"
+#include "storage/FullTextRebuild.h"
 
 #include "BenchSmoke.h"
 #include "PairedLatency.h"
@@ -21,6 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +52,25 @@ struct OpenedHistory {
         , repository(database)
         , service(repository, FTSQueryBuilder {})
     {
+        // A history made by an older version has its full-text table reindexed first, step by
+        // step as the program does in the background, without its rests; how long the writer is
+        // held by one step tells how long a new copy may wait behind it.
+        std::vector<double> stepsMs;
+        const auto started = std::chrono::steady_clock::now();
+        for (bool done = false; !done;) {
+            const auto began = std::chrono::steady_clock::now();
+            done = database.writer()->write([](DatabaseConnection& db) { return FullTextRebuild::step(db); });
+            stepsMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        if (stepsMs.size() > 1) {
+            std::sort(stepsMs.begin(), stepsMs.end());
+            std::fprintf(stderr,
+                "Reindexed the full text of %d clips in %.1f s: %zu steps of %d clips, %.1f ms median, %.1f ms "
+                "p95, %.1f ms at most\n",
+                clipCount, took.count(), stepsMs.size(), FullTextRebuild::batchSize, stepsMs[stepsMs.size() / 2],
+                stepsMs[stepsMs.size() * 95 / 100], stepsMs.back());
+        }
     }
 };
 

@@ -1,6 +1,27 @@
 #include "storage/Schema.h"
 
+#include "storage/FullTextRebuild.h"
+
 namespace plim {
+
+const QString& Schema::fullTextTriggers()
+{
+    static const QString triggers = QStringLiteral(R"sql(CREATE TRIGGER clips_ai AFTER INSERT ON clips BEGIN
+    INSERT INTO clip_fts(rowid, searchable_text)
+    VALUES (new.id, new.searchable_text);
+END;
+CREATE TRIGGER clips_ad AFTER DELETE ON clips BEGIN
+    INSERT INTO clip_fts(clip_fts, rowid, searchable_text)
+    VALUES ('delete', old.id, old.searchable_text);
+END;
+CREATE TRIGGER clips_au AFTER UPDATE OF searchable_text ON clips BEGIN
+    INSERT INTO clip_fts(clip_fts, rowid, searchable_text)
+    VALUES ('delete', old.id, old.searchable_text);
+    INSERT INTO clip_fts(rowid, searchable_text)
+    VALUES (new.id, new.searchable_text);
+END;)sql");
+    return triggers;
+}
 
 const QString& Schema::v1Script()
 {
@@ -56,20 +77,7 @@ CREATE VIRTUAL TABLE clip_fts USING fts5(
     tokenize='unicode61', prefix='2 3'
 );
 
-CREATE TRIGGER clips_ai AFTER INSERT ON clips BEGIN
-    INSERT INTO clip_fts(rowid, searchable_text)
-    VALUES (new.id, new.searchable_text);
-END;
-CREATE TRIGGER clips_ad AFTER DELETE ON clips BEGIN
-    INSERT INTO clip_fts(clip_fts, rowid, searchable_text)
-    VALUES ('delete', old.id, old.searchable_text);
-END;
-CREATE TRIGGER clips_au AFTER UPDATE OF searchable_text ON clips BEGIN
-    INSERT INTO clip_fts(clip_fts, rowid, searchable_text)
-    VALUES ('delete', old.id, old.searchable_text);
-    INSERT INTO clip_fts(rowid, searchable_text)
-    VALUES (new.id, new.searchable_text);
-END;)sql");
+)sql") + fullTextTriggers();
     return script;
 }
 
@@ -96,6 +104,11 @@ void Schema::migrateV3(DatabaseConnection& db)
         "WHERE role = 'original';"));
 }
 
+void Schema::migrateV4(DatabaseConnection& db)
+{
+    FullTextRebuild::begin(db, QStringLiteral("prefix='2 3 4'"));
+}
+
 const DatabaseMigrator& Schema::migrator()
 {
     static const DatabaseMigrator migrator = [] {
@@ -103,6 +116,7 @@ const DatabaseMigrator& Schema::migrator()
         result.registerMigration(QStringLiteral("v1"), &Schema::migrateV1);
         result.registerMigration(QStringLiteral("v2"), &Schema::migrateV2);
         result.registerMigration(QStringLiteral("v3"), &Schema::migrateV3);
+        result.registerMigration(QStringLiteral("v4"), &Schema::migrateV4);
         return result;
     }();
     return migrator;

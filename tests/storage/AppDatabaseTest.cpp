@@ -76,7 +76,7 @@ TEST_F(AppDatabaseTest, OpeningAnEmptyDataRootMakesAPrivateFolderAndAMigratedFil
     EXPECT_EQ(modeOf(m_paths.root), mode_t(0700));
     EXPECT_EQ(modeOf(m_paths.database()), mode_t(0600));
     EXPECT_EQ(m_database.schemaVersion(), 2);
-    EXPECT_EQ(appliedMigrations(), (QStringList { u"v1"_qs, u"v2"_qs, u"v3"_qs }));
+    EXPECT_EQ(appliedMigrations(), (QStringList { u"v1"_qs, u"v2"_qs, u"v3"_qs, u"v4"_qs }));
     const QStringList columns = clipColumns();
     EXPECT_EQ(columns.size(), 20);
     EXPECT_EQ(columns.back(), u"copy_count"_qs);

@@ -137,6 +137,9 @@ void AppEnvironment::start()
 
     m_writer.setOnSelfWrite([this](std::int64_t changeCount) { m_monitor.markSelfWrite(changeCount); });
     ClipIngestor* ingestor = m_ingestor.get();
+    if (!m_database.isReadOnly()) {
+        m_fullTextRebuild = std::make_unique<FullTextRebuild>(m_database.writer(), m_platform.log);
+    }
     if (m_database.isReadOnly()) {
         // The history can be read and searched, but nothing goes into it or leaves it: a copy
         // tells the user why it was not kept, once.

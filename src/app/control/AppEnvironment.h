@@ -26,6 +26,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/AssetStore.h"
 #include "storage/ClipRepository.h"
+#include "storage/FullTextRebuild.h"
 
 #include <QObject>
 #include <QString>
@@ -188,6 +189,9 @@ private:
     QString m_programPath;
     AppPaths m_paths;
     AppDatabase m_database;
+    // Reindexes the full-text table in the background when a migration asked for it; stopped
+    // before the database goes.
+    std::unique_ptr<FullTextRebuild> m_fullTextRebuild;
     AssetStore m_assetStore;
     ClipRepository m_repository;
     SearchService m_search;

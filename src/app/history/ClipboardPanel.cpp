@@ -46,15 +46,18 @@ void ClipboardPanel::keyPressEvent(QKeyEvent* event)
 void ClipboardPanel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    // A change inside the panel (the list after a key) repaints only its own area: away from the
-    // rounded corners and the rim that is the plain fill, drawn without tracing the whole shape.
+    // Away from the rounded corners and the rim the panel is the plain fill, drawn without
+    // tracing the whole shape: a change inside the panel (the list after a key) repaints only
+    // that, and a whole paint (the window shown) traces the shape only along the edges, instead
+    // of filling the whole window with an antialiased path.
     const QRegion inside = QRegion(rect().adjusted(cornerRadius, 1, -cornerRadius, -1))
                                .united(rect().adjusted(1, cornerRadius, -1, -cornerRadius));
-    if (inside.intersected(event->region()) == event->region()) {
-        const QColor fill = Theme::panelFill().color(*this);
-        for (const QRect& part : event->region()) {
-            painter.fillRect(part, fill);
-        }
+    const QColor fill = Theme::panelFill().color(*this);
+    for (const QRect& part : event->region().intersected(inside)) {
+        painter.fillRect(part, fill);
+    }
+    const QRegion edges = event->region().subtracted(inside);
+    if (edges.isEmpty()) {
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
@@ -63,9 +66,15 @@ void ClipboardPanel::paintEvent(QPaintEvent* event)
     shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
     // Opaque: X11 blurs nothing behind a window, so any translucency would let the text of the
     // windows behind run through the search field and the list.
-    painter.fillPath(shape, Theme::panelFill().color(*this));
-    painter.setPen(QPen(Theme::line().color(*this), 0.5));
-    painter.drawPath(shape);
+    const QPen rim(Theme::line().color(*this), 0.5);
+    for (const QRect& part : edges) {
+        painter.save();
+        painter.setClipRect(part);
+        painter.fillPath(shape, fill);
+        painter.setPen(rim);
+        painter.drawPath(shape);
+        painter.restore();
+    }
 }
 
 } // namespace plim

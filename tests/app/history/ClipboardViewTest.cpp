@@ -27,10 +27,13 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStandardItemModel>
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -256,6 +259,30 @@ TEST(ClipboardPanelPaintTest, APartRepaintedMatchesTheWholePanel)
         }
         EXPECT_EQ(differing, 0) << name;
     }
+    // The whole panel is its rounded shape filled and outlined, traced in pieces along the edges
+    // (which may round a rim pixel's colour by a unit or two, out of 255, unlike one trace).
+    QImage shape(whole.size(), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(whole).adjusted(0.25, 0.25, -0.25, -0.25), r, r);
+        painter.fillPath(path, Theme::panelFill().color(panel));
+        painter.setPen(QPen(Theme::line().color(panel), 0.5));
+        painter.drawPath(path);
+    }
+    int unlike = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb a = full.pixel(x, y);
+            const QRgb b = shape.pixel(x, y);
+            unlike += std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b)) })
+                > 2;
+        }
+    }
+    EXPECT_EQ(unlike, 0);
     // The corner outside the rounding stays clear, the middle is the panel's fill.
     EXPECT_EQ(qAlpha(full.pixel(0, 0)), 0);
     EXPECT_EQ(full.pixelColor(whole.center()), Theme::panelFill().color(panel));

@@ -1,0 +1,161 @@
+#include "storage/FullTextRebuild.h"
+
+#include "platform/Log.h"
+#include "storage/DatabaseError.h"
+#include "storage/Schema.h"
+
+#include <condition_variable>
+
+namespace plim {
+
+namespace {
+
+// The new table's triggers copy a change only for clips the batches have already passed; the
+// others are copied by a later batch, as they are then.
+const QString& followingTriggers()
+{
+    static const QString triggers = QStringLiteral(R"sql(
+CREATE TRIGGER clip_fts_next_ai AFTER INSERT ON clips BEGIN
+    INSERT INTO clip_fts_next(rowid, searchable_text)
+    SELECT new.id, new.searchable_text WHERE new.id <= (SELECT copied_through FROM clip_fts_rebuild);
+END;
+CREATE TRIGGER clip_fts_next_ad AFTER DELETE ON clips BEGIN
+    INSERT INTO clip_fts_next(clip_fts_next, rowid, searchable_text)
+    SELECT 'delete', old.id, old.searchable_text WHERE old.id <= (SELECT copied_through FROM clip_fts_rebuild);
+END;
+CREATE TRIGGER clip_fts_next_au AFTER UPDATE OF searchable_text ON clips BEGIN
+    INSERT INTO clip_fts_next(clip_fts_next, rowid, searchable_text)
+    SELECT 'delete', old.id, old.searchable_text WHERE old.id <= (SELECT copied_through FROM clip_fts_rebuild);
+    INSERT INTO clip_fts_next(rowid, searchable_text)
+    SELECT new.id, new.searchable_text WHERE new.id <= (SELECT copied_through FROM clip_fts_rebuild);
+END;)sql");
+    return triggers;
+}
+
+void swapInNewTable(DatabaseConnection& db, const FullTextRebuild::Interruption& interrupt)
+{
+    db.execute(QStringLiteral("DROP TRIGGER clip_fts_next_ai;\n"
+                              "DROP TRIGGER clip_fts_next_ad;\n"
+                              "DROP TRIGGER clip_fts_next_au;\n"
+                              "DROP TRIGGER clips_ai;\n"
+                              "DROP TRIGGER clips_ad;\n"
+                              "DROP TRIGGER clips_au;\n"
+                              "DROP TABLE clip_fts;"));
+    if (interrupt) {
+        interrupt(FullTextRebuild::Point::oldTableDropped);
+    }
+    db.execute(QStringLiteral("ALTER TABLE clip_fts_next RENAME TO clip_fts;\n"
+                              "DROP TABLE clip_fts_rebuild;\n")
+        + Schema::fullTextTriggers());
+}
+
+} // namespace
+
+void FullTextRebuild::begin(DatabaseConnection& db, const QString& options)
+{
+    db.execute(QStringLiteral("CREATE VIRTUAL TABLE clip_fts_next USING fts5(\n"
+                              "    searchable_text,\n"
+                              "    content='clips', content_rowid='id',\n"
+                              "    tokenize='unicode61', %1\n"
+                              ");\n"
+                              "CREATE TABLE clip_fts_rebuild (copied_through INTEGER);\n"
+                              "INSERT INTO clip_fts_rebuild (copied_through) VALUES (NULL);")
+                   .arg(options)
+        + followingTriggers());
+    if (!db.fetchOneBool(QStringLiteral("SELECT EXISTS(SELECT 1 FROM clips)")).value_or(false)) {
+        swapInNewTable(db, {});
+    }
+}
+
+bool FullTextRebuild::isPending(DatabaseConnection& db)
+{
+    return db
+        .fetchOneBool(QStringLiteral(
+            "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'clip_fts_rebuild')"))
+        .value_or(false);
+}
+
+bool FullTextRebuild::step(DatabaseConnection& db, int count, const Interruption& interrupt)
+{
+    if (!isPending(db)) {
+        return true;
+    }
+    const std::optional<std::int64_t> copied
+        = db.fetchOneInt64(QStringLiteral("SELECT copied_through FROM clip_fts_rebuild"));
+    // NULL compares as nothing: before the first batch every clip lies above the mark.
+    const StatementArguments above = copied ? StatementArguments { *copied } : StatementArguments {};
+    const QString abovePart = copied ? QStringLiteral("id > ?") : QStringLiteral("1");
+    StatementArguments arguments = above;
+    arguments.emplace_back(std::max(count, 1));
+    const std::optional<Row> batch = db.fetchOne(
+        QStringLiteral("SELECT max(id) AS last, COUNT(*) AS copying FROM (SELECT id FROM clips WHERE %1 ORDER BY id LIMIT ?)")
+            .arg(abovePart),
+        arguments);
+    const std::int64_t copying = batch ? batch->int64(u"copying") : 0;
+    if (copying > 0) {
+        const std::int64_t last = batch->int64(u"last");
+        arguments.back() = last;
+        db.execute(QStringLiteral("INSERT INTO clip_fts_next (rowid, searchable_text)\n"
+                                  "SELECT id, searchable_text FROM clips WHERE %1 AND id <= ? ORDER BY id")
+                       .arg(abovePart),
+            arguments);
+        if (interrupt) {
+            interrupt(Point::batchCopied);
+        }
+        db.execute(QStringLiteral("UPDATE clip_fts_rebuild SET copied_through = ?"), { last });
+    }
+    // A batch that found room to spare copied the last clips: the swap follows in the same
+    // transaction, so clips copied meanwhile cannot keep the rebuild going forever.
+    if (copying < count) {
+        swapInNewTable(db, interrupt);
+        return true;
+    }
+    return false;
+}
+
+bool FullTextRebuild::run(
+    DatabaseWriter& writer, const std::stop_token& stop, std::chrono::milliseconds rest, int count)
+{
+    std::mutex mutex;
+    std::condition_variable_any resting;
+    if (!writer.read([](DatabaseConnection& db) { return isPending(db); })) {
+        return true;
+    }
+    while (!stop.stop_requested()) {
+        if (writer.write([&](DatabaseConnection& db) { return step(db, count); })) {
+            return true;
+        }
+        std::unique_lock lock(mutex);
+        resting.wait_for(lock, stop, rest, [] { return false; });
+    }
+    return false;
+}
+
+FullTextRebuild::FullTextRebuild(std::shared_ptr<DatabaseWriter> writer, Log& log)
+    : m_thread([this, writer = std::move(writer), &log](const std::stop_token& stop) {
+        bool done = false;
+        try {
+            done = run(*writer, stop);
+        } catch (const std::exception& error) {
+            Logger(log, QStringLiteral("database"))
+                .error(QStringLiteral("the full-text index could not be rebuilt: %1")
+                           .arg(QString::fromUtf8(error.what())));
+        }
+        std::lock_guard lock(m_mutex);
+        m_done = done;
+        m_running = false;
+        m_ended.notify_all();
+    })
+{
+}
+
+FullTextRebuild::~FullTextRebuild() = default;
+
+bool FullTextRebuild::wait()
+{
+    std::unique_lock lock(m_mutex);
+    m_ended.wait(lock, [this] { return !m_running; });
+    return m_done;
+}
+
+} // namespace plim
