@@ -3,6 +3,8 @@
 #include "capture/elements/AccessibilityFrames.h"
 #include "capture/elements/AccessibilityTargetNodeBudget.h"
 #include "capture/elements/AccessibilityTreeCapture.h"
+#include "capture/elements/AccessibilityAttributes.h"
+#include "platform/Accessibility.h"
 #include "platform/Clock.h"
 
 namespace plim::AccessibilityTarget {
@@ -33,6 +35,50 @@ std::optional<WindowSnapshot> snapshotWindow(Accessibility& accessibility, const
     snapshot.capturedAt = clock.now();
     snapshot.duration = clock.uptime() - started;
     snapshot.wide = wide;
+    return snapshot;
+}
+
+std::optional<AXUIElement> scrollAreaElement(Accessibility& accessibility, const AXUIElement& window, Point point)
+{
+    AXUIElement systemWide = accessibility.createSystemWide();
+    systemWide.setMessagingTimeout(window.messagingTimeout());
+    const AXResult<AXUIElement> hit
+        = accessibility.copyElementAtPosition(systemWide, static_cast<float>(point.x), static_cast<float>(point.y));
+    if (!hit.ok() || hit.value().isNull()) {
+        return std::nullopt;
+    }
+    std::optional<AXUIElement> textArea;
+    AXUIElement current = hit.value();
+    for (int examined = 0; examined < scrollAreaAncestorLimit; ++examined) {
+        if (current == window) {
+            return textArea;
+        }
+        const std::optional<QString> role = stringAttribute(accessibility, current, QStringLiteral("AXRole"));
+        if (WindowSnapshot::isScrollAreaRole(role)) {
+            return current;
+        }
+        if (!textArea && role == QLatin1String("AXTextArea")) {
+            textArea = current;
+        }
+        const std::optional<AXUIElement> parent
+            = elementAttribute(accessibility, current, QStringLiteral("AXParent"));
+        if (!parent || parent->isNull()) {
+            break;
+        }
+        current = *parent;
+    }
+    // The window was never reached: the point is in another window, or the way up is broken.
+    return std::nullopt;
+}
+
+std::optional<WindowSnapshot> snapshotArea(Accessibility& accessibility, const Clock& clock,
+    const LineNodeSource* lines, const AXUIElement& area, const Rect& windowFrame, double deadline)
+{
+    std::optional<WindowSnapshot> snapshot
+        = snapshotWindow(accessibility, clock, lines, area, windowFrame, std::nullopt, true, deadline);
+    if (snapshot) {
+        snapshot->areaOnly = true;
+    }
     return snapshot;
 }
 
