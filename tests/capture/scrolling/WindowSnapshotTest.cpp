@@ -82,6 +82,12 @@ protected:
     WindowSnapshotCache m_cache { m_scheduler.main() };
 };
 
+WindowSnapshot areaOnly(WindowSnapshot snapshot)
+{
+    snapshot.areaOnly = true;
+    return snapshot;
+}
+
 TEST_F(WindowSnapshotCacheTest, LookupFindsOnlyFreshFittingSnapshots)
 {
     const Rect frame(100, 100, 800, 600);
@@ -109,6 +115,10 @@ TEST_F(WindowSnapshotCacheTest, LookupFindsOnlyFreshFittingSnapshots)
         { "wide snapshot, any region", snapshot(frame, 0, true, frame.insetBy(200, 200)), 1, true, 1.0, frame,
             frame, true },
         { "wide required, limited snapshot", snapshot(frame), 1, true, 1.0, frame, frame, false },
+        { "the scroll area alone, for the scrolled region", areaOnly(snapshot(frame, 0, true)), 1, true, 1.0,
+            frame, frame, true },
+        { "the scroll area alone, for a region anywhere", areaOnly(snapshot(frame, 0, true)), 1, false, 1.0,
+            frame, frame, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -615,6 +625,50 @@ TEST(ScrollSelectionTest, AReadAcrossAClickOrAsItsJumpEndsIsNotSettled)
         read.capturedAt = start.addingSeconds(c.ended);
         EXPECT_EQ(selection.isSettled(read), c.settled) << c.name;
         EXPECT_EQ(selection.isCurrent(read), c.current) << c.name;
+    }
+}
+
+TEST(ScrollSelectionTest, AReadBegunOnceTheContentWasSeenAtRestIsSettledBeforeTheSettleTime)
+{
+    // A wheel click goes at 1 s; the content is seen standing still again at 1.15 s, the offset
+    // it moved to believed at once. A second click goes at 2 s, and its rest is never seen.
+    ScrollSelection selection(WindowSnapshotCache::Key { window(1) }, { 10, 10 });
+    selection.noteClick(start.addingSeconds(1));
+    selection.noteRest(start.addingSeconds(1.15));
+    selection.noteClick(start.addingSeconds(2));
+
+    struct Case {
+        const char* name;
+        double began;
+        double ended;
+        bool settled;
+    };
+    for (const Case& c : {
+             Case { "began as the rest was seen", 1.15, 1.25, true },
+             Case { "began after the rest", 1.2, 1.4, true },
+             Case { "began before the rest", 1.1, 1.4, false },
+             Case { "began after the rest, across the next click", 1.9, 2.1, false },
+             Case { "began after the next click, whose rest was not seen", 2.1, 2.2, false },
+             Case { "began the settle time after the next click", 2.3, 2.4, true },
+         }) {
+        WindowSnapshot read = snapshot(Rect(0, 0, 10, 10));
+        read.duration = c.ended - c.began;
+        read.capturedAt = start.addingSeconds(c.ended);
+        EXPECT_EQ(selection.isSettled(read), c.settled) << c.name;
+    }
+
+    struct AtRest {
+        double at;
+        bool atRest;
+    };
+    for (const AtRest& c : { AtRest { 1.1, true }, AtRest { 2.1, false }, AtRest { 2.3, true } }) {
+        ScrollSelection fresh(WindowSnapshotCache::Key { window(1) }, { 10, 10 });
+        fresh.noteClick(start.addingSeconds(1));
+        fresh.noteRest(start.addingSeconds(1.05));
+        if (c.at > 2) {
+            fresh.noteClick(start.addingSeconds(2));
+        }
+        EXPECT_EQ(fresh.isAtRest(start.addingSeconds(c.at)), c.atRest) << c.at;
     }
 }
 
