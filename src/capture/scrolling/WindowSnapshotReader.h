@@ -31,8 +31,10 @@ inline constexpr int scrollAreaAncestorLimit = 32;
 
 // The element whose own read gives what a wide snapshot of `window` gives of the area that
 // WindowSnapshot::scrollArea finds under `point` (accessibility space): the nearest scroll or web
-// area above the element at the point, else the nearest text area. None when the element at the
-// point is not in `window` or has neither between it and the window. Blocks the caller for the
+// area above the element at the point, else the nearest text area; where the element at the point
+// has neither between it and the window, the same found going down from the window by its
+// children's frames. None when the element at the point is not in `window`, or no such area holds
+// the point. Blocks the caller for the
 // reads, each bounded by `window`'s messaging time-out; any thread.
 std::optional<AXUIElement> scrollAreaElement(Accessibility& accessibility, const AXUIElement& window, Point point);
 
