@@ -3,6 +3,8 @@
 #include "capture/scrolling/ScrollSelection.h"
 #include "capture/scrolling/WindowSnapshot.h"
 #include "capture/scrolling/WindowSnapshotCache.h"
+#include "capture/scrolling/WindowSnapshotReader.h"
+#include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimScheduler.h"
 
@@ -625,6 +627,51 @@ TEST(ScrollSelectionTest, AReadAcrossAClickOrAsItsJumpEndsIsNotSettled)
         read.capturedAt = start.addingSeconds(c.ended);
         EXPECT_EQ(selection.isSettled(read), c.settled) << c.name;
         EXPECT_EQ(selection.isCurrent(read), c.current) << c.name;
+    }
+}
+
+// The area a scrolled region's reads are limited to: up from the element at the point, or, where
+// the hit test answers nothing, down from the window by its children's frames.
+TEST(ScrollAreaElementTest, FindsTheAreaUnderThePointUpFromTheHitOrDownFromTheWindow)
+{
+    struct Case {
+        const char* name;
+        Point point;
+        bool hitTestAnswers;
+        std::optional<QString> found; // the element's name
+    };
+    const Case cases[] = {
+        { "a row of the list, by the hit test", { 100, 210 }, true, QStringLiteral("list") },
+        { "a row of the list, down from the window", { 100, 210 }, false, QStringLiteral("list") },
+        { "a text view without a pane, by the hit test", { 100, 510 }, true, QStringLiteral("notes") },
+        { "a text view without a pane, down from the window", { 100, 510 }, false, QStringLiteral("notes") },
+        { "the tool bar, which scrolls nothing", { 100, 20 }, true, std::nullopt },
+        { "the tool bar, down from the window", { 100, 20 }, false, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimPlatform platform;
+        platform.accessibility().load(QStringLiteral(R"(
+app pid=100 name="Reader" #reader
+  AXWindow frame=0,0,800,700 #window
+    AXGroup frame=0,0,800,40 #tools
+      AXButton title="Open" frame=10,5,200,30 #open
+    AXGroup frame=0,40,800,660 #body
+      AXScrollArea frame=0,100,800,300 #list
+        AXGroup frame=0,100,800,300 #rows
+          AXStaticText value="Row 1" frame=20,200,300,20 #row
+      AXTextArea value="Notes" frame=0,450,800,200 #notes
+)"));
+        if (!c.hitTestAnswers) {
+            platform.accessibility().setHitTestError(AXError::cannotComplete);
+        }
+        const AXUIElement window = platform.accessibility().element(QStringLiteral("window"));
+        const std::optional<AXUIElement> found
+            = AccessibilityTarget::scrollAreaElement(platform.accessibility(), window, c.point);
+        ASSERT_EQ(found.has_value(), c.found.has_value());
+        if (c.found) {
+            EXPECT_EQ(*found, platform.accessibility().element(*c.found));
+        }
     }
 }
 
