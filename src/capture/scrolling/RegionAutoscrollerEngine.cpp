@@ -453,6 +453,15 @@ void RegionAutoscroller::Engine::registerStepReading(
         }
         stepping.phase = Stepping::Phase::ready;
     }
+    // A read at rest that registers the content past an end believed known shows that end was
+    // wrong (what a read of something else in the window gave, say): believed, it would hold every
+    // later burst to one click.
+    if (core.contentBottom && shift > *core.contentBottom - core.viewport.maxY() + 0.5) {
+        core.contentBottom.reset();
+    }
+    if (core.contentTop && shift < *core.contentTop - core.viewport.minY() - 0.5) {
+        core.contentTop.reset();
+    }
     stepping.beforeRead = true;
     stepping.seen = seen;
     core.tracker.reset(shift);

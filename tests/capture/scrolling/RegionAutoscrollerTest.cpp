@@ -788,6 +788,25 @@ TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
     EXPECT_EQ(m_wheels.size(), 1u + std::size_t(Engine::burstShare * 600 / 42) + Engine::stillClicksAtEnd);
 }
 
+// The end the reader reported first (from something else in the window) lies short of the list's
+// real end: the reads at rest that show the list past it undo it, and the bursts go on growing.
+TEST_F(WholeClickAutoscrollerTest, AKnownEndThatAReadShowsThePlacePastIsForgotten)
+{
+    m_area.maxOffset = 1000;
+    const auto scroller = make(Point { 200, 410 }, 40);
+    scroller->setContentExtent(std::nullopt, 700 + 100);
+    scrollForward(*scroller, 12);
+
+    EXPECT_EQ(m_area.offset(), 1000);
+    EXPECT_EQ(scroller->offset(), 1000);
+    double longest = 0;
+    for (std::size_t i = 1; i < m_registered.size(); ++i) {
+        longest = std::max(longest, m_registered[i] - m_registered[i - 1]);
+    }
+    // Held to the false end, each burst after the first two would be one click.
+    EXPECT_GT(longest, 3 * 42) << "the bursts never grew past the false end";
+}
+
 TEST_F(WholeClickAutoscrollerTest, NeverBelievesPastTheContentsKnownEnd)
 {
     m_area.maxOffset = 100;
