@@ -170,11 +170,14 @@ void RegionAutoscroller::Engine::stepClick(double speed)
     AutoscrollCore& core = *m_core;
     const double now = m_clock.uptime();
     if (stepping.phase == Stepping::Phase::settling) {
-        if (now - stepping.clickedAt < clickSettle) {
+        if (!stepping.restSeenAt && restShown()) {
+            stepping.restSeenAt = m_previousSample->at;
+        }
+        if (!stepping.restSeenAt && now - stepping.clickedAt < clickSettle) {
             return;
         }
         const std::optional<double> measured = measureClick(now);
-        if (!measured && m_probeRunning && m_stepping->beforeSample
+        if (!measured && m_probeRunning && m_stepping->beforeSample && measurable()
             && now - stepping.clickedAt < clickSettle + clickSampleWait) {
             return; // a sample of the content at rest is still to come
         }
@@ -256,7 +259,8 @@ void RegionAutoscroller::Engine::clickOn(double speed)
         }
         // Only a sample of the content at rest after the last burst shows where this one starts.
         const bool restSample = m_probeRunning && m_previousSample
-            && (!stepping.clicked || m_previousSample->at >= stepping.clickedAt + clickSettle);
+            && (!stepping.clicked || m_previousSample->at >= stepping.clickedAt + clickSettle
+                || (stepping.restSeenAt && m_previousSample->at >= *stepping.restSeenAt));
         stepping.beforeSample = restSample ? m_previousSample : std::nullopt;
         stepping.phase = Stepping::Phase::clicking;
         stepping.sign = sign;
@@ -333,14 +337,67 @@ void RegionAutoscroller::Engine::postClick()
     }
     stepping.clicked = true;
     stepping.clickedAt = m_clock.uptime();
+    stepping.restSeenAt.reset();
     ++stepping.clicks;
+}
+
+bool RegionAutoscroller::Engine::sameRows(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t row = 0; row < a.size(); ++row) {
+        if (!(std::abs(a[row] - b[row]) <= stillRowDifference)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RegionAutoscroller::Engine::restShown() const
+{
+    const Stepping& stepping = *m_stepping;
+    if (!stepping.clicked || !stepping.beforeSample || !m_previousSample || !m_stillSince
+        || !(*m_stillSince > stepping.clickedAt) || m_previousSample->at - *m_stillSince < restSpan) {
+        return false;
+    }
+    const std::vector<float>& before = stepping.beforeSample->rows;
+    // Still where it stood before the burst: nothing moved yet, or nothing will; the settle time
+    // tells which.
+    if (sameRows(before, m_previousSample->rows)) {
+        return false;
+    }
+    const double still = m_previousSample->at - *m_stillSince;
+    const int searchRows = std::min(static_cast<int>(before.size() / 2), maximumSearchRows);
+    const double counted = stepping.sign * stepping.perClick * stepping.clicks;
+    const int expected = static_cast<int>(Autoscroll::rounded(counted));
+    if (!stepping.perClickKnown || std::abs(expected) > searchRows) {
+        return still >= unmeasuredRestSpan;
+    }
+    const std::optional<int> shift
+        = StripScroll::estimateShift(before, m_previousSample->rows, searchRows, expected, false);
+    // Short of the count, the content met its end or the application has clicks still to take:
+    // only the settle time tells its rest then.
+    return shift && std::abs(*shift - counted) <= restTolerance;
+}
+
+bool RegionAutoscroller::Engine::measurable() const
+{
+    const Stepping& stepping = *m_stepping;
+    if (!stepping.beforeSample) {
+        return false;
+    }
+    const int searchRows = std::min(static_cast<int>(stepping.beforeSample->rows.size() / 2), maximumSearchRows);
+    return std::abs(Autoscroll::rounded(stepping.sign * stepping.perClick * stepping.clicks)) <= searchRows;
 }
 
 std::optional<double> RegionAutoscroller::Engine::measureClick(double now) const
 {
     const Stepping& stepping = *m_stepping;
-    if (!stepping.beforeSample || !m_previousSample || m_previousSample->at < stepping.clickedAt + clickSettle
-        || m_previousSample->at > now) {
+    const bool atRest = m_previousSample
+        && (m_previousSample->at >= stepping.clickedAt + clickSettle
+            || (stepping.restSeenAt && m_previousSample->at >= *stepping.restSeenAt));
+    if (!stepping.beforeSample || !atRest || m_previousSample->at > now) {
         return std::nullopt;
     }
     const std::vector<float>& before = stepping.beforeSample->rows;
@@ -395,6 +452,15 @@ void RegionAutoscroller::Engine::registerStepReading(
             }
         }
         stepping.phase = Stepping::Phase::ready;
+    }
+    // A read at rest that registers the content past an end believed known shows that end was
+    // wrong (what a read of something else in the window gave, say): believed, it would hold every
+    // later burst to one click.
+    if (core.contentBottom && shift > *core.contentBottom - core.viewport.maxY() + 0.5) {
+        core.contentBottom.reset();
+    }
+    if (core.contentTop && shift < *core.contentTop - core.viewport.minY() - 0.5) {
+        core.contentTop.reset();
     }
     stepping.beforeRead = true;
     stepping.seen = seen;
@@ -468,6 +534,7 @@ void RegionAutoscroller::Engine::startProbe()
     }
     m_probeRunning = true;
     m_previousSample.reset();
+    m_stillSince.reset();
     m_probeStartedAt = m_clock.uptime();
     m_probe->start();
 }
@@ -489,6 +556,7 @@ void RegionAutoscroller::Engine::scheduleProbeStop()
         engine->m_probeRunning = false;
         engine->m_probeStop = TaskHandle();
         engine->m_previousSample.reset();
+        engine->m_stillSince.reset();
     });
 }
 
@@ -534,6 +602,11 @@ void RegionAutoscroller::Engine::handleSample(const StripProbe::Sample& sample)
     }
     const std::optional<StripProbe::Sample> previous = m_previousSample;
     m_previousSample = sample;
+    if (previous && sameRows(previous->rows, sample.rows)) {
+        m_stillSince = m_stillSince.value_or(previous->at);
+    } else {
+        m_stillSince = sample.at;
+    }
     if (m_stepping) {
         // Clicks are measured one by one, from the sample before each to one after it settled.
         return;

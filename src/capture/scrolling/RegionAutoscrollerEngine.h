@@ -88,6 +88,16 @@ public:
     // and one refused (it never reached the area, or stopped short of it) is read again with up to
     // three seconds, which must fit in as well.
     static constexpr double clickSettle = 0.3;
+    // Where the strip shows the content standing still this long after it moved the whole way a
+    // burst's clicks count, it is at rest before the settle time is out.
+    static constexpr double restSpan = 0.05;
+    // Where the strip cannot tell how far the burst moved (its first click, or a burst further
+    // than the strip's search reaches), the content has moved and stood still this long since.
+    static constexpr double unmeasuredRestSpan = 0.12;
+    // How far, in pixel rows, what the strip shows the burst moved may be from what it counts.
+    static constexpr double restTolerance = 2;
+    // Two strip samples whose rows differ by no more than this many gray levels show the same.
+    static constexpr double stillRowDifference = 0.5;
     static constexpr double clickReadWait = 5.0;
     // How long after settling a strip sample of the content at rest is waited for.
     static constexpr double clickSampleWait = 0.2;
@@ -142,6 +152,9 @@ public:
         // said so (one that did not run out of time) has told what a click moves.
         std::optional<SeenSpan> seen;
         bool perClickSure = false;
+        // When (the sample's uptime) the strip showed the content at rest after the last burst;
+        // none until it has.
+        std::optional<double> restSeenAt;
 
         bool operator==(const Stepping&) const = default;
     };
@@ -219,6 +232,15 @@ private:
     // The last burst's movement between the strip sample before it and the latest one, taken at
     // rest after it; none without both or when the strip cannot tell.
     std::optional<double> measureClick(double now) const;
+    // Whether the strip's search reaches as far as the last burst's clicks count.
+    bool measurable() const;
+    // Whether the strip shows the content at rest after the burst under way: its samples have
+    // stood still since after the last click, showing the content moved, for `restSpan` where the
+    // burst moved it as far as its clicks count, or for `unmeasuredRestSpan` where the strip cannot
+    // tell how far that is.
+    bool restShown() const;
+    // Whether two strip samples' rows show the same picture.
+    static bool sameRows(const std::vector<float>& a, const std::vector<float>& b);
     void reportOffset();
 
     std::shared_ptr<SerialQueue> m_queue;
@@ -242,6 +264,8 @@ private:
     bool m_probeRunning = false;
     TaskHandle m_probeStop;
     std::optional<StripProbe::Sample> m_previousSample;
+    // The uptime of the first of the samples, up to the latest, that all show the same picture.
+    std::optional<double> m_stillSince;
     double m_probeStartedAt = 0;
     std::deque<TickRecord> m_ticks;
     std::optional<Stepping> m_stepping;

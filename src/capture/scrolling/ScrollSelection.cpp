@@ -1,6 +1,7 @@
 #include "capture/scrolling/ScrollSelection.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace plim {
 
@@ -45,12 +46,33 @@ void ScrollSelection::noteClick(Date date)
     insertInOrder(clicks, date);
 }
 
+void ScrollSelection::noteRest(Date date)
+{
+    insertInOrder(rests, date);
+}
+
 bool ScrollSelection::isSettled(const WindowSnapshot& snapshot) const
 {
-    // A movement up to the settle time before the read began may still be under way as it reads;
-    // one before it ended changes what it read.
+    // A movement up to the settle time before the read began may still be under way as it reads,
+    // unless the content was seen at rest after it; one before it ended changes what it read.
     const Date began = snapshot.capturedAt.addingSeconds(-snapshot.duration);
-    return !anyWithin(moves, began.addingSeconds(-(settleTime - rounding)), snapshot.capturedAt);
+    if (anyWithin(moves, began, snapshot.capturedAt)) {
+        return false;
+    }
+    const auto last = std::upper_bound(moves.begin(), moves.end(), began);
+    if (last == moves.begin()) {
+        return true;
+    }
+    const Date lastMove = *std::prev(last);
+    if (!(lastMove > began.addingSeconds(-(settleTime - rounding)))) {
+        return true;
+    }
+    return anyWithin(rests, lastMove, began);
+}
+
+bool ScrollSelection::isAtRest(Date now) const
+{
+    return !(now.secondsSince(lastMovedAt) < settleTime - rounding) || (!rests.empty() && rests.back() > lastMovedAt);
 }
 
 bool ScrollSelection::isCurrent(const WindowSnapshot& snapshot) const

@@ -35,6 +35,8 @@ public:
     // Every movement and every whole wheel click so far, in date order.
     std::vector<Date> moves;
     std::vector<Date> clicks;
+    // Every time the content was seen to have come to rest after a movement, in date order.
+    std::vector<Date> rests;
 
     // Records a movement at `date`. Dates may come out of order: a wheel click is dated when it
     // went, the offset it led to when it was believed, a moment later.
@@ -42,10 +44,14 @@ public:
     // Records a whole wheel click posted at `date`: the content jumps then, by a distance only a
     // later read can tell.
     void noteClick(Date date);
+    // Records that the content was seen standing still at `date`, every movement before it over
+    // (the autoscroller watches the screen for that): a read begun after it needs no settle time.
+    void noteRest(Date date);
 
     // Whether `snapshot` shows the content at rest: it began and ended within one still period,
-    // begun at least 0.3 s after the movement before it and with nothing moving until it ended.
-    // One that ended before anything moved is at rest.
+    // begun at least 0.3 s after the movement before it, or after the content was seen at rest
+    // following that movement, and with nothing moving until it ended. One that ended before
+    // anything moved is at rest.
     bool isSettled(const WindowSnapshot& snapshot) const;
     // The same question under the name the region reader asks it.
     bool isUsable(const WindowSnapshot& snapshot) const { return isSettled(snapshot); }
@@ -53,6 +59,9 @@ public:
     // it ended. A settled read taken before the last move is still right where it was taken, but
     // no longer shows what the region ends on.
     bool isCurrent(const WindowSnapshot& snapshot) const;
+    // Whether the content stands still at `now`: the settle time has passed since the last
+    // movement, or the content was seen at rest after it.
+    bool isAtRest(Date now) const;
     // Whether the content moves by whole wheel clicks: jumps whose length only a read at rest
     // after each can tell.
     bool goesByClicks() const { return !clicks.empty(); }

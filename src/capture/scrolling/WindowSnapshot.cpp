@@ -18,7 +18,7 @@ using ContainerParser::Segment;
 
 bool isScrollAreaRole(const std::optional<QString>& role)
 {
-    return role && (*role == QLatin1String("AXWebArea") || *role == QLatin1String("AXScrollArea"));
+    return WindowSnapshot::isScrollAreaRole(role);
 }
 
 // Calls `visit` for the node and all its descendants, depth first, the node before its
@@ -324,6 +324,11 @@ const AXTreeNode* WindowSnapshot::scrollArea(const AXTreeNode& root, const Point
     return smallestHolding(root, point, [](const std::optional<QString>& role) {
         return role && *role == QLatin1String("AXTextArea");
     });
+}
+
+bool WindowSnapshot::isScrollAreaRole(const std::optional<QString>& role)
+{
+    return role && (*role == QLatin1String("AXWebArea") || *role == QLatin1String("AXScrollArea"));
 }
 
 bool WindowSnapshot::framesMatch(const Rect& a, const Rect& b)

@@ -29,8 +29,12 @@ struct WindowSnapshot {
     Date capturedAt;
     // Seconds the read took: it began at capturedAt − duration.
     double duration = 0;
-    // The read was not limited to a rectangle: it holds the whole content of the window.
+    // The read was not limited to a rectangle: it holds the whole content of the window, or of
+    // the scroll area it was read from.
     bool wide = false;
+    // `root` is a scroll area of the window, read alone, not the window: what the window holds
+    // around the area is not in it.
+    bool areaOnly = false;
     // The believed scroll offset when the read was taken; set by the reader.
     double offsetAtRead = 0;
 
@@ -87,6 +91,8 @@ struct WindowSnapshot {
     // The smallest scroll or web area whose frame holds `point` (the first on ties); without
     // one, the smallest text area that holds it, which scrolls by itself.
     static const AXTreeNode* scrollArea(const AXTreeNode& root, const Point& point);
+    // The roles of the areas scrollArea looks for first.
+    static bool isScrollAreaRole(const std::optional<QString>& role);
 
     // `node` without what the scroll and web areas below it keep out of view: a descendant of
     // such an area whose frame (of some width and height) does not meet the area's frame, nor

@@ -33,6 +33,11 @@ std::optional<WindowSnapshot> WindowSnapshotCache::lookup(const AXUIElement& ele
     if (requireWide && !snapshot.wide) {
         return std::nullopt;
     }
+    // A read of the scroll area alone serves the scrolled region it was made for, not a region
+    // anywhere else in the window.
+    if (!requireWide && snapshot.areaOnly) {
+        return std::nullopt;
+    }
     return snapshot;
 }
 

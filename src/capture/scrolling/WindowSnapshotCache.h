@@ -35,7 +35,8 @@ public:
 
     // The snapshot of `element` when it is at most `maxAge` seconds old at `now`, its window
     // frame matches `windowFrame` (within 1 point), a snapshot that is not wide covers `region`
-    // (its clip grown by 1 point), and it is wide when `requireWide`. None otherwise.
+    // (its clip grown by 1 point), and it is wide when `requireWide`; a read of a scroll area alone
+    // (WindowSnapshot::areaOnly) only when `requireWide`. None otherwise.
     std::optional<WindowSnapshot> lookup(const AXUIElement& element, bool requireWide, Date now,
         double maxAge, const Rect& windowFrame, const Rect& region) const;
 

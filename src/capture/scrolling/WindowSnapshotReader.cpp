@@ -3,6 +3,8 @@
 #include "capture/elements/AccessibilityFrames.h"
 #include "capture/elements/AccessibilityTargetNodeBudget.h"
 #include "capture/elements/AccessibilityTreeCapture.h"
+#include "capture/elements/AccessibilityAttributes.h"
+#include "platform/Accessibility.h"
 #include "platform/Clock.h"
 
 namespace plim::AccessibilityTarget {
@@ -33,6 +35,92 @@ std::optional<WindowSnapshot> snapshotWindow(Accessibility& accessibility, const
     snapshot.capturedAt = clock.now();
     snapshot.duration = clock.uptime() - started;
     snapshot.wide = wide;
+    return snapshot;
+}
+
+namespace {
+
+// The area scrollAreaElement looks for, found going down from `window` by the frames of the
+// children that hold `point`, the smallest at each level: for a toolkit whose hit test stops short
+// of the content or answers nothing.
+std::optional<AXUIElement> scrollAreaBelow(Accessibility& accessibility, const AXUIElement& window, Point point)
+{
+    std::optional<AXUIElement> scrollArea;
+    std::optional<AXUIElement> textArea;
+    AXUIElement current = window;
+    for (int level = 0; level < scrollAreaAncestorLimit; ++level) {
+        const std::vector<AXUIElement> children
+            = elementsAttribute(accessibility, current, QStringLiteral("AXChildren")).value_or(std::vector<AXUIElement> {});
+        std::optional<AXUIElement> smallest;
+        double smallestArea = 0;
+        for (const AXUIElement& child : children) {
+            const std::optional<Rect> frame = elementFrame(accessibility, child);
+            if (!frame || !frame->contains(point)) {
+                continue;
+            }
+            const double area = frame->width() * frame->height();
+            if (!smallest || area < smallestArea) {
+                smallest = child;
+                smallestArea = area;
+            }
+        }
+        if (!smallest) {
+            break;
+        }
+        current = *smallest;
+        const std::optional<QString> role = stringAttribute(accessibility, current, QStringLiteral("AXRole"));
+        if (WindowSnapshot::isScrollAreaRole(role)) {
+            scrollArea = current;
+        } else if (role == QLatin1String("AXTextArea")) {
+            textArea = current;
+        }
+    }
+    return scrollArea ? scrollArea : textArea;
+}
+
+} // namespace
+
+std::optional<AXUIElement> scrollAreaElement(Accessibility& accessibility, const AXUIElement& window, Point point)
+{
+    AXUIElement systemWide = accessibility.createSystemWide();
+    systemWide.setMessagingTimeout(window.messagingTimeout());
+    const AXResult<AXUIElement> hit
+        = accessibility.copyElementAtPosition(systemWide, static_cast<float>(point.x), static_cast<float>(point.y));
+    if (!hit.ok() || hit.value().isNull()) {
+        return scrollAreaBelow(accessibility, window, point);
+    }
+    std::optional<AXUIElement> textArea;
+    AXUIElement current = hit.value();
+    for (int examined = 0; examined < scrollAreaAncestorLimit; ++examined) {
+        if (current == window) {
+            return textArea ? textArea : scrollAreaBelow(accessibility, window, point);
+        }
+        const std::optional<QString> role = stringAttribute(accessibility, current, QStringLiteral("AXRole"));
+        if (WindowSnapshot::isScrollAreaRole(role)) {
+            return current;
+        }
+        if (!textArea && role == QLatin1String("AXTextArea")) {
+            textArea = current;
+        }
+        const std::optional<AXUIElement> parent
+            = elementAttribute(accessibility, current, QStringLiteral("AXParent"));
+        if (!parent || parent->isNull()) {
+            break;
+        }
+        current = *parent;
+    }
+    // The window was never reached: the point is in another window, or the way up is broken.
+    return std::nullopt;
+}
+
+std::optional<WindowSnapshot> snapshotArea(Accessibility& accessibility, const Clock& clock,
+    const LineNodeSource* lines, const AXUIElement& area, const Rect& windowFrame, double deadline)
+{
+    std::optional<WindowSnapshot> snapshot
+        = snapshotWindow(accessibility, clock, lines, area, windowFrame, std::nullopt, true, deadline);
+    if (snapshot) {
+        snapshot->areaOnly = true;
+    }
     return snapshot;
 }
 

@@ -26,4 +26,22 @@ std::optional<WindowSnapshot> snapshotWindow(Accessibility& accessibility, const
     const LineNodeSource* lines, const AXUIElement& window, std::optional<Rect> windowFrame,
     const std::optional<Rect>& clip, bool wide, double deadline);
 
+// How far up from the element at a point the search for its scroll area goes.
+inline constexpr int scrollAreaAncestorLimit = 32;
+
+// The element whose own read gives what a wide snapshot of `window` gives of the area that
+// WindowSnapshot::scrollArea finds under `point` (accessibility space): the nearest scroll or web
+// area above the element at the point, else the nearest text area; where the element at the point
+// has neither between it and the window, the same found going down from the window by its
+// children's frames. None when the element at the point is not in `window`, or no such area holds
+// the point. Blocks the caller for the
+// reads, each bounded by `window`'s messaging time-out; any thread.
+std::optional<AXUIElement> scrollAreaElement(Accessibility& accessibility, const AXUIElement& window, Point point);
+
+// A wide snapshot of `area` alone (found by scrollAreaElement), standing in for one of its window
+// while the area scrolls: what the window holds around the area stands still and need not be
+// read again. `windowFrame` is the window's. As snapshotWindow otherwise.
+std::optional<WindowSnapshot> snapshotArea(Accessibility& accessibility, const Clock& clock,
+    const LineNodeSource* lines, const AXUIElement& area, const Rect& windowFrame, double deadline);
+
 } // namespace plim::AccessibilityTarget

@@ -144,7 +144,7 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
     if (scrolled) {
         const double wait = scroll->lastMovedAt.addingSeconds(ScrollSelection::settleTime)
                                 .secondsSince(m_facilities.clock.now());
-        if (wait > 0) {
+        if (wait > 0 && !scroll->isAtRest(m_facilities.clock.now())) {
             m_facilities.sleeper.sleep(wait);
         }
     } else if (!probe.intersects(windowArea)) {

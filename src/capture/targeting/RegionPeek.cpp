@@ -166,8 +166,7 @@ bool RegionPeek::needsRefresh() const
 
 bool RegionPeek::contentStillMoving() const
 {
-    return m_scroll && m_scroll->goesByClicks()
-        && m_facilities.clock.now().secondsSince(m_scroll->lastMovedAt) < ScrollSelection::settleTime;
+    return m_scroll && m_scroll->goesByClicks() && !m_scroll->isAtRest(m_facilities.clock.now());
 }
 
 void RegionPeek::refreshSnapshot()
@@ -208,34 +207,65 @@ void RegionPeek::refreshSnapshot()
     const std::weak_ptr<RegionPeek*> weak = m_self;
     const bool wholeDeadline = deadline >= captureDeadline;
     const Point anchor = m_anchor;
+    // While the content scrolls, only the scroll area under the anchor is read: the rest of the
+    // window stands still, and a read of all of it at every place would take most of each step
+    // (and run out of time on a busy desktop). The area is looked for once, by the first such read.
+    const std::optional<Rect> windowFrame = m_snapshot ? std::optional(m_snapshot->windowFrame) : std::nullopt;
+    const bool findArea = wide && windowFrame && m_area.state == AreaLook::State::unknown;
+    const std::optional<AXUIElement> area
+        = wide && windowFrame && m_area.state == AreaLook::State::found ? m_area.element : std::nullopt;
+    if (findArea) {
+        m_area.state = AreaLook::State::looking;
+    }
     m_facilities.scheduler.postBackground([&ax, &clock, &main, lines, window, wide, deadline, offset,
-                                              wholeDeadline, anchor, weak] {
-        std::optional<WindowSnapshot> snapshot = AccessibilityTarget::snapshotWindow(
-            ax, clock, lines, window, std::nullopt, std::nullopt, wide, deadline);
+                                              wholeDeadline, anchor, weak, windowFrame, findArea, area] {
+        std::optional<AXUIElement> found = area;
+        if (findArea) {
+            found = AccessibilityTarget::scrollAreaElement(ax, window, anchor);
+        }
+        std::optional<WindowSnapshot> snapshot = found
+            ? AccessibilityTarget::snapshotArea(ax, clock, lines, *found, *windowFrame, deadline)
+            : AccessibilityTarget::snapshotWindow(ax, clock, lines, window, std::nullopt, std::nullopt, wide, deadline);
         bool reachedArea = false;
+        bool areaWhole = false;
         if (snapshot) {
             snapshot->offsetAtRead = offset;
-            reachedArea = WindowSnapshot::scrollArea(snapshot->root, anchor) != nullptr;
+            const AXTreeNode* area = WindowSnapshot::scrollArea(snapshot->root, anchor);
+            reachedArea = area != nullptr;
+            areaWhole = area != nullptr && !area->containsTruncated();
         }
-        main.post([weak, snapshot = std::move(snapshot), wholeDeadline, reachedArea]() mutable {
+        main.post([weak, snapshot = std::move(snapshot), wholeDeadline, reachedArea, areaWhole, findArea,
+                      found = std::move(found)]() mutable {
             if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
-                (*self)->adoptSnapshot(std::move(snapshot), wholeDeadline, reachedArea);
+                RegionPeek& peek = **self;
+                if (findArea) {
+                    peek.m_area.element = found;
+                    peek.m_area.state = found ? AreaLook::State::found : AreaLook::State::none;
+                }
+                peek.adoptSnapshot(std::move(snapshot), wholeDeadline, reachedArea, areaWhole);
             }
         });
     });
 }
 
-void RegionPeek::adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool wholeDeadline, bool reachedArea)
+void RegionPeek::adoptSnapshot(
+    std::optional<WindowSnapshot> snapshot, bool wholeDeadline, bool reachedArea, bool areaWhole)
 {
     PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
     m_capturing = false;
+    if (snapshot && snapshot->areaOnly && !reachedArea && !snapshot->root.containsTruncated()) {
+        // The area read whole does not hold the anchor (its frame says otherwise): it is not the
+        // area the region scrolls, and the window is read whole from now on.
+        m_area = AreaLook { AreaLook::State::none, std::nullopt };
+        snapshot.reset();
+    }
     const bool adopted = snapshot.has_value();
     if (snapshot) {
         // A read that ran out of time with the whole deadline is the best there is of a window this
         // slow to read, once it holds the scrolling area: waiting longer would only let the content
         // scroll away unread. One that ran out before it got there holds none of what the region
-        // starts on.
-        const bool best = !snapshot->root.containsTruncated() || (wholeDeadline && reachedArea);
+        // starts on. One that read the scrolling area whole before it ran out holds all of it.
+        const bool best = !snapshot->root.containsTruncated() || (wholeDeadline && reachedArea) || areaWhole;
         m_snapshot = std::move(snapshot);
         if (!m_scroll && !m_startingPlaceKnown && best) {
             m_startingPlaceKnown = true;
@@ -286,7 +316,7 @@ void RegionPeek::readAgain()
         return;
     }
     const double sinceMove = m_facilities.clock.now().secondsSince(m_scroll->lastMovedAt);
-    if (sinceMove < restReadDelay) {
+    if (!m_scroll->isAtRest(m_facilities.clock.now()) && sinceMove < restReadDelay) {
         // The content moved meanwhile: the read at rest after that move reads it.
         if (!m_restRead.isValid()) {
             scheduleRestRead(restReadDelay - sinceMove);
@@ -303,6 +333,9 @@ void RegionPeek::readAgain()
 void RegionPeek::scheduleRestRead(double delay)
 {
     m_restRead.cancel();
+    // The read at rest reads the place at hand: a try again due before it would only read it twice.
+    m_readAgain.cancel();
+    m_readAgain = TaskHandle();
     const std::weak_ptr<RegionPeek*> weak = m_self;
     m_restRead = m_facilities.scheduler.main().postAfter(delay, [weak] {
         if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
@@ -453,7 +486,8 @@ void RegionPeek::applyBlocks(Read read)
         const Rect clip = toAccessibility(m_latest.value_or(read.parsed));
         publish(
             AccessibilityTarget::flipFrames(m_scroll->blocks.orderedBlocks(clip, m_offset), m_screenHeight));
-        if (refused) {
+        // A read begun or due since covers the place as well.
+        if (refused && !m_capturing && !m_wantsRestRead && !m_restRead.isValid()) {
             readAgainSoon();
         }
     } else if (m_latest == read.parsed && !m_scroll) {
@@ -514,9 +548,13 @@ void RegionPeek::setOffset(double offset)
             // once it has come to rest, so the read at rest may begin as soon as the clicks are
             // settled. A read begun before this belief names an offset the content has left.
             m_belief = Belief { m_scroll->lastMovedAt, now };
+            // The autoscroller believes where clicks took the content only once it has seen it
+            // stand still (or waited the settle time where it cannot see it): it is at rest now,
+            // and the read of it may begin at once.
+            m_scroll->noteRest(now);
             // The offset a read at rest registered needs no read of its own: that read was it.
             if (offset != m_registered) {
-                scheduleRestRead(std::max(0.0, restReadDelay - now.secondsSince(m_scroll->lastMovedAt)));
+                scheduleRestRead(0);
             }
         } else {
             m_scroll->noteMove(now);

@@ -126,8 +126,8 @@ private:
     void refreshSnapshot();
     bool needsRefresh() const;
     // `wholeDeadline`: the read was given `captureDeadline`, not the short first one;
-    // `reachedArea`: it holds the scrolling area under the anchor.
-    void adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool wholeDeadline, bool reachedArea);
+    // `reachedArea`: it holds the scrolling area under the anchor; `areaWhole`: all of it.
+    void adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool wholeDeadline, bool reachedArea, bool areaWhole);
     // Reads the place at hand again, after `retryDelay`, when a read of it came back with nothing
     // or was refused.
     void readAgainSoon();
@@ -149,6 +149,13 @@ private:
 
     Point m_anchor;
     std::optional<AXUIElement> m_window;
+    // The scroll area under the anchor, read alone while the content scrolls.
+    struct AreaLook {
+        enum class State { unknown, looking, found, none };
+        State state = State::unknown;
+        std::optional<AXUIElement> element;
+    };
+    AreaLook m_area;
     std::optional<WindowSnapshotCache::Key> m_key;
     Date m_lastWindowAttempt;
     double m_screenHeight = 0;

@@ -79,13 +79,23 @@ app pid=4242 name="Plim" #plim
                 if (!latency) {
                     return true; // the application let it go by
                 }
-                m_platform.scheduler().main().postAfter(*latency, [this, amount] {
+                const auto move = [this, amount](double share) {
+                    const double perClick = m_area.perClick;
+                    m_area.perClick = perClick * share;
                     m_area.wheel(amount);
+                    m_area.perClick = perClick;
                     if (!m_lineGone) {
                         sim().setAttribute(QStringLiteral("line"), QStringLiteral("AXPosition"),
                             AXValue::fromPoint(m_area.frame()->origin));
                     }
-                });
+                };
+                if (m_pauseMidway) {
+                    // Half the way, a pause, the other half.
+                    m_platform.scheduler().main().postAfter(*latency, [move] { move(0.5); });
+                    m_platform.scheduler().main().postAfter(*latency + *m_pauseMidway, [move] { move(0.5); });
+                } else {
+                    m_platform.scheduler().main().postAfter(*latency, [move] { move(1); });
+                }
                 return true;
             },
                 clickPixels),
@@ -119,6 +129,9 @@ app pid=4242 name="Plim" #plim
     std::map<std::size_t, std::optional<double>> m_latencies;
     // Where something of the application's own lies over the scroll area and takes the wheel.
     std::optional<Rect> m_covered;
+    // Each click moves the content half its way, then after this pause the other half, as an
+    // application that glides and stalls on the way.
+    std::optional<double> m_pauseMidway;
 };
 
 TEST_F(RegionAutoscrollerTest, ScrollsAHalfGainPageAndFollowsItsOffset)
@@ -708,6 +721,51 @@ INSTANTIATE_TEST_SUITE_P(Busy, FirstClickUnseenTest,
         FirstClickCase { "TakenAfterItsSettleTime", Engine::clickSettle + Engine::clickSampleWait + 0.1 }),
     [](const ::testing::TestParamInfo<FirstClickCase>& info) { return std::string(info.param.name); });
 
+// Where the strip shows the content moved and standing still again, the click's movement is
+// believed then, not a settle time after the click; a pause on the way shorter than the stillness
+// the engine waits for is not taken for rest.
+struct RestCase {
+    const char* name;
+    std::optional<double> pauseMidway;
+    double earliest; // seconds after the click
+    double latest;
+};
+
+void PrintTo(const RestCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ClickRestTest : public MeasuredClickAutoscrollerTest, public ::testing::WithParamInterface<RestCase> { };
+
+TEST_P(ClickRestTest, AClickIsBelievedOnceTheStripShowsTheContentAtRest)
+{
+    m_pauseMidway = GetParam().pauseMidway;
+    const auto scroller = make(Point { 200, 410 }, 40);
+    ASSERT_TRUE(scroller->engine()->hasProbe());
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    for (int step = 0; m_wheels.empty() && step < 400; ++step) {
+        scheduler().advance(0.005);
+    }
+    ASSERT_EQ(m_wheels.size(), 1u);
+    const double clickedAt = m_wheels.front().at;
+    while (m_offsets.empty() && m_platform.clock().uptime() - clickedAt < 1) {
+        scheduler().advance(0.005);
+    }
+    ASSERT_FALSE(m_offsets.empty()) << "never believed";
+    const double believedAfter = m_platform.clock().uptime() - clickedAt;
+    EXPECT_GE(believedAfter, GetParam().earliest);
+    EXPECT_LE(believedAfter, GetParam().latest);
+    EXPECT_EQ(m_offsets.front(), 42) << "believed before the content came to rest";
+    EXPECT_EQ(m_wheels.size(), 1u) << "clicked on before the first click was believed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rests, ClickRestTest,
+    ::testing::Values(RestCase { "MovedAtOnce", std::nullopt, Engine::unmeasuredRestSpan, Engine::clickSettle - 0.1 },
+        RestCase { "PausedMidway", 0.08, 0.08 + Engine::unmeasuredRestSpan, Engine::clickSettle + 0.05 }),
+    [](const ::testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); });
+
 TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
 {
     const auto scroller = make(Point { 200, 410 }, 40);
@@ -728,6 +786,25 @@ TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
     // Believed by its count, the burst is not held to what the strip's search of 300 rows can
     // follow: it goes as far as the viewport's share.
     EXPECT_EQ(m_wheels.size(), 1u + std::size_t(Engine::burstShare * 600 / 42) + Engine::stillClicksAtEnd);
+}
+
+// The end the reader reported first (from something else in the window) lies short of the list's
+// real end: the reads at rest that show the list past it undo it, and the bursts go on growing.
+TEST_F(WholeClickAutoscrollerTest, AKnownEndThatAReadShowsThePlacePastIsForgotten)
+{
+    m_area.maxOffset = 1000;
+    const auto scroller = make(Point { 200, 410 }, 40);
+    scroller->setContentExtent(std::nullopt, 700 + 100);
+    scrollForward(*scroller, 12);
+
+    EXPECT_EQ(m_area.offset(), 1000);
+    EXPECT_EQ(scroller->offset(), 1000);
+    double longest = 0;
+    for (std::size_t i = 1; i < m_registered.size(); ++i) {
+        longest = std::max(longest, m_registered[i] - m_registered[i - 1]);
+    }
+    // Held to the false end, each burst after the first two would be one click.
+    EXPECT_GT(longest, 3 * 42) << "the bursts never grew past the false end";
 }
 
 TEST_F(WholeClickAutoscrollerTest, NeverBelievesPastTheContentsKnownEnd)

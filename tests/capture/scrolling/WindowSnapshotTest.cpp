@@ -3,6 +3,8 @@
 #include "capture/scrolling/ScrollSelection.h"
 #include "capture/scrolling/WindowSnapshot.h"
 #include "capture/scrolling/WindowSnapshotCache.h"
+#include "capture/scrolling/WindowSnapshotReader.h"
+#include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimScheduler.h"
 
@@ -82,6 +84,12 @@ protected:
     WindowSnapshotCache m_cache { m_scheduler.main() };
 };
 
+WindowSnapshot areaOnly(WindowSnapshot snapshot)
+{
+    snapshot.areaOnly = true;
+    return snapshot;
+}
+
 TEST_F(WindowSnapshotCacheTest, LookupFindsOnlyFreshFittingSnapshots)
 {
     const Rect frame(100, 100, 800, 600);
@@ -109,6 +117,10 @@ TEST_F(WindowSnapshotCacheTest, LookupFindsOnlyFreshFittingSnapshots)
         { "wide snapshot, any region", snapshot(frame, 0, true, frame.insetBy(200, 200)), 1, true, 1.0, frame,
             frame, true },
         { "wide required, limited snapshot", snapshot(frame), 1, true, 1.0, frame, frame, false },
+        { "the scroll area alone, for the scrolled region", areaOnly(snapshot(frame, 0, true)), 1, true, 1.0,
+            frame, frame, true },
+        { "the scroll area alone, for a region anywhere", areaOnly(snapshot(frame, 0, true)), 1, false, 1.0,
+            frame, frame, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -615,6 +627,95 @@ TEST(ScrollSelectionTest, AReadAcrossAClickOrAsItsJumpEndsIsNotSettled)
         read.capturedAt = start.addingSeconds(c.ended);
         EXPECT_EQ(selection.isSettled(read), c.settled) << c.name;
         EXPECT_EQ(selection.isCurrent(read), c.current) << c.name;
+    }
+}
+
+// The area a scrolled region's reads are limited to: up from the element at the point, or, where
+// the hit test answers nothing, down from the window by its children's frames.
+TEST(ScrollAreaElementTest, FindsTheAreaUnderThePointUpFromTheHitOrDownFromTheWindow)
+{
+    struct Case {
+        const char* name;
+        Point point;
+        bool hitTestAnswers;
+        std::optional<QString> found; // the element's name
+    };
+    const Case cases[] = {
+        { "a row of the list, by the hit test", { 100, 210 }, true, QStringLiteral("list") },
+        { "a row of the list, down from the window", { 100, 210 }, false, QStringLiteral("list") },
+        { "a text view without a pane, by the hit test", { 100, 510 }, true, QStringLiteral("notes") },
+        { "a text view without a pane, down from the window", { 100, 510 }, false, QStringLiteral("notes") },
+        { "the tool bar, which scrolls nothing", { 100, 20 }, true, std::nullopt },
+        { "the tool bar, down from the window", { 100, 20 }, false, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimPlatform platform;
+        platform.accessibility().load(QStringLiteral(R"(
+app pid=100 name="Reader" #reader
+  AXWindow frame=0,0,800,700 #window
+    AXGroup frame=0,0,800,40 #tools
+      AXButton title="Open" frame=10,5,200,30 #open
+    AXGroup frame=0,40,800,660 #body
+      AXScrollArea frame=0,100,800,300 #list
+        AXGroup frame=0,100,800,300 #rows
+          AXStaticText value="Row 1" frame=20,200,300,20 #row
+      AXTextArea value="Notes" frame=0,450,800,200 #notes
+)"));
+        if (!c.hitTestAnswers) {
+            platform.accessibility().setHitTestError(AXError::cannotComplete);
+        }
+        const AXUIElement window = platform.accessibility().element(QStringLiteral("window"));
+        const std::optional<AXUIElement> found
+            = AccessibilityTarget::scrollAreaElement(platform.accessibility(), window, c.point);
+        ASSERT_EQ(found.has_value(), c.found.has_value());
+        if (c.found) {
+            EXPECT_EQ(*found, platform.accessibility().element(*c.found));
+        }
+    }
+}
+
+TEST(ScrollSelectionTest, AReadBegunOnceTheContentWasSeenAtRestIsSettledBeforeTheSettleTime)
+{
+    // A wheel click goes at 1 s; the content is seen standing still again at 1.15 s, the offset
+    // it moved to believed at once. A second click goes at 2 s, and its rest is never seen.
+    ScrollSelection selection(WindowSnapshotCache::Key { window(1) }, { 10, 10 });
+    selection.noteClick(start.addingSeconds(1));
+    selection.noteRest(start.addingSeconds(1.15));
+    selection.noteClick(start.addingSeconds(2));
+
+    struct Case {
+        const char* name;
+        double began;
+        double ended;
+        bool settled;
+    };
+    for (const Case& c : {
+             Case { "began as the rest was seen", 1.15, 1.25, true },
+             Case { "began after the rest", 1.2, 1.4, true },
+             Case { "began before the rest", 1.1, 1.4, false },
+             Case { "began after the rest, across the next click", 1.9, 2.1, false },
+             Case { "began after the next click, whose rest was not seen", 2.1, 2.2, false },
+             Case { "began the settle time after the next click", 2.3, 2.4, true },
+         }) {
+        WindowSnapshot read = snapshot(Rect(0, 0, 10, 10));
+        read.duration = c.ended - c.began;
+        read.capturedAt = start.addingSeconds(c.ended);
+        EXPECT_EQ(selection.isSettled(read), c.settled) << c.name;
+    }
+
+    struct AtRest {
+        double at;
+        bool atRest;
+    };
+    for (const AtRest& c : { AtRest { 1.1, true }, AtRest { 2.1, false }, AtRest { 2.3, true } }) {
+        ScrollSelection fresh(WindowSnapshotCache::Key { window(1) }, { 10, 10 });
+        fresh.noteClick(start.addingSeconds(1));
+        fresh.noteRest(start.addingSeconds(1.05));
+        if (c.at > 2) {
+            fresh.noteClick(start.addingSeconds(2));
+        }
+        EXPECT_EQ(fresh.isAtRest(start.addingSeconds(c.at)), c.atRest) << c.at;
     }
 }
 

@@ -174,6 +174,37 @@ TEST_F(RegionPeekTest, WhileScrollingGathersReadsAndReportsRegistrationsAndExten
     EXPECT_EQ(lateBottom, 926);
 }
 
+TEST_F(RegionPeekTest, WhileScrollingReadsOnlyTheScrollAreaUnderTheAnchor)
+{
+    m_platform.accessibility().graft(
+        QStringLiteral("window"), QStringLiteral("AXStaticText value=\"Heading\" frame=20,10,300,16"));
+    const auto holdsHeading = [](const WindowSnapshot& snapshot) {
+        for (const AXTreeNode& node : snapshot.root.allNodes()) {
+            if (node.value == QLatin1String("Heading")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto peek = makeRegisteredPeek();
+    peek->update(screenRect(0, 50, 400, 500));
+    settle();
+    ASSERT_FALSE(m_state.snapshotCache.entries().empty());
+    EXPECT_TRUE(holdsHeading(m_state.snapshotCache.entries().back().second)) << "the window was not read whole";
+
+    m_platform.clock().advance(RegionPeek::snapshotAge + 0.1);
+    peek->setOffset(10);
+    peek->update(screenRect(0, 50, 400, 500));
+    settle();
+    ASSERT_FALSE(m_registrations.empty());
+    EXPECT_EQ(m_registrations.back().first, 10) << "no read at the new place was registered";
+    const WindowSnapshot& scrolled = m_state.snapshotCache.entries().back().second;
+    EXPECT_TRUE(scrolled.areaOnly);
+    EXPECT_EQ(scrolled.root.role, QStringLiteral("AXScrollArea"));
+    EXPECT_FALSE(holdsHeading(scrolled)) << "what stands still around the area was read again";
+    EXPECT_EQ(scrolled.windowFrame, Rect(0, 0, 800, 600));
+}
+
 TEST_F(RegionPeekTest, ReadsAgainOnceTheOffsetHasStoodStill)
 {
     const auto peek = makeRegisteredPeek();
