@@ -4,6 +4,7 @@
 #include "PrintQt.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <limits>
