@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 namespace plim {
 namespace {
 
