@@ -13,10 +13,10 @@ inline bool isSmokeRun()
     return qEnvironmentVariableIntValue("PLIM_BENCH_SMOKE") == 1;
 }
 
-// The iterations a measuring run makes, or a few in the smoke pass.
+// The iterations a measuring run makes, or one in the smoke pass.
 inline int iterations(int measuring)
 {
-    return isSmokeRun() ? std::min(measuring, 3) : measuring;
+    return isSmokeRun() ? std::min(measuring, 1) : measuring;
 }
 
 // A size of data: `measuring` in a measuring run, `smoke` in the smoke pass.

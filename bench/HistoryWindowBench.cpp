@@ -31,8 +31,8 @@
 // The program's services run on the simulated platform (its scheduler runs the background
 // search inline on this thread, so each figure is the work itself, never a wait), over a private
 // copy of the shared generated history, painted offscreen. Run in the Release build. In the smoke
-// pass (PLIM_BENCH_SMOKE=1) it runs on 2,000 clips, a few iterations each, with two large
-// pictures.
+// pass (PLIM_BENCH_SMOKE=1) it runs on 2,000 clips, one iteration each, with one large
+// picture of each kind.
 #include "app/control/AppEnvironment.h"
 #include "app/control/PlatformEffects.h"
 #include "app/history/ClipboardPanel.h"
@@ -342,7 +342,7 @@ void typing(benchmark::State& state, int clipCount)
         const QString& current = words[word % words.size()];
         const QString text = current.left(++typedLetters);
         const bool oneCharacter = text.size() == 1;
-        const bool shortPrefix = !oneCharacter && builder.isShortPrefixQuery(text);
+        const int window = oneCharacter ? 0 : history.env->search().recentMatchWindow(text);
         const QString match = builder.matchExpression(text).value_or(text);
         const auto floorArguments = oneCharacter
             ? StatementArguments { SearchService::likeWindow, u'%' + SearchService::escapeForLike(text) + u'%',
@@ -378,8 +378,8 @@ void typing(benchmark::State& state, int clipCount)
             return history.env->database()
                 .writer()
                 ->read([&](DatabaseConnection& db) {
-                    return shortPrefix
-                        ? db.fetchInt64s(windowFloor, { match, SearchService::shortPrefixWindow, pageRows })
+                    return window > 0
+                        ? db.fetchInt64s(windowFloor, { match, window, pageRows })
                         : db.fetchInt64s(oneCharacter ? likeFloor : matchFloor, floorArguments);
                 })
                 .size();
@@ -488,7 +488,7 @@ void select(benchmark::State& state, int clipCount, bool pictures)
 // incompressible; each seed gives another picture (another file in the store).
 int largePictureSelections()
 {
-    return bench::isSmokeRun() ? 2 : 20;
+    return bench::isSmokeRun() ? 1 : 20;
 }
 
 QByteArray fourMegapixelPng(quint32 seed)

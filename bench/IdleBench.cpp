@@ -6,19 +6,20 @@
 //
 // After both have settled, the CPU time of each (its whole process tree, every thread, read from
 // /proc, sampled so that threads ending during the window still count) and the times its threads
-// were woken are taken over the window: 60 s by default (--plim_idle_seconds=N), 3 s in the smoke
+// were woken are taken over the window: 60 s by default (--plim_idle_seconds=N), 1 s in the smoke
 // pass. Reported: plim_cpu_ms, copyq_cpu_ms and their ratio, and the wake-ups a second of each.
 //
 // Copies under load, in the same way: the two programs started side by side, then another program
 // (the tests' clipboard copier) copies 200 texts 50 ms apart (20 in the smoke pass), on a quiet
 // machine and with four busy loops spinning; reported: how many of the copies each program
 // recorded (plim_recorded, copyq_recorded; read from the program's history file and asked of
-// CopyQ) and their ratio.
+// CopyQ) and their ratio. The smoke pass copies under load only.
 //
 // A copy shortly before a crash: the program started alone, another program copies one text and
 // goes on serving it, and `settle` ms after the copy was made the program is killed (SIGKILL), with
-// and without four busy loops; reported: in how many of the rounds (20, 2 in the smoke pass) the
-// copy is in the history left behind (plim_kept of rounds), at 600 ms and, as the floor, at 2 s.
+// and without four busy loops; reported: in how many of the rounds (20, 1 in the smoke pass) the
+// copy is in the history left behind (plim_kept of rounds), at 600 ms and, as the floor, at 2 s
+// (the smoke pass: 600 ms under load only).
 //
 // Needs the virtual desktop: run it as scripts/bench IdleBench (or scripts/vdesk
 // build/bench/IdleBench). Without a display, the program or CopyQ it says so and measures nothing.
@@ -355,10 +356,10 @@ void idle(benchmark::State& state)
     const Desktop desktop;
 
     const bool smoke = bench::isSmokeRun();
-    const double window = smoke ? 3 : idleSeconds;
+    const double window = smoke ? 1 : idleSeconds;
     // Past the start: the list warmed up, the start's notices gone, the first reads of the
     // clipboard done.
-    const int settleMs = smoke ? 2000 : 10'000;
+    const int settleMs = smoke ? 500 : 10'000;
 
     for (auto _ : state) {
         MeasuredProgram plim;
@@ -462,7 +463,7 @@ void quickCopies(benchmark::State& state)
             state.SkipWithError(*failed);
             return;
         }
-        QThread::msleep(smoke ? 2000 : 5000);
+        QThread::msleep(smoke ? 500 : 5000);
         const auto began = std::chrono::steady_clock::now();
         {
             std::optional<desktop::BusyCores> busy;
@@ -477,7 +478,7 @@ void quickCopies(benchmark::State& state)
                 return;
             }
             // Time for the last copies to reach each history, still under load.
-            QThread::msleep(3000);
+            QThread::msleep(smoke ? 1000 : 3000);
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         const auto ours = plimRecorded(plim, prefix);
@@ -505,7 +506,7 @@ void killAfterCopy(benchmark::State& state)
     }
     const Desktop desktop;
     const bool smoke = bench::isSmokeRun();
-    const int rounds = smoke ? 2 : 20;
+    const int rounds = smoke ? 1 : 20;
     const auto settle = std::chrono::milliseconds(state.range(0));
     const auto busyLoops = unsigned(state.range(1));
 
@@ -524,7 +525,7 @@ void killAfterCopy(benchmark::State& state)
                 return;
             }
             // Up and idle, as a program that has run a while.
-            QThread::msleep(smoke ? 1000 : 2000);
+            QThread::msleep(smoke ? 300 : 2000);
             const QString prefix = QStringLiteral("copy before the crash %1-").arg(round);
             {
                 std::optional<desktop::BusyCores> busy;
@@ -570,22 +571,29 @@ int main(int argc, char** argv)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("QuickCopies/plimBesideCopyQ", plim::quickCopies)
-        ->ArgName("busy_loops")
-        ->Arg(0)
-        ->Arg(4)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("KillAfterCopy/plim", plim::killAfterCopy)
-        ->ArgNames({ "settle_ms", "busy_loops" })
-        ->Args({ 600, 0 })
-        ->Args({ 600, 4 })
-        ->Args({ 2000, 0 })
-        ->Args({ 2000, 4 })
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond);
+    // The smoke pass runs each under load only, which takes every road the quiet run takes.
+    const bool smoke = plim::bench::isSmokeRun();
+    auto* quickCopies = benchmark::RegisterBenchmark("QuickCopies/plimBesideCopyQ", plim::quickCopies)
+                            ->ArgName("busy_loops")
+                            ->Iterations(1)
+                            ->UseManualTime()
+                            ->Unit(benchmark::kSecond);
+    if (!smoke) {
+        quickCopies->Arg(0);
+    }
+    quickCopies->Arg(4);
+    auto* killAfterCopy = benchmark::RegisterBenchmark("KillAfterCopy/plim", plim::killAfterCopy)
+                              ->ArgNames({ "settle_ms", "busy_loops" })
+                              ->Iterations(1)
+                              ->UseManualTime()
+                              ->Unit(benchmark::kSecond);
+    if (!smoke) {
+        killAfterCopy->Args({ 600, 0 });
+    }
+    killAfterCopy->Args({ 600, 4 });
+    if (!smoke) {
+        killAfterCopy->Args({ 2000, 0 })->Args({ 2000, 4 });
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,9 +5,9 @@
 // same file in the same run: the bare ranked full-text query for a page (any full-text search
 // that ranks every match pays it), and for one character the bare LIKE statement over the same
 // window; and the rare word once more beside that floor with the page's summaries read after it.
-// A text of prefixes of up to four letters ranks only the newest of its matches: beside the first
-// floor, which it should beat at a million clips, stands (window_floor) the bare statement
-// ranking the same newest matches.
+// A text of prefixes of up to four letters ranks only the newest of its matches (fewer for two
+// letters): beside the first floor, which it should beat at a million clips, stands
+// (window_floor) the bare statement ranking the same newest matches.
 // PLIM_BENCH_SMOKE=1 runs a few iterations of each on 2,000 clips.
 #include "platform/Log.h"
 #include "search/FTSQueryBuilder.h"
@@ -131,12 +131,10 @@ void searchLatency(benchmark::State& state, int clipCount, const std::string& ki
                     return withPageRows ? ClipRepository::summariesInOrder(db, ids).size() : ids.size();
                 });
             });
-        if (!oneCharacter && builder.isShortPrefixQuery(text)) {
+        if (const int window = oneCharacter ? 0 : history.service.recentMatchWindow(text); window > 0) {
             latency.timeSecondFloor([&] {
                 return history.database.writer()->read([&](DatabaseConnection& db) {
-                    return db
-                        .fetchInt64s(windowFloor,
-                            { *builder.matchExpression(text), SearchService::shortPrefixWindow, pageSize })
+                    return db.fetchInt64s(windowFloor, { *builder.matchExpression(text), window, pageSize })
                         .size();
                 });
             });

@@ -72,13 +72,14 @@ function(plim_module)
 endfunction()
 
 # Desktop tests that drive a web browser or an office suite, which take a processor or more of
-# their own while they start, those that load the processors on purpose, and those that scroll an
-# application as fast as a region's autoscroll asks, whose reads have deadlines: they count as
+# their own while they start, those that load the processors on purpose, those that scroll an
+# application as fast as a region's autoscroll asks, whose reads have deadlines, and the one that
+# reads each of another program's copies within the 50 ms before its next: they count as
 # four processors, the others as two. scripts/test gives ctest two slots per processor for the
 # desktop tests (eight at most), so the light ones, mostly waiting on a virtual desktop, run beside
 # each other.
 set(PLIM_HEAVY_DESKTOP_TESTS
-  "*Browser*:*Firefox*:*Chromium*:*DocumentRoad*:*WordProcessor*:*LibreOffice*:*TwoStepPaste*:*OverlayOverApplicationTest*web*:*OverlayOverApplicationTest*busy*:*ARegionDragged*:*HeldThirtyPixelsBelow*")
+  "*Browser*:*Firefox*:*Chromium*:*DocumentRoad*:*WordProcessor*:*LibreOffice*:*TwoStepPaste*:*OverlayOverApplicationTest*web*:*OverlayOverApplicationTest*busy*:*ARegionDragged*:*HeldThirtyPixelsBelow*:*QuickCopies*")
 
 # plim_test(NAME PlimCoreTests DIR model DEPS PlimCore [GUI] [LABELS desktop])
 # Builds every tests/<DIR>/*.cpp into one GoogleTest program and registers it with ctest: a unit

@@ -19,25 +19,34 @@ QString title(HistorySection section)
     return {};
 }
 
-HistorySection section(bool isPinned, Date date, Date now, const Calendar& calendar)
+SectionBounds::SectionBounds(Date now, const Calendar& calendar)
+    : startOfToday(calendar.startOfDay(now))
+    // A day before midnight is again a midnight, 23 or 25 hours back across a clock change.
+    , startOfYesterday(calendar.addingDays(startOfToday, -1))
+    , startOfWeek(calendar.startOfWeek(now))
+{
+}
+
+HistorySection SectionBounds::section(bool isPinned, Date date) const
 {
     if (isPinned) {
         return HistorySection::pinned;
     }
-    const Date startOfToday = calendar.startOfDay(now);
     if (!(date < startOfToday)) {
         return HistorySection::today;
     }
-    // A day before midnight is again a midnight, 23 or 25 hours back across a clock change.
-    if (const std::optional<Date> startOfYesterday = calendar.addingDays(startOfToday, -1);
-        startOfYesterday && !(date < *startOfYesterday)) {
+    if (startOfYesterday && !(date < *startOfYesterday)) {
         return HistorySection::yesterday;
     }
-    const std::optional<Date> startOfWeek = calendar.startOfWeek(now);
     if (startOfWeek && !(date < *startOfWeek)) {
         return HistorySection::thisWeek;
     }
     return HistorySection::earlier;
+}
+
+HistorySection section(bool isPinned, Date date, Date now, const Calendar& calendar)
+{
+    return SectionBounds(now, calendar).section(isPinned, date);
 }
 
 } // namespace plim

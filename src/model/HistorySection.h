@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -41,5 +42,17 @@ QString title(HistorySection section);
 // week, so on the first day of a week the previous day is still yesterday and thisWeek holds
 // nothing. The history list passes a summary's `isPinned` and `lastCopiedAt`. Pure.
 HistorySection section(bool isPinned, Date date, Date now, const Calendar& calendar);
+
+// Where the sections of one instant begin, worked out once for a whole list of rows: the calendar
+// steps depend on `now` alone.
+struct SectionBounds {
+    Date startOfToday;
+    std::optional<Date> startOfYesterday;
+    std::optional<Date> startOfWeek;
+
+    SectionBounds(Date now, const Calendar& calendar);
+    // The same answer as section(isPinned, date, now, calendar) for the `now` these were made for.
+    HistorySection section(bool isPinned, Date date) const;
+};
 
 } // namespace plim

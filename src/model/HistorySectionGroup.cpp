@@ -27,8 +27,9 @@ QList<HistorySectionGroup> HistorySectionGroup::group(
     const QList<ClipSummary>& summaries, Date now, const Calendar& calendar)
 {
     std::array<QList<ClipSummary>, sections.size()> buckets;
+    const SectionBounds bounds(now, calendar);
     for (const ClipSummary& summary : summaries) {
-        const HistorySection target = plim::section(summary.isPinned, summary.lastCopiedAt, now, calendar);
+        const HistorySection target = bounds.section(summary.isPinned, summary.lastCopiedAt);
         buckets[std::size_t(target)].append(summary);
     }
     QList<HistorySectionGroup> groups;

@@ -96,10 +96,17 @@ bool FTSQueryBuilder::isSingleShortToken(QStringView text) const
 
 bool FTSQueryBuilder::isShortPrefixQuery(QStringView text) const
 {
-    const QStringList words = tokens(text);
-    return !words.isEmpty() && std::all_of(words.cbegin(), words.cend(), [](const QString& word) {
-        return graphemeCount(word) <= shortPrefixLength;
-    });
+    const int longest = longestTokenLength(text);
+    return longest > 0 && longest <= shortPrefixLength;
+}
+
+int FTSQueryBuilder::longestTokenLength(QStringView text) const
+{
+    int longest = 0;
+    for (const QString& word : tokens(text)) {
+        longest = std::max(longest, int(graphemeCount(word)));
+    }
+    return longest;
 }
 
 } // namespace plim

@@ -38,6 +38,8 @@ struct FTSQueryBuilder {
     // At least one token, and none longer than shortPrefixLength: nothing in the text narrows
     // what it matches.
     bool isShortPrefixQuery(QStringView text) const;
+    // The length in user-perceived characters of the longest token; 0 without tokens.
+    int longestTokenLength(QStringView text) const;
 
     bool operator==(const FTSQueryBuilder&) const = default;
 };

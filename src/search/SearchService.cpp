@@ -60,9 +60,18 @@ std::vector<ClipSummary> SearchService::search(const Query& query, const std::st
         const QString escaped = escapeForLike(likeText(text, m_builder));
         return m_writer->read([&](DatabaseConnection& db) { return likeSearch(db, escaped, query); });
     }
-    const int recentMatches = m_builder.isShortPrefixQuery(text) ? shortPrefixWindow : 0;
+    const int recentMatches = recentMatchWindow(text);
     return m_writer->read(
         [&](DatabaseConnection& db) { return ftsSearch(db, *match, query, recentMatches, stop); });
+}
+
+int SearchService::recentMatchWindow(QStringView text) const
+{
+    const int longest = m_builder.longestTokenLength(text);
+    if (longest == 0 || longest > FTSQueryBuilder::shortPrefixLength) {
+        return 0;
+    }
+    return longest <= 2 ? twoLetterWindow : shortPrefixWindow;
 }
 
 std::vector<ClipSummary> SearchService::ftsSearch(DatabaseConnection& db, const QString& matchExpression,

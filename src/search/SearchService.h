@@ -25,9 +25,10 @@ namespace plim {
 // keeps no one-character prefixes); everything else runs the builder's match expression on the
 // full-text table. A text made only of short prefixes ("ht", "co re", "thi", "http") matches a
 // large part of the history, and ranking every match would cost a long history a quarter of a
-// second or more at every key: ranked by relevance, it ranks only the shortPrefixWindow most
-// recently stored of its matches (the newest first, as the index lists them), and the page is
-// the best of those; with no more matches than that, it is the page of ranking every match. A
+// second or more at every key: ranked by relevance, it ranks only the most recently stored of its
+// matches (the newest first, as the index lists them; recentMatchWindow says how many: fewer for
+// two letters, which match the most and are typed on the way to every longer word), and the page
+// is the best of those; with no more matches than that, it is the page of ranking every match. A
 // longer word narrows the matches and ranks them all. What the user typed is only ever bound as
 // an argument: it never changes what the SQL or the match expression does.
 //
@@ -56,13 +57,18 @@ public:
     static constexpr int likeWindow = 2000;
     // How many summaries a pinned-only listing without text looks at.
     static constexpr int pinnedListingWindow = 1000;
-    // How many of its most recently stored matches a text of short prefixes ranks.
-    static constexpr int shortPrefixWindow = 5000;
+    // How many of its most recently stored matches a text of short prefixes ranks: one whose
+    // words have at most two letters, and one with a word of three or four.
+    static constexpr int twoLetterWindow = 1000;
+    static constexpr int shortPrefixWindow = 2500;
 
     SearchService(const ClipRepository& repository, FTSQueryBuilder builder);
 
     const std::shared_ptr<DatabaseWriter>& writer() const { return m_writer; }
     const FTSQueryBuilder& builder() const { return m_builder; }
+    // How many of its newest matches a full-text search by relevance for `text` ranks: 0 for
+    // every match (a text with a word longer than short prefixes, or without words).
+    int recentMatchWindow(QStringView text) const;
 
     // Once `stop` is requested (before it starts or while it ranks its matches), the search
     // ends early and throws SearchStopped.

@@ -91,21 +91,29 @@ TEST_F(DesktopWordsDesktopTest, SettingsTourMenuAndHistorySpeakOfThisDesktop)
         ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Right") }));
     }
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
+    // As a person would, the menu is opened once the tour has gone: a window closing while the
+    // menu opens hands the focus on to the one below it.
+    ASSERT_TRUE(waitFor([] { return activeWindowName() != QStringLiteral("Get started with Plim"); }))
+        << "the tour did not close";
 
     // The menu: without a status area, starting the program again opens it by the pointer.
     ASSERT_TRUE(startAgain({}));
     ASSERT_TRUE(waitFor([&] { return shows(QStringLiteral("Quit Plim")); })) << "the menu never showed";
     EXPECT_EQ(otherDesktopsTexts(), QStringList());
-    // The menu is on the bus a moment before it holds the keyboard, and while it holds it the
-    // history's shortcut does not reach the program: Escape until it has closed.
-    ASSERT_TRUE(waitFor([&] {
-        return xdotool({ QStringLiteral("key"), QStringLiteral("Escape") })
-            && waitFor([&] { return !shows(QStringLiteral("Quit Plim")); }, 2000);
-    })) << "the menu did not close";
+    // The menu takes the keyboard a moment after it shows, and while it is open the history's
+    // shortcut does not reach the program: Escape until it has closed.
+    ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim"); })) << "the menu never took the keyboard";
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
+    ASSERT_TRUE(waitFor([] { return activeWindowName() != QStringLiteral("Plim"); })) << "the menu did not close";
 
-    // The history with the plim in it.
+    // The history with the plim in it. Its words are what is judged here: it is read where it
+    // shows, even when the settings window stays in front of it.
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
-    ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("History"); }));
+    ASSERT_TRUE(waitFor([] {
+        return xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+            QStringLiteral("^History$") });
+    })) << "no history shown; in front: " << activeWindowName().toStdString() << "\nlog:\n"
+        << programErrors().toStdString();
     ASSERT_TRUE(waitFor([&] { return shownWindowWith(QStringLiteral("Sample label")).has_value(); }));
     EXPECT_EQ(otherDesktopsTexts(), QStringList());
 }

@@ -21,13 +21,17 @@ protected:
     // The settings windows the X server has mapped.
     static int mappedSettingsWindows()
     {
-        const QByteArray found = runToEnd(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                QStringLiteral("^Plim Settings$") })
-                                     .value_or(QByteArray());
+        // xdotool's search gives up, finding nothing, when a window goes away while it walks them
+        // (a menu or a tooltip closing): a search that found none is made again.
         int windows = 0;
-        for (const QByteArray& line : found.split('\n')) {
-            windows += line.trimmed().isEmpty() ? 0 : 1;
+        for (int attempt = 0; attempt < 3 && windows == 0; ++attempt) {
+            const QByteArray found = runToEnd(QStringLiteral("xdotool"),
+                { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    QStringLiteral("^Plim Settings$") })
+                                         .value_or(QByteArray());
+            for (const QByteArray& line : found.split('\n')) {
+                windows += line.trimmed().isEmpty() ? 0 : 1;
+            }
         }
         return windows;
     }

@@ -307,11 +307,12 @@ TEST_F(SearchServiceTest, ShortPrefixesRankOnlyTheNewestMatches)
     addMany(SearchService::shortPrefixWindow, 100);
     const std::int64_t newPicture = add({ u"filler picture"_qs, 1'000'000, ClipKind::image });
 
-    const std::vector<std::int64_t> shortPage = find(u"fi"_qs);
-    EXPECT_EQ(shortPage.size(), 100u);
-    EXPECT_EQ(std::count(shortPage.begin(), shortPage.end(), old), 0);
-    EXPECT_EQ(std::count(shortPage.begin(), shortPage.end(), oldPicture), 0);
-    EXPECT_EQ(find(u"fi f"_qs).size(), 100u);
+    for (const QString& windowed : { u"fi"_qs, u"fi f"_qs, u"fil"_qs, u"fill fi"_qs }) {
+        const std::vector<std::int64_t> shortPage = find(windowed);
+        EXPECT_EQ(shortPage.size(), 100u) << windowed.toStdString();
+        EXPECT_EQ(std::count(shortPage.begin(), shortPage.end(), old), 0) << windowed.toStdString();
+        EXPECT_EQ(std::count(shortPage.begin(), shortPage.end(), oldPicture), 0) << windowed.toStdString();
+    }
     for (const QString& longer : { u"fille"_qs, u"filler"_qs, u"fi fille"_qs }) {
         const std::vector<std::int64_t> page = find(longer);
         ASSERT_GE(page.size(), 2u) << longer.toStdString();
@@ -321,15 +322,16 @@ TEST_F(SearchServiceTest, ShortPrefixesRankOnlyTheNewestMatches)
         (std::vector<std::int64_t> { oldPicture, newPicture }));
 }
 
-// Prefixes of up to four letters rank the newest matches only when they have more than the
-// window holds; then the page is the one ranking every match would give if those newest were
-// all of them, and otherwise it is that of ranking every match. A longer word ranks every
-// match; a list by recency has no window. Compared page by page with the one statement on a
-// history of more clips than the window, ranks tied in long runs, copy times out of id order.
+// Prefixes of up to four letters rank the newest matches only when they have more than their
+// window holds (two letters the smaller one); then the page is the one ranking every match would
+// give if those newest were all of them, and otherwise it is that of ranking every match. A
+// longer word ranks every match; a list by recency has no window. Compared page by page with the
+// one statement on a history of more clips than either window, ranks tied in long runs, copy
+// times out of id order.
 TEST_F(SearchServiceTest, ShortPrefixPagesEqualTheSingleStatementOverTheNewestMatches)
 {
-    constexpr int window = SearchService::shortPrefixWindow;
-    const int clips = window + 300;
+    static_assert(SearchService::twoLetterWindow < SearchService::shortPrefixWindow);
+    const int clips = SearchService::shortPrefixWindow + 300;
     const ClipKind kinds[] = { ClipKind::text, ClipKind::image, ClipKind::url };
     addEach(clips, [&](int i) {
         QString text = QString(u"this "_qs).repeated(1 + i % 4);
@@ -342,21 +344,26 @@ TEST_F(SearchServiceTest, ShortPrefixPagesEqualTheSingleStatementOverTheNewestMa
         return ClipPlan { text + QStringLiteral("filler %1").arg(i % 9), 1000.0 + (i * 7919) % clips,
             kinds[i % 3], i % 11 == 0 };
     });
+    constexpr int two = SearchService::twoLetterWindow;
+    constexpr int four = SearchService::shortPrefixWindow;
     const struct {
         QString text;
-        bool newestOnly; // has more matches than the window, and ranks only the newest
+        int window; // has more matches than this, and ranks only that many, the newest; or 0
     } cases[] = {
-        { u"th"_qs, true },
-        { u"thi"_qs, true },
-        { u"this"_qs, true },
-        { u"thi fi"_qs, true },
-        { u"thro"_qs, false }, // a few matches: all ranked
-        { u"thr thin"_qs, false },
-        { u"thistl"_qs, false }, // a longer word: every match ranked
-        { u"this thistle"_qs, false },
+        { u"th"_qs, two },
+        { u"th fi"_qs, two },
+        { u"thi"_qs, four },
+        { u"this"_qs, four },
+        { u"thi fi"_qs, four },
+        { u"th this"_qs, four },
+        { u"thro"_qs, 0 }, // a few matches: all ranked
+        { u"thr thin"_qs, 0 },
+        { u"thistl"_qs, 0 }, // a longer word: every match ranked
+        { u"this thistle"_qs, 0 },
     };
     int differ = 0;
-    for (const auto& [text, newestOnly] : cases) {
+    for (const auto& [text, window] : cases) {
+        const bool newestOnly = window > 0;
         for (const auto& [limit, offset] : { std::pair { 200, 0 }, { 1000, 0 }, { 30, 20 } }) {
             for (const std::optional<ClipKind> kind :
                 { std::optional<ClipKind>(), std::optional(ClipKind::image) }) {

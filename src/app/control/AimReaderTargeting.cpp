@@ -18,9 +18,9 @@ public:
 
     void start() override { m_scroller->start(); }
     void stop() override { m_scroller->stop(); }
-    void registerReading(double shift, double believed) override
+    void registerReading(double shift, double believed, std::optional<SeenSpan> seen) override
     {
-        m_scroller->registerReading(shift, believed);
+        m_scroller->registerReading(shift, believed, seen);
     }
     void setContentExtent(std::optional<double> top, std::optional<double> bottom) override
     {

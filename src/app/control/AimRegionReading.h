@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/scrolling/ScrolledBlock.h"
 #include "model/Date.h"
 #include "model/Rect.h"
 
@@ -14,8 +15,10 @@ namespace plim {
 class AimRegionReading {
 public:
     using ExtentHandler = std::function<void(std::optional<double> top, std::optional<double> bottom)>;
-    // The offset passed to the merge of a read, then the value the merge returned.
-    using RegistrationHandler = std::function<void(double passedOffset, double merged)>;
+    // The offset passed to the merge of a read, then the value the merge returned, and how far the
+    // read's text reaches on from what the area showed (content coordinates).
+    using RegistrationHandler
+        = std::function<void(double passedOffset, double merged, std::optional<SeenSpan> seen)>;
 
     virtual ~AimRegionReading() = default;
 

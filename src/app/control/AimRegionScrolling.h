@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/scrolling/ScrolledBlock.h"
 #include "model/Date.h"
 
 #include <functional>
@@ -17,7 +18,7 @@ public:
     // No effect while running.
     virtual void start() = 0;
     virtual void stop() = 0;
-    virtual void registerReading(double shift, double believed) = 0;
+    virtual void registerReading(double shift, double believed, std::optional<SeenSpan> seen) = 0;
     virtual void setContentExtent(std::optional<double> top, std::optional<double> bottom) = 0;
     // Nothing scrolls until `startingPlaceRead` (or a short while has passed).
     virtual void waitForStartingPlace() = 0;

@@ -151,6 +151,14 @@ void ContextCaptureCoordinator::captureElement(
             }
             return;
         }
+        if (failure->kind() == ContextBuilder::BuildError::Case::appNotAnswering) {
+            // It may share the text well enough once it is less busy: no advice on reading it
+            // otherwise, and no copy key sent to an application that is not answering.
+            toast(failure->appName().value_or(QStringLiteral("This app"))
+                    + QStringLiteral(" didn't answer in time. Try again in a moment."),
+                ToastOverlay::Style::info);
+            return;
+        }
         std::optional<Rect> frame;
         if (const auto peek = m_services.targeting.aimRead(point, {}).peek) {
             frame = peek->frame;

@@ -29,7 +29,8 @@ void PeekRegionReading::setOnContentExtent(ExtentHandler handler)
 
 void PeekRegionReading::setOnRegistration(RegistrationHandler handler)
 {
-    // Both sides name the same pair: the offset the read was taken at, then the shift its merge found.
+    // Both sides name the same: the offset the read was taken at, the shift its merge found, and how
+    // far its text reaches.
     m_peek->setOnRegistration(std::move(handler));
 }
 

@@ -112,11 +112,12 @@ void PointerAimController::anchorRegion(std::optional<Point> at)
                 (*self)->m_regionScroll->setContentExtent(top, bottom);
             }
         });
-        m_regionPeek->setOnRegistration([weak](double passedOffset, double merged) {
-            if (const auto self = weak.lock(); self && *self && (*self)->m_regionScroll) {
-                (*self)->m_regionScroll->registerReading(merged, passedOffset);
-            }
-        });
+        m_regionPeek->setOnRegistration(
+            [weak](double passedOffset, double merged, std::optional<SeenSpan> seen) {
+                if (const auto self = weak.lock(); self && *self && (*self)->m_regionScroll) {
+                    (*self)->m_regionScroll->registerReading(merged, passedOffset, seen);
+                }
+            });
         if (m_regionScroll) {
             m_regionScroll->setOnClick([weak](Date at) {
                 if (const auto self = weak.lock(); self && *self && (*self)->m_regionPeek) {

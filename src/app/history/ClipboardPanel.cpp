@@ -4,6 +4,7 @@
 #include "platform/WindowRole.h"
 
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -42,13 +43,24 @@ void ClipboardPanel::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void ClipboardPanel::paintEvent(QPaintEvent*)
+void ClipboardPanel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    // A change inside the panel (the list after a key) repaints only its own area: away from the
+    // rounded corners and the rim that is the plain fill, drawn without tracing the whole shape.
+    const QRegion inside = QRegion(rect().adjusted(cornerRadius, 1, -cornerRadius, -1))
+                               .united(rect().adjusted(1, cornerRadius, -1, -cornerRadius));
+    if (inside.intersected(event->region()) == event->region()) {
+        const QColor fill = Theme::panelFill().color(*this);
+        for (const QRect& part : event->region()) {
+            painter.fillRect(part, fill);
+        }
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     const QRectF bounds = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    shape.addRoundedRect(bounds, 20, 20);
+    shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
     // Opaque: X11 blurs nothing behind a window, so any translucency would let the text of the
     // windows behind run through the search field and the list.
     painter.fillPath(shape, Theme::panelFill().color(*this));

@@ -14,6 +14,8 @@ class ClipboardPanel final : public QWidget {
 public:
     explicit ClipboardPanel(QWidget* content);
 
+    static constexpr int cornerRadius = 20;
+
     std::function<void()> onCancel;
     std::function<void()> onResignKey;
 

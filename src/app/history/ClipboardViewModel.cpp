@@ -298,11 +298,13 @@ void ClipboardViewModel::applyOutcome(const SearchOutcome& outcome)
     if (moved) {
         adoptSelection(target);
     }
+    // A new item, or the history changed: the same item is read again. Asked for before the
+    // views hear of the list, so the detail pane can wait for it rather than draw twice.
+    loadDetail();
     emit resultsChanged();
     if (moved) {
         emit selectionChanged();
     }
-    loadDetail(); // a new item, or the history changed: the same item is read again
     if (std::exchange(m_awaitingList, false)) {
         // One of the steps may close the window, which drops the rest.
         while (!m_waitingKeys.empty()) {

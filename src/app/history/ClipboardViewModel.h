@@ -114,6 +114,8 @@ public:
     const std::optional<ClipDetail>& detail() const { return m_detail; }
     std::optional<ClipDetail> currentDetail() const;
     void loadDetail();
+    // Whether a read of the selected item's detail is under way (a detailChanged will follow).
+    bool isDetailLoading() const { return m_selectedID.has_value() && m_detailLoading; }
     // The off-main-thread part of a load: the clip, its assets and its text work. None when the
     // clip cannot be read (or is gone).
     static std::optional<ClipDetail> readDetail(const ClipRepository& repository, std::int64_t id);

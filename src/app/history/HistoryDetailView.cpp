@@ -184,12 +184,34 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_content);
 
-    for (auto signal : { &ClipboardViewModel::selectionChanged, &ClipboardViewModel::detailChanged,
-             &ClipboardViewModel::modeChanged, &ClipboardViewModel::resultsChanged,
+    for (auto signal : { &ClipboardViewModel::selectionChanged, &ClipboardViewModel::modeChanged,
              &ClipboardViewModel::targetChanged }) {
-        connect(&m_model, signal, this, &HistoryDetailView::refresh);
+        connect(&m_model, signal, this, &HistoryDetailView::refreshUnlessAwaiting);
     }
+    connect(&m_model, &ClipboardViewModel::resultsChanged, this, &HistoryDetailView::refreshForResults);
+    connect(&m_model, &ClipboardViewModel::detailChanged, this, &HistoryDetailView::refresh);
     refresh();
+}
+
+void HistoryDetailView::refreshForResults()
+{
+    if (!m_model.isDetailLoading()) {
+        refresh();
+        return;
+    }
+    // Each typed key brings a list and then its top item's detail: drawn once, when the detail is
+    // there, unless it is slower than a frame.
+    if (!m_awaitingDetail) {
+        m_awaitingDetail = true;
+        m_awaitingLimit = m_env.platform().scheduler.main().postAfter(1.0 / 60, [this] { refresh(); });
+    }
+}
+
+void HistoryDetailView::refreshUnlessAwaiting()
+{
+    if (!m_awaitingDetail) {
+        refresh();
+    }
 }
 
 HistoryDetailView::Preview HistoryDetailView::choosePreview(
@@ -215,10 +237,12 @@ HistoryDetailView::Preview HistoryDetailView::choosePreview(
     return Preview::text;
 }
 
-HistoryDetailView::~HistoryDetailView() = default;
+HistoryDetailView::~HistoryDetailView() { m_awaitingLimit.cancel(); }
 
 void HistoryDetailView::refresh()
 {
+    m_awaitingDetail = false;
+    m_awaitingLimit.cancel();
     const auto item = m_model.selectedSummary();
     m_content->setVisible(item.has_value());
     if (!item) {

@@ -4,6 +4,7 @@
 #include "app/kit/KitMotion.h"
 #include "model/ClipSummary.h"
 #include "model/SourceField.h"
+#include "platform/Scheduler.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -85,6 +86,11 @@ public:
     void refresh();
 
 private:
+    // A new list whose selected item's detail is on its way: the pane waits for the detail and
+    // draws once, or after a frame's time shows what the list knows.
+    void refreshForResults();
+    void refreshUnlessAwaiting();
+
     static QString headerAccessibleName(const std::optional<QString>& source, const std::optional<QString>& document);
     void rebuildActions();
     void rebuildFields();
@@ -130,6 +136,8 @@ private:
     Preview m_preview = Preview::text;
     std::int64_t m_previewItem = 0;
     std::unique_ptr<OverlayFade> m_previewFade;
+    bool m_awaitingDetail = false;
+    TaskHandle m_awaitingLimit;
 };
 
 } // namespace plim

@@ -23,6 +23,14 @@ ContextBuilder::Result ContextBuilder::buildElement(
         return BuildError::notTrusted();
     observation->plimMoment = plimMoment;
     std::optional<ContextItem> built = item(*observation, m_clock.now());
+    if (!built && observation->unanswered) {
+        // A busy application answers late, not never: given longer, it is read after all.
+        if (std::optional<AXObservation> again = m_source.observe(point, preferAimed, patientMessagingTimeout)) {
+            observation = std::move(again);
+            observation->plimMoment = plimMoment;
+            built = item(*observation, m_clock.now());
+        }
+    }
     if (!built)
         return failureReason(*observation);
     enrichPDF(*built);

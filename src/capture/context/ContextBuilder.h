@@ -42,6 +42,9 @@ public:
     static const std::array<QString, 5>& skippedRoles();
     // Each accessibility message of a build waits at most this long.
     static constexpr float messagingTimeout = 0.25f;
+    // A read that found nothing because the application answered too late is made once more,
+    // each message then waiting at most this long.
+    static constexpr float patientMessagingTimeout = 1.0f;
     // A visible frame narrower or lower than this is not used.
     static constexpr double minimumFrameSide = 4;
 

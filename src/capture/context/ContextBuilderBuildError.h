@@ -15,6 +15,7 @@ public:
     enum class Case {
         nothingReadable, // the application answered, but nothing there gave text, a picture or media
         appNotAccessible, // the application exposes no element there
+        appNotAnswering, // the application left the read unanswered, even when given longer
         notTrusted, // this process is not trusted for accessibility
     };
 
@@ -25,6 +26,10 @@ public:
     static ContextBuilderBuildError appNotAccessible(std::optional<QString> appName)
     {
         return ContextBuilderBuildError(Case::appNotAccessible, std::move(appName));
+    }
+    static ContextBuilderBuildError appNotAnswering(std::optional<QString> appName)
+    {
+        return ContextBuilderBuildError(Case::appNotAnswering, std::move(appName));
     }
     static ContextBuilderBuildError notTrusted()
     {
@@ -55,6 +60,8 @@ private:
             return QStringLiteral("Nothing readable was found there.");
         case Case::appNotAccessible:
             return QStringLiteral("The application exposes no element there.");
+        case Case::appNotAnswering:
+            return QStringLiteral("The application did not answer in time.");
         case Case::notTrusted:
             return QStringLiteral("This process is not trusted for accessibility.");
         }

@@ -148,6 +148,8 @@ std::optional<ContextItem> ContextBuilder::regionItem(
 
 ContextBuilder::BuildError ContextBuilder::failureReason(const AXObservation& observation)
 {
+    if (observation.unanswered)
+        return BuildError::appNotAnswering(observation.appName);
     if (!observation.pointed || observation.pointed->role == QStringLiteral("AXWindow"))
         return BuildError::appNotAccessible(observation.appName);
     return BuildError::nothingReadable(observation.appName);

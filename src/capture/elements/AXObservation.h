@@ -36,6 +36,9 @@ struct AXObservation {
     // the point could be found in it (its application tells no position in its text); for a
     // region, such a text reached beyond it and was taken whole.
     bool wholeText = false;
+    // A call of the read went unanswered within its time-out (a busy application answers late):
+    // what is missing may be there all the same, and is not to be taken for nothing to read.
+    bool unanswered = false;
 
     AXObservation() = default;
     // plimMoment, imageCaption and regionText start absent; the readers that need them set them.

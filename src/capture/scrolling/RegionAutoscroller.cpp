@@ -192,10 +192,10 @@ void RegionAutoscroller::stop()
     m_engine->queue().post([engine = m_engine] { engine->stop(); });
 }
 
-void RegionAutoscroller::registerReading(double shift, double believed)
+void RegionAutoscroller::registerReading(double shift, double believed, std::optional<SeenSpan> seen)
 {
     m_engine->queue().post(
-        [engine = m_engine, shift, believed] { engine->registerReading(shift, believed); });
+        [engine = m_engine, shift, believed, seen] { engine->registerReading(shift, believed, seen); });
 }
 
 void RegionAutoscroller::waitForStartingPlace()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/scrolling/ScrolledBlock.h"
 #include "model/Date.h"
 #include "model/Point.h"
 
@@ -78,9 +79,9 @@ public:
     };
 
     // The desktop's wheel: one pixel scroll-wheel event, private modifier state and no flags, at the
-    // hardware level, scrolling in whole clicks where the event system says it does. The event system posts from the main thread only, so each event hops onto
-    // `main` and the answer is always true (a failed post is simply not seen, as the engine wants).
-    // `events` and `main` must outlive the poster.
+    // hardware level, scrolling in whole clicks where the event system says it does. The event system posts
+    // from the main thread only, so each event hops onto `main` and the answer is always true (a failed post
+    // is simply not seen, as the engine wants). `events` and `main` must outlive the poster.
     static WheelPoster desktopWheel(EventSystem& events, SerialQueue& main);
 
     // A look for the scroll area under the anchor that found nothing (a read that ran out of time
@@ -99,8 +100,9 @@ public:
     // Starts the engine's ticks; looks for the scroll area again first when no look has found it.
     void start();
     void stop();
-    // A registration: the shift that merging a read found, and the believed offset of that read.
-    void registerReading(double shift, double believed);
+    // A registration: the shift that merging a read found, the believed offset of that read, and
+    // how far the read's text reaches on from what the area showed (content coordinates).
+    void registerReading(double shift, double believed, std::optional<SeenSpan> seen = std::nullopt);
     void setContentExtent(std::optional<double> top, std::optional<double> bottom);
     // The owner reads the place the region starts on and says when it has: until then, or for at
     // most `startingPlaceWait`, nothing scrolls, so that what the region was anchored on is not

@@ -288,9 +288,19 @@ bool RegionAutoscroller::Engine::burstMayGrow() const
     if (!stepping.perClickKnown || !stepping.beforeRead || stepping.fellShort) {
         return false;
     }
-    double reach = burstShare * core.viewport.height();
-    if (stepping.beforeSample) {
-        // Measured on the strip, a burst goes no further than the strip's search can follow.
+    const double height = core.viewport.height();
+    double reach = burstShare * height;
+    if (stepping.seen && stepping.perClickSure) {
+        // What leaves the area's edge on the way was read already, and the read at rest after the
+        // burst still shares the usual rest of the area with the text read.
+        const double held = stepping.sign > 0
+            ? stepping.seen->bottom - (core.viewport.minY() + stepping.before)
+            : (core.viewport.maxY() + stepping.before) - stepping.seen->top;
+        reach = std::max(reach, held - (1 - burstShare) * height);
+    }
+    if (stepping.beforeSample && !stepping.perClickRead) {
+        // Measured on the strip, a burst goes no further than the strip's search can follow;
+        // once a read has told what a click moves, the strip only tells whether it moved at all.
         reach = std::min(reach,
             double(std::min(static_cast<int>(stepping.beforeSample->rows.size() / 2), maximumSearchRows)));
     }
@@ -329,14 +339,18 @@ void RegionAutoscroller::Engine::postClick()
 std::optional<double> RegionAutoscroller::Engine::measureClick(double now) const
 {
     const Stepping& stepping = *m_stepping;
-    if (!stepping.beforeSample || !m_previousSample
-        || m_previousSample->at < stepping.clickedAt + clickSettle || m_previousSample->at > now) {
+    if (!stepping.beforeSample || !m_previousSample || m_previousSample->at < stepping.clickedAt + clickSettle
+        || m_previousSample->at > now) {
         return std::nullopt;
     }
     const std::vector<float>& before = stepping.beforeSample->rows;
     const int searchRows = std::min(static_cast<int>(before.size() / 2), maximumSearchRows);
     const int expected
         = static_cast<int>(Autoscroll::rounded(stepping.sign * stepping.perClick * stepping.clicks));
+    if (std::abs(expected) > searchRows) {
+        // Further than the strip's search reaches: it could only find a wrong shift, or none.
+        return std::nullopt;
+    }
     const std::optional<int> shift
         = StripScroll::estimateShift(before, m_previousSample->rows, searchRows, expected, false);
     if (!shift) {
@@ -345,7 +359,8 @@ std::optional<double> RegionAutoscroller::Engine::measureClick(double now) const
     return static_cast<double>(*shift);
 }
 
-void RegionAutoscroller::Engine::registerStepReading(double shift, double believed)
+void RegionAutoscroller::Engine::registerStepReading(
+    double shift, double believed, std::optional<SeenSpan> seen)
 {
     Stepping& stepping = *m_stepping;
     AutoscrollCore& core = *m_core;
@@ -364,6 +379,7 @@ void RegionAutoscroller::Engine::registerStepReading(double shift, double believ
                 stepping.perClick = std::abs(moved) / stepping.clicks;
                 stepping.perClickKnown = true;
                 stepping.perClickRead = true;
+                stepping.perClickSure = seen.has_value();
             }
         }
         if (stepping.beforeRead && !stepping.measured) {
@@ -381,6 +397,7 @@ void RegionAutoscroller::Engine::registerStepReading(double shift, double believ
         stepping.phase = Stepping::Phase::ready;
     }
     stepping.beforeRead = true;
+    stepping.seen = seen;
     core.tracker.reset(shift);
     reportOffset();
 }
@@ -538,11 +555,11 @@ void RegionAutoscroller::Engine::handleSample(const StripProbe::Sample& sample)
     reportOffset();
 }
 
-void RegionAutoscroller::Engine::registerReading(double shift, double believed)
+void RegionAutoscroller::Engine::registerReading(double shift, double believed, std::optional<SeenSpan> seen)
 {
     PLIM_ASSERT_ON_QUEUE(*m_queue);
     if (m_core && m_stepping) {
-        registerStepReading(shift, believed);
+        registerStepReading(shift, believed, seen);
     } else if (m_core) {
         m_core->noteReading(shift, believed);
     }

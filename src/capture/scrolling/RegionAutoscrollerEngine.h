@@ -92,7 +92,9 @@ public:
     // How long after settling a strip sample of the content at rest is waited for.
     static constexpr double clickSampleWait = 0.2;
     // How far one burst of clicks may carry the content, as a share of the viewport's height: the
-    // rest is what two reads share, and what places the second on the first.
+    // rest is what two reads share, and what places the second on the first. Where the last read
+    // held text beyond what the area showed (a browser gives every row of a box), the burst may go
+    // on until what the area then shows shares no more than that rest with the text read.
     static constexpr double burstShare = 0.75;
     // Clicks in a row that moved nothing before the content is taken to end that way. An
     // application busy answering the region's reads may let one click go by, or take it after
@@ -135,6 +137,11 @@ public:
         // The last burst moved the content less than its clicks count: it met the content's end, or
         // the application let clicks go by. The next burst is one click.
         bool fellShort = false;
+        // How far the text of the last registered read reaches on from what the area showed
+        // (content coordinates): a burst may carry the content on within it, once a read that
+        // said so (one that did not run out of time) has told what a click moves.
+        std::optional<SeenSpan> seen;
+        bool perClickSure = false;
 
         bool operator==(const Stepping&) const = default;
     };
@@ -156,7 +163,7 @@ public:
 
     void start();
     void stop();
-    void registerReading(double shift, double believed);
+    void registerReading(double shift, double believed, std::optional<SeenSpan> seen = std::nullopt);
     void waitForStartingPlace();
     void startingPlaceRead();
     void setContentExtent(std::optional<double> top, std::optional<double> bottom);
@@ -200,7 +207,7 @@ private:
     void postClick();
     // What the last burst moved, as the strip or a read showed: whether it fell short.
     void noteBurstMoved(double moved);
-    void registerStepReading(double shift, double believed);
+    void registerStepReading(double shift, double believed, std::optional<SeenSpan> seen);
     // The last click moved nothing: after `stillClicksAtEnd` of them in a row, no more go that way,
     // unless no click ever moved the content and they went elsewhere than the area's point: the
     // clicks go there from now on.

@@ -21,4 +21,15 @@ struct ScrolledBlock {
     bool operator==(const ScrolledBlock&) const = default;
 };
 
+// How far the text of one read reaches up and down the content without a gap, from what its area
+// showed on (content coordinates, or screen coordinates of the read before they are placed): a
+// scroll that keeps the area within it shows nothing that the read did not hold. A browser gives
+// every row of a box that scrolls on its own; a text view gives only the lines it shows.
+struct SeenSpan {
+    double top = 0;
+    double bottom = 0;
+
+    bool operator==(const SeenSpan&) const = default;
+};
+
 } // namespace plim

@@ -221,6 +221,49 @@ WindowSnapshot::Extent WindowSnapshot::contentExtent(const Point& point) const
     return extent;
 }
 
+std::optional<SeenSpan> WindowSnapshot::seenSpan(
+    const std::vector<ScrolledBlocks::Entry>& entries, const Point& point) const
+{
+    const AXTreeNode* area = scrollArea(root, point);
+    const Rect visible
+        = area != nullptr && area->frame ? area->frame->intersection(windowFrame) : windowFrame;
+    if (visible.isNull() || visible.height() < 1) {
+        return std::nullopt;
+    }
+    std::optional<SeenSpan> span;
+    for (const ScrolledBlocks::Entry& entry : entries) {
+        if (entry.frame.maxY() > visible.minY() && entry.frame.minY() < visible.maxY()) {
+            span = span ? SeenSpan { std::min(span->top, entry.frame.minY()),
+                std::max(span->bottom, entry.frame.maxY()) }
+                        : SeenSpan { entry.frame.minY(), entry.frame.maxY() };
+        }
+    }
+    if (!span) {
+        return std::nullopt;
+    }
+    const double gap = seenGapShare * visible.height();
+    std::vector<Rect> frames;
+    frames.reserve(entries.size());
+    for (const ScrolledBlocks::Entry& entry : entries) {
+        frames.push_back(entry.frame);
+    }
+    std::sort(frames.begin(), frames.end(), [](const Rect& a, const Rect& b) { return a.minY() < b.minY(); });
+    for (const Rect& frame : frames) {
+        if (frame.minY() > span->bottom + gap) {
+            break;
+        }
+        span->bottom = std::max(span->bottom, frame.maxY());
+    }
+    std::sort(frames.begin(), frames.end(), [](const Rect& a, const Rect& b) { return a.maxY() > b.maxY(); });
+    for (const Rect& frame : frames) {
+        if (frame.maxY() < span->top - gap) {
+            break;
+        }
+        span->top = std::min(span->top, frame.minY());
+    }
+    return span;
+}
+
 std::vector<Rect> WindowSnapshot::regionFrames(const Rect& region) const
 {
     const std::optional<AXCapture> capture = clippedCapture(region);

@@ -68,6 +68,15 @@ struct WindowSnapshot {
     };
     Extent contentExtent(const Point& point) const;
 
+    // Gaps between pieces of text up to this share of what the area shows still join them.
+    static constexpr double seenGapShare = 0.25;
+    // How far `entries` (the text of the area under `point`, as scrollAreaEntries gives it) reach
+    // on without a gap from the pieces the area shows (its frame cut to the window): up from the
+    // highest of them and down from the lowest, a gap no taller than `seenGapShare` of what the
+    // area shows joining two pieces. None when no piece shows in the area.
+    std::optional<SeenSpan> seenSpan(
+        const std::vector<ScrolledBlocks::Entry>& entries, const Point& point) const;
+
     // The frames of the text blocks in `region`, cut to the region; empty when the region
     // does not meet the snapshot.
     std::vector<Rect> regionFrames(const Rect& region) const;

@@ -232,9 +232,11 @@ AXObservation PointObserver::readObservation(
         pointedStep();
     }
     if (!found.hit) {
+        observation.unanswered = memo.timedOutCalls() > 0;
         return observation;
     }
     attachPlayer(ax, found, depth);
+    found.observation.unanswered = memo.timedOutCalls() > 0;
     return found.observation;
 }
 
@@ -273,8 +275,11 @@ void PointObserver::readPointed(Accessibility& ax, Found& found, const AXUIEleme
     std::optional<AXUIElement> described;
     if (reuseAim && last && !last->hit.isNull()) {
         if (last->peek && last->peek->frame.contains(screenPoint) && !last->described.isNull()) {
+            // Asked with this read's time-out, not the aim's shorter one.
             described = last->described.remembering(read);
-        } else if (!last->peek && last->hit == *found.hit
+            described->setMessagingTimeout(double(messagingTimeout));
+        } else if (!last->peek && last->settled // an aim cut short by a late answer proves nothing
+            && last->hit == *found.hit
             && std::hypot(last->point.x - axPoint.x, last->point.y - axPoint.y) <= sameSpotDistance) {
             found.sameSpot = true;
         }

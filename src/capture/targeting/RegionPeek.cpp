@@ -56,6 +56,8 @@ struct RegionPeek::Read {
     // The read ran out of time before it reached the lower part of the area on screen.
     bool shortOfArea = false;
     std::optional<WindowSnapshot::Extent> extent;
+    // How far its text reaches on from what the area showed (accessibility space).
+    std::optional<SeenSpan> seen;
     std::vector<Rect> frames; // screen space, when not scrolling
 };
 
@@ -363,6 +365,11 @@ void RegionPeek::parse()
                     read.inArea = WindowSnapshot::scrollArea(read.snapshot.root, anchor) != nullptr;
                     read.entries = read.snapshot.scrollAreaEntries(anchor);
                     read.shortOfArea = endsShortOfArea(read.snapshot, anchor, read.entries);
+                    // A read that ran out of time may have left out any part of the text: it
+                    // vouches for nothing beyond what it shows.
+                    if (!read.snapshot.root.containsTruncated()) {
+                        read.seen = read.snapshot.seenSpan(read.entries, anchor);
+                    }
                     if (read.snapshot.wide) {
                         read.extent = read.snapshot.contentExtent(anchor);
                     }
@@ -421,7 +428,11 @@ void RegionPeek::applyBlocks(Read read)
                 read.entries, m_scroll->isUsable(read.snapshot), read.snapshot.offsetAtRead);
             if (!read.entries.empty() && m_onRegistration) {
                 m_registered = shift;
-                m_onRegistration(read.snapshot.offsetAtRead, shift);
+                std::optional<SeenSpan> seen;
+                if (read.seen) {
+                    seen = SeenSpan { read.seen->top + shift, read.seen->bottom + shift };
+                }
+                m_onRegistration(read.snapshot.offsetAtRead, shift, seen);
             }
         }
         if (read.extent) {

@@ -33,9 +33,9 @@ struct RegionReadingState;
 // the content's extent and each registration of a read. Once the offset has stood still for the
 // settle time (where wheel clicks move the content, once the last click has: their offset is
 // believed only when the content is at rest) it reads the window again, so that the place where
-// the content came to rest is read at rest even when nothing else moves (the pointer held still, a scroll that goes click by click
-// and waits for that read). A read that gives nothing, or that cannot be gathered (taken across a
-// click, or cut short before the scrolling area), leaves its place unread: that place is read
+// the content came to rest is read at rest even when nothing else moves (the pointer held still, a scroll
+// that goes click by click and waits for that read). A read that gives nothing, or that cannot be gathered
+// (taken across a click, or cut short before the scrolling area), leaves its place unread: that place is read
 // again, never skipped, and so is the place the region starts on until a read holds its area.
 //
 // Threads: made, called and destroyed on the main thread; the callbacks run there. Snapshot
@@ -57,7 +57,10 @@ public:
     };
     using BlocksHandler = std::function<void(const std::vector<Rect>&)>;
     using ExtentHandler = std::function<void(std::optional<double> top, std::optional<double> bottom)>;
-    using RegistrationHandler = std::function<void(double offsetAtRead, double shift)>;
+    // `seen`: how far the read's text reaches on from what the area showed, in content
+    // coordinates (placed with `shift`).
+    using RegistrationHandler
+        = std::function<void(double offsetAtRead, double shift, std::optional<SeenSpan> seen)>;
 
     static constexpr float windowLookupTimeout = 0.08f;
     static constexpr double windowLookupInterval = 0.2;

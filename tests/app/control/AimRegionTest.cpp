@@ -155,10 +155,11 @@ TEST_F(AimRegionTest, ReaderAndAutoscrollerAreWiredTogether)
     anchorAt(Point { 150, 520 });
     auto reading = bed.targeting.readings.back();
     auto scrolling = bed.targeting.scrollings.back();
-    reading->registration(12, 30);
+    reading->registration(12, 30, SeenSpan { 100, 900 });
     reading->extent(std::nullopt, 800.0);
     ASSERT_EQ(scrolling->registrations.size(), 1u);
     EXPECT_EQ(scrolling->registrations.front(), (std::pair<double, double> { 30, 12 }));
+    EXPECT_EQ(scrolling->seenSpans.front(), (SeenSpan { 100, 900 }));
     EXPECT_EQ(scrolling->extents.front(),
         (std::pair<std::optional<double>, std::optional<double>> { std::nullopt, 800.0 }));
     // Scrolling waits for the reader's whole read of what the region starts on.

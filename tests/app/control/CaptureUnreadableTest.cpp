@@ -77,6 +77,18 @@ TEST_F(CaptureUnreadableTest, CopiedTextBecomesASelectionPlimWithoutItsSpaces)
     EXPECT_EQ(bed.coordinator->lastOwnWrite(), bed.pasteboard().changeCount());
 }
 
+// A read the application left unanswered says nothing of what it shares: the user is told it was
+// busy, and no copy keystroke goes to it.
+TEST_F(CaptureUnreadableTest, AnApplicationThatDidNotAnswerIsNotSaidToShareNothing)
+{
+    bed.contexts.results = { BuildError::appNotAnswering(QStringLiteral("Pointer App")) };
+    bed.coordinator->capture(Picture::without);
+    bed.advance(1);
+    EXPECT_EQ(bed.postedCopies(), 0);
+    EXPECT_EQ(bed.toasts(),
+        (std::vector { QStringLiteral("Pointer App didn't answer in time. Try again in a moment.") }));
+}
+
 TEST_F(CaptureUnreadableTest, FocusedPasswordFieldGetsNoKeystroke)
 {
     focus(QStringLiteral("password"));

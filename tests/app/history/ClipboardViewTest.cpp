@@ -219,6 +219,48 @@ TEST(HistoryFillsTest, EachFaintFillIsItsOwnToken)
     }
 }
 
+// A repaint of part of the panel (the list after a key) draws exactly what a whole repaint draws
+// there: the plain fill inside, the rounded corners and the rim where the part reaches them.
+TEST(ClipboardPanelPaintTest, APartRepaintedMatchesTheWholePanel)
+{
+    ClipboardPanel panel(new QWidget);
+    const QRect whole = panel.rect();
+    const auto painted = [&](const QRegion& part) {
+        QImage image(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        panel.render(&image, part.boundingRect().topLeft(), part, QWidget::DrawWindowBackground);
+        return image;
+    };
+    const QImage full = painted(QRegion(whole));
+    const int r = ClipboardPanel::cornerRadius;
+    const struct {
+        const char* name;
+        QRegion part;
+    } parts[] = {
+        { "the middle", QRegion(whole.adjusted(r + 40, 60, -r - 200, -60)) },
+        { "a strip down the list", QRegion(QRect(r, 1, 30, whole.height() - 2)) },
+        { "the top left corner", QRegion(QRect(0, 0, r + 10, r + 10)) },
+        { "the bottom edge", QRegion(QRect(40, whole.height() - 8, 100, 8)) },
+        { "two rectangles, one on the rim",
+            QRegion(QRect(100, 100, 50, 50)).united(QRect(whole.width() - 4, 200, 4, 40)) },
+    };
+    for (const auto& [name, part] : parts) {
+        const QImage image = painted(part);
+        int differing = 0;
+        for (const QRect& box : part) {
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    differing += image.pixel(x, y) != full.pixel(x, y);
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << name;
+    }
+    // The corner outside the rounding stays clear, the middle is the panel's fill.
+    EXPECT_EQ(qAlpha(full.pixel(0, 0)), 0);
+    EXPECT_EQ(full.pixelColor(whole.center()), Theme::panelFill().color(panel));
+}
+
 TEST_F(ClipboardViewTest, RowsCarryTheirMarksAndReadAsTheirTitles)
 {
     const auto plain = add(QStringLiteral("plain words"), now.addingSeconds(-300));

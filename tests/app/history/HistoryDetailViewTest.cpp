@@ -330,6 +330,38 @@ TEST_F(HistoryDetailViewTest, ATextOfCodeIsSetAsCode)
     EXPECT_FALSE(pane().showsTextAsCode());
 }
 
+TEST_F(HistoryDetailViewTest, AfterABurstOfKeysThePaneShowsTheTopItemsDetail)
+{
+    addFrom(QStringLiteral("Firefox"), QStringLiteral("Release notes"), QStringLiteral("quoted apricot words"), true, 30);
+    add(QStringLiteral("banana bread"), now.addingSeconds(-5));
+    open();
+    view->show();
+    ASSERT_EQ(pane().preview(), Preview::text);
+    ASSERT_EQ(pane().previewText(), QStringLiteral("banana bread"));
+
+    // Keys faster than the search's pause, then the pause: one search, one list, one detail read.
+    for (const char* typed : { "a", "ap", "apr" }) {
+        model->setQuery(QString::fromLatin1(typed));
+        advance(0.02);
+    }
+    advance(ClipboardViewModel::searchDelay);
+    settle();
+    ASSERT_EQ(model->orderedIDs().size(), 1);
+    EXPECT_EQ(pane().preview(), Preview::quote);
+    EXPECT_TRUE(pane().previewText().contains(QStringLiteral("quoted apricot words")));
+    // What only the read detail gives: the source's name and the switch to the exact text.
+    EXPECT_EQ(pane().headerTitle(), QStringLiteral("Firefox"));
+    EXPECT_TRUE(pane().exactTextSwitchEnabled());
+
+    // Back to the whole history: the newest item's text, with nothing of the quote left.
+    model->setQuery(QString());
+    advance(ClipboardViewModel::searchDelay);
+    settle();
+    EXPECT_EQ(pane().preview(), Preview::text);
+    EXPECT_EQ(pane().previewText(), QStringLiteral("banana bread"));
+    EXPECT_FALSE(pane().hasContextTag());
+}
+
 TEST_F(HistoryDetailViewTest, ThePaneIsBlankWithoutASelection)
 {
     open();

@@ -31,6 +31,7 @@ struct RegionScrollingLog {
     int starts = 0;
     int stops = 0;
     std::vector<std::pair<double, double>> registrations;
+    std::vector<std::optional<SeenSpan>> seenSpans;
     std::vector<std::pair<std::optional<double>, std::optional<double>>> extents;
     bool waitsForStartingPlace = false;
     std::function<void(double)> onOffset;
@@ -75,9 +76,10 @@ public:
         ++m_log->stops;
         m_log->running = false;
     }
-    void registerReading(double shift, double believed) override
+    void registerReading(double shift, double believed, std::optional<SeenSpan> seen) override
     {
         m_log->registrations.emplace_back(shift, believed);
+        m_log->seenSpans.push_back(seen);
     }
     void setContentExtent(std::optional<double> top, std::optional<double> bottom) override
     {

@@ -404,7 +404,13 @@ protected:
         }
         m_lastRead = m_offsets.back();
         m_registered.push_back(m_area.offset());
-        scroller.registerReading(m_area.offset(), m_offsets.back());
+        std::optional<SeenSpan> seen;
+        if (m_heldBelow) {
+            // The viewport spans 100 to 700 at offset 0; the list ends 700 below its end offset.
+            const double offset = m_area.offset();
+            seen = SeenSpan { 100 + offset, std::min(700 + offset + *m_heldBelow, 700 + m_area.maxOffset) };
+        }
+        scroller.registerReading(m_area.offset(), m_offsets.back(), seen);
     }
 
     // Scrolls forward for `seconds` with the reader reading every 0.1 s.
@@ -420,6 +426,8 @@ protected:
 
     std::optional<double> m_lastRead;
     std::vector<double> m_registered;
+    // How far below the viewport each read's text reaches, when it says.
+    std::optional<double> m_heldBelow;
 };
 
 TEST_F(WholeClickAutoscrollerTest, GoesInBurstsWithAReadOfEveryPlaceToTheListsEnd)
@@ -445,6 +453,52 @@ TEST_F(WholeClickAutoscrollerTest, GoesInBurstsWithAReadOfEveryPlaceToTheListsEn
     EXPECT_LT(m_registered.size(), m_wheels.size()) << "a read of every click";
     EXPECT_EQ(scroller->offset(), 1000);
 }
+
+// A read whose text reaches below what the viewport shows (a browser gives every row of a box
+// that scrolls on its own) lets the next burst carry the list on until what the viewport then
+// shows shares no more than the usual rest with that text; one that holds only what shows keeps
+// bursts to the viewport's share.
+struct HeldTextCase {
+    const char* name;
+    double heldBelow;
+    double longestStep;
+};
+
+void PrintTo(const HeldTextCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HeldTextAutoscrollerTest : public WholeClickAutoscrollerTest,
+                                 public ::testing::WithParamInterface<HeldTextCase> { };
+
+TEST_P(HeldTextAutoscrollerTest, ABurstGoesAsFarAsTheLastReadHeldText)
+{
+    m_area.maxOffset = 1000;
+    m_heldBelow = GetParam().heldBelow;
+    const auto scroller = make(Point { 200, 410 }, 40);
+    scrollForward(*scroller, 12);
+
+    EXPECT_EQ(m_area.offset(), 1000);
+    ASSERT_GE(m_registered.size(), 2u);
+    EXPECT_EQ(m_registered[0], 42) << "the first click is read alone";
+    // The offsets believed, each where a burst came to rest.
+    double longest = 0;
+    for (std::size_t i = 1; i < m_offsets.size(); ++i) {
+        longest = std::max(longest, m_offsets[i] - m_offsets[i - 1]);
+    }
+    const double rest = (1 - Engine::burstShare) * 600;
+    EXPECT_LE(longest, std::max(Engine::burstShare * 600, 600 + GetParam().heldBelow - rest))
+        << "the list moved past rows no read held";
+    EXPECT_GT(longest, GetParam().longestStep - 42) << "the bursts went no further than before";
+    EXPECT_EQ(scroller->offset(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, HeldTextAutoscrollerTest,
+    ::testing::Values(HeldTextCase { "WhatShows", 0, Engine::burstShare * 600 },
+        HeldTextCase { "ThreeHundredBelow", 300, 600 + 300 - (1 - Engine::burstShare) * 600 },
+        HeldTextCase { "TheWholeList", 2000, 1000 - 42 }),
+    [](const ::testing::TestParamInfo<HeldTextCase>& info) { return std::string(info.param.name); });
 
 // A burst's clicks go at the rate the speed asks for: 14 points a tick on the viewport's edge, a
 // click of 42 points every three ticks; 48 points a tick far below it, more than a click a tick.
@@ -569,7 +623,8 @@ TEST_F(WholeClickAutoscrollerTest, AReadAgainstTheClickTurnsTheWheelRound)
     EXPECT_EQ(m_wheels[1].amount, 40) << "the application scrolls the other way round";
     EXPECT_EQ(scroller->engine()->core()->direction, -1);
     EXPECT_GT(m_area.offset(), 0);
-    EXPECT_NEAR(scroller->offset(), m_area.offset(), Engine::burstShare * 600) << "at most the burst under way ahead";
+    EXPECT_NEAR(scroller->offset(), m_area.offset(), Engine::burstShare * 600)
+        << "at most the burst under way ahead";
 }
 
 // With the strip probe, as on a desktop that lets the program capture the screen.
@@ -670,8 +725,9 @@ TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
     EXPECT_GT(m_offsets[1], 252);
     ASSERT_FALSE(m_registered.empty());
     EXPECT_EQ(m_registered.back(), 252);
-    // A burst measured on the strip of 600 rows goes no further than its search of 300 can follow.
-    EXPECT_EQ(m_wheels.size(), 1u + std::size_t(std::min(Engine::burstShare * 600, 300.0) / 42) + Engine::stillClicksAtEnd);
+    // Believed by its count, the burst is not held to what the strip's search of 300 rows can
+    // follow: it goes as far as the viewport's share.
+    EXPECT_EQ(m_wheels.size(), 1u + std::size_t(Engine::burstShare * 600 / 42) + Engine::stillClicksAtEnd);
 }
 
 TEST_F(WholeClickAutoscrollerTest, NeverBelievesPastTheContentsKnownEnd)

@@ -321,11 +321,42 @@ TEST(WindowSnapshotTest, AnAreaInsideTheReadOneShowsOnlyWhatItsFrameHolds)
     WindowSnapshot limited = wide;
     limited.wide = false;
     for (const WindowSnapshot& read : { wide, limited }) {
-        EXPECT_EQ(linesOf(textsOf(read.regionEntries(belowTheBox))), names("Line", 1, 3)) << "wide: " << read.wide;
+        EXPECT_EQ(linesOf(textsOf(read.regionEntries(belowTheBox))), names("Line", 1, 3))
+            << "wide: " << read.wide;
     }
 
     // The content reaches as far as the page's lines, not the box's rows, above the box.
     EXPECT_EQ(wide.contentExtent({ 30, 180 }).bottom, 170 + 30 * 19 + 20);
+}
+
+// How far a read's text reaches on from what its area shows: a box that gives all its rows
+// reaches to its last row; a gap taller than a quarter of what the area shows ends the reach.
+TEST(WindowSnapshotTest, TheSeenSpanRunsOnFromWhatTheAreaShowsToTheFirstGap)
+{
+    WindowSnapshot wide = snapshot(Rect(0, 0, 800, 600), 0, true);
+    wide.root = pageWithBox(0);
+    // Rows 25 points apart from 60; lines 30 points apart from 170, the last ending at 760.
+    const std::optional<SeenSpan> box = wide.seenSpan(wide.scrollAreaEntries({ 30, 70 }), { 30, 70 });
+    EXPECT_EQ(box, (SeenSpan { 60, 60 + 25 * 7 + 20 })) << "the hidden rows are text the read holds";
+    const std::optional<SeenSpan> page = wide.seenSpan(wide.scrollAreaEntries({ 30, 180 }), { 30, 180 });
+    EXPECT_EQ(page, (SeenSpan { 60, 170 + 30 * 19 + 20 }));
+
+    // An area from 100 to 200 showing two lines, with one above and one below it, each 15 points
+    // away, and one more 35 points further on each way: more than a quarter of the area apart.
+    WindowSnapshot view = snapshot(Rect(0, 0, 800, 600), 0, true);
+    Ax area = node("AXScrollArea").at(0, 100, 400, 100);
+    for (const auto& [name, top] :
+        { std::pair { "far above", 10 }, std::pair { "above", 65 }, std::pair { "first", 100 },
+            std::pair { "second", 160 }, std::pair { "below", 195 }, std::pair { "far below", 250 } }) {
+        area.add(group({ text(name).at(0, top, 100, 20) }).at(0, top, 400, 20));
+    }
+    view.root = node("AXWindow", { area }).at(0, 0, 800, 600);
+    const std::vector<Entry> entries = view.scrollAreaEntries({ 50, 150 });
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(view.seenSpan(entries, { 50, 150 }), (SeenSpan { 65, 215 }));
+    // Nothing the area shows: no reach to tell.
+    const std::vector<Entry> outside(entries.begin(), entries.begin() + 2);
+    EXPECT_FALSE(view.seenSpan(outside, { 50, 150 }).has_value());
 }
 
 TEST(WindowSnapshotTest, WithoutHiddenPartsCopiesOnlyWhatAnAreaHides)

@@ -53,6 +53,41 @@ TEST_F(AccessibilityObservationSourceTest, TheBuilderPlimsTheLabelAtItsAccessibi
     EXPECT_EQ(built->item.source.windowTitle, QStringLiteral("Groceries"));
 }
 
+// An application that answers later than a plim's messaging time-out is read again with more
+// time; one that answers even later is said not to answer, never to share nothing.
+TEST_F(AccessibilityObservationSourceTest, ALateApplicationIsReadAgainAndOneThatNeverAnswersIsToldApart)
+{
+    struct Case {
+        const char* what;
+        double callCost; // seconds each call of the application takes
+        bool hung;
+        std::optional<ContextBuilder::BuildError::Case> failure; // none: the label is plimmed
+    };
+    const Case cases[] = {
+        { "answers at once", 0.01, false, std::nullopt },
+        { "answers past the first time-out", 0.4, false, std::nullopt },
+        { "answers past the longer time-out too", 1.5, false, ContextBuilder::BuildError::Case::appNotAnswering },
+        { "never answers", 0, true, ContextBuilder::BuildError::Case::appNotAnswering },
+    };
+    const ContextBuilder builder(m_source, m_platform.screens(), m_platform.clock(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim().setCallCost(100, c.callCost);
+        sim().setHung(100, c.hung);
+        const ContextBuilder::Result result = builder.buildElement(Point { 320, 35 }, std::nullopt, false);
+        if (!c.failure) {
+            const auto* built = std::get_if<ContextBuilder::Built>(&result);
+            ASSERT_NE(built, nullptr);
+            EXPECT_EQ(built->item.source.selection, QStringLiteral("Plain label"));
+            continue;
+        }
+        const auto* failure = std::get_if<ContextBuilder::BuildError>(&result);
+        ASSERT_NE(failure, nullptr);
+        EXPECT_EQ(failure->kind(), *c.failure);
+        EXPECT_EQ(failure->appName(), QStringLiteral("Notes"));
+    }
+}
+
 TEST_F(AccessibilityObservationSourceTest, TheRegionIsReadInTheScreenSpace)
 {
     // The upper label's neighbourhood in the screen space (y up): accessibility y 20…60.

@@ -377,6 +377,31 @@ TEST_F(PointObserverTest, ReusingTheAimTakesItsDescribedElementOrMarksTheSameSpo
     bare.frame = Rect(300, 30, 100, 20);
     EXPECT_EQ(same.pointed, bare);
     EXPECT_EQ(same.visibleFrame, std::nullopt);
+
+    // An aim that found nothing there only because the application answered late is read again.
+    m_cache.fill(AimCache::Entry { element(QStringLiteral("label")), std::nullopt, false,
+        element(QStringLiteral("label")), Point { 321, 36 } });
+    EXPECT_EQ(observe(axPoint, true).pointed->value, QStringLiteral("Plain label"));
+}
+
+// The aim keeps its element with the aim's own short time-out; a plim that takes it over asks it
+// with the plim's longer one, so a busy application still answers it in time.
+TEST_F(PointObserverTest, TheAimsElementIsAskedWithThePlimsTimeOut)
+{
+    const Point axPoint { 320, 35 };
+    AXUIElement kept = element(QStringLiteral("search"));
+    kept.setMessagingTimeout(0.08);
+    m_cache.fill(AimCache::Entry { element(QStringLiteral("label")),
+        AccessibilityTarget::Peek { Rect(300, 900 - 50, 100, 20), "text", std::nullopt, false }, true, kept,
+        axPoint });
+    sim().callLog().clear();
+    EXPECT_EQ(observe(axPoint, true).pointed->role, QStringLiteral("AXTextField"));
+    const std::vector<sim::SimAccessibilityCall> calls = sim().callLog().callsOn(QStringLiteral("search"));
+    ASSERT_FALSE(calls.empty());
+    for (const sim::SimAccessibilityCall& call : calls) {
+        EXPECT_DOUBLE_EQ(call.timeout, 0.25f);
+    }
+    EXPECT_DOUBLE_EQ(kept.messagingTimeout(), 0.08);
 }
 
 TEST_F(PointObserverTest, AFreshlySwitchedApplicationIsGivenTimeToBuildItsTree)

@@ -45,8 +45,10 @@ protected:
     std::unique_ptr<RegionPeek> makeRegisteredPeek()
     {
         auto peek = makePeek({ 100, 120 });
-        peek->setOnRegistration(
-            [this](double offsetAtRead, double shift) { m_registrations.emplace_back(offsetAtRead, shift); });
+        peek->setOnRegistration([this](double offsetAtRead, double shift, std::optional<SeenSpan> seen) {
+            m_registrations.emplace_back(offsetAtRead, shift);
+            m_seenSpans.push_back(seen);
+        });
         return peek;
     }
 
@@ -80,6 +82,7 @@ protected:
     RegionReadingState m_state { m_platform.scheduler().main() };
     std::vector<std::vector<Rect>> m_published;
     std::vector<std::pair<double, double>> m_registrations;
+    std::vector<std::optional<SeenSpan>> m_seenSpans;
 };
 
 TEST_F(RegionPeekTest, PublishesTheBlocksInsideTheRectangle)
@@ -186,6 +189,11 @@ TEST_F(RegionPeekTest, ReadsAgainOnceTheOffsetHasStoodStill)
     settle();
     ASSERT_EQ(m_registrations.size(), 2u);
     EXPECT_EQ(m_registrations.back().first, 20);
+    // The read holds the two paragraphs the area shows, placed in the content with its shift; the
+    // text far below lies past a gap and says nothing of what lies between.
+    const double shift = m_registrations.back().second;
+    ASSERT_EQ(m_seenSpans.size(), 2u);
+    EXPECT_EQ(m_seenSpans.back(), (SeenSpan { 100 + shift, 316 + shift }));
     ASSERT_NE(m_state.currentScroll, nullptr);
     EXPECT_TRUE(m_state.currentScroll->blocks.lastRead);
 
@@ -542,14 +550,17 @@ TEST_F(RegionPeekTest, AReadThatRanOutAboveThePlaceAtHandIsReadAgainWithMoreTime
     // with the scrolling deadline gets through the links only.
     QString area = QStringLiteral("AXScrollArea frame=0,40,800,560 #links\n");
     for (int link = 0; link < 70; ++link) {
-        area += QStringLiteral("  AXStaticText value=\"L%1\" frame=%2,60,8,16\n").arg(link).arg(20 + 10 * link);
+        area += QStringLiteral("  AXStaticText value=\"L%1\" frame=%2,60,8,16\n")
+                    .arg(link)
+                    .arg(20 + 10 * link);
     }
     area += QStringLiteral("  AXStaticText value=\"Lower paragraph\" frame=20,500,300,16\n");
     m_platform.accessibility().remove(QStringLiteral("scroll"));
     m_platform.accessibility().graft(QStringLiteral("window"), area);
     std::vector<double> registered;
     const auto peek = makePeek({ 100, 120 });
-    peek->setOnRegistration([&](double offsetAtRead, double) { registered.push_back(offsetAtRead); });
+    peek->setOnRegistration(
+        [&](double offsetAtRead, double, std::optional<SeenSpan>) { registered.push_back(offsetAtRead); });
     m_platform.accessibility().setCallCost(100, 0.02);
     peek->update(screenRect(0, 50, 400, 550));
     m_platform.scheduler().advance(RegionPeek::firstCaptureDeadline + RegionPeek::captureDeadline + 0.5);
