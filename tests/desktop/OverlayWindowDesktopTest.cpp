@@ -497,6 +497,96 @@ TEST_F(OverlayDesktopFixture, ACrawlShownByTheServerAdvancesAndStopsAtOnce)
     EXPECT_FALSE(ringShows()) << "a step of the crawl showed after the window was hidden";
 }
 
+// A crawl whose steps each reshape the window into many rectangles (bands of a checkerboard of
+// 2-pixel squares, the pattern moving a square a step): the second of steps queued at its start is far more
+// than the connection to the server holds, and the server reads no further while it waits for a
+// step's instant. The caller (the program's event loop: the aim's pointer reads and the screen
+// grabs of a region's autoscroll) must get its thread back before the first step is due, and the
+// steps must still show.
+TEST_F(OverlayDesktopFixture, ACrawlOfLargeShapesGivesItsCallerBackBeforeItsFirstStep)
+{
+    ASSERT_FALSE(m_workspace->compositesWindows()) << "a compositing manager runs on the bare desktop";
+    const QRgb below = qRgb(250, 220, 40);
+    const QRgb outline = qRgb(220, 30, 30);
+    const std::unique_ptr<QWidget> backdrop = showBackdrop(QRect(20, 80, 1240, 240), below);
+
+    const QSize size(1200, 200);
+    constexpr int bandRows = 24;
+    // The two drawings: the squares of the top and bottom bands set where their column, row and the
+    // phase add up to an even number.
+    QImage drawings[2];
+    for (int phase = 0; phase < 2; ++phase) {
+        drawings[phase] = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        drawings[phase].fill(Qt::transparent);
+        for (int y = 0; y < size.height(); ++y) {
+            if (y >= bandRows && y < size.height() - bandRows) {
+                continue;
+            }
+            auto* line = reinterpret_cast<QRgb*>(drawings[phase].scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                if ((x / 2 + y / 2 + phase) % 2 == 0) {
+                    line[x] = outline;
+                }
+            }
+        }
+    }
+    int phase = 0;
+    ScreensOverlayHost host(*m_screens);
+    OverlayWindow overlay([&](QPainter& painter) { painter.drawImage(0, 0, drawings[phase % 2]); },
+        [&] { return m_workspace->compositesWindows(); }, &host);
+    const RegisteredOverlay registered(host, overlay);
+    overlay.setGeometry(QRect(QPoint(40, 100), size));
+    overlay.redraw();
+    overlay.show();
+    ASSERT_TRUE(waitFor([&] { return overlay.isDrawnByHost(); })) << "the backend never took the window";
+    const QRegion band = QRegion(0, 0, size.width(), bandRows)
+        + QRegion(0, size.height() - bandRows, size.width(), bandRows);
+    for (phase = 0; phase < 4; ++phase) {
+        overlay.redrawNow(band, OverlayWindow::FrameKey { phase % 2 });
+    }
+    ASSERT_EQ(overlay.keptOnHostCount(), 2U);
+
+    // Nine steps 10 ms apart from 0.9 s on, round every second, all queued at the start; the last
+    // of each round shows the drawing the window did not show before.
+    const auto uptime = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    const double start = uptime();
+    const double firstStep = start + 0.9;
+    std::vector<OverlayWindow::CrawlStep> steps;
+    for (int step = 0; step < 9; ++step) {
+        steps.push_back(
+            OverlayWindow::CrawlStep { firstStep + 0.01 * step, OverlayWindow::FrameKey { step % 2 } });
+    }
+    ASSERT_TRUE(overlay.crawl(steps, 1.0)) << "the backend cannot crawl";
+    const double returned = uptime();
+    EXPECT_LT(returned, firstStep) << "the crawl's start kept its caller " << (returned - start)
+                                   << " s, until the server had shown its steps";
+
+    // Which drawing the top band shows, if either.
+    const auto phaseShown = [&](const QImage& screen) -> std::optional<int> {
+        for (int candidate = 0; candidate < 2; ++candidate) {
+            bool all = true;
+            for (int x = 0; x < 200 && all; ++x) {
+                all = isColour(screen.pixel(40 + x, 105), (x / 2 + 2 + candidate) % 2 == 0 ? outline : below);
+            }
+            if (all) {
+                return candidate;
+            }
+        }
+        return std::nullopt;
+    };
+    QImage screen;
+    const bool stepped = waitFor([&] {
+        screen = grabScreen();
+        return phaseShown(screen) == 0;
+    });
+    const QString path = saveForReview(screen, QStringLiteral("crawl-of-large-shapes"));
+    EXPECT_TRUE(stepped) << "the band never showed the crawl's last step (saved at " << path.toStdString()
+                         << ")";
+    overlay.hide();
+}
+
 // A window the X11 backend shows, on a bare desktop and under xcompmgr.
 class OverlayFirstFrameTest : public OverlayWindowDesktopTest { };
 

@@ -197,21 +197,22 @@ bool X11OverlayCrawl::start(Job job)
     // Made before stop() may name the client by it.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 
-    Planned first;
     {
         std::lock_guard lock(m_mutex);
         const std::uint32_t window = job.window;
         Running running;
         running.job = std::make_shared<const Job>(std::move(job));
         running.client = client;
-        Running& placed = m_running.insert_or_assign(window, std::move(running)).first->second;
-        first = plan(placed, uptimeNow() + queuedAhead);
+        m_running.insert_or_assign(window, std::move(running));
         if (!m_thread.joinable()) {
             m_thread = std::thread([this] { run(); });
             pthread_setname_np(m_thread.native_handle(), "overlay crawl");
         }
     }
-    send(first);
+    // Even the first steps are written by the crawl's thread, which queues them as soon as it
+    // wakes: the server reads nothing more from a connection waiting for its clock, so a second of
+    // steps larger than the socket holds would keep the writer until the server had shown most
+    // of them, and the caller's thread (the program's event loop) must not wait on that.
     wake();
     return true;
 }

@@ -30,7 +30,8 @@ class X11Connection;
 // close its connection (KillClient, sent on Qt's connection, which must outlive this), which drops
 // what it still holds of it.
 //
-// Called from the main thread; the queueing thread is its own.
+// Called from the main thread, which never writes a step: the server stops reading a connection
+// while it waits for the clock, so only the queueing thread (its own) may block on the writes.
 class X11OverlayCrawl {
 public:
     // A rectangle of a kept frame, in a pixmap of its size.
