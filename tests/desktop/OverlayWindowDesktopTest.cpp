@@ -506,9 +506,16 @@ TEST_F(OverlayDesktopFixture, ACrawlShownByTheServerAdvancesAndStopsAtOnce)
 TEST_F(OverlayDesktopFixture, ACrawlOfLargeShapesGivesItsCallerBackBeforeItsFirstStep)
 {
     ASSERT_FALSE(m_workspace->compositesWindows()) << "a compositing manager runs on the bare desktop";
-    const QRgb below = qRgb(250, 220, 40);
+    // Below, a window the server paints itself: each step uncovers thousands of squares, which a
+    // window of this process would repaint only as fast as the grabs leave its event loop free.
+    const QRgb below = qRgb(255, 255, 255);
     const QRgb outline = qRgb(220, 30, 30);
-    const std::unique_ptr<QWidget> backdrop = showBackdrop(QRect(20, 80, 1240, 240), below);
+    BareWindow backdrop;
+    backdrop.geometry = QRect(20, 80, 1240, 240);
+    backdrop.overrideRedirect = true;
+    createWindow(backdrop);
+    ASSERT_TRUE(waitFor([&] { return grabScreen().pixel(640, 200) == below; }))
+        << "the window below never showed";
 
     const QSize size(1200, 200);
     constexpr int bandRows = 24;
