@@ -106,6 +106,9 @@ int iterations(int full, int smoke)
 // The outline held still before the move loop: settled first, then measured over this many rounds
 // of the loop's own wait (about four seconds).
 constexpr double heldSettleSeconds = 0.3;
+// The held outline is measured once it has settled: its crawl comes round to drawings it keeps
+// after two rounds (0.6 s), and is shown from them from then on.
+constexpr double heldSteadySeconds = 1.0;
 constexpr int heldRounds = 120;
 
 // No screen reader to speak to in a benchmark.
@@ -920,7 +923,7 @@ void BM_PointerMoveToOutline(benchmark::State& state)
     int missed = 0;
     // What the outline costs while the pointer stays put (the ants crawling, whatever else keeps
     // running), per second: the move loop pays it too, between and during its moves.
-    idle(heldSettleSeconds);
+    idle(heldSteadySeconds);
     const double heldCpuPerSecond
         = cpuPerSecondOver(iterations(heldRounds, 10) * PointerAimController::updateInterval);
     double loopSeconds = 0;

@@ -283,6 +283,24 @@ bool addNextChange(const Layer& layer, double time, std::optional<double>& soone
         [&](const auto& sublayer) { return addNextChange(*sublayer, time, soonest); });
 }
 
+// Sets `period` to the duration of every animation running on `layer` and below it; false when one
+// does not repeat for ever, has not begun, or lasts another time than the others.
+bool addRepeatPeriod(const Layer& layer, double time, std::optional<double>& period)
+{
+    for (const auto& [key, animation] : layer.animations()) {
+        if (animation.isFinished(time)) {
+            continue;
+        }
+        if (animation.repeat != Repeat::indefinitely || !(animation.duration > 0) || time < animation.beginTime
+            || (period && *period != animation.duration)) {
+            return false;
+        }
+        period = animation.duration;
+    }
+    return std::all_of(layer.sublayers().begin(), layer.sublayers().end(),
+        [&](const auto& sublayer) { return addRepeatPeriod(*sublayer, time, period); });
+}
+
 // Appends to `key` where each animation running on `layer` and below it stands in its drawings, in
 // the order of the tree; false when one cannot tell.
 bool addDrawnStates(const Layer& layer, double time, std::vector<qint64>& key)
@@ -342,6 +360,15 @@ std::optional<double> LayerPainter::nextChange(const Layer& content, double time
         return std::nullopt;
     }
     return soonest;
+}
+
+std::optional<double> LayerPainter::repeatPeriod(const Layer& content, double time)
+{
+    std::optional<double> period;
+    if (!addRepeatPeriod(content, time, period)) {
+        return std::nullopt;
+    }
+    return period;
 }
 
 void LayerPainter::paintPanelContent(QPainter& painter, const Layer& content, double height, double time)

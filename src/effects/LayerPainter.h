@@ -49,6 +49,11 @@ public:
     // drawing, or end; absent when one may change it at any moment (a fade) or none runs.
     static std::optional<double> nextChange(const Layer& content, double time);
 
+    // How long after `time` every animation running in `content` draws its drawings again, in the
+    // same order at the same instants: the one duration of all of them, where each repeats for
+    // ever and has begun; absent otherwise (one ends or has not begun, two differ, none runs).
+    static std::optional<double> repeatPeriod(const Layer& content, double time);
+
 private:
     // As paint(), leaving out what lies outside `clip` (the painter's clip in device pixels; none
     // when it paints unclipped).

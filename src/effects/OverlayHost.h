@@ -1,8 +1,11 @@
 #pragma once
 
 #include "effects/ObserverToken.h"
+#include "platform/OverlayCrawl.h"
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QImage;
 class QRegion;
@@ -37,13 +40,24 @@ public:
 
     // Keeps the pixels of `part` of `picture` on the desktop's side, as `window`'s frame number
     // `frame`, for showKeptOverlayPixels to show again without sending them anew; for a window
-    // whose pictures the desktop shows. False where it cannot: nothing is kept then.
-    virtual bool keepOverlayPixels(QWindow& window, int frame, const QImage& picture, const QRegion& part) = 0;
+    // whose pictures the desktop shows. `shape`: the window's shape with the frame, which a crawl
+    // sets. False where it cannot: nothing is kept then.
+    virtual bool keepOverlayPixels(
+        QWindow& window, int frame, const QImage& picture, const QRegion& part, const QRegion& shape)
+        = 0;
     // Shows the kept frame in its part of the window, as putOverlayPixels shows a picture that
     // changed there; false when none is kept under that number.
     virtual bool showKeptOverlayPixels(QWindow& window, int frame) = 0;
     // Drops every frame kept for `window`.
     virtual void forgetKeptOverlayPixels(QWindow& window) = 0;
+    // Shows the kept frames in turn, each with its shape, on the desktop's side without waking
+    // the program: `steps` (in the order of their instants, within one `period` of seconds), then
+    // the same steps every `period` later, until stopOverlayCrawl or anything else is done to the
+    // window's pictures. False where it cannot, or a frame is not kept.
+    virtual bool crawlOverlayPixels(QWindow& window, const std::vector<OverlayCrawlStep>& steps, double period) = 0;
+    // Stops the crawl at once: no step of it shows after this returns. The frame shown now; absent
+    // when the crawl showed none or none ran.
+    virtual std::optional<int> stopOverlayCrawl(QWindow& window) = 0;
 
     // Calls `handler` on the main queue after the displays change (added, removed, moved,
     // rescaled). The observation lasts as long as the token.

@@ -21,6 +21,9 @@ namespace {
 
 // Repaints while something moves: often enough for a smooth fade, no more.
 constexpr double frameInterval = 1.0 / 60;
+// The longest repeating animation whose frames the host may show in turn (a ring's crawl comes
+// round in well under a second).
+constexpr double maxCrawlPeriod = 2;
 // How many times the content's area a moved panel's window may keep before it shrinks to the
 // content.
 constexpr qint64 keptSurfaceRatio = 16;
@@ -38,6 +41,9 @@ OverlayPanel::OverlayPanel(EffectsEnvironment& environment, Size contentSize)
     m_content->setAnchorPoint(Point { 0, 0 });
     m_content->setFrame(Rect(0, 0, contentSize.width, contentSize.height));
     m_content->setChangeHandler([this] { contentChanged(); });
+    // A crawl the host showed on its own stops when anything else is asked of the window: the
+    // ticker takes over from there.
+    m_window->setCrawlStopHandler([this] { ensureTicking(); });
     applyWindowGeometry();
     // Known as one of ours before it is ever mapped, so no window list or grab catches it.
     registerWindow();
@@ -330,11 +336,55 @@ void OverlayPanel::tick()
     }
     m_lastFrame = t;
     if (isVisible() && isAnimating()) {
-        scheduleFrame();
+        // Tried once the frame just drawn came from those kept: all of a period's may be by then.
+        if (!m_window->showedKept() || !key || !changed || changed->isEmpty() || !handCrawlOver(t, *changed)) {
+            scheduleFrame();
+        }
     } else {
         m_ticker.cancel();
         m_ticker = {};
     }
+}
+
+bool OverlayPanel::handCrawlOver(double t, const QRegion& changed)
+{
+    // A crawl comes round to its first drawing, at the same instants, every period: once every
+    // drawing of a period is kept, the host shows them in turn and this panel sleeps.
+    const std::optional<double> period = LayerPainter::repeatPeriod(*m_content, t);
+    if (!period || *period > maxCrawlPeriod) {
+        return false;
+    }
+    const Rect shown = toAccessibilitySpace(m_frame, m_environment.screens.firstScreenHeight());
+    const QPoint corner = m_window->geometry().topLeft();
+    const QPointF offset(shown.minX() - corner.x(), shown.minY() - corner.y());
+    std::vector<OverlayWindow::CrawlStep> steps;
+    // The frames the ticker would draw over the next period, as scheduleFrame times them; each
+    // must change the part this one changed, where the kept frames lie.
+    double last = t;
+    for (;;) {
+        const std::optional<double> change = LayerPainter::nextChange(*m_content, last);
+        if (!change) {
+            return false;
+        }
+        const double due = std::max(last + frameInterval, *change + 0.001);
+        if (due >= t + *period) {
+            break;
+        }
+        const std::optional<QRegion> region
+            = LayerPainter::animatedRegion(*m_content, shown.height(), last, offset, due);
+        if (region && region->isEmpty()) {
+            // Drawn alike (where a cycle comes round): nothing to show.
+            last = due;
+            continue;
+        }
+        std::optional<OverlayWindow::FrameKey> key = LayerPainter::drawnKey(*m_content, due);
+        if (!region || *region != changed || !key || steps.size() == OverlayWindow::maxKeptFrames) {
+            return false;
+        }
+        steps.push_back(OverlayWindow::CrawlStep { due, std::move(*key) });
+        last = due;
+    }
+    return m_window->crawl(steps, *period);
 }
 
 void OverlayPanel::registerWindow()

@@ -100,6 +100,10 @@ private:
     // alone crawl, so the wait between two steps costs no wake-up.
     void scheduleFrame();
     void tick();
+    // Hands the frames of the next crawl period to the window to show in turn without the ticker,
+    // the frame just drawn at `t` having changed `changed`; false when they cannot be (the ticker
+    // goes on).
+    bool handCrawlOver(double t, const QRegion& changed);
     bool isAnimating() const;
     void registerWindow();
     void unregisterWindow();

@@ -72,6 +72,13 @@ OverlayWindow::OverlayWindow(Painter painter, Translucency translucency, Overlay
     setProperty(drawsOwnFirstFrameProperty, true);
 }
 
+OverlayWindow::~OverlayWindow()
+{
+    // The host's crawl uses the native window and the frames kept: it ends before they do.
+    m_crawlStopped = nullptr;
+    stopCrawl();
+}
+
 void OverlayWindow::setShadow(bool shadow)
 {
     setWindowFlag(Qt::NoDropShadowWindowHint, !shadow);
@@ -93,6 +100,8 @@ void OverlayWindow::redraw(const QRegion& part)
 
 void OverlayWindow::redrawNow(const QRegion& part, const std::optional<FrameKey>& key)
 {
+    stopCrawl();
+    m_showedKept = false;
     if (!m_byHost || !isVisible() || !isShaped()) {
         redraw(part);
         return;
@@ -103,6 +112,7 @@ void OverlayWindow::redrawNow(const QRegion& part, const std::optional<FrameKey>
     if (!alone) {
         forgetKept();
     } else if (showKept(within, *key)) {
+        m_showedKept = true;
         return;
     }
     m_partsAsked += within;
@@ -140,6 +150,19 @@ bool OverlayWindow::showKept(const QRegion& part, const FrameKey& key)
         return false;
     }
     const KeptFrame& frame = found->second;
+    adopt(frame);
+    QWindow* handle = windowHandle();
+    const bool shown = frame.onHost && handle != nullptr && m_host->showKeptOverlayPixels(*handle, *frame.onHost);
+    if (!shown) {
+        // Sent from the picture aside instead; where the host lets go of the window, Qt paints all
+        // of it again.
+        present(part);
+    }
+    return true;
+}
+
+void OverlayWindow::adopt(const KeptFrame& frame)
+{
     // The picture aside stays what the window shows, for the frames drawn after this one.
     for (const auto& [area, pixels] : frame.pieces) {
         const std::size_t rowBytes = std::size_t(area.width()) * 4;
@@ -151,14 +174,46 @@ bool OverlayWindow::showKept(const QRegion& part, const FrameKey& key)
     // The shape goes out with the pixels, as with a frame drawn anew.
     m_shape = frame.shape;
     applyShape();
+}
+
+bool OverlayWindow::crawl(const std::vector<CrawlStep>& steps, double period)
+{
+    stopCrawl();
     QWindow* handle = windowHandle();
-    const bool shown = frame.onHost && handle != nullptr && m_host->showKeptOverlayPixels(*handle, *frame.onHost);
-    if (!shown) {
-        // Sent from the picture aside instead; where the host lets go of the window, Qt paints all
-        // of it again.
-        present(part);
+    if (steps.empty() || handle == nullptr || !m_byHost || !isVisible() || !isShaped() || m_framePosted
+        || m_wholeAsked || !m_partsAsked.isEmpty()) {
+        return false;
     }
-    return true;
+    std::vector<OverlayCrawlStep> onHost;
+    for (const CrawlStep& step : steps) {
+        const auto found = m_kept.find(step.key);
+        if (found == m_kept.end() || !found->second.onHost) {
+            return false;
+        }
+        onHost.push_back(OverlayCrawlStep { step.at, *found->second.onHost });
+    }
+    m_crawling = m_host->crawlOverlayPixels(*handle, onHost, period);
+    return m_crawling;
+}
+
+void OverlayWindow::stopCrawl()
+{
+    if (!m_crawling) {
+        return;
+    }
+    m_crawling = false;
+    QWindow* handle = windowHandle();
+    const std::optional<int> shown = handle != nullptr ? m_host->stopOverlayCrawl(*handle) : std::nullopt;
+    if (shown) {
+        const auto frame = std::find_if(
+            m_kept.begin(), m_kept.end(), [&](const auto& entry) { return entry.second.onHost == shown; });
+        if (frame != m_kept.end()) {
+            adopt(frame->second);
+        }
+    }
+    if (m_crawlStopped) {
+        m_crawlStopped();
+    }
 }
 
 void OverlayWindow::keep(const QRegion& part, const FrameKey& key)
@@ -179,7 +234,7 @@ void OverlayWindow::keep(const QRegion& part, const FrameKey& key)
     frame.shape = m_shape;
     const int number = int(m_kept.size());
     QWindow* handle = windowHandle();
-    if (handle != nullptr && m_host->keepOverlayPixels(*handle, number, m_drawn, part)) {
+    if (handle != nullptr && m_host->keepOverlayPixels(*handle, number, m_drawn, part, m_shape)) {
         frame.onHost = number;
     }
     m_keptBytes += bytes;
@@ -188,6 +243,7 @@ void OverlayWindow::keep(const QRegion& part, const FrameKey& key)
 
 void OverlayWindow::forgetKept()
 {
+    stopCrawl();
     m_seen.clear();
     if (m_kept.empty() && m_keptPart.isEmpty()) {
         return;
@@ -250,6 +306,7 @@ bool OverlayWindow::present(const QRegion& drawn)
 
 void OverlayWindow::handBack()
 {
+    stopCrawl();
     forgetKept();
     m_byHost = false;
     if (QWindow* handle = windowHandle()) {
@@ -284,6 +341,18 @@ void OverlayWindow::showEvent(QShowEvent* event)
 
 bool OverlayWindow::event(QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WinIdChange:
+    case QEvent::PlatformSurface:
+        // The crawl shows kept frames in the native window as it is.
+        stopCrawl();
+        break;
+    default:
+        break;
+    }
     if (event->type() == hostFrameEvent()) {
         m_framePosted = false;
         if (m_byHost && isVisible()) {

@@ -40,6 +40,7 @@ public:
 
     // `host`, if any, is where the window is registered and must outlive it.
     OverlayWindow(Painter painter, Translucency translucency, OverlayHost* host = nullptr);
+    ~OverlayWindow() override;
 
     // Turns the desktop's window shadow on or off; done before the native window exists.
     void setShadow(bool shadow);
@@ -63,6 +64,24 @@ public:
     // How many frames are kept now, and how many of them the host keeps too.
     std::size_t keptFrameCount() const { return m_kept.size(); }
     std::size_t keptOnHostCount() const;
+
+    // A step of a crawl: at `at` (the clock's uptime) the window shows the frame kept for `key`.
+    struct CrawlStep {
+        double at = 0;
+        FrameKey key;
+    };
+    // Has the host show the kept frames of `steps` in turn, then the same steps every `period`
+    // seconds, on its own side: the window draws nothing and its event loop does not wake for
+    // them. It lasts until anything else is asked of the window (a redraw, a frame drawn now, a
+    // move, a resize, hiding it), which first stops the crawl and takes the frame it shows as the
+    // one drawn last. False when the host does not show the window's pictures, a key's frame is
+    // not kept there, or the host cannot crawl: the caller draws the steps then.
+    bool crawl(const std::vector<CrawlStep>& steps, double period);
+    bool isCrawling() const { return m_crawling; }
+    // Whether the last frame drawn now was shown from a kept one.
+    bool showedKept() const { return m_showedKept; }
+    // Called when a crawl stops for anything but the window's destruction.
+    void setCrawlStopHandler(std::function<void()> handler) { m_crawlStopped = std::move(handler); }
 
     // The pixels of `area` in `image` that a shaped window shows: those at least half opaque.
     static QRegion opaqueRegion(const QImage& image, const QRect& area);
@@ -105,6 +124,11 @@ private:
     void handBack();
     // Shows the frame kept for `key` and `part` as it was drawn; false when none is kept.
     bool showKept(const QRegion& part, const FrameKey& key);
+    struct KeptFrame;
+    // Makes `frame` the picture aside and the shape, as drawn last.
+    void adopt(const KeptFrame& frame);
+    // Stops a crawl, taking the frame it shows now as drawn last.
+    void stopCrawl();
     // Keeps the frame just drawn in `part` under `key`, while there is room.
     void keep(const QRegion& part, const FrameKey& key);
     // Drops the frames kept, here and on the host.
@@ -136,6 +160,9 @@ private:
     // The part every kept frame draws.
     QRegion m_keptPart;
     std::size_t m_keptBytes = 0;
+    bool m_crawling = false;
+    bool m_showedKept = false;
+    std::function<void()> m_crawlStopped;
 };
 
 } // namespace plim

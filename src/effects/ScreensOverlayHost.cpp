@@ -25,9 +25,10 @@ void ScreensOverlayHost::releaseOverlayPixels(QWindow& window)
     m_screens.releaseOverlayPixels(window);
 }
 
-bool ScreensOverlayHost::keepOverlayPixels(QWindow& window, int frame, const QImage& picture, const QRegion& part)
+bool ScreensOverlayHost::keepOverlayPixels(
+    QWindow& window, int frame, const QImage& picture, const QRegion& part, const QRegion& shape)
 {
-    return m_screens.keepOverlayPixels(window, frame, picture, part);
+    return m_screens.keepOverlayPixels(window, frame, picture, part, shape);
 }
 
 bool ScreensOverlayHost::showKeptOverlayPixels(QWindow& window, int frame)
@@ -38,6 +39,16 @@ bool ScreensOverlayHost::showKeptOverlayPixels(QWindow& window, int frame)
 void ScreensOverlayHost::forgetKeptOverlayPixels(QWindow& window)
 {
     m_screens.forgetKeptOverlayPixels(window);
+}
+
+bool ScreensOverlayHost::crawlOverlayPixels(QWindow& window, const std::vector<OverlayCrawlStep>& steps, double period)
+{
+    return m_screens.crawlOverlayPixels(window, steps, period);
+}
+
+std::optional<int> ScreensOverlayHost::stopOverlayCrawl(QWindow& window)
+{
+    return m_screens.stopOverlayCrawl(window);
 }
 
 ObserverToken ScreensOverlayHost::observeScreenChanges(std::function<void()> handler)

@@ -20,9 +20,12 @@ public:
     bool putOverlayPixels(
         QWindow& window, const QImage& picture, const QRegion& changed, const QRegion& shown) override;
     void releaseOverlayPixels(QWindow& window) override;
-    bool keepOverlayPixels(QWindow& window, int frame, const QImage& picture, const QRegion& part) override;
+    bool keepOverlayPixels(
+        QWindow& window, int frame, const QImage& picture, const QRegion& part, const QRegion& shape) override;
     bool showKeptOverlayPixels(QWindow& window, int frame) override;
     void forgetKeptOverlayPixels(QWindow& window) override;
+    bool crawlOverlayPixels(QWindow& window, const std::vector<OverlayCrawlStep>& steps, double period) override;
+    std::optional<int> stopOverlayCrawl(QWindow& window) override;
     ObserverToken observeScreenChanges(std::function<void()> handler) override;
 
 private:

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/ObserverToken.h"
+#include "platform/OverlayCrawl.h"
 #include "platform/Screen.h"
 #include "platform/WindowInfo.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QImage;
@@ -65,12 +67,14 @@ public:
     // Hands `window` back to the toolkit, which is told that all of it is exposed.
     virtual void releaseOverlayPixels(QWindow& window) { (void)window; }
     // Keeps the pixels of `part` of `picture` on the desktop's side as the frame number `frame`
-    // of an overlay window whose pictures it shows; showKeptOverlayPixels shows them there again
-    // as putOverlayPixels would, without sending them anew. False where the backend cannot (the
+    // of an overlay window whose pictures it shows, with `shape`, the window's shape that goes
+    // with them; showKeptOverlayPixels shows them there again as putOverlayPixels would, without
+    // sending them anew (the toolkit sets the shape). False where the backend cannot (the
     // default), and nothing is kept.
-    virtual bool keepOverlayPixels(QWindow& window, int frame, const QImage& picture, const QRegion& part)
+    virtual bool keepOverlayPixels(
+        QWindow& window, int frame, const QImage& picture, const QRegion& part, const QRegion& shape)
     {
-        (void)window, (void)frame, (void)picture, (void)part;
+        (void)window, (void)frame, (void)picture, (void)part, (void)shape;
         return false;
     }
     virtual bool showKeptOverlayPixels(QWindow& window, int frame)
@@ -80,6 +84,23 @@ public:
     }
     // Drops every frame kept for `window`.
     virtual void forgetKeptOverlayPixels(QWindow& window) { (void)window; }
+    // Shows the kept frames of `window` in turn, each with its shape, on the desktop's side and
+    // without the program's event loop: `steps` (in the order of their instants, all within one
+    // `period` of seconds), then the same steps every `period` later, until stopOverlayCrawl or
+    // anything else is done to the window's pictures. False where the backend cannot (the
+    // default) or a frame is not kept: nothing crawls then.
+    virtual bool crawlOverlayPixels(QWindow& window, const std::vector<OverlayCrawlStep>& steps, double period)
+    {
+        (void)window, (void)steps, (void)period;
+        return false;
+    }
+    // Stops the crawl of `window`: no step of it reaches the screen after this returns. The
+    // frame shown now, absent when the crawl showed none (or none ran).
+    virtual std::optional<int> stopOverlayCrawl(QWindow& window)
+    {
+        (void)window;
+        return std::nullopt;
+    }
 
     // The frame height of the first screen, 0 without screens: the H of the flip between the
     // accessibility space and the screen space.

@@ -33,6 +33,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -53,6 +54,22 @@ struct CompositorCase {
     // Whether the window is given to the X11 backend to show.
     bool byBackend;
 };
+
+// A ring of dashes 4 pixels long and 4 apart along its top and bottom edges, with solid sides,
+// whose dashes move a pixel a step and come round every 8: whether pixel `x` of an edge is in
+// a dash at `step`, and the ring drawn at `step`.
+bool inDash(int x, int step) { return ((x - step % 8) % 8 + 8) % 8 < 4; }
+void paintDashedRing(QPainter& painter, const QRect& ring, int step, QRgb colour)
+{
+    for (int x = 0; x < ring.width(); ++x) {
+        if (inDash(x, step)) {
+            painter.fillRect(QRect(x, 0, 1, 6), QColor(colour));
+            painter.fillRect(QRect(x, ring.height() - 6, 1, 6), QColor(colour));
+        }
+    }
+    painter.fillRect(QRect(0, 6, 6, ring.height() - 12), QColor(colour));
+    painter.fillRect(QRect(ring.width() - 6, 6, 6, ring.height() - 12), QColor(colour));
+}
 
 // A desktop with the X11 workspace (which tells whether a compositing manager runs) and, where a
 // test starts one, xcompmgr, ended with the test.
@@ -118,6 +135,28 @@ struct RegisteredOverlay {
     RegisteredOverlay& operator=(const RegisteredOverlay&) = delete;
     OverlayHost& host;
     OverlayWindow& overlay;
+};
+
+// The dashed ring (paintDashedRing) at (220, 220) in an overlay window that
+// the X11 backend takes, drawn at `phase`.
+struct DashedRingOverlay {
+    DashedRingOverlay(X11Screens& screens, const X11Workspace& workspace, QRgb colour)
+        : host(screens)
+        , overlay([this, colour](QPainter& painter) { paintDashedRing(painter, ring, phase, colour); },
+              [&workspace] { return workspace.compositesWindows(); }, &host)
+        , registered(host, overlay)
+    {
+        overlay.setGeometry(ring.translated(220, 220));
+        overlay.redraw();
+        overlay.show();
+    }
+    const QRect ring { 0, 0, 260, 160 };
+    // The band of the ring's edges, where its frames change.
+    const QRegion band = QRegion(ring) - QRegion(ring.adjusted(6, 6, -6, -6));
+    int phase = 0;
+    ScreensOverlayHost host;
+    OverlayWindow overlay;
+    const RegisteredOverlay registered;
 };
 
 class OverlayWindowDesktopTest : public OverlayDesktopFixture,
@@ -315,36 +354,19 @@ TEST_F(OverlayDesktopFixture, AKeptFrameOfACrawlShowsItsDashesAsDrawn)
     const QRgb outline = qRgb(220, 30, 30);
     const std::unique_ptr<QWidget> backdrop = showBackdrop(QRect(200, 200, 300, 200), below);
 
-    // A ring of dashes 4 pixels long and 4 apart that move a pixel a step and come round every 8.
-    const QRect ring(0, 0, 260, 160);
-    int phase = 0;
-    const auto inDash = [&](int x) { return ((x - phase % 8) % 8 + 8) % 8 < 4; };
-    ScreensOverlayHost host(*m_screens);
-    OverlayWindow overlay(
-        [&](QPainter& painter) {
-            for (int x = 0; x < ring.width(); ++x) {
-                if (inDash(x)) {
-                    painter.fillRect(QRect(x, 0, 1, 6), QColor(outline));
-                    painter.fillRect(QRect(x, ring.height() - 6, 1, 6), QColor(outline));
-                }
-            }
-            painter.fillRect(QRect(0, 6, 6, ring.height() - 12), QColor(outline));
-            painter.fillRect(QRect(ring.width() - 6, 6, 6, ring.height() - 12), QColor(outline));
-        },
-        [&] { return m_workspace->compositesWindows(); }, &host);
-    overlay.setGeometry(ring.translated(220, 220));
-    const RegisteredOverlay registered(host, overlay);
-    overlay.redraw();
-    overlay.show();
+    DashedRingOverlay dashed(*m_screens, *m_workspace, outline);
+    const QRect& ring = dashed.ring;
+    const QRegion& band = dashed.band;
+    int& phase = dashed.phase;
+    OverlayWindow& overlay = dashed.overlay;
     ASSERT_TRUE(waitFor([&] { return overlay.isDrawnByHost(); })) << "the backend never took the window";
-    const QRegion band = QRegion(ring) - QRegion(ring.adjusted(6, 6, -6, -6));
 
     // What the top edge shows against what the frame of `phase` puts there.
     const auto wrongDashes = [&](const QImage& screen) {
         int wrong = 0;
         for (int x = 8; x < ring.width() - 8; ++x) {
             const QRgb pixel = screen.pixel(220 + x, 222);
-            wrong += !isColour(pixel, inDash(x) ? outline : below);
+            wrong += !isColour(pixel, inDash(x, phase) ? outline : below);
         }
         return wrong;
     };
@@ -380,6 +402,196 @@ TEST_F(OverlayDesktopFixture, AKeptFrameOfACrawlShowsItsDashesAsDrawn)
     ++phase;
     overlay.redrawNow(band, OverlayWindow::FrameKey { phase % 8 });
     EXPECT_TRUE(showsStep("kept after the cover"));
+}
+
+// Once every drawing of a crawl is kept, the X11 backend queues its steps on the server, which
+// shows each at its instant without the program: sampled at two instants the ring shows the
+// dashes of a step each time, not the same step. Moved, the window shows one step and no other
+// after; hidden, nothing of the ring is left on the screen.
+TEST_F(OverlayDesktopFixture, ACrawlShownByTheServerAdvancesAndStopsAtOnce)
+{
+    ASSERT_FALSE(m_workspace->compositesWindows()) << "a compositing manager runs on the bare desktop";
+    const QRgb below = qRgb(250, 220, 40);
+    const QRgb outline = qRgb(220, 30, 30);
+    const std::unique_ptr<QWidget> backdrop = showBackdrop(QRect(150, 150, 420, 300), below);
+
+    DashedRingOverlay dashed(*m_screens, *m_workspace, outline);
+    const QRect& ring = dashed.ring;
+    const QRegion& band = dashed.band;
+    int& phase = dashed.phase;
+    OverlayWindow& overlay = dashed.overlay;
+    ASSERT_TRUE(waitFor([&] { return overlay.isDrawnByHost(); })) << "the backend never took the window";
+    for (phase = 0; phase < 16; ++phase) {
+        overlay.redrawNow(band, OverlayWindow::FrameKey { phase % 8 });
+    }
+    ASSERT_EQ(overlay.keptOnHostCount(), 8U);
+
+    // The step the top edge of the ring at `left` shows on `screen`; absent when none.
+    const auto stepShown = [&](const QImage& screen, int left) -> std::optional<int> {
+        for (int step = 0; step < 8; ++step) {
+            bool all = true;
+            for (int x = 8; x < ring.width() - 8 && all; ++x) {
+                all = isColour(screen.pixel(left + x, 222), inDash(x, step) ? outline : below);
+            }
+            if (all) {
+                return step;
+            }
+        }
+        return std::nullopt;
+    };
+    // A step every 100 ms, round every 0.8 s.
+    const double start = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::vector<OverlayWindow::CrawlStep> steps;
+    for (int step = 0; step < 8; ++step) {
+        steps.push_back(OverlayWindow::CrawlStep { start + 0.1 * (step + 1), OverlayWindow::FrameKey { step } });
+    }
+    ASSERT_TRUE(overlay.crawl(steps, 0.8)) << "the backend cannot crawl";
+    std::optional<int> first;
+    QImage screen;
+    ASSERT_TRUE(waitFor([&] {
+        screen = grabScreen();
+        return (first = stepShown(screen, 220)).has_value();
+    }));
+    saveForReview(screen, QStringLiteral("crawl-by-server-first"));
+    std::optional<int> later;
+    const bool advanced = waitFor([&] {
+        screen = grabScreen();
+        later = stepShown(screen, 220);
+        return later && later != first;
+    });
+    const QString path = saveForReview(screen, QStringLiteral("crawl-by-server-later"));
+    ASSERT_TRUE(advanced) << "the ring stayed at step " << *first << " (saved at " << path.toStdString() << ")";
+
+    // Moved: one step shows, the same a few steps later.
+    overlay.move(overlay.pos() + QPoint(40, 0));
+    EXPECT_FALSE(overlay.isCrawling());
+    std::optional<int> moved;
+    ASSERT_TRUE(waitFor([&] { return (moved = stepShown(grabScreen(), 260)).has_value(); }));
+    QThread::msleep(350);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stepShown(grabScreen(), 260), moved) << "the crawl went on after the move";
+
+    // Hidden while crawling: nothing of the ring shows, then or a few steps later.
+    for (phase = 0; phase < 16; ++phase) {
+        overlay.redrawNow(band, OverlayWindow::FrameKey { phase % 8 });
+    }
+    const double again = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    for (int step = 0; step < 8; ++step) {
+        steps[std::size_t(step)].at = again + 0.05 * (step + 1);
+    }
+    ASSERT_TRUE(overlay.crawl(steps, 0.4));
+    QThread::msleep(200);
+    overlay.hide();
+    const auto ringShows = [&] {
+        const QImage screen = grabScreen();
+        int red = 0;
+        for (int x = 0; x < ring.width(); ++x) {
+            red += isColour(screen.pixel(260 + x, 222), outline) ? 1 : 0;
+            red += isColour(screen.pixel(260 + x, 222 + ring.height() - 4), outline) ? 1 : 0;
+        }
+        return red > 0;
+    };
+    EXPECT_TRUE(waitFor([&] { return !ringShows(); })) << "the ring stayed after the window was hidden";
+    QThread::msleep(350);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ringShows()) << "a step of the crawl showed after the window was hidden";
+}
+
+// A crawl whose steps each reshape the window into many rectangles (bands of a checkerboard of
+// 2-pixel squares, the pattern moving a square a step): the second of steps queued at its start is far more
+// than the connection to the server holds, and the server reads no further while it waits for a
+// step's instant. The caller (the program's event loop: the aim's pointer reads and the screen
+// grabs of a region's autoscroll) must get its thread back before the first step is due, and the
+// steps must still show.
+TEST_F(OverlayDesktopFixture, ACrawlOfLargeShapesGivesItsCallerBackBeforeItsFirstStep)
+{
+    ASSERT_FALSE(m_workspace->compositesWindows()) << "a compositing manager runs on the bare desktop";
+    // Below, a window the server paints itself: each step uncovers thousands of squares, which a
+    // window of this process would repaint only as fast as the grabs leave its event loop free.
+    const QRgb below = qRgb(255, 255, 255);
+    const QRgb outline = qRgb(220, 30, 30);
+    BareWindow backdrop;
+    backdrop.geometry = QRect(20, 80, 1240, 240);
+    backdrop.overrideRedirect = true;
+    createWindow(backdrop);
+    ASSERT_TRUE(waitFor([&] { return grabScreen().pixel(640, 200) == below; }))
+        << "the window below never showed";
+
+    const QSize size(1200, 200);
+    constexpr int bandRows = 24;
+    // The two drawings: the squares of the top and bottom bands set where their column, row and the
+    // phase add up to an even number.
+    QImage drawings[2];
+    for (int phase = 0; phase < 2; ++phase) {
+        drawings[phase] = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        drawings[phase].fill(Qt::transparent);
+        for (int y = 0; y < size.height(); ++y) {
+            if (y >= bandRows && y < size.height() - bandRows) {
+                continue;
+            }
+            auto* line = reinterpret_cast<QRgb*>(drawings[phase].scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                if ((x / 2 + y / 2 + phase) % 2 == 0) {
+                    line[x] = outline;
+                }
+            }
+        }
+    }
+    int phase = 0;
+    ScreensOverlayHost host(*m_screens);
+    OverlayWindow overlay([&](QPainter& painter) { painter.drawImage(0, 0, drawings[phase % 2]); },
+        [&] { return m_workspace->compositesWindows(); }, &host);
+    const RegisteredOverlay registered(host, overlay);
+    overlay.setGeometry(QRect(QPoint(40, 100), size));
+    overlay.redraw();
+    overlay.show();
+    ASSERT_TRUE(waitFor([&] { return overlay.isDrawnByHost(); })) << "the backend never took the window";
+    const QRegion band = QRegion(0, 0, size.width(), bandRows)
+        + QRegion(0, size.height() - bandRows, size.width(), bandRows);
+    for (phase = 0; phase < 4; ++phase) {
+        overlay.redrawNow(band, OverlayWindow::FrameKey { phase % 2 });
+    }
+    ASSERT_EQ(overlay.keptOnHostCount(), 2U);
+
+    // Nine steps 10 ms apart from 0.9 s on, round every second, all queued at the start; the last
+    // of each round shows the drawing the window did not show before.
+    const auto uptime = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    const double start = uptime();
+    const double firstStep = start + 0.9;
+    std::vector<OverlayWindow::CrawlStep> steps;
+    for (int step = 0; step < 9; ++step) {
+        steps.push_back(
+            OverlayWindow::CrawlStep { firstStep + 0.01 * step, OverlayWindow::FrameKey { step % 2 } });
+    }
+    ASSERT_TRUE(overlay.crawl(steps, 1.0)) << "the backend cannot crawl";
+    const double returned = uptime();
+    EXPECT_LT(returned, firstStep) << "the crawl's start kept its caller " << (returned - start)
+                                   << " s, until the server had shown its steps";
+
+    // Which drawing the top band shows, if either.
+    const auto phaseShown = [&](const QImage& screen) -> std::optional<int> {
+        for (int candidate = 0; candidate < 2; ++candidate) {
+            bool all = true;
+            for (int x = 0; x < 200 && all; ++x) {
+                all = isColour(screen.pixel(40 + x, 105), (x / 2 + 2 + candidate) % 2 == 0 ? outline : below);
+            }
+            if (all) {
+                return candidate;
+            }
+        }
+        return std::nullopt;
+    };
+    QImage screen;
+    const bool stepped = waitFor([&] {
+        screen = grabScreen();
+        return phaseShown(screen) == 0;
+    });
+    const QString path = saveForReview(screen, QStringLiteral("crawl-of-large-shapes"));
+    EXPECT_TRUE(stepped) << "the band never showed the crawl's last step (saved at " << path.toStdString()
+                         << ")";
+    overlay.hide();
 }
 
 // A window the X11 backend shows, on a bare desktop and under xcompmgr.

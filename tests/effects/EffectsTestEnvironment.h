@@ -52,9 +52,11 @@ public:
     // The toolkit paints every window here.
     bool putOverlayPixels(QWindow&, const QImage&, const QRegion&, const QRegion&) override { return false; }
     void releaseOverlayPixels(QWindow&) override { }
-    bool keepOverlayPixels(QWindow&, int, const QImage&, const QRegion&) override { return false; }
+    bool keepOverlayPixels(QWindow&, int, const QImage&, const QRegion&, const QRegion&) override { return false; }
     bool showKeptOverlayPixels(QWindow&, int) override { return false; }
     void forgetKeptOverlayPixels(QWindow&) override { }
+    bool crawlOverlayPixels(QWindow&, const std::vector<OverlayCrawlStep>&, double) override { return false; }
+    std::optional<int> stopOverlayCrawl(QWindow&) override { return std::nullopt; }
     ObserverToken observeScreenChanges(std::function<void()> handler) override;
 
     const std::set<QWindow*>& registered() const { return m_registered; }

@@ -224,7 +224,7 @@ public:
         return takes;
     }
     void releaseOverlayPixels(QWindow&) override { ++releases; }
-    bool keepOverlayPixels(QWindow&, int frame, const QImage& picture, const QRegion&) override
+    bool keepOverlayPixels(QWindow&, int frame, const QImage& picture, const QRegion&, const QRegion&) override
     {
         if (keeps) {
             kept[frame] = picture.copy();
@@ -243,6 +243,20 @@ public:
     {
         kept.clear();
         ++forgets;
+    }
+    // The steps of the crawl running, and the frame it shows when it is stopped.
+    std::optional<std::vector<OverlayCrawlStep>> crawling;
+    std::optional<int> crawlShows;
+    bool crawlOverlayPixels(QWindow&, const std::vector<OverlayCrawlStep>& steps, double) override
+    {
+        crawling = steps;
+        return true;
+    }
+    std::optional<int> stopOverlayCrawl(QWindow&) override
+    {
+        const std::optional<int> shown = crawling ? crawlShows : std::nullopt;
+        crawling.reset();
+        return shown;
     }
     ObserverToken observeScreenChanges(std::function<void()>) override { return {}; }
 };
@@ -342,6 +356,27 @@ TEST(OverlayWindowTest, AHostThatTakesItsPicturesIsHandedEveryFrameUntilItCannot
 // host too, where it keeps pictures) and shown again for the same key without drawing, with the
 // shape it had, and the picture aside as it was drawn, until anything else is asked for or the
 // part differs. A host that keeps nothing is handed the kept picture instead.
+// A dashed bar whose dashes move a pixel a step and come round every four.
+void paintDashedBar(QPainter& painter, const QRect& bar, int phase)
+{
+    for (int x = bar.left() + phase % 4; x <= bar.right(); x += 4) {
+        painter.fillRect(QRect(x, bar.top(), 2, bar.height()), QColor(255, 0, 0));
+    }
+}
+
+// Shows `window` and waits until its host draws it.
+bool showDrawnByHost(OverlayWindow& window)
+{
+    window.setGeometry(100, 100, 140, 40);
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.isDrawnByHost() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+    }
+    return window.isDrawnByHost();
+}
+
 TEST(OverlayWindowTest, AFrameDrawnUnderAKeyIsShownAgainForThatKeyWithoutDrawing)
 {
     for (const bool keeps : { true, false }) {
@@ -355,19 +390,10 @@ TEST(OverlayWindowTest, AFrameDrawnUnderAKeyIsShownAgainForThatKeyWithoutDrawing
         OverlayWindow window(
             [&](QPainter& painter) {
                 ++draws;
-                for (int x = bar.left() + phase % 4; x <= bar.right(); x += 4) {
-                    painter.fillRect(QRect(x, bar.top(), 2, bar.height()), QColor(255, 0, 0));
-                }
+                paintDashedBar(painter, bar, phase);
             },
             [] { return false; }, &host);
-        window.setGeometry(100, 100, 140, 40);
-        window.show();
-        QElapsedTimer waited;
-        waited.start();
-        while (!window.isDrawnByHost() && waited.elapsed() < 5000) {
-            QCoreApplication::processEvents();
-        }
-        ASSERT_TRUE(window.isDrawnByHost());
+        ASSERT_TRUE(showDrawnByHost(window));
 
         const QRegion part(bar);
         std::map<int, QRegion> shapes;
@@ -431,6 +457,69 @@ TEST(OverlayWindowTest, AFrameDrawnUnderAKeyIsShownAgainForThatKeyWithoutDrawing
             window.redrawNow(part, OverlayWindow::FrameKey { 1 });
             EXPECT_EQ(draws, 1);
             EXPECT_EQ(window.shape(), shapes[1]);
+        }
+    }
+}
+
+// Once every drawing of a crawl is kept, the host shows them in turn on its own; anything else
+// asked of the window stops it first and takes the frame it shows as the one drawn last, so what
+// is drawn next joins that frame, not the one drawn before the crawl.
+TEST(OverlayWindowTest, ACrawlShownByTheHostStopsAtAnythingElseAndLeavesItsFrameAsDrawn)
+{
+    const struct {
+        const char* name;
+        std::function<void(OverlayWindow&, const QRegion&)> ask;
+    } stops[] = {
+        { "another part asked for", [](OverlayWindow& window, const QRegion&) { window.redraw(QRect(0, 0, 5, 5)); } },
+        { "a frame drawn now", [](OverlayWindow& window, const QRegion&) { window.redrawNow(QRect(0, 0, 5, 5)); } },
+        { "a move", [](OverlayWindow& window, const QRegion&) { window.move(window.pos() + QPoint(7, 0)); } },
+        { "hidden", [](OverlayWindow& window, const QRegion&) { window.hide(); } },
+    };
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        int phase = 0;
+        const QRect bar(10, 10, 100, 4);
+        RecordingHost host;
+        OverlayWindow window([&](QPainter& painter) { paintDashedBar(painter, bar, phase); }, [] { return false; }, &host);
+        int stopped = 0;
+        window.setCrawlStopHandler([&] { ++stopped; });
+        ASSERT_TRUE(showDrawnByHost(window));
+        const QRegion part(bar);
+        std::map<int, QRegion> shapes;
+        std::map<int, QImage> pictures;
+        for (phase = 0; phase < 8; ++phase) {
+            window.redrawNow(part, OverlayWindow::FrameKey { phase % 4 });
+            shapes[phase % 4] = window.shape();
+            pictures[phase % 4] = host.puts.back().picture.copy(bar);
+        }
+        ASSERT_EQ(window.keptOnHostCount(), 4U);
+
+        // A step whose drawing is not kept: nothing crawls.
+        const auto step = [](double at, int key) { return OverlayWindow::CrawlStep { at, OverlayWindow::FrameKey { key } }; };
+        EXPECT_FALSE(window.crawl({ step(1, 0), step(2, 9) }, 4));
+        EXPECT_FALSE(host.crawling.has_value());
+        EXPECT_FALSE(window.isCrawling());
+
+        ASSERT_TRUE(window.crawl({ step(1, 0), step(2, 1), step(3, 2), step(4, 3) }, 4));
+        ASSERT_TRUE(host.crawling.has_value());
+        ASSERT_EQ(host.crawling->size(), 4U);
+        // The host keeps the frames in the order they were kept: key k as frame number k.
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ((*host.crawling)[std::size_t(k)].frame, k);
+            EXPECT_EQ((*host.crawling)[std::size_t(k)].at, k + 1);
+        }
+        // The last drawn was key 3; the crawl shows key 1 when it stops.
+        host.crawlShows = 1;
+        const std::size_t puts = host.puts.size();
+        stop.ask(window, part);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(host.crawling.has_value());
+        EXPECT_FALSE(window.isCrawling());
+        EXPECT_EQ(stopped, 1);
+        EXPECT_EQ(window.shape() & part, shapes[1] & part);
+        if (window.isVisible() && host.puts.size() > puts) {
+            // Drawn again around the bar: the bar as the crawl left it.
+            EXPECT_EQ(host.puts.back().picture.copy(bar), pictures[1]);
         }
     }
 }

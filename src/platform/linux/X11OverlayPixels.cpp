@@ -1,10 +1,12 @@
 #include "platform/linux/X11OverlayPixels.h"
 
 #include "platform/linux/X11Connection.h"
+#include "platform/linux/X11OverlayCrawl.h"
 
 #include <QCoreApplication>
 #include <QWindow>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -77,6 +79,7 @@ X11OverlayPixels::~X11OverlayPixels()
     for (auto& [window, target] : m_targets) {
         drop(target);
     }
+    m_crawl.reset();
     for (auto& [window, target] : m_backgrounds) {
         drop(target);
     }
@@ -141,6 +144,7 @@ bool X11OverlayPixels::put(
     if (!target.suits) {
         return false;
     }
+    stopCrawl(target);
     const QRect whole(QPoint(0, 0), picture.size());
     const bool fresh = target.pixmap == 0 || target.size != picture.size();
     if (fresh) {
@@ -193,7 +197,8 @@ void X11OverlayPixels::show(const Target& target, const QRect& area)
         std::uint16_t(area.width()), std::uint16_t(area.height()));
 }
 
-bool X11OverlayPixels::keep(QWindow& window, int frame, const QImage& picture, const QRegion& part)
+bool X11OverlayPixels::keep(
+    QWindow& window, int frame, const QImage& picture, const QRegion& part, const QRegion& shape)
 {
     const auto found = m_targets.find(&window);
     if (found == m_targets.end() || !isPixelPicture(picture)) {
@@ -204,11 +209,14 @@ bool X11OverlayPixels::keep(QWindow& window, int frame, const QImage& picture, c
         || target.size != picture.size()) {
         return false;
     }
-    std::vector<KeptPiece>& pieces = target.kept[frame];
-    for (const KeptPiece& piece : pieces) {
+    stopCrawl(target);
+    KeptFrame& kept = target.kept[frame];
+    for (const KeptPiece& piece : kept.pieces) {
         xcb_free_pixmap(m_connection, piece.pixmap);
     }
-    pieces.clear();
+    kept.pieces.clear();
+    kept.shape = shape;
+    std::vector<KeptPiece>& pieces = kept.pieces;
     // A pixmap a rectangle: the rectangles of a ring's band are long and thin, and a pixmap around
     // all of them would hold the whole ring.
     for (const QRect& area : part & QRect(QPoint(0, 0), picture.size())) {
@@ -233,16 +241,22 @@ bool X11OverlayPixels::showKept(QWindow& window, int frame)
     if (kept == target.kept.end() || target.pixmap == 0 || target.window != std::uint32_t(window.winId())) {
         return false;
     }
+    stopCrawl(target);
+    showKept(target, kept->second);
+    xcb_flush(m_connection);
+    return true;
+}
+
+void X11OverlayPixels::showKept(const Target& target, const KeptFrame& frame)
+{
     const xcb_gcontext_t context = graphicsContext(target.depth, target.pixmap);
-    for (const KeptPiece& piece : kept->second) {
+    for (const KeptPiece& piece : frame.pieces) {
         xcb_copy_area(m_connection, piece.pixmap, target.pixmap, context, 0, 0, std::int16_t(piece.area.x()),
             std::int16_t(piece.area.y()), std::uint16_t(piece.area.width()), std::uint16_t(piece.area.height()));
     }
-    for (const KeptPiece& piece : kept->second) {
+    for (const KeptPiece& piece : frame.pieces) {
         show(target, piece.area);
     }
-    xcb_flush(m_connection);
-    return true;
 }
 
 void X11OverlayPixels::forgetKept(QWindow& window)
@@ -255,10 +269,80 @@ void X11OverlayPixels::forgetKept(QWindow& window)
     xcb_flush(m_connection);
 }
 
+bool X11OverlayPixels::crawl(QWindow& window, const std::vector<OverlayCrawlStep>& steps, double period)
+{
+    const auto found = m_targets.find(&window);
+    if (found == m_targets.end()) {
+        return false;
+    }
+    const Target& target = found->second;
+    if (target.pixmap == 0 || target.window != std::uint32_t(window.winId())) {
+        return false;
+    }
+    X11OverlayCrawl::Job job;
+    job.window = target.window;
+    job.background = target.pixmap;
+    job.depth = target.depth;
+    job.steps = steps;
+    job.period = period;
+    for (const OverlayCrawlStep& step : steps) {
+        const auto kept = target.kept.find(step.frame);
+        if (kept == target.kept.end()) {
+            return false;
+        }
+        X11OverlayCrawl::Frame& frame = job.frames[step.frame];
+        frame.pieces = kept->second.pieces;
+        frame.shape.assign(kept->second.shape.begin(), kept->second.shape.end());
+    }
+    if (!m_crawl) {
+        m_crawl = std::make_unique<X11OverlayCrawl>(m_connection);
+    }
+    // The pixmaps, the shape and the pictures sent on Qt's connection are on the server before
+    // the crawl's own connection uses them.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    return m_crawl->start(std::move(job));
+}
+
+std::optional<int> X11OverlayPixels::stopCrawl(QWindow& window)
+{
+    const auto found = m_targets.find(&window);
+    if (found == m_targets.end()) {
+        return std::nullopt;
+    }
+    return stopCrawl(found->second);
+}
+
+std::optional<int> X11OverlayPixels::stopCrawl(const Target& target)
+{
+    if (!m_crawl) {
+        return std::nullopt;
+    }
+    const std::optional<int> shown = m_crawl->stop(target.window);
+    const auto kept = shown ? target.kept.find(*shown) : target.kept.end();
+    if (kept == target.kept.end()) {
+        return shown;
+    }
+    // The step the server did last is the one due last, but for one it was about to do as it
+    // stopped: shown again, with its shape, the window is sure to show it.
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect& rect : kept->second.shape) {
+        rectangles.push_back(xcb_rectangle_t { std::int16_t(rect.x()), std::int16_t(rect.y()),
+            std::uint16_t(rect.width()), std::uint16_t(rect.height()) });
+    }
+    if (!rectangles.empty()) {
+        xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
+            target.window, 0, 0, std::uint32_t(rectangles.size()), rectangles.data());
+    }
+    showKept(target, kept->second);
+    xcb_flush(m_connection);
+    return shown;
+}
+
 void X11OverlayPixels::dropKept(Target& target)
 {
-    for (const auto& [frame, pieces] : target.kept) {
-        for (const KeptPiece& piece : pieces) {
+    stopCrawl(target);
+    for (const auto& [frame, kept] : target.kept) {
+        for (const KeptPiece& piece : kept.pieces) {
             xcb_free_pixmap(m_connection, piece.pixmap);
         }
     }
@@ -330,6 +414,7 @@ void X11OverlayPixels::release(QWindow& window)
         return;
     }
     Target& target = found->second;
+    stopCrawl(target);
     if (target.pixmap != 0 && target.window == std::uint32_t(window.winId())) {
         const std::uint32_t values[] = { XCB_BACK_PIXMAP_NONE, target.eventMask };
         xcb_change_window_attributes(
@@ -359,6 +444,7 @@ void X11OverlayPixels::forget(QWindow& window)
 
 void X11OverlayPixels::drop(Target& target)
 {
+    // Before the pixmaps go: the crawl copies from them.
     dropKept(target);
     if (target.pixmap != 0) {
         // The window keeps its background until it changes: a freed pixmap lives on in it.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/OverlayCrawl.h"
+#include "platform/linux/X11OverlayCrawl.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QImage>
 #include <QRegion>
@@ -7,6 +10,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QWindow;
@@ -46,13 +51,21 @@ public:
 
     // Keeps the pixels of `part` of `picture` (the window's size, 32-bit) in pixmaps of their own
     // on the server as frame number `frame` of a window put() draws, replacing any frame kept under
-    // that number; false for a window put() does not draw, or a picture of another size.
-    bool keep(QWindow& window, int frame, const QImage& picture, const QRegion& part);
+    // that number, with the window's `shape` for a crawl to set; false for a window put() does not
+    // draw, or a picture of another size.
+    bool keep(QWindow& window, int frame, const QImage& picture, const QRegion& part, const QRegion& shape);
     // Copies the kept frame into the window's picture on the server and shows it there, as put()
     // shows a picture that changed in that part: no pixels travel. False when none is kept.
     bool showKept(QWindow& window, int frame);
     // Frees the frames kept for `window`.
     void forgetKept(QWindow& window);
+    // Shows the kept frames of `window` in turn from a thread of their own (X11OverlayCrawl):
+    // `steps`, then the same every `period` seconds, until stopCrawl or any other call for the
+    // window here. False when a frame is not kept or the crawl's connection is down.
+    bool crawl(QWindow& window, const std::vector<OverlayCrawlStep>& steps, double period);
+    // Stops the crawl of `window`; once this returns no step of it is left for the server. The
+    // frame shown now; absent when the crawl showed none or none ran.
+    std::optional<int> stopCrawl(QWindow& window);
 
     // Makes `picture` (the window's size in device pixels, 32-bit) the background of `window`
     // before it is mapped, so that the server shows it the instant it maps the window, and again
@@ -68,9 +81,10 @@ public:
 
 private:
     // A rectangle of a kept frame, in a pixmap of its size.
-    struct KeptPiece {
-        QRect area;
-        std::uint32_t pixmap = 0;
+    using KeptPiece = X11OverlayCrawl::Piece;
+    struct KeptFrame {
+        std::vector<KeptPiece> pieces;
+        QRegion shape;
     };
     struct Target {
         std::uint32_t window = 0;
@@ -80,7 +94,7 @@ private:
         QSize size;
         // The window's event mask as Qt set it, given back on release.
         std::uint32_t eventMask = 0;
-        std::map<int, std::vector<KeptPiece>> kept;
+        std::map<int, KeptFrame> kept;
     };
 
     // Reads whether `native` can take our pixels, and the facts a target keeps.
@@ -92,8 +106,12 @@ private:
     {
         send(target, target.pixmap, picture, part, part.topLeft());
     }
+    // Copies `frame` into the target's picture on the server and shows it.
+    void showKept(const Target& target, const KeptFrame& frame);
     // Clears the window to its background in `area`, which shows what its pixmap holds there.
     void show(const Target& target, const QRect& area);
+    // Stops the crawl of `target` and shows its frame due last again, on this connection.
+    std::optional<int> stopCrawl(const Target& target);
     void dropKept(Target& target);
     void drop(Target& target);
 
@@ -103,6 +121,8 @@ private:
     std::map<QWindow*, Target> m_backgrounds;
     std::map<std::uint8_t, std::uint32_t> m_contexts;
     std::vector<std::uint32_t> m_rows;
+    // Made at the first crawl.
+    std::unique_ptr<X11OverlayCrawl> m_crawl;
 };
 
 } // namespace plim

@@ -213,9 +213,10 @@ void X11Screens::releaseOverlayPixels(QWindow& window)
     }
 }
 
-bool X11Screens::keepOverlayPixels(QWindow& window, int frame, const QImage& picture, const QRegion& part)
+bool X11Screens::keepOverlayPixels(
+    QWindow& window, int frame, const QImage& picture, const QRegion& part, const QRegion& shape)
 {
-    return m_pixels && m_pixels->keep(window, frame, picture, part);
+    return m_pixels && m_pixels->keep(window, frame, picture, part, shape);
 }
 
 bool X11Screens::showKeptOverlayPixels(QWindow& window, int frame)
@@ -228,6 +229,16 @@ void X11Screens::forgetKeptOverlayPixels(QWindow& window)
     if (m_pixels) {
         m_pixels->forgetKept(window);
     }
+}
+
+bool X11Screens::crawlOverlayPixels(QWindow& window, const std::vector<OverlayCrawlStep>& steps, double period)
+{
+    return m_pixels && m_pixels->crawl(window, steps, period);
+}
+
+std::optional<int> X11Screens::stopOverlayCrawl(QWindow& window)
+{
+    return m_pixels ? m_pixels->stopCrawl(window) : std::nullopt;
 }
 
 std::vector<QWindow*> X11Screens::overlayWindows() const
