@@ -72,6 +72,9 @@ TEST_F(WindowFrontDesktopTest, TheShortcutBringsTheHistoryInFrontOfTheSettingsWi
 TEST_F(WindowFrontDesktopTest, SettingsChosenInTheMenuComeInFrontOfTheHistory)
 {
     launch();
+    // Up with its hot keys once a later start has been answered.
+    ASSERT_TRUE(startAgain({ QStringLiteral("--settings=general") }));
+    ASSERT_TRUE(waitFor([] { return activeWindowName() == QStringLiteral("Plim Settings"); }));
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("super+shift+v") }));
