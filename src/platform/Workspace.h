@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class QWindow;
+
 namespace plim {
 
 // The running applications of the desktop, and what the desktop does for them: bringing one to
@@ -64,6 +66,14 @@ public:
     // Brings the application's front window to the front and gives it the keyboard focus. False
     // when it has no window to activate or the desktop refused.
     virtual bool activate(ProcessId pid) = 0;
+
+    // Brings a window of this program to the front and gives it the keyboard focus, as the user
+    // asked for it (a shortcut, the menu); a window shown a moment ago comes forward as soon as
+    // the desktop shows it. The program takes the window for active only once the desktop has
+    // moved the focus to it, so a focus change still on its way — the end of the key grab of the
+    // shortcut that opened it, which hands the focus back to the window that had it — cannot
+    // take the activation back. No answer: a desktop that refuses leaves the window where it is.
+    virtual void bringToFront(QWindow& window) = 0;
 
     // Calls `handler` on the main queue for each notification of `kind`. The observation lasts as
     // long as the token.

@@ -9,6 +9,8 @@
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
 
+#include <QWindow>
+
 namespace plim {
 
 CommentEditorController::CommentEditorController(
@@ -92,7 +94,9 @@ void CommentEditorController::show(CommentEditorRequest request)
 
     panel->show();
     panel->raise();
-    panel->activateWindow();
+    if (QWindow* handle = panel->windowHandle()) {
+        m_workspace.bringToFront(*handle);
+    }
     panel->textView().setFocus(Qt::ActiveWindowFocusReason);
 }
 

@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -188,7 +189,9 @@ void CommentsCoordinator::togglePanel()
     positionPanel();
     window.show();
     window.raise();
-    window.activateWindow();
+    if (QWindow* handle = window.windowHandle()) {
+        m_env.platform().workspace.bringToFront(*handle);
+    }
 }
 
 std::optional<Rect> CommentsCoordinator::panelFrame(

@@ -15,6 +15,7 @@
 #include "effects/HangingString.h"
 #include "model/CoordinateSpace.h"
 #include "platform/Screens.h"
+#include "platform/Workspace.h"
 
 #include <algorithm>
 
@@ -194,16 +195,20 @@ void ContextHUDController::present(const Showing& showing)
     const Rect topLeft = toAccessibilitySpace(*m_frame, screens.firstScreenHeight());
     m_panel->move(int(std::lround(topLeft.minX())), int(std::lround(topLeft.minY())));
 
-    const bool reduceMotion = m_env.effects().preferences.accessibilityDisplayShouldReduceMotion();
-    m_panel->setWindowOpacity(reduceMotion ? 1.0 : 0.0);
+    // Without a compositing manager the panel is cut to the tag it draws, which then stays where
+    // it is cut: it neither fades (no window is blended) nor swings.
+    const bool composited = m_env.platform().workspace.compositesWindows();
+    m_panel->setCutToDrawing(!composited);
+    const bool still = m_env.effects().preferences.accessibilityDisplayShouldReduceMotion() || !composited;
+    m_panel->setWindowOpacity(still ? 1.0 : 0.0);
     m_panel->show();
-    if (!reduceMotion) {
+    if (!still) {
         fade(1, m_self);
+        // The tag drops and swings into place about its eyelet, where the string ends.
+        m_swing = std::make_unique<TagSwing>(
+            *m_view, QPointF(ContextHUDView::eyeletOffset, ContextHUDView::eyeletOffset), m_motion);
+        m_swing->start();
     }
-    // The tag drops and swings into place about its eyelet, where the string ends.
-    m_swing = std::make_unique<TagSwing>(
-        *m_view, QPointF(ContextHUDView::eyeletOffset, ContextHUDView::eyeletOffset), m_motion);
-    m_swing->start();
 
     const auto [lightInk, darkInk] = ContextHUDView::inkColors();
     m_string->setColor(EffectColor { lightInk, darkInk });

@@ -1,5 +1,7 @@
 #include "app/control/HUDPanel.h"
 
+#include <QBitmap>
+#include <QImage>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,6 +39,44 @@ void HUDPanel::fitToContent()
     }
     layout()->invalidate();
     layout()->activate();
+}
+
+void HUDPanel::setCutToDrawing(bool cut)
+{
+    m_cutToDrawing = cut;
+    if (!cut) {
+        clearMask();
+    } else if (isVisible()) {
+        this->cut();
+    }
+}
+
+void HUDPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_cutToDrawing) {
+        cut();
+    }
+}
+
+void HUDPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_cutToDrawing && isVisible()) {
+        cut();
+    }
+}
+
+void HUDPanel::cut()
+{
+    QImage opaque = grab().toImage().createAlphaMask(Qt::ThresholdAlphaDither);
+    if (opaque.isNull()) {
+        return;
+    }
+    if (opaque.size() != size()) {
+        opaque = opaque.scaled(size());
+    }
+    setMask(QBitmap::fromImage(opaque));
 }
 
 } // namespace plim

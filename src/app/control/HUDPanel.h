@@ -19,8 +19,21 @@ public:
     // placed by it.
     void fitToContent();
 
+    // Where nothing composites windows, a transparent pixel of the window shows black: the window
+    // is then cut to the pixels it draws half opaque or more (its soft shadow left out), now and
+    // at every change of size. Cut as it is shown (before it is mapped): a widget never shown
+    // draws none of its children.
+    void setCutToDrawing(bool cut);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void cut();
+
     QWidget* m_content;
+    bool m_cutToDrawing = false;
 };
 
 } // namespace plim

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -87,7 +88,9 @@ void ClipboardPanelController::show()
     positionPanel();
     window.show();
     window.raise();
-    window.activateWindow();
+    if (QWindow* handle = window.windowHandle()) {
+        workspace.bringToFront(*handle);
+    }
     m_view->searchField()->setFocus(Qt::OtherFocusReason);
     if (!m_monitoring) {
         qApp->installEventFilter(this);

@@ -6,17 +6,20 @@
 #include "app/settings/SettingsView.h"
 #include "effects/EffectsEnvironment.h"
 #include "platform/Scheduler.h"
+#include "platform/Workspace.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace plim {
 
 SettingsWindow::SettingsWindow(AppEnvironment& env, std::function<void()> showGettingStarted, QWidget* parent)
     : QWidget(parent, Qt::Window)
+    , m_workspace(env.platform().workspace)
     , m_motion(env.effects().clock, env.effects().scheduler.main(), env.effects().preferences)
     , m_model(env, std::move(showGettingStarted))
 {
@@ -55,7 +58,9 @@ void SettingsWindow::open(SettingsTab tab)
     }
     show();
     raise();
-    activateWindow();
+    if (QWindow* handle = windowHandle()) {
+        m_workspace.bringToFront(*handle);
+    }
 }
 
 void SettingsWindow::closeEvent(QCloseEvent* event)

@@ -10,6 +10,8 @@
 
 namespace plim {
 
+class Workspace;
+
 class AppEnvironment;
 class SettingsView;
 
@@ -40,6 +42,7 @@ protected:
 
 private:
     bool m_placed = false;
+    Workspace& m_workspace;
     KitMotion m_motion;
     SettingsModel m_model;
     SettingsView* m_view = nullptr;

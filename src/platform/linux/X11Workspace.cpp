@@ -50,6 +50,7 @@ X11Workspace::X11Workspace(const X11Connection& connection, X11RootEvents& event
     : QObject(parent)
     , m_connection(connection)
     , m_events(events)
+    , m_activation(connection)
 {
     for (const auto& [window, pid] : clientWindows()) {
         m_windowOwners.insert(pid);
@@ -328,25 +329,12 @@ bool X11Workspace::isProcessRunning(ProcessId pid) const
 bool X11Workspace::activate(ProcessId pid)
 {
     const std::optional<std::uint32_t> target = topWindowOf(pid);
-    if (!target || !m_connection.isValid()) {
-        return false;
-    }
-    const bool managed = m_connection.cardinal(m_connection.root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW)
-                             .has_value();
-    if (managed) {
-        const std::uint32_t current
-            = m_connection.cardinal(m_connection.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW).value_or(0);
-        constexpr std::uint32_t fromPager = 2;
-        m_connection.sendRootMessage(*target, "_NET_ACTIVE_WINDOW", fromPager, XCB_CURRENT_TIME, current);
-    } else {
-        // Nobody manages the stacking: raise the window and give it the focus ourselves.
-        xcb_connection_t* c = m_connection.connection();
-        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(c, *target, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, *target, XCB_CURRENT_TIME);
-        m_connection.flush();
-    }
-    return true;
+    return target && m_activation.activate(*target);
+}
+
+void X11Workspace::bringToFront(QWindow& window)
+{
+    m_activation.bringToFront(window);
 }
 
 ObserverToken X11Workspace::observe(WorkspaceNotificationKind kind, NotificationHandler handler)

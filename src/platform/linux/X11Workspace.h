@@ -3,6 +3,7 @@
 #include "model/DesktopEntryIndex.h"
 #include "platform/Workspace.h"
 #include "platform/linux/ProcessLaunchDates.h"
+#include "platform/linux/X11WindowActivation.h"
 #include "platform/linux/XSettings.h"
 
 #include <QObject>
@@ -57,6 +58,8 @@ public:
     std::vector<RunningApplication> runningApplications(const QString& bundleIdentifier) const override;
     bool isProcessRunning(ProcessId pid) const override;
     bool activate(ProcessId pid) override;
+    // As a pager asks the window manager (X11WindowActivation).
+    void bringToFront(QWindow& window) override;
     ObserverToken observe(WorkspaceNotificationKind kind, NotificationHandler handler) override;
     std::optional<QString> urlForApplication(const QString& bundleIdentifier) const override;
     QIcon iconForFile(const QString& path) const override;
@@ -94,6 +97,7 @@ private:
 
     const X11Connection& m_connection;
     X11RootEvents& m_events;
+    X11WindowActivation m_activation;
     int m_listener = -1;
     std::uint32_t m_compositorSelection = 0;
     bool m_followsCompositor = false;

@@ -1,5 +1,7 @@
 #include "platform/sim/SimWorkspace.h"
 
+#include <QWindow>
+
 namespace plim::sim {
 
 ProcessId SimWorkspace::currentProcessIdentifier() const
@@ -67,6 +69,21 @@ bool SimWorkspace::isProcessRunning(ProcessId pid) const
     }
     const auto found = m_applications.find(pid);
     return found != m_applications.end() && !found->second.isTerminated;
+}
+
+void SimWorkspace::bringToFront(QWindow& window)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_broughtToFront.push_back(&window);
+    }
+    window.requestActivate();
+}
+
+std::vector<const QWindow*> SimWorkspace::windowsBroughtToFront() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_broughtToFront;
 }
 
 bool SimWorkspace::activate(ProcessId pid)

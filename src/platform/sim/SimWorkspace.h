@@ -36,6 +36,8 @@ public:
     std::vector<RunningApplication> runningApplications(const QString& bundleIdentifier) const override;
     bool isProcessRunning(ProcessId pid) const override;
     bool activate(ProcessId pid) override;
+    // Recorded, and the window activated as the desktop would (at once).
+    void bringToFront(QWindow& window) override;
     ObserverToken observe(WorkspaceNotificationKind kind, NotificationHandler handler) override;
     std::optional<QString> urlForApplication(const QString& bundleIdentifier) const override;
     QIcon iconForFile(const QString& path) const override;
@@ -79,6 +81,8 @@ public:
     void setNotificationQueue(SerialQueue* queue);
 
     std::vector<ProcessId> activations() const;
+    // The windows of ours brought to the front, in order (the same window once per call).
+    std::vector<const QWindow*> windowsBroughtToFront() const;
     std::vector<QUrl> openedURLs() const;
     // Each call of activateFileViewerSelecting that showed something, with its paths.
     std::vector<std::vector<QString>> revealedFiles() const;
@@ -103,6 +107,7 @@ private:
     bool m_composites = true;
     std::optional<Appearance> m_appearance = Appearance::light;
     std::vector<ProcessId> m_activations;
+    std::vector<const QWindow*> m_broughtToFront;
     std::vector<QUrl> m_openedURLs;
     std::vector<std::vector<QString>> m_revealed;
     int m_beeps = 0;

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWindow>
 
 namespace plim::test {
 namespace {
@@ -51,6 +52,9 @@ TEST_F(ClipboardPanelControllerTest, ArrowsAndReturnPasteTheChosenClipIntoTheApp
     controller->show();
     settle();
     ASSERT_TRUE(controller->isVisible());
+    // Brought to the front through the desktop, which gives it the keyboard.
+    EXPECT_EQ(fixture.sim->workspace().windowsBroughtToFront(),
+        std::vector<const QWindow*> { controller->panel().windowHandle() });
     ASSERT_TRUE(controller->targetApp());
     EXPECT_EQ(controller->targetApp()->processIdentifier, StartupFixture::editorPid);
     EXPECT_EQ(controller->view().list()->count(), 3); // the "Today" heading and two rows
