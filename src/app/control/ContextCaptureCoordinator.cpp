@@ -44,18 +44,19 @@ ContextCaptureCoordinator::ContextCaptureCoordinator(AppEnvironment& env, Captur
         }
     };
     // A key of the aim that came before the aim had armed was no hot key: it takes the hot key's road.
-    m_aim->onLateAimKey
-        = [&hotkeys, &screens = env.platform().screens](AimKey key, std::optional<Point> place) {
-              if (!hotkeys.onHotkey) {
-                  return;
-              }
-              // The hot keys' places are the desktop's, in the accessibility space.
-              std::optional<Point> location;
-              if (place) {
-                  location = toAccessibilitySpace(*place, screens.firstScreenHeight());
-              }
-              hotkeys.onHotkey(Hotkey::aim(key), location);
-          };
+    m_aim->onLateAimKey = [&hotkeys, &screens = env.platform().screens](
+                              AimKey key, std::optional<Point> place, std::optional<double> at) {
+        if (!hotkeys.onHotkey || !hotkeys.claimPress(Hotkey::aim(key), at)) {
+            return;
+        }
+        // The hot keys' places are the desktop's, in the accessibility space.
+        std::optional<Point> location;
+        if (place) {
+            location = toAccessibilitySpace(*place, screens.firstScreenHeight());
+        }
+        hotkeys.onHotkey(Hotkey::aim(key), location);
+    };
+    m_aim->aimKeysHeldSince = [&hotkeys] { return hotkeys.aimKeysHeldSince(); };
     m_aim->onCommentPickingChanged = [&hotkeys](bool on) { hotkeys.setCancelActive(on); };
     m_aim->onCommentPicked = [weak](Point point, Rect frame) {
         if (const auto self = weak.lock(); self && *self && (*self)->m_services.comment) {
@@ -72,6 +73,7 @@ ContextCaptureCoordinator::~ContextCaptureCoordinator()
     m_aim->onSelectionHeldChanged = {};
     m_aim->onAimResumed = {};
     m_aim->onLateAimKey = {};
+    m_aim->aimKeysHeldSince = {};
     m_aim->onCommentPickingChanged = {};
 }
 
