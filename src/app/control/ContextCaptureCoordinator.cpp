@@ -189,10 +189,16 @@ void ContextCaptureCoordinator::captureElement(
     }
     textPath(built, *text, point);
     if (picture == Picture::with) {
-        toast(
-            QStringLiteral("Copied the selection \u2014 select nothing and point at an element to include a "
-                           "screenshot."),
-            ToastOverlay::Style::info);
+        // After the plim's own feedback, which waits for the next turn: this one is said last.
+        const std::weak_ptr<ContextCaptureCoordinator*> weak = m_self;
+        m_env.platform().scheduler.main().post([weak] {
+            if (const auto self = weak.lock(); self && *self) {
+                (*self)->toast(
+                    QStringLiteral("Copied the selection \u2014 select nothing and point at an element to include a "
+                                   "screenshot."),
+                    ToastOverlay::Style::info);
+            }
+        });
     }
 }
 
@@ -265,6 +271,19 @@ void ContextCaptureCoordinator::historySnapshot(
 }
 
 void ContextCaptureCoordinator::finishCapture(
+    const ContextBuilder::Built& built, const std::optional<QByteArray>& png, Point point)
+{
+    // The clipboard is written: the main loop goes back to the event queue first, so a program
+    // pasting at once is answered before the ripple, flash, history save and preview are made.
+    const std::weak_ptr<ContextCaptureCoordinator*> weak = m_self;
+    m_env.platform().scheduler.main().post([weak, built, png, point] {
+        if (const auto self = weak.lock(); self && *self) {
+            (*self)->showCaptured(built, png, point);
+        }
+    });
+}
+
+void ContextCaptureCoordinator::showCaptured(
     const ContextBuilder::Built& built, const std::optional<QByteArray>& png, Point point)
 {
     m_env.halo().ripple(point);
