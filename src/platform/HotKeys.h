@@ -27,6 +27,9 @@ struct HotKeyPress {
     // of the first screen, y down); none when the desktop does not say. A busy program handles a
     // press late, when the pointer may have moved on: this is where the user pressed.
     std::optional<Point> location;
+    // When the key went down, on the desktop's input clock (InputEvent::timestamp's); none when
+    // the desktop does not say.
+    std::optional<double> time;
 
     bool operator==(const HotKeyPress&) const = default;
 };
@@ -83,6 +86,12 @@ public:
     // The one receiver of presses; an empty function detaches it. A press is reported once, when
     // the key goes down (holding it does not repeat), and only while its registration is held.
     virtual void setPressHandler(PressHandler handler) = 0;
+
+    // The desktop's input clock (InputEvent::timestamp's) at a moment when every registration
+    // made so far had taken hold, asked of the desktop now (on X11 a round trip). A key that went
+    // down before it was no hot key yet: it went to the application in front, and reaches the
+    // program only as a plain key event. None when the desktop does not say.
+    virtual std::optional<double> registrationsHeldSince() = 0;
 
     // The text that the current keyboard layout types for the key without modifiers, as the
     // layout gives it (not trimmed); none when the layout is not known or the key types nothing.

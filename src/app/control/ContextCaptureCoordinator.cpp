@@ -44,18 +44,19 @@ ContextCaptureCoordinator::ContextCaptureCoordinator(AppEnvironment& env, Captur
         }
     };
     // A key of the aim that came before the aim had armed was no hot key: it takes the hot key's road.
-    m_aim->onLateAimKey
-        = [&hotkeys, &screens = env.platform().screens](AimKey key, std::optional<Point> place) {
-              if (!hotkeys.onHotkey) {
-                  return;
-              }
-              // The hot keys' places are the desktop's, in the accessibility space.
-              std::optional<Point> location;
-              if (place) {
-                  location = toAccessibilitySpace(*place, screens.firstScreenHeight());
-              }
-              hotkeys.onHotkey(Hotkey::aim(key), location);
-          };
+    m_aim->onLateAimKey = [&hotkeys, &screens = env.platform().screens](
+                              AimKey key, std::optional<Point> place, std::optional<double> at) {
+        if (!hotkeys.onHotkey || !hotkeys.claimPress(Hotkey::aim(key), at)) {
+            return;
+        }
+        // The hot keys' places are the desktop's, in the accessibility space.
+        std::optional<Point> location;
+        if (place) {
+            location = toAccessibilitySpace(*place, screens.firstScreenHeight());
+        }
+        hotkeys.onHotkey(Hotkey::aim(key), location);
+    };
+    m_aim->aimKeysHeldSince = [&hotkeys] { return hotkeys.aimKeysHeldSince(); };
     m_aim->onCommentPickingChanged = [&hotkeys](bool on) { hotkeys.setCancelActive(on); };
     m_aim->onCommentPicked = [weak](Point point, Rect frame) {
         if (const auto self = weak.lock(); self && *self && (*self)->m_services.comment) {
@@ -72,6 +73,7 @@ ContextCaptureCoordinator::~ContextCaptureCoordinator()
     m_aim->onSelectionHeldChanged = {};
     m_aim->onAimResumed = {};
     m_aim->onLateAimKey = {};
+    m_aim->aimKeysHeldSince = {};
     m_aim->onCommentPickingChanged = {};
 }
 
@@ -187,10 +189,16 @@ void ContextCaptureCoordinator::captureElement(
     }
     textPath(built, *text, point);
     if (picture == Picture::with) {
-        toast(
-            QStringLiteral("Copied the selection \u2014 select nothing and point at an element to include a "
-                           "screenshot."),
-            ToastOverlay::Style::info);
+        // After the plim's own feedback, which waits for the next turn: this one is said last.
+        const std::weak_ptr<ContextCaptureCoordinator*> weak = m_self;
+        m_env.platform().scheduler.main().post([weak] {
+            if (const auto self = weak.lock(); self && *self) {
+                (*self)->toast(
+                    QStringLiteral("Copied the selection \u2014 select nothing and point at an element to include a "
+                                   "screenshot."),
+                    ToastOverlay::Style::info);
+            }
+        });
     }
 }
 
@@ -263,6 +271,19 @@ void ContextCaptureCoordinator::historySnapshot(
 }
 
 void ContextCaptureCoordinator::finishCapture(
+    const ContextBuilder::Built& built, const std::optional<QByteArray>& png, Point point)
+{
+    // The clipboard is written: the main loop goes back to the event queue first, so a program
+    // pasting at once is answered before the ripple, flash, history save and preview are made.
+    const std::weak_ptr<ContextCaptureCoordinator*> weak = m_self;
+    m_env.platform().scheduler.main().post([weak, built, png, point] {
+        if (const auto self = weak.lock(); self && *self) {
+            (*self)->showCaptured(built, png, point);
+        }
+    });
+}
+
+void ContextCaptureCoordinator::showCaptured(
     const ContextBuilder::Built& built, const std::optional<QByteArray>& png, Point point)
 {
     m_env.halo().ripple(point);

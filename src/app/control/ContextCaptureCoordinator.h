@@ -66,7 +66,9 @@ public:
         Picture picture, double moment, std::optional<EarlyShot> early, bool outlined, Point point);
     void captureRegion(Picture picture, std::optional<EarlyShot> early, const Rect& rect, const Rect& box);
     std::optional<QString> formattedText(const ContextBuilder::Built& built, bool withPicture) const;
+    // After the clipboard is written: the feedback, history save and log, on the main loop's next turn.
     void finishCapture(const ContextBuilder::Built& built, const std::optional<QByteArray>& png, Point point);
+    void showCaptured(const ContextBuilder::Built& built, const std::optional<QByteArray>& png, Point point);
 
     // Pictures.
     std::optional<EarlyShot> takeEarlyShot(const Rect& rect);

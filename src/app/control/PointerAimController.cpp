@@ -249,7 +249,7 @@ void PointerAimController::handleKeyDown(
             cancel(m_armWork);
             arm();
             if (onLateAimKey) {
-                onLateAimKey(*key, place);
+                onLateAimKey(*key, place, at);
             }
             return;
         }
@@ -258,6 +258,15 @@ void PointerAimController::handleKeyDown(
         for (AimKey key :
             { AimKey::copy, AimKey::copyWithScreenshot, AimKey::region, AimKey::paste, AimKey::comment }) {
             if (code == m_settings.keyCode(key)) {
+                // Armed, but the key went down before the hot keys had taken hold at the desktop:
+                // it went to the application in front and no hot key press will come for it.
+                const std::optional<double> heldSince = aimKeysHeldSince ? aimKeysHeldSince() : std::nullopt;
+                if (at && heldSince && *at < *heldSince && onLateAimKey) {
+                    if (const std::optional<AimKey> late = lateAimKey(code, at)) {
+                        m_log.debug(QStringLiteral("aim key before its hot key took hold"));
+                        onLateAimKey(*late, place, at);
+                    }
+                }
                 return;
             }
         }

@@ -117,11 +117,16 @@ public:
     // The aim shows again after resetAfterKey(): the pointer has moved on with the modifier held.
     std::function<void()> onAimResumed;
     // An aim key (copy, copy with screenshot, region, paste) that the user pressed after the
-    // arming delay by the events' own times, but that reached the program before the aim had
-    // armed: the program was late, not the user early. The aim is armed by then; the key was never
-    // a hot key, so the owner acts on it as on its hot key, at the place the key went down
-    // (screen space; none when the desktop did not say).
-    std::function<void(AimKey, std::optional<Point>)> onLateAimKey;
+    // arming delay by the events' own times, but that was no hot key: it reached the program
+    // before the aim had armed, or went down before the aim's hot keys had taken hold
+    // (aimKeysHeldSince) and so went to the application in front. The program was late, not the
+    // user early. The aim is armed by then, so the owner acts on it as on its hot key, at the
+    // place the key went down (screen space; none when the desktop did not say), with the key's
+    // own time (InputEvent::timestamp, when known) by which the same press taken as a hot key is
+    // told apart.
+    std::function<void(AimKey, std::optional<Point>, std::optional<double>)> onLateAimKey;
+    // From when the aim's keys are hot keys, on the input events' clock; none when unknown.
+    std::function<std::optional<double>()> aimKeysHeldSince;
 
 private:
     void arm();

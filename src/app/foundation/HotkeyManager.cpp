@@ -30,7 +30,8 @@ HotkeyManager::HotkeyManager(AppSettings& settings, HotKeys& hotKeys, Scheduler&
     , m_hotKeys(hotKeys)
     , m_scheduler(scheduler)
 {
-    m_hotKeys.setPressHandler([this](const HotKeyPress& press) { handlePress(press.id, press.location); });
+    m_hotKeys.setPressHandler(
+        [this](const HotKeyPress& press) { handlePress(press.id, press.location, press.time); });
     // Either value changing re-registers the comment shortcut once, on a later turn; the values
     // at this moment cause nothing.
     connect(&m_settings, &AppSettings::aimModifierChanged, this,
@@ -104,13 +105,16 @@ void HotkeyManager::registerCommentShortcut()
 void HotkeyManager::setAimKeysActive(bool active)
 {
     const std::uint32_t modifiers = hotKeyModifiers(m_settings.aimModifier());
+    bool registered = false;
     for (AimKey key : aimGroup) {
         const Hotkey hotkey = Hotkey::aim(key);
         unregister(hotkey);
         if (active && !isSuspended) {
-            registerHotkey(hotkey, KeyCombo { m_settings.keyCode(key), modifiers });
+            registered
+                = registerHotkey(hotkey, KeyCombo { m_settings.keyCode(key), modifiers }) || registered;
         }
     }
+    m_aimKeysHeldSince = registered ? m_hotKeys.registrationsHeldSince() : std::nullopt;
 }
 
 void HotkeyManager::setSelectionKeysActive(bool active)
@@ -174,16 +178,28 @@ void HotkeyManager::unregisterAll()
     }
 }
 
-void HotkeyManager::handlePress(HotKeyID id, std::optional<Point> location)
+void HotkeyManager::handlePress(HotKeyID id, std::optional<Point> location, std::optional<double> time)
 {
     if (id.signature != signature) {
         return;
     }
     const std::optional<Hotkey> hotkey = Hotkey::fromHotKeyID(id.id);
-    if (!hotkey || !onHotkey) {
+    if (!hotkey || !onHotkey || !claimPress(*hotkey, time)) {
         return;
     }
     onHotkey(*hotkey, location);
+}
+
+bool HotkeyManager::claimPress(const Hotkey& hotkey, std::optional<double> time)
+{
+    if (!time) {
+        return true;
+    }
+    if (m_claimed && m_claimed->first == hotkey && m_claimed->second == *time) {
+        return false;
+    }
+    m_claimed = std::pair(hotkey, *time);
+    return true;
 }
 
 void HotkeyManager::setConflicts(std::set<HotkeyAction> conflicts)

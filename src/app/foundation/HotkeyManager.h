@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace plim {
@@ -74,8 +75,19 @@ public:
     bool rebind(const KeyCombo& combo, HotkeyAction action);
     void unregister(const Hotkey& hotkey);
     void unregisterAll();
-    // A press reported by the desktop; ignored unless it carries our signature and a known id.
-    void handlePress(HotKeyID id, std::optional<Point> location = std::nullopt);
+    // A press reported by the desktop; ignored unless it carries our signature and a known id,
+    // or when the same press (by its time) already acted (claimPress).
+    void handlePress(
+        HotKeyID id, std::optional<Point> location = std::nullopt, std::optional<double> time = std::nullopt);
+    // A key that went down just as the aim's hot keys took hold can reach the program twice: as
+    // the hot key and as the plain key event the aim watches. Whichever comes first claims the
+    // press by its time (InputEvent::timestamp's) and acts; false when it was claimed already.
+    // A press without a time always acts.
+    bool claimPress(const Hotkey& hotkey, std::optional<double> time);
+    // From when the aim keys are hot keys, on the desktop's input clock: an aim key that went
+    // down before it went to the application in front. None while they are not registered or
+    // when the desktop does not say.
+    std::optional<double> aimKeysHeldSince() const { return m_aimKeysHeldSince; }
 
 signals:
     void conflictsChanged();
@@ -93,6 +105,9 @@ private:
     std::set<HotkeyAction> m_conflicts;
     bool m_commentShortcutConflict = false;
     std::unordered_map<Hotkey, HotKeyRef> m_hotKeyRefs;
+    std::optional<double> m_aimKeysHeldSince;
+    // The last press claimed, with its time.
+    std::optional<std::pair<Hotkey, double>> m_claimed;
 };
 
 } // namespace plim

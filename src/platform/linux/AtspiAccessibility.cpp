@@ -287,6 +287,18 @@ AXResult<AXValue> AtspiAccessibility::readList(const AXUIElement& element, const
 AXResult<std::int64_t> AtspiAccessibility::attributeValueCount(
     const AXUIElement& element, const QString& attribute)
 {
+    if (attribute == QLatin1String("AXChildren")) {
+        // The count alone: an object whose properties came in one answer told it there.
+        return request<std::int64_t>(element,
+            [this, record = recordOf(element)](
+                const AtspiElementRef& ref, Deadline deadline) -> AXResult<std::int64_t> {
+                if (ref.kind() == AtspiElementRef::Kind::systemWide) {
+                    return AXError::noValue;
+                }
+                AtspiObject object = objectFor(ref, deadline, record);
+                return object.childCount();
+            });
+    }
     const AXResult<AXValue> list = readList(element, attribute);
     if (!list.ok()) {
         return list.error();

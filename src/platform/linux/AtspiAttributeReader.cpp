@@ -231,8 +231,7 @@ AXResult<AXValue> AtspiAttributeReader::answerFor(
         return document(object);
     }
     if (attribute == QLatin1String("AXIdentifier")) {
-        const AtspiBus::Reply reply
-            = object.property(AtspiObject::accessibleInterface, QStringLiteral("AccessibleId"));
+        const AtspiBus::Reply reply = object.accessibleId();
         return reply.ok() ? nonEmptyString(reply.first().toString()) : AXResult<AXValue>(AXError::noValue);
     }
     if (attribute == QLatin1String("AXDOMIdentifier") || attribute == QLatin1String("AXDOMClassList")) {

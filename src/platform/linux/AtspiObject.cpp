@@ -325,6 +325,26 @@ AXResult<std::vector<AtspiWire::ObjectPath>> AtspiObject::children()
     return found;
 }
 
+AXResult<std::int64_t> AtspiObject::childCount()
+{
+    if (!m_children && m_childCount) {
+        return *m_childCount;
+    }
+    const AXResult<std::vector<AtspiWire::ObjectPath>> list = children();
+    if (!list.ok()) {
+        return list.error();
+    }
+    return std::int64_t(list.value().size());
+}
+
+AtspiBus::Reply AtspiObject::accessibleId()
+{
+    if (m_accessibleId) {
+        return AtspiBus::Reply { AXError::success, {}, { *m_accessibleId } };
+    }
+    return property(accessibleInterface, QStringLiteral("AccessibleId"));
+}
+
 void AtspiObject::takeChildren(const AtspiBus::Reply& reply)
 {
     std::vector<AtspiWire::ObjectPath> found = AtspiWire::objectPaths(reply.first());
@@ -536,6 +556,18 @@ void AtspiObject::takeProperties(Needs together, const AtspiBus::Reply& all)
         return;
     }
     const QVariantMap found = all.ok() ? AtspiWire::propertyMap(all.first()) : QVariantMap();
+    // Two more that a copy asks of the element it describes come with the answer: kept, so that
+    // neither the child list nor a single Get is sent for them.
+    if (const auto count = found.constFind(QStringLiteral("ChildCount")); count != found.constEnd()) {
+        bool number = false;
+        const qlonglong value = count->toLongLong(&number);
+        if (number && value >= 0) {
+            m_childCount = value;
+        }
+    }
+    if (const auto id = found.constFind(QStringLiteral("AccessibleId")); id != found.constEnd()) {
+        m_accessibleId = id->toString();
+    }
     // Everything the answer holds is kept, wanted or not, so that a later read asks nothing.
     const struct {
         Need need;

@@ -87,6 +87,11 @@ public:
     // None for the application's root, whose parent is the desktop.
     AXResult<std::optional<AtspiWire::ObjectPath>> parent();
     AXResult<std::vector<AtspiWire::ObjectPath>> children();
+    // How many children the object has: the length of the list when it was read, else the
+    // ChildCount a GetAll of its properties told, else the list read now.
+    AXResult<std::int64_t> childCount();
+    // The AccessibleId property: what a GetAll of its properties told, else a Get.
+    AtspiBus::Reply accessibleId();
     // The frame in the accessibility space.
     AXResult<Rect> extents();
     AXResult<QMap<QString, QString>> attributes();
@@ -197,6 +202,9 @@ private:
     std::optional<AXError> m_life;
     std::optional<AXResult<QString>> m_name;
     std::optional<AXResult<QString>> m_description;
+    // Told by a GetAll asked for other properties; absent when none told them.
+    std::optional<std::int64_t> m_childCount;
+    std::optional<QString> m_accessibleId;
     QMap<std::int64_t, AXResult<Rect>> m_characters;
     QMap<std::pair<std::int64_t, std::int64_t>, AXResult<Rect>> m_ranges;
     std::optional<AtspiPlacement> m_placement;

@@ -44,6 +44,12 @@ std::uint16_t significantModifiers(std::uint16_t state, std::uint16_t numLock)
     return state & modifiers & ~numLock;
 }
 
+// The X server counts its time in milliseconds since it started, as the input events' times do.
+double serverSeconds(xcb_timestamp_t milliseconds)
+{
+    return double(milliseconds) / 1000;
+}
+
 } // namespace
 
 X11HotKeys::X11HotKeys(const QByteArray& displayName, X11PointMapping mapping, QObject* parent)
@@ -151,6 +157,40 @@ void X11HotKeys::unregisterHotKey(HotKeyRef ref)
 void X11HotKeys::setPressHandler(PressHandler handler)
 {
     m_handler = std::move(handler);
+}
+
+std::optional<double> X11HotKeys::registrationsHeldSince()
+{
+    if (!isAvailable()) {
+        return std::nullopt;
+    }
+    if (m_clockWindow == 0) {
+        m_clockWindow = xcb_generate_id(m_connection);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_clockWindow, m_root, -1, -1, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    // Appending nothing changes nothing but still tells the time of the change.
+    xcb_change_property(
+        m_connection, XCB_PROP_MODE_APPEND, m_clockWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(m_connection);
+    std::optional<double> time;
+    // Whatever comes before the answer is kept for drain(), in order.
+    while (xcb_generic_event_t* raw = xcb_wait_for_event(m_connection)) {
+        if ((raw->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<const xcb_property_notify_event_t*>(raw)->window == m_clockWindow) {
+            time = serverSeconds(reinterpret_cast<const xcb_property_notify_event_t*>(raw)->time);
+            std::free(raw);
+            break;
+        }
+        if (changesKeyboard(*raw)) {
+            m_keyboard.reset();
+            m_characters.clear();
+        }
+        m_pending.emplace_back(raw, &std::free);
+    }
+    scheduleDrain();
+    return time;
 }
 
 std::optional<EventFlags> X11HotKeys::modifierKeys() const
@@ -381,7 +421,8 @@ void X11HotKeys::handle(const xcb_generic_event_t& event)
             }
             // The press's own root position: the pointer may have moved on since, while the
             // program was busy.
-            const HotKeyPress reported { held.id, m_mapping.accessibility(QPointF(press.root_x, press.root_y)) };
+            const HotKeyPress reported { held.id,
+                m_mapping.accessibility(QPointF(press.root_x, press.root_y)), serverSeconds(press.time) };
             if (m_handler) {
                 m_handler(reported);
             }

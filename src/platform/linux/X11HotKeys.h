@@ -59,6 +59,9 @@ public:
     std::optional<QString> layoutCharacter(std::uint32_t keyCode) const override;
     // The keys whose keysym without modifiers is a modifier's (X11ModifierKeys).
     std::optional<EventFlags> modifierKeys() const override;
+    // The time of a property change on a window of our own, made after the grabs: the server
+    // handles one client's requests in order, so every grab asked for so far was in place then.
+    std::optional<double> registrationsHeldSince() override;
 
 private:
     using Event = std::unique_ptr<xcb_generic_event_t, void (*)(void*)>;
@@ -91,6 +94,9 @@ private:
     _XDisplay* m_display = nullptr;
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_root = 0;
+    // An input-only window of our own whose property changes tell the server's time; made at
+    // the first need.
+    std::uint32_t m_clockWindow = 0;
     X11PointMapping m_mapping;
     QSocketNotifier* m_notifier = nullptr;
     std::uint16_t m_numLock = 0; // the Num Lock bit the grabs were made with

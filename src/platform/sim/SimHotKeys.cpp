@@ -92,13 +92,13 @@ bool SimHotKeys::press(std::uint32_t keyCode, std::uint32_t modifiers)
     }
     const HotKeyRef ref = held->first;
     const std::optional<Point> location = m_pointer ? m_pointer->pointerLocation() : std::nullopt;
-    m_scheduler.main().post([this, ref, location, alive = std::weak_ptr<int>(m_alive)] {
+    m_scheduler.main().post([this, ref, location, time = m_inputClock, alive = std::weak_ptr<int>(m_alive)] {
         if (alive.expired()) {
             return;
         }
         const auto still = m_registrations.find(ref);
         if (still != m_registrations.end() && m_handler) {
-            m_handler(HotKeyPress { still->second.id, location });
+            m_handler(HotKeyPress { still->second.id, location, time });
         }
     });
     return true;

@@ -45,6 +45,7 @@ public:
     void setPressHandler(PressHandler handler) override;
     std::optional<QString> layoutCharacter(std::uint32_t keyCode) const override;
     std::optional<EventFlags> modifierKeys() const override { return m_modifierKeys; }
+    std::optional<double> registrationsHeldSince() override { return m_inputClock; }
 
     // A desktop without global hot keys: registrations answer `unavailable`.
     void setAvailable(bool available) { m_available = available; }
@@ -59,14 +60,18 @@ public:
 
     // The text each key types on the current layout; none means no layout data at all.
     void setLayout(std::optional<std::map<std::uint32_t, QString>> layout) { m_layout = std::move(layout); }
+    // The desktop's input clock, in the times the tests give their injected input events; none
+    // (the desktop does not say) unless set. registrationsHeldSince() answers it.
+    void setInputClock(std::optional<double> seconds) { m_inputClock = seconds; }
     // The modifier keys of the keyboard; a full PC keyboard's (both sides of each) unless set.
     void setModifierKeys(std::optional<EventFlags> keys) { m_modifierKeys = keys; }
     // The letters, digits and punctuation of the US layout, unshifted.
     static std::map<std::uint32_t, QString> usLayout();
 
     // The user presses the key with these modifiers. When the program holds that combination,
-    // its id and the pointer's place now are reported on a later turn of the main queue (if the
-    // registration is still held then) and the answer is true; otherwise the press goes elsewhere and the answer is false.
+    // its id, the pointer's place and the input clock now are reported on a later turn of the main queue (if
+    // the registration is still held then) and the answer is true; otherwise the press goes elsewhere and the
+    // answer is false.
     bool press(std::uint32_t keyCode, std::uint32_t modifiers);
 
     // What the program holds, in the order registered.
@@ -83,6 +88,7 @@ private:
     std::optional<std::set<std::uint32_t>> m_knownKeyCodes;
     std::optional<std::map<std::uint32_t, QString>> m_layout = usLayout();
     std::optional<EventFlags> m_modifierKeys = EventFlag::deviceDependentMask;
+    std::optional<double> m_inputClock;
     std::map<HotKeyRef, Registration> m_registrations;
     HotKeyRef m_nextRef = 1;
     int m_registerCallCount = 0;

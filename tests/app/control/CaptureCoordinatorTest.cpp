@@ -35,12 +35,18 @@ TEST(CaptureCoordinatorTest, CopyKeyOnTheOutlineWritesTheContextAndFinishes)
     EXPECT_EQ(bed.boardText(),
         bed.environment->formatter().format(
             builtText(QStringLiteral("hello")).item.source, { SourceField::source, SourceField::selection }));
+    // The key's own turn ends with the clipboard written and nothing else done, so a program
+    // pasting at once is answered before the feedback is drawn.
+    EXPECT_EQ(bed.environment->selectionFlash().panel(), nullptr);
+    const int ripples = bed.environment->halo().generation();
+    EXPECT_FALSE(bed.coordinator->hasHUD());
+    EXPECT_FALSE(bed.logged(QStringLiteral("plim ok kind=selection image=0")));
+    bed.advance(0);
+    EXPECT_NE(bed.environment->selectionFlash().panel(), nullptr);
+    EXPECT_EQ(bed.environment->halo().generation(), ripples + 1);
     EXPECT_TRUE(bed.logged(QStringLiteral("plim ok kind=selection image=0")));
     ASSERT_TRUE(bed.coordinator->hasHUD());
     EXPECT_TRUE(bed.coordinator->hud().isShown());
-    // The clipboard is written before the preview panel is made: that waits for the next turn.
-    EXPECT_EQ(bed.coordinator->hud().panel(), nullptr);
-    EXPECT_NE(bed.environment->selectionFlash().panel(), nullptr);
     bed.advance(1);
     EXPECT_EQ(bed.environment->repository().count(), 1);
     ASSERT_NE(bed.coordinator->hud().panel(), nullptr);
@@ -56,6 +62,7 @@ TEST(CaptureCoordinatorTest, ThePreviewStepsAsideWhenTheUserAimsAgain)
     bed.aimAt(Point { 150, 520 });
     bed.coordinator->capture(Picture::without);
     bed.events().injectFlagsChanged(0);
+    bed.advance(0);
     ASSERT_TRUE(bed.coordinator->hasHUD());
     ASSERT_TRUE(bed.coordinator->hud().isShown());
 
@@ -177,6 +184,7 @@ TEST(CaptureCoordinatorTest, PictureKeyOnASelectionCopiesTheTextAndSaysWhy)
     bed.contexts.results = { builtText(QStringLiteral("hello")) };
     bed.coordinator->capture(Picture::with);
     EXPECT_FALSE(bed.boardText().isEmpty());
+    bed.advance(0);
     EXPECT_EQ(bed.toasts(),
         (std::vector { QStringLiteral("Plimmed \u2014 paste with Ctrl+V"),
             QStringLiteral("Copied the selection \u2014 select nothing and point at an element to include a "
@@ -207,6 +215,7 @@ TEST_P(CaptureRingFlashTest, FlashesOnlyAroundFramesWiderAndHigherThanTwoPoints)
     CaptureTestBed bed;
     bed.contexts.results = { builtText(QStringLiteral("x"), GetParam().frame) };
     bed.coordinator->capture(Picture::without);
+    bed.advance(0);
     EXPECT_EQ(bed.environment->selectionFlash().panel() != nullptr, GetParam().flashes);
 }
 
@@ -233,6 +242,7 @@ TEST_P(CaptureFeedbackTest, PreviewOrToast)
     bed.settings().setShowToasts(GetParam().toasts);
     bed.contexts.results = { builtText(QStringLiteral("x")) };
     bed.coordinator->capture(Picture::without);
+    bed.advance(0);
     EXPECT_EQ(bed.coordinator->hasHUD() && bed.coordinator->hud().isShown(), GetParam().panelShown);
     EXPECT_EQ(bed.toasts(), GetParam().toastTexts);
 }

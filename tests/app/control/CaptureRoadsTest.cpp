@@ -142,6 +142,7 @@ TEST_F(CaptureRoadsTest, ElementPlim)
     EXPECT_TRUE(environment->hotkeys().isRegistered(Hotkey::aim(AimKey::copy)));
     EXPECT_TRUE(contexts.elementRequests.front().outlined);
     EXPECT_TRUE(boardText().contains(QStringLiteral("hello world")));
+    fixture.advance(0);
     EXPECT_TRUE(coordinator->hud().isShown());
     fixture.advance(1);
     EXPECT_EQ(environment->repository().count(), 1);

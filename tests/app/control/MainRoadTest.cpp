@@ -214,6 +214,70 @@ TEST_F(MainRoadTest, AnAimKeyThatReachesABusyProgramBeforeTheArmingStillDoesItsW
     EXPECT_TRUE(sim().hotKeys().press(settings.keyCode(AimKey::copy), carbonModifiers(settings.aimModifier())));
 }
 
+// The aim armed on time, but the program was busy while the copy key went down: the key beat the
+// aim's hot keys to the desktop, so it went to the application in front and reaches the program
+// only as a plain key event. By its time it is still the aim's, and it plims once, also when the
+// same press came as a hot key too; a key after the hot keys took hold is left to them.
+TEST_F(MainRoadTest, AnAimKeyThatBeatItsHotKeyToTheDesktopStillPlimsOnce)
+{
+    const auto controllers = captureSide.lock();
+    ASSERT_NE(controllers, nullptr);
+    PointerAimController& aim = controllers->coordinator().aim();
+    const AppSettings& settings = environment().settings();
+    const auto copyKeyAt = [&](double at) {
+        InputEvent key;
+        key.type = InputEventType::keyDown;
+        key.flags = test::AimTestBed::leftOption;
+        key.keyCode = std::uint16_t(settings.keyCode(AimKey::copy));
+        key.timestamp = at;
+        key.location = sim().eventSystem().pointerLocation().value_or(Point {});
+        sim().eventSystem().inject(key);
+    };
+    struct Case {
+        const char* name;
+        double keyAt; // after the modifier went down; the hot keys take hold 0.3 s after it
+        bool alsoHotKey; // the same press reaches the program as a hot key as well
+        int plims;
+    };
+    const Case cases[] = {
+        { "before the hot keys, a plain key alone", 0.2, false, 1 },
+        { "before the hot keys, and as a hot key too", 0.2, true, 1 },
+        { "after the hot keys: the hot key's own", 0.4, false, 0 },
+        { "before the arming delay: no key of the aim", 0.05, false, 0 },
+    };
+    double at = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim().pasteboard().setClipboardText(QStringLiteral("before"));
+        const std::int64_t before = sim().pasteboard().changeCount();
+        sim().eventSystem().injectMouse(InputEventType::mouseMoved, Point { 150, 110 });
+        InputEvent modifier;
+        modifier.type = InputEventType::flagsChanged;
+        modifier.flags = test::AimTestBed::leftOption;
+        modifier.keyCode = 58;
+        modifier.timestamp = at;
+        sim().eventSystem().inject(modifier);
+        sim().hotKeys().setInputClock(at + 0.3);
+        fixture.advance(0.15);
+        ASSERT_TRUE(aim.isAiming());
+        if (c.alsoHotKey) {
+            sim().hotKeys().setInputClock(at + c.keyAt);
+            ASSERT_TRUE(pressCopyKey());
+        }
+        copyKeyAt(at + c.keyAt);
+        fixture.advance(1);
+        EXPECT_EQ(sim().pasteboard().changeCount() - before, c.plims) << boardText().toStdString();
+        if (c.plims > 0) {
+            EXPECT_TRUE(boardText().contains(QStringLiteral("Apples and pears")))
+                << boardText().toStdString();
+        }
+        sim().eventSystem().injectFlagsChanged(EventFlags {});
+        sim().hotKeys().setInputClock(std::nullopt);
+        fixture.advance(1);
+        at += 10;
+    }
+}
+
 // The same keys, pressed with the aim modifier so soon after it that a busy program gets them
 // before its aim has armed: they come as plain key events, not hot keys, and still act where they
 // went down, not where the pointer has gone by the time the program gets to them.

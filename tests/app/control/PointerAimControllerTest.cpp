@@ -196,7 +196,7 @@ TEST(PointerAimControllerTest, AKeyOfTheAimThatCameBeforeTheArmingIsTheAimsByThe
         AimTestBed bed;
         bed.targeting.addElement(Rect(100, 100, 200, 50), QStringLiteral("text"));
         std::vector<AimKey> acted;
-        bed.aim->onLateAimKey = [&](AimKey key, std::optional<Point> place) {
+        bed.aim->onLateAimKey = [&](AimKey key, std::optional<Point> place, std::optional<double>) {
             acted.push_back(key);
             if (key == AimKey::region) {
                 bed.aim->anchorRegion(place);

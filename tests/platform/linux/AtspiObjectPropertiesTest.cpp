@@ -47,7 +47,8 @@ public:
                     QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), QStringLiteral("no GetAll here")));
             }
             QVariantMap all { { QStringLiteral("Name"), valueOf(message.path(), QStringLiteral("Name")) },
-                { QStringLiteral("ChildCount"), 0 } };
+                { QStringLiteral("ChildCount"), 3 },
+                { QStringLiteral("AccessibleId"), valueOf(message.path(), QStringLiteral("AccessibleId")) } };
             if (m_readAll == ReadAll::everything) {
                 all.insert(QStringLiteral("Description"), valueOf(message.path(), QStringLiteral("Description")));
             }
@@ -65,6 +66,9 @@ public:
 private:
     static QString valueOf(const QString& path, const QString& property)
     {
+        if (property == QLatin1String("AccessibleId")) {
+            return QStringLiteral("save-") + path.section(u'/', -1);
+        }
         return property == QLatin1String("Name") ? QStringLiteral("Save ") + path.section(u'/', -1)
                                                  : QStringLiteral("Writes the file");
     }
@@ -166,6 +170,36 @@ INSTANTIATE_TEST_SUITE_P(Bridges, AtspiObjectPropertiesTest,
         }
         return name;
     });
+
+// A GetAll asked for the name and description tells the child count and the identifier too: a
+// copy's later questions about them cost no call. A bridge without GetAll is asked for each.
+TEST(AtspiObjectPropertiesAlsoToldTest, TheCountAndIdentifierAGetAllToldAreNotAskedAgain)
+{
+    struct Told {
+        ReadAll readAll;
+        QStringList calls; // after the name and description were read
+    };
+    for (const Told& told : { Told { ReadAll::everything, {} }, Told { ReadAll::error, { "Get:AccessibleId" } } }) {
+        SCOPED_TRACE(int(told.readAll));
+        PeerBus peer(told.readAll);
+        ASSERT_TRUE(peer.ready()) << "no private bus connection";
+        AtspiObject object = peer.object(QStringLiteral("4"));
+        object.fetch(AtspiObject::Needs(AtspiObject::Need::name) | AtspiObject::Needs(AtspiObject::Need::description));
+        const QString path = QStringLiteral("/org/a11y/atspi/accessible/4");
+        const std::size_t before = peer.log().callsOn(QStringLiteral(":1.9"), path).size();
+        const AtspiBus::Reply id = object.accessibleId();
+        ASSERT_TRUE(id.ok());
+        EXPECT_EQ(id.first().toString(), QStringLiteral("save-4"));
+        const std::vector<AtspiCallRecord> calls = peer.log().callsOn(QStringLiteral(":1.9"), path);
+        EXPECT_EQ(methodsOf({ calls.begin() + std::ptrdiff_t(before), calls.end() }), told.calls);
+        if (told.readAll == ReadAll::everything) {
+            const AXResult<std::int64_t> count = object.childCount();
+            ASSERT_TRUE(count.ok());
+            EXPECT_EQ(count.value(), 3);
+            EXPECT_EQ(peer.log().callsOn(QStringLiteral(":1.9"), path).size(), calls.size()) << "the count was asked";
+        }
+    }
+}
 
 TEST(AtspiObjectPropertiesSingleTest, APropertyReadAloneStaysOneGet)
 {
