@@ -6,6 +6,7 @@
 #include "platform/linux/GSettingsDesktopScrollSettings.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -13,6 +14,8 @@
 #include <glib.h>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace plim {
 namespace {
@@ -46,6 +49,13 @@ protected:
         if (QDir(QString::fromUtf8(g_get_user_config_dir())) != QDir(sessionFolder)) {
             GTEST_SKIP() << "an earlier test in this process moved GLib's settings folder";
         }
+        // Desktops side by side share the home folder and its one settings database, which each
+        // desktop's settings service writes whole from its own copy: one case's change could be
+        // undone by another's. The cases take turns.
+        ASSERT_TRUE(QDir().mkpath(sessionFolder));
+        m_turn = std::make_unique<QLockFile>(sessionFolder + QStringLiteral("/plim-desktop-settings-tests.lock"));
+        m_turn->setStaleLockTime(0);
+        ASSERT_TRUE(m_turn->tryLock(120000)) << "another case kept the desktop's settings for two minutes";
         m_previous = gsettings({ QStringLiteral("get"), schema(), key() });
         if (!m_previous) {
             GTEST_SKIP() << "the desktop has no " << schema().toStdString() << " (gsettings-desktop-schemas)";
@@ -66,6 +76,7 @@ protected:
     }
     static QString key() { return QString::fromLatin1(GSettingsDesktopScrollSettings::naturalScrollKey); }
 
+    std::unique_ptr<QLockFile> m_turn;
     std::optional<QString> m_previous;
 };
 
