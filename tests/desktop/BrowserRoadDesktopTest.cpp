@@ -152,7 +152,8 @@ TEST_F(BrowserRoadDesktopTest, ARegionDraggedBelowAScrollingBoxScrollsItAndPlims
         << "the box never scrolled to its last row";
     const QString text = copyAndRelease(FirefoxBrowser::rowText(1));
     expectEveryOneOnceInOrder(text, &FirefoxBrowser::rowText);
-    EXPECT_FALSE(text.contains(FirefoxBrowser::lineText(1))) << text.toStdString();
+    EXPECT_FALSE(text.contains(FirefoxBrowser::lineText(1))) << text.toStdString() << "\nlog:\n"
+                                                              << programErrors().toStdString();
 }
 
 // Held 30 px below the box, the region scrolls its 40 rows through, and what it reads is every row

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -356,15 +357,24 @@ TEST_F(X11InputTest, KeyDownTapIsRefusedWhileAnotherClientHoldsTheKey)
     EXPECT_FALSE(m_input->supports(EventCapability::scrollWheelTap));
 }
 
-// A window of the test's own that counts the wheel clicks it receives.
+// A window of the test's own that counts the wheel clicks it receives and, once focused, the keys.
 class WheelWindow {
 public:
+    // What the window heard, as an application hears it: the event's type, its key or button, and
+    // the modifiers down at the time.
+    struct Heard {
+        int type = 0;
+        int detail = 0;
+        std::uint16_t state = 0;
+    };
+
     WheelWindow()
         : m_connection(xcb_connect(nullptr, nullptr))
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_window = xcb_generate_id(m_connection);
-        const std::uint32_t values[] = { 1, XCB_EVENT_MASK_BUTTON_PRESS };
+        const std::uint32_t values[]
+            = { 1, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE };
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 200, 200, 0,
             XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
             values);
@@ -373,22 +383,42 @@ public:
     }
     ~WheelWindow() { xcb_disconnect(m_connection); }
 
+    void focus()
+    {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
     // The buttons pressed in the window so far.
-    const std::vector<int>& buttons()
+    std::vector<int> buttons()
+    {
+        std::vector<int> pressed;
+        for (const Heard& each : heard()) {
+            if (each.type == XCB_BUTTON_PRESS) {
+                pressed.push_back(each.detail);
+            }
+        }
+        return pressed;
+    }
+
+    const std::vector<Heard>& heard()
     {
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-            if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
-                m_buttons.push_back(reinterpret_cast<xcb_button_press_event_t*>(event)->detail);
+            const int type = event->response_type & 0x7f;
+            if (type == XCB_BUTTON_PRESS || type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+                // Key and button events share their layout.
+                const auto* input = reinterpret_cast<xcb_key_press_event_t*>(event);
+                m_heard.push_back(Heard { type, input->detail, input->state });
             }
             free(event);
         }
-        return m_buttons;
+        return m_heard;
     }
 
 private:
     xcb_connection_t* m_connection;
     xcb_window_t m_window = 0;
-    std::vector<int> m_buttons;
+    std::vector<Heard> m_heard;
 };
 
 TEST_F(X11InputTest, PostedScrollReachesTheWindowUnderThePointerInWholeClicks)
@@ -407,6 +437,57 @@ TEST_F(X11InputTest, PostedScrollReachesTheWindowUnderThePointerInWholeClicks)
     const std::vector<int> expected { 5, 5, 4, 6 };
     EXPECT_TRUE(waitFor([&] { return window.buttons().size() >= expected.size(); }));
     EXPECT_EQ(window.buttons(), expected);
+}
+
+// With Alt held, a wheel click goes without it (an application takes Alt+wheel for another
+// command), and the application hears no tap of Alt alone either (a browser shows its menu bar at
+// that, moving the page under the pointer): a key that types nothing goes down and up before Alt
+// is let go. None of it reaches the program's own monitors: the user did none of it.
+TEST_F(X11InputTest, AWheelClickUnderAHeldAltGoesWithoutItAndTapsNoAltAlone)
+{
+    WheelWindow window;
+    window.focus();
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100") }));
+    std::vector<InputEvent> monitored;
+    ASSERT_TRUE(m_input->addGlobalMonitor(
+        inputEventMask(InputEventType::keyDown, InputEventType::keyUp, InputEventType::flagsChanged),
+        [&](const InputEvent& event) { monitored.push_back(event); }));
+    Keyboard keyboard;
+    keyboard.press(XK_Alt_L);
+    ASSERT_TRUE(waitFor([&] { return !monitored.empty(); })) << "the monitor never heard Alt go down";
+    monitored.clear();
+
+    EXPECT_TRUE(m_input->postScrollWheel(ScrollUnit::line, -1, 0, Point { 100, 100 }, 0,
+        EventSourceState::privateState, EventTapLocation::hid));
+    ASSERT_TRUE(waitFor([&] { return window.buttons().size() == 1; }));
+    keyboard.release(XK_Alt_L);
+    ASSERT_TRUE(waitFor([&] { return window.heard().back().type == XCB_KEY_RELEASE; }));
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
+    XCloseDisplay(display);
+    std::vector<WheelWindow::Heard> heard = window.heard();
+    // What the window heard from the user's Alt going down to the click.
+    const auto down = std::find_if(heard.begin(), heard.end(),
+        [&](const WheelWindow::Heard& each) { return each.type == XCB_KEY_PRESS && each.detail == alt; });
+    const auto click = std::find_if(
+        heard.begin(), heard.end(), [](const WheelWindow::Heard& each) { return each.type == XCB_BUTTON_PRESS; });
+    ASSERT_NE(down, heard.end());
+    ASSERT_NE(click, heard.end());
+    EXPECT_EQ(click->state & XCB_MOD_MASK_1, 0) << "the click went with Alt";
+    const auto altUp = std::find_if(down, click,
+        [&](const WheelWindow::Heard& each) { return each.type == XCB_KEY_RELEASE && each.detail == alt; });
+    ASSERT_NE(altUp, click) << "Alt was never let go for the click";
+    EXPECT_TRUE(std::any_of(down, altUp,
+        [&](const WheelWindow::Heard& each) { return each.type == XCB_KEY_PRESS && each.detail != alt; }))
+        << "Alt went down and up with no key between: a tap of Alt alone";
+    // Then the user lets go of Alt: the only key the monitors hear.
+    ASSERT_TRUE(waitFor([&] { return !monitored.empty(); }));
+    waitFor([&] { return monitored.size() > 1; }, 300);
+    ASSERT_EQ(monitored.size(), 1u) << "a key of the click's reached the monitors";
+    EXPECT_EQ(monitored[0].type, InputEventType::flagsChanged);
+    EXPECT_EQ(monitored[0].flags & EventFlag::option, 0u);
 }
 
 TEST_F(X11InputTest, MouseMovedNudgeIsSeenAndLeavesThePointerWhereItWas)

@@ -37,6 +37,8 @@ user_pref("browser.tabs.warnOnClose", false);
 user_pref("app.update.enabled", false);
 user_pref("general.smoothScroll", false);
 user_pref("accessibility.force_disabled", -1);
+// On a busy desktop a page answers late, and the bar that says so would push the page down.
+user_pref("dom.ipc.reportProcessHangs", false);
 )");
     prefs.close();
     QFile windowState(directory + QStringLiteral("/xulstore.json"));

@@ -112,8 +112,8 @@ bool X11EventPoster::postMouseMoved(Point location)
     return finish();
 }
 
-bool X11EventPoster::postScrollWheel(ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal,
-    Point location, std::vector<std::uint8_t>& setAside)
+bool X11EventPoster::postScrollWheel(
+    ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal, Point location, KeysAround& around)
 {
     if (!m_hasXTest) {
         return false;
@@ -138,10 +138,18 @@ bool X11EventPoster::postScrollWheel(ScrollUnit unit, std::int32_t vertical, std
     for (const std::uint8_t down : keysDown()) {
         const std::optional<std::uint32_t> keysym = keyboard.unmodifiedKeysym(down);
         if (keysym && (X11ModifierKeys::modifierOf(*keysym) & heldModifiers) != 0) {
+            if (around.setAside.empty()) {
+                around.masked = keyboard.silentKeycode();
+                if (around.masked) {
+                    fakeKey(*around.masked, true);
+                    fakeKey(*around.masked, false);
+                }
+            }
             fakeKey(down, false);
-            setAside.push_back(down);
+            around.setAside.push_back(down);
         }
     }
+    const std::vector<std::uint8_t>& setAside = around.setAside;
     for (std::int64_t i = 0; i < std::llabs(clicks.vertical); ++i) {
         fakeButton(clicks.vertical > 0 ? 4 : 5);
     }

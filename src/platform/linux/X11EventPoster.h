@@ -42,9 +42,17 @@ public:
 
     bool postKeyEvent(std::uint16_t keyCode, KeyDirection direction, EventFlags flags);
     bool postMouseMoved(Point location);
-    // `setAside` receives the keycodes of the held modifiers let go and pressed again, in order.
-    bool postScrollWheel(ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal, Point location,
-        std::vector<std::uint8_t>& setAside);
+    // The key events a wheel click is wrapped in, for the monitors to know as ours.
+    struct KeysAround {
+        // A key that types nothing, tapped before held modifiers are let go: an application sees
+        // Alt (or Super) let go with no key since it went down as a tap of it, and a browser
+        // shows its menu bar then, moving the page under the pointer.
+        std::optional<std::uint8_t> masked;
+        // The held modifiers let go for the click and pressed again after it, in order.
+        std::vector<std::uint8_t> setAside;
+    };
+    bool postScrollWheel(
+        ScrollUnit unit, std::int32_t vertical, std::int32_t horizontal, Point location, KeysAround& around);
 
 private:
     // What the key-down changed, to be undone at the key-up.

@@ -264,12 +264,17 @@ bool X11EventSystem::postScrollWheel(ScrollUnit unit, std::int32_t vertical, std
         return false;
     }
     m_batchLocation.reset();
-    std::vector<std::uint8_t> setAside;
-    const bool posted = m_poster->postScrollWheel(unit, vertical, horizontal, location, setAside);
+    X11EventPoster::KeysAround around;
+    const bool posted = m_poster->postScrollWheel(unit, vertical, horizontal, location, around);
     drainSoon();
     // The modifiers let go for the click come back at once: to the monitors and the tracked
-    // flags the user never let go.
+    // flags the user never let go. Nor did the user press the key that masks their letting go.
     const auto now = X11PostedKeyEchoes::Clock::now();
+    if (around.masked) {
+        m_postedEchoes.expect(*around.masked, true, now);
+        m_postedEchoes.expect(*around.masked, false, now);
+    }
+    const std::vector<std::uint8_t>& setAside = around.setAside;
     for (const std::uint8_t keycode : setAside) {
         m_postedEchoes.expect(keycode, false, now);
     }

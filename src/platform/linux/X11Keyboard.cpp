@@ -123,6 +123,25 @@ int X11Keyboard::effectiveGroup(std::uint8_t keycode, int group) const
     }
 }
 
+std::optional<std::uint8_t> X11Keyboard::silentKeycode() const
+{
+    if (m_keymap == nullptr) {
+        return std::nullopt;
+    }
+    for (int keycode = m_keymap->max_key_code; keycode >= m_keymap->min_key_code && keycode >= 8; --keycode) {
+        bool types = false;
+        for (int group = 0; group < groups(std::uint8_t(keycode)) && !types; ++group) {
+            for (int level = 0; level < levels(std::uint8_t(keycode), group) && !types; ++level) {
+                types = keysymAt(std::uint8_t(keycode), group, level) != NoSymbol;
+            }
+        }
+        if (!types) {
+            return std::uint8_t(keycode);
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::uint8_t> X11Keyboard::keycodeFor(std::uint32_t keysym, std::uint8_t fallbackPosition) const
 {
     if (m_keymap == nullptr || keysym == NoSymbol) {

@@ -43,6 +43,10 @@ public:
     // The keysym of the key without modifiers on the group in use; none for a key without one.
     std::optional<std::uint32_t> unmodifiedKeysym(std::uint8_t keycode) const;
 
+    // A key on the keyboard that types nothing on any group or level, the highest; none when
+    // every key types something.
+    std::optional<std::uint8_t> silentKeycode() const;
+
     // The X modifier bits for the program's modifier mask (command 0x100 → Control, shift 0x200 →
     // Shift, option 0x800 → Alt, control 0x1000 → Super).
     std::uint16_t xModifiers(std::uint32_t carbonModifiers) const;
