@@ -31,6 +31,8 @@ public:
 
     HistoryAction action() const { return m_action; }
     IconKind iconKind() const { return m_iconKind; }
+    // The application's icon it shows; a null icon where it shows a symbol.
+    const QIcon& applicationIcon() const { return m_applicationIcon; }
     Role role() const { return m_role; }
     bool isHovered() const { return m_hovered; }
     bool isFocusStop() const { return m_focusStop; }

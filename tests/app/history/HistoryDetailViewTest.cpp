@@ -779,7 +779,7 @@ TEST_P(PasteIconTest, ShowsTheTargetApplicationsIconWhenItHasOne)
     ASSERT_EQ(paste.action(), HistoryAction::paste);
     EXPECT_EQ(paste.text(), QString::fromUtf8(test.title));
     EXPECT_EQ(paste.iconKind() == SendButton::IconKind::application, test.showsAppIcon);
-    EXPECT_EQ(paste.icon().cacheKey() == calculator.cacheKey(), test.showsAppIcon);
+    EXPECT_EQ(paste.applicationIcon().cacheKey() == calculator.cacheKey(), test.showsAppIcon);
     // The icon is drawn, not announced: the button is named by its title alone.
     EXPECT_EQ(paste.accessibleName(), paste.text());
 
