@@ -197,22 +197,11 @@ void RegionAutoscroller::Engine::stepClick(double speed)
         // only the wheel's.
         const std::optional<double> tracked = stepping.perClickRead ? std::nullopt : trackedOffset();
         const bool trackedMoved = tracked && std::abs(*tracked - stepping.before) >= 0.5;
-        if (trackedMoved) {
-            moved = *tracked - stepping.before;
-            noteBurstMoved(moved);
-            if (stepping.clicks == 1) {
-                stepping.perClick = std::abs(moved);
-                stepping.perClickKnown = true;
-            }
-            noteMovedClick();
-            if (moved * stepping.sign < 0) {
-                core.direction = -core.direction;
-            }
-        } else if (measured) {
+        if (trackedMoved || measured) {
             // The strip can take text that repeats down the content for a shorter shift than the
             // real one; once a read has told what a click moves, that is believed instead.
             if (!stepping.perClickRead) {
-                moved = *measured;
+                moved = trackedMoved ? *tracked - stepping.before : *measured;
                 noteBurstMoved(moved);
                 // Only a lone click tells what one click moves: a burst may have met the content's end.
                 if (stepping.clicks == 1) {
