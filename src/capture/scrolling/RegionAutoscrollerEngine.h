@@ -160,6 +160,11 @@ public:
         std::optional<double> restSeenAt;
         // The tracked element's frame where the content stood when scrolling began (offset 0).
         std::optional<Rect> startFrame;
+        // The ways the content may have gone since scrolling began: the ways clicks asked for,
+        // and the way a move seen against its clicks went (the application scrolls the other way
+        // round). An offset on the side of 0 that no way reaches is never believed.
+        bool wentForward = false;
+        bool wentBackward = false;
 
         bool operator==(const Stepping&) const = default;
     };
@@ -225,6 +230,10 @@ private:
     void postClick();
     // What the last burst moved, as the strip or a read showed: whether it fell short.
     void noteBurstMoved(double moved);
+    // The content was seen moving `moved` against the burst's way: the wheel turns round.
+    void turnWheelRound(double moved);
+    // Whether the content may stand at `offset`, by the ways it may have gone (Stepping).
+    bool reachable(double offset) const;
     void registerStepReading(double shift, double believed, std::optional<SeenSpan> seen);
     // The last click moved nothing: after `stillClicksAtEnd` of them in a row, no more go that way,
     // unless no click ever moved the content and they went elsewhere than the area's point: the

@@ -814,6 +814,41 @@ INSTANTIATE_TEST_SUITE_P(Lists, FirstMoveTest,
         FirstMoveCase { "TheLineKeepsItsFrame", false, false }),
     [](const ::testing::TestParamInfo<FirstMoveCase>& info) { return std::string(info.param.name); });
 
+// Every click goes forward, so the content never stands behind where scrolling began: what says
+// it does (the tracked line laid out anew on a busy desktop, a misread placed there) is not
+// believed. Believed, it would carry the region's anchor down onto the pointer below it, and the
+// region the user dragged would be gone.
+TEST_F(MeasuredClickAutoscrollerTest, ALineThatWentAgainstTheClickIsNotBelieved)
+{
+    m_lineGone = true;
+    const auto scroller = make(Point { 200, 410 }, 40);
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(0.05);
+    ASSERT_EQ(m_wheels.size(), 1u);
+    sim().setAttribute(
+        QStringLiteral("line"), QStringLiteral("AXPosition"), AXValue::fromPoint(Point { 100, 700 }));
+    scheduler().advance(1);
+    ASSERT_EQ(m_wheels.size(), 1u);
+    EXPECT_EQ(m_offsets, std::vector<double> { 42 }) << "believed where the line went";
+    EXPECT_EQ(scroller->engine()->core()->direction, 1) << "the wheel turned round";
+}
+
+TEST_F(WholeClickAutoscrollerTest, AReadBehindWhereScrollingBeganIsNotBelievedAfterForwardClicks)
+{
+    const auto scroller = make(Point { 200, 410 }, 40);
+    scrollForward(*scroller, 12);
+    ASSERT_EQ(scroller->offset(), 252);
+    scroller->registerReading(-300, 252);
+    scheduler().advance(1);
+    EXPECT_EQ(scroller->offset(), 252);
+    EXPECT_EQ(m_offsets.back(), 252);
+    // Where the content stands, a read still corrects the belief.
+    scroller->registerReading(240, 252);
+    scheduler().advance(1);
+    EXPECT_EQ(scroller->offset(), 240);
+}
+
 TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
 {
     const auto scroller = make(Point { 200, 410 }, 40);
