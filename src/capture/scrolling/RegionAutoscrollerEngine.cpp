@@ -39,6 +39,7 @@ RegionAutoscroller::Engine::Engine(std::shared_ptr<SerialQueue> queue, Accessibi
 RegionAutoscroller::Engine::~Engine()
 {
     m_timer.cancel();
+    m_startPoll.cancel();
     m_probeStop.cancel();
     if (m_probe) {
         m_probe->stop();
@@ -67,7 +68,11 @@ double RegionAutoscroller::Engine::speedNow() const
 void RegionAutoscroller::Engine::start()
 {
     PLIM_ASSERT_ON_QUEUE(*m_queue);
-    if (m_stopped || !m_core) {
+    if (m_stopped) {
+        return;
+    }
+    if (!m_core) {
+        m_startAsked = true;
         return;
     }
     if (speedNow() != 0) {
@@ -737,6 +742,29 @@ void RegionAutoscroller::Engine::install(std::optional<AXUIElement> element, std
     m_element = std::move(element);
     m_probe = std::move(stripProbe);
     m_areaPoint = areaPoint;
+    if (m_startAsked) {
+        start();
+    }
+    if (!m_startPoll.isValid()) {
+        const std::weak_ptr<Engine> weak = weak_from_this();
+        m_startPoll = m_queue->repeat(startPollInterval, startPollInterval / 4, [weak] {
+            if (const std::shared_ptr<Engine> engine = weak.lock()) {
+                engine->pollPointer();
+            }
+        });
+    }
+}
+
+void RegionAutoscroller::Engine::pollPointer()
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    if (m_stopped || !m_core || m_timer.isValid() || !m_areaPoint) {
+        return;
+    }
+    const Point pointer = m_pointer();
+    if (std::hypot(pointer.x - m_areaPoint->x, pointer.y - m_areaPoint->y) >= startPollMove) {
+        start();
+    }
 }
 
 void RegionAutoscroller::Engine::stop()
@@ -744,6 +772,8 @@ void RegionAutoscroller::Engine::stop()
     PLIM_ASSERT_ON_QUEUE(*m_queue);
     m_stopped = true;
     cancelTimer();
+    m_startPoll.cancel();
+    m_startPoll = TaskHandle();
     m_probeStop.cancel();
     m_probeStop = TaskHandle();
     if (m_probe) {

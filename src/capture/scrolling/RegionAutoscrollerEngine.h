@@ -113,6 +113,14 @@ public:
     static constexpr int stillClicksAtEnd = 3;
     // How far the tracked element's height may change while it still counts as the same frame.
     static constexpr double trackedHeightTolerance = 2;
+    // While nothing scrolls, the pointer's place is compared with the anchor this often: a
+    // pointer moved from it into an edge band starts the ticks, also where the owner never heard
+    // of the move (its start came before the area was found, or the desktop's motion went
+    // unreported on a busy desktop).
+    static constexpr double startPollInterval = 0.1;
+    // How far the pointer must stand from the anchor to count as moved: a region anchored in an
+    // edge band does not scroll before the user moves.
+    static constexpr double startPollMove = 2;
 
     // Where a whole-click wheel stands.
     struct Stepping {
@@ -184,6 +192,8 @@ public:
     // Receives the date of each whole click right after it was posted, on the engine's queue.
     void setClickReport(std::function<void(Date)> report);
 
+    // Starts the ticks when the pointer is in an edge band; before the area is installed, the
+    // install starts them.
     void start();
     void stop();
     void registerReading(double shift, double believed, std::optional<SeenSpan> seen = std::nullopt);
@@ -219,6 +229,8 @@ private:
     void scheduleProbeStop();
     bool waitingForProbe();
     bool waitingForStartingPlace();
+    // One look at the pointer while nothing scrolls (startPollInterval).
+    void pollPointer();
     std::optional<Rect> reacquireElement(const Rect& viewport);
     void postWheel(const AutoscrollCore& core, double step);
     void stepClick(double speed);
@@ -271,6 +283,9 @@ private:
     std::optional<AXUIElement> m_element;
     std::optional<Point> m_areaPoint;
     TaskHandle m_timer;
+    TaskHandle m_startPoll;
+    // A start came before the area was installed.
+    bool m_startAsked = false;
     double m_reported = 0;
     bool m_stopped = false;
     // Since when the engine waits for the read of the place the region starts on; none when it

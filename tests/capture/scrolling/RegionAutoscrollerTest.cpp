@@ -238,6 +238,51 @@ TEST_F(RegionAutoscrollerTest, ScrollsWithThePointerRestingInTheBandOnceTheAreaI
     }
 }
 
+// On a busy desktop the owner may never hear of the move that carried the pointer into an edge
+// band (its start reached the engine before the area was found, or the motion went unreported):
+// the pointer moved from the anchor into the band still starts scrolling. A region anchored in a
+// band, the pointer still on its anchor, does not scroll by itself.
+TEST_F(RegionAutoscrollerTest, APointerMovedIntoTheBandScrollsWithoutAStart)
+{
+    struct Case {
+        const char* name;
+        Point anchor; // accessibility space
+        Point pointer;
+        bool scrolls;
+    };
+    for (const Case c : { Case { "moved into the bottom band", Point { 200, 410 }, Point { 500, 700 }, true },
+             Case { "resting on an anchor in the bottom band", Point { 200, 695 }, Point { 200, 695 },
+                 false } }) {
+        m_wheels.clear();
+        const auto scroller = make(c.anchor);
+        ASSERT_TRUE(scroller->engine()->core()) << c.name;
+        m_pointer = c.pointer;
+        scheduler().advance(1);
+        EXPECT_EQ(!m_wheels.empty(), c.scrolls) << c.name;
+        EXPECT_EQ(scroller->engine()->isScrolling(), c.scrolls) << c.name;
+        scroller->stop();
+        scheduler().runUntilIdle();
+    }
+}
+
+// The engine's start can come before the look for the area installs it, though the look read the
+// owner's wish to start before: the install starts the ticks at once.
+TEST_F(RegionAutoscrollerTest, AStartBeforeTheAreaIsInstalledStartsTheInstall)
+{
+    withoutStripProbe();
+    const std::shared_ptr<Engine> engine = Engine::make(
+        m_platform.scheduler(), ax(), m_platform.clock(), [this] { return m_pointer; },
+        [](Point, std::int32_t) { return true; });
+    m_pointer = Point { 500, 700 };
+    onQueue(engine, [&] { engine->start(); });
+    EXPECT_FALSE(engine->isScrolling()) << "no area to scroll yet";
+    onQueue(engine, [&] {
+        engine->install(std::nullopt, std::nullopt, nullptr, Rect(0, 100, 1000, 600), Point { 200, 410 });
+    });
+    EXPECT_TRUE(engine->isScrolling());
+    onQueue(engine, [&] { engine->stop(); });
+}
+
 TEST_F(RegionAutoscrollerTest, DestroyingTheAutoscrollerLeavesNothingRunning)
 {
     auto scroller = make();
