@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/Screens.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plim {
@@ -462,12 +463,30 @@ std::optional<AimSelection> PointerAimController::currentSelection(std::optional
     if (!m_regionAnchor) {
         return std::nullopt;
     }
+    // The autoscroller's wheel clicks may go where the region was anchored (a place the scroll
+    // area is known to take them), and the pointer with each of them for a moment: a key pressed
+    // then has its place there, not where the user holds the pointer, and the region would be
+    // empty. The pointer now is where the user holds it.
+    if (at && m_regionClicked && distance(*at, *m_regionAnchor) < 1) {
+        at.reset();
+    }
     if (const std::optional<Rect> rect = regionRect(at)) {
         if (const std::optional<Rect> box = regionBox(at)) {
             return AimRegionSelection { *box, *rect };
         }
     }
     if (m_anchorPeek) {
+        // The region is too small (or a scroll offset carried its anchor onto the pointer): the
+        // element at the anchor is taken. Said with the rect and the offset, for a fault report.
+        const Point to = at.value_or(pointer());
+        const double anchorY = m_regionAnchor->y + m_scrollOffset;
+        m_log.debug(QStringLiteral(
+            "aim: region of %1,%2 %3x%4 (offset %5) too small, the element at its anchor taken")
+                        .arg(std::min(m_regionAnchor->x, to.x))
+                        .arg(std::min(anchorY, to.y))
+                        .arg(std::abs(m_regionAnchor->x - to.x))
+                        .arg(std::abs(anchorY - to.y))
+                        .arg(m_scrollOffset));
         return AimElementSelection { *m_regionAnchor, m_anchorPeek->frame };
     }
     return std::nullopt;
@@ -518,6 +537,7 @@ void PointerAimController::clearShown()
     }
     m_lastPoint.reset();
     m_regionAnchor.reset();
+    m_regionClicked = false;
     if (m_regionScroll) {
         m_regionScroll->stop();
         m_regionScroll.reset();

@@ -158,6 +158,8 @@ private:
     std::unique_ptr<AimRegionReading> m_regionPeek;
     std::unique_ptr<AimRegionScrolling> m_regionScroll;
     double m_scrollOffset = 0;
+    // The autoscroller has posted a wheel click since the region was anchored.
+    bool m_regionClicked = false;
     std::vector<Rect> m_regionBlocks;
     std::optional<Rect> m_outlinedFrame;
     std::vector<EventToken> m_monitors;

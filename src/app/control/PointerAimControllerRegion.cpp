@@ -81,6 +81,7 @@ void PointerAimController::anchorRegion(std::optional<Point> at)
     m_trailingUpdate = {};
     const Point anchor = at.value_or(pointer());
     m_regionAnchor = anchor;
+    m_regionClicked = false;
     m_scrollOffset = 0;
     m_anchorPeek = m_targeting.aimRead(anchor, {}).peek;
     m_regionBlocks.clear();
@@ -106,6 +107,18 @@ void PointerAimController::anchorRegion(std::optional<Point> at)
             controller.updateRegion(true);
         }
     });
+    if (m_regionScroll) {
+        m_regionScroll->setOnClick([weak](Date at) {
+            const auto self = weak.lock();
+            if (!self || !*self || !(*self)->m_regionAnchor) {
+                return;
+            }
+            (*self)->m_regionClicked = true;
+            if ((*self)->m_regionPeek) {
+                (*self)->m_regionPeek->noteClick(at);
+            }
+        });
+    }
     if (m_regionPeek) {
         m_regionPeek->setOnContentExtent([weak](std::optional<double> top, std::optional<double> bottom) {
             if (const auto self = weak.lock(); self && *self && (*self)->m_regionScroll) {
@@ -118,13 +131,6 @@ void PointerAimController::anchorRegion(std::optional<Point> at)
                     (*self)->m_regionScroll->registerReading(merged, passedOffset, seen);
                 }
             });
-        if (m_regionScroll) {
-            m_regionScroll->setOnClick([weak](Date at) {
-                if (const auto self = weak.lock(); self && *self && (*self)->m_regionPeek) {
-                    (*self)->m_regionPeek->noteClick(at);
-                }
-            });
-        }
         // Scrolling waits for a read of what the region starts on: content scrolled away
         // unread is missing from the plim (a text view gives only the lines it shows).
         if (m_regionScroll) {

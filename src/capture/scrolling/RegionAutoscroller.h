@@ -30,7 +30,8 @@ class Workspace;
 // region reading, `setContentExtent` when that reading learns the content's top or bottom, and
 // `stop` when the region is dropped or kept. At creation a background task looks for the scroll
 // area under the anchor (ScrollAreaProbe); until it has, and for good when it finds none, nothing
-// scrolls.
+// scrolls. Once it has, a pointer moved from the anchor into an edge band starts scrolling also
+// without a `start` (a busy desktop may leave a move unreported, or its start may come too early).
 //
 // Threads: main thread only; every call is forwarded to the engine's own queue and returns at
 // once. `onOffset` is called on the main thread with each new offset, never after the object is

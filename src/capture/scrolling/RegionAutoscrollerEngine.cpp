@@ -39,6 +39,7 @@ RegionAutoscroller::Engine::Engine(std::shared_ptr<SerialQueue> queue, Accessibi
 RegionAutoscroller::Engine::~Engine()
 {
     m_timer.cancel();
+    m_startPoll.cancel();
     m_probeStop.cancel();
     if (m_probe) {
         m_probe->stop();
@@ -67,7 +68,11 @@ double RegionAutoscroller::Engine::speedNow() const
 void RegionAutoscroller::Engine::start()
 {
     PLIM_ASSERT_ON_QUEUE(*m_queue);
-    if (m_stopped || !m_core) {
+    if (m_stopped) {
+        return;
+    }
+    if (!m_core) {
+        m_startAsked = true;
         return;
     }
     if (speedNow() != 0) {
@@ -194,9 +199,10 @@ void RegionAutoscroller::Engine::stepClick(double speed)
         // lands where its text really is, also when no earlier read is there to register it
         // against (the place the region started on was never read whole): the strip can take rows
         // that repeat down the content for a shorter shift than the real one, and the count is
-        // only the wheel's.
+        // only the wheel's. An element that went against the clicks moved for another reason
+        // (laid out anew, or its frame misread on a busy desktop): it tells nothing of the content.
         const std::optional<double> tracked = stepping.perClickRead ? std::nullopt : trackedOffset();
-        const bool trackedMoved = tracked && std::abs(*tracked - stepping.before) >= 0.5;
+        const bool trackedMoved = tracked && (*tracked - stepping.before) * stepping.sign >= 0.5;
         if (trackedMoved || measured) {
             // The strip can take text that repeats down the content for a shorter shift than the
             // real one; once a read has told what a click moves, that is believed instead.
@@ -211,7 +217,7 @@ void RegionAutoscroller::Engine::stepClick(double speed)
             }
             noteMovedClick();
             if (moved * stepping.sign < 0) {
-                core.direction = -core.direction;
+                turnWheelRound(moved);
             }
         }
         // Believed only now, so that a read taken at this belief shows where the burst left the
@@ -329,6 +335,19 @@ void RegionAutoscroller::Engine::noteBurstMoved(double moved)
     stepping.fellShort = std::abs(moved) < (double(stepping.clicks) - 0.5) * stepping.perClick;
 }
 
+void RegionAutoscroller::Engine::turnWheelRound(double moved)
+{
+    Stepping& stepping = *m_stepping;
+    m_core->direction = -m_core->direction;
+    (moved > 0 ? stepping.wentForward : stepping.wentBackward) = true;
+}
+
+bool RegionAutoscroller::Engine::reachable(double offset) const
+{
+    const Stepping& stepping = *m_stepping;
+    return (offset >= -0.5 || stepping.wentBackward) && (offset <= 0.5 || stepping.wentForward);
+}
+
 void RegionAutoscroller::Engine::postClick()
 {
     Stepping& stepping = *m_stepping;
@@ -343,6 +362,7 @@ void RegionAutoscroller::Engine::postClick()
     if (m_clickReport) {
         m_clickReport(m_clock.now());
     }
+    (stepping.sign > 0 ? stepping.wentForward : stepping.wentBackward) = true;
     stepping.clicked = true;
     stepping.clickedAt = m_clock.uptime();
     stepping.restSeenAt.reset();
@@ -468,11 +488,17 @@ void RegionAutoscroller::Engine::registerStepReading(
                 noteMovedClick();
                 // The application scrolls the other way round.
                 if (moved * stepping.sign < 0) {
-                    core.direction = -core.direction;
+                    turnWheelRound(moved);
                 }
             }
         }
         stepping.phase = Stepping::Phase::ready;
+    }
+    if (!reachable(shift)) {
+        // A read placed the content where no click could have carried it (behind where scrolling
+        // began while every click went forward, say): a misread, which would carry the region's
+        // anchor onto the pointer and leave the user's region empty. The belief stands.
+        return;
     }
     // A read at rest that registers the content past an end believed known shows that end was
     // wrong (what a read of something else in the window gave, say): believed, it would hold every
@@ -716,6 +742,29 @@ void RegionAutoscroller::Engine::install(std::optional<AXUIElement> element, std
     m_element = std::move(element);
     m_probe = std::move(stripProbe);
     m_areaPoint = areaPoint;
+    if (m_startAsked) {
+        start();
+    }
+    if (!m_startPoll.isValid()) {
+        const std::weak_ptr<Engine> weak = weak_from_this();
+        m_startPoll = m_queue->repeat(startPollInterval, startPollInterval / 4, [weak] {
+            if (const std::shared_ptr<Engine> engine = weak.lock()) {
+                engine->pollPointer();
+            }
+        });
+    }
+}
+
+void RegionAutoscroller::Engine::pollPointer()
+{
+    PLIM_ASSERT_ON_QUEUE(*m_queue);
+    if (m_stopped || !m_core || m_timer.isValid() || !m_areaPoint) {
+        return;
+    }
+    const Point pointer = m_pointer();
+    if (std::hypot(pointer.x - m_areaPoint->x, pointer.y - m_areaPoint->y) >= startPollMove) {
+        start();
+    }
 }
 
 void RegionAutoscroller::Engine::stop()
@@ -723,6 +772,8 @@ void RegionAutoscroller::Engine::stop()
     PLIM_ASSERT_ON_QUEUE(*m_queue);
     m_stopped = true;
     cancelTimer();
+    m_startPoll.cancel();
+    m_startPoll = TaskHandle();
     m_probeStop.cancel();
     m_probeStop = TaskHandle();
     if (m_probe) {

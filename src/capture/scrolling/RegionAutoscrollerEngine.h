@@ -113,6 +113,14 @@ public:
     static constexpr int stillClicksAtEnd = 3;
     // How far the tracked element's height may change while it still counts as the same frame.
     static constexpr double trackedHeightTolerance = 2;
+    // While nothing scrolls, the pointer's place is compared with the anchor this often: a
+    // pointer moved from it into an edge band starts the ticks, also where the owner never heard
+    // of the move (its start came before the area was found, or the desktop's motion went
+    // unreported on a busy desktop).
+    static constexpr double startPollInterval = 0.1;
+    // How far the pointer must stand from the anchor to count as moved: a region anchored in an
+    // edge band does not scroll before the user moves.
+    static constexpr double startPollMove = 2;
 
     // Where a whole-click wheel stands.
     struct Stepping {
@@ -160,6 +168,11 @@ public:
         std::optional<double> restSeenAt;
         // The tracked element's frame where the content stood when scrolling began (offset 0).
         std::optional<Rect> startFrame;
+        // The ways the content may have gone since scrolling began: the ways clicks asked for,
+        // and the way a move seen against its clicks went (the application scrolls the other way
+        // round). An offset on the side of 0 that no way reaches is never believed.
+        bool wentForward = false;
+        bool wentBackward = false;
 
         bool operator==(const Stepping&) const = default;
     };
@@ -179,6 +192,8 @@ public:
     // Receives the date of each whole click right after it was posted, on the engine's queue.
     void setClickReport(std::function<void(Date)> report);
 
+    // Starts the ticks when the pointer is in an edge band; before the area is installed, the
+    // install starts them.
     void start();
     void stop();
     void registerReading(double shift, double believed, std::optional<SeenSpan> seen = std::nullopt);
@@ -214,6 +229,8 @@ private:
     void scheduleProbeStop();
     bool waitingForProbe();
     bool waitingForStartingPlace();
+    // One look at the pointer while nothing scrolls (startPollInterval).
+    void pollPointer();
     std::optional<Rect> reacquireElement(const Rect& viewport);
     void postWheel(const AutoscrollCore& core, double step);
     void stepClick(double speed);
@@ -225,6 +242,10 @@ private:
     void postClick();
     // What the last burst moved, as the strip or a read showed: whether it fell short.
     void noteBurstMoved(double moved);
+    // The content was seen moving `moved` against the burst's way: the wheel turns round.
+    void turnWheelRound(double moved);
+    // Whether the content may stand at `offset`, by the ways it may have gone (Stepping).
+    bool reachable(double offset) const;
     void registerStepReading(double shift, double believed, std::optional<SeenSpan> seen);
     // The last click moved nothing: after `stillClicksAtEnd` of them in a row, no more go that way,
     // unless no click ever moved the content and they went elsewhere than the area's point: the
@@ -262,6 +283,9 @@ private:
     std::optional<AXUIElement> m_element;
     std::optional<Point> m_areaPoint;
     TaskHandle m_timer;
+    TaskHandle m_startPoll;
+    // A start came before the area was installed.
+    bool m_startAsked = false;
     double m_reported = 0;
     bool m_stopped = false;
     // Since when the engine waits for the read of the place the region starts on; none when it

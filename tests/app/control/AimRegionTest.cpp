@@ -119,6 +119,27 @@ TEST_F(AimRegionTest, KeysActWhereTheyWerePressed)
     EXPECT_EQ(bed.aim->regionAnchor(), (Point { 700, 100 }));
 }
 
+// The autoscroller's wheel clicks may go where the region was anchored, the pointer with each for
+// a moment: a copy key pressed then has its place on the anchor. The region ends where the pointer
+// is, not on its own anchor, which would leave it empty; before any click, a key pressed on the
+// anchor still takes the element there.
+TEST_F(AimRegionTest, AKeyPressedWhileAClickHeldThePointerOnTheAnchorEndsTheRegionAtThePointer)
+{
+    bed.armAt(Point { 150, 520 });
+    bed.aim->anchorRegion(Point { 150, 520 });
+    const std::optional<AimSelection> unmoved = bed.aim->currentSelection(Point { 150, 520 });
+    ASSERT_TRUE(unmoved && std::holds_alternative<AimElementSelection>(*unmoved));
+
+    bed.moveTo(Point { 300, 100 });
+    const auto scrolling = bed.targeting.scrollings.back();
+    ASSERT_TRUE(scrolling->onClick);
+    scrolling->onClick(Date { 1000.25 });
+    scrolling->onOffset(200);
+    const std::optional<AimSelection> pressed = bed.aim->currentSelection(Point { 150, 520 });
+    ASSERT_TRUE(pressed && std::holds_alternative<AimRegionSelection>(*pressed));
+    EXPECT_EQ(std::get<AimRegionSelection>(*pressed).rect, Rect(150, 100, 150, 620));
+}
+
 TEST_F(AimRegionTest, BlankRegionOffersOnlyThePictureKey)
 {
     anchorAt(Point { 600, 700 });

@@ -238,6 +238,51 @@ TEST_F(RegionAutoscrollerTest, ScrollsWithThePointerRestingInTheBandOnceTheAreaI
     }
 }
 
+// On a busy desktop the owner may never hear of the move that carried the pointer into an edge
+// band (its start reached the engine before the area was found, or the motion went unreported):
+// the pointer moved from the anchor into the band still starts scrolling. A region anchored in a
+// band, the pointer still on its anchor, does not scroll by itself.
+TEST_F(RegionAutoscrollerTest, APointerMovedIntoTheBandScrollsWithoutAStart)
+{
+    struct Case {
+        const char* name;
+        Point anchor; // accessibility space
+        Point pointer;
+        bool scrolls;
+    };
+    for (const Case c : { Case { "moved into the bottom band", Point { 200, 410 }, Point { 500, 700 }, true },
+             Case { "resting on an anchor in the bottom band", Point { 200, 695 }, Point { 200, 695 },
+                 false } }) {
+        m_wheels.clear();
+        const auto scroller = make(c.anchor);
+        ASSERT_TRUE(scroller->engine()->core()) << c.name;
+        m_pointer = c.pointer;
+        scheduler().advance(1);
+        EXPECT_EQ(!m_wheels.empty(), c.scrolls) << c.name;
+        EXPECT_EQ(scroller->engine()->isScrolling(), c.scrolls) << c.name;
+        scroller->stop();
+        scheduler().runUntilIdle();
+    }
+}
+
+// The engine's start can come before the look for the area installs it, though the look read the
+// owner's wish to start before: the install starts the ticks at once.
+TEST_F(RegionAutoscrollerTest, AStartBeforeTheAreaIsInstalledStartsTheInstall)
+{
+    withoutStripProbe();
+    const std::shared_ptr<Engine> engine = Engine::make(
+        m_platform.scheduler(), ax(), m_platform.clock(), [this] { return m_pointer; },
+        [](Point, std::int32_t) { return true; });
+    m_pointer = Point { 500, 700 };
+    onQueue(engine, [&] { engine->start(); });
+    EXPECT_FALSE(engine->isScrolling()) << "no area to scroll yet";
+    onQueue(engine, [&] {
+        engine->install(std::nullopt, std::nullopt, nullptr, Rect(0, 100, 1000, 600), Point { 200, 410 });
+    });
+    EXPECT_TRUE(engine->isScrolling());
+    onQueue(engine, [&] { engine->stop(); });
+}
+
 TEST_F(RegionAutoscrollerTest, DestroyingTheAutoscrollerLeavesNothingRunning)
 {
     auto scroller = make();
@@ -813,6 +858,41 @@ INSTANTIATE_TEST_SUITE_P(Lists, FirstMoveTest,
     ::testing::Values(FirstMoveCase { "RowsRepeatUnderTheStrip", true, true },
         FirstMoveCase { "TheLineKeepsItsFrame", false, false }),
     [](const ::testing::TestParamInfo<FirstMoveCase>& info) { return std::string(info.param.name); });
+
+// Every click goes forward, so the content never stands behind where scrolling began: what says
+// it does (the tracked line laid out anew on a busy desktop, a misread placed there) is not
+// believed. Believed, it would carry the region's anchor down onto the pointer below it, and the
+// region the user dragged would be gone.
+TEST_F(MeasuredClickAutoscrollerTest, ALineThatWentAgainstTheClickIsNotBelieved)
+{
+    m_lineGone = true;
+    const auto scroller = make(Point { 200, 410 }, 40);
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(0.05);
+    ASSERT_EQ(m_wheels.size(), 1u);
+    sim().setAttribute(
+        QStringLiteral("line"), QStringLiteral("AXPosition"), AXValue::fromPoint(Point { 100, 700 }));
+    scheduler().advance(1);
+    ASSERT_EQ(m_wheels.size(), 1u);
+    EXPECT_EQ(m_offsets, std::vector<double> { 42 }) << "believed where the line went";
+    EXPECT_EQ(scroller->engine()->core()->direction, 1) << "the wheel turned round";
+}
+
+TEST_F(WholeClickAutoscrollerTest, AReadBehindWhereScrollingBeganIsNotBelievedAfterForwardClicks)
+{
+    const auto scroller = make(Point { 200, 410 }, 40);
+    scrollForward(*scroller, 12);
+    ASSERT_EQ(scroller->offset(), 252);
+    scroller->registerReading(-300, 252);
+    scheduler().advance(1);
+    EXPECT_EQ(scroller->offset(), 252);
+    EXPECT_EQ(m_offsets.back(), 252);
+    // Where the content stands, a read still corrects the belief.
+    scroller->registerReading(240, 252);
+    scheduler().advance(1);
+    EXPECT_EQ(scroller->offset(), 240);
+}
 
 TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
 {
