@@ -287,6 +287,80 @@ TEST_F(X11PasteboardTest, OurWriteCountsOnceAndIsReadBackByAnotherProgram)
     EXPECT_EQ(items[1]->data("public.png"), png);
 }
 
+// Another program on an X connection of its own: a window that takes the CLIPBOARD at the
+// server's time now, as an application takes it at the time of the copy key it was sent.
+class ClipboardTaker {
+public:
+    ClipboardTaker()
+    {
+        xcb_connection_t* c = m_server.connection();
+        m_window = xcb_generate_id(c);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_server.root(), 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        xcb_flush(c);
+    }
+
+    bool isValid() const { return m_server.isValid(); }
+    std::uint32_t window() const { return m_window; }
+
+    // Takes the clipboard; true when the server made this window its owner.
+    bool take()
+    {
+        xcb_connection_t* c = m_server.connection();
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_generic_event_t* event = nullptr;
+        while ((event = xcb_wait_for_event(c)) != nullptr && (event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
+            std::free(event);
+        }
+        if (event == nullptr) {
+            return false;
+        }
+        const xcb_timestamp_t now = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+        std::free(event);
+        xcb_set_selection_owner(c, m_window, m_server.atom("CLIPBOARD"), now);
+        return owner() == m_window;
+    }
+
+    std::uint32_t owner() const
+    {
+        xcb_connection_t* c = m_server.connection();
+        const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_server.atom("CLIPBOARD")), nullptr),
+            &std::free);
+        return reply ? reply->owner : XCB_NONE;
+    }
+
+private:
+    X11Connection m_server;
+    xcb_window_t m_window = XCB_NONE;
+};
+
+// Qt times its take of the clipboard by the last event it handled, and learns of another
+// program's take only when the main loop turns: our write made right after another program
+// copied, with no turn between, must still be the clipboard's, as the copy key's road writes the
+// plim at once after reading the application's copy.
+TEST_F(X11PasteboardTest, OurWriteRightAfterAnotherProgramTookTheClipboardIsOurs)
+{
+    ClipboardTaker other;
+    ASSERT_TRUE(other.isValid());
+    // Qt hears of one take, so that its connection has a time of its own, older than the next.
+    const std::int64_t before = m_pasteboard->changeCount();
+    ASSERT_TRUE(other.take());
+    ASSERT_TRUE(waitForOwner([&] { return m_pasteboard->changeCount() > before; }));
+    QCoreApplication::processEvents();
+    QThread::msleep(20);
+
+    for (const QString& text : { QStringLiteral("ours after theirs"), QStringLiteral("and once more") }) {
+        ASSERT_TRUE(other.take());
+        m_writer->writeText(text);
+        EXPECT_FALSE(m_writer->lastWriteRefused());
+        EXPECT_NE(other.owner(), other.window()) << "the server kept the other program's take";
+        EXPECT_EQ(readBack(QStringLiteral("UTF8_STRING")), text.toUtf8());
+        QThread::msleep(20);
+    }
+}
+
 // A paste of ours by another program is seen: each of its requests (the types, the data) moves
 // the count, and nothing moves it while the content is another program's.
 TEST_F(X11PasteboardTest, EveryRequestOfOurContentByAnotherProgramIsCounted)
