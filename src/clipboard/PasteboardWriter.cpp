@@ -70,7 +70,7 @@ std::int64_t PasteboardWriter::writeItems(QList<PasteboardItem> items)
         items.first().setData(PasteboardPrivacyMarkers::selfWrite(), QByteArray());
     }
     m_pasteboard.clearContents();
-    m_pasteboard.writeObjects(items);
+    m_lastWriteRefused = !m_pasteboard.writeObjects(items);
     const std::int64_t changeCount = m_pasteboard.changeCount();
     report(changeCount);
     return changeCount;
@@ -79,6 +79,7 @@ std::int64_t PasteboardWriter::writeItems(QList<PasteboardItem> items)
 std::int64_t PasteboardWriter::clear()
 {
     const std::int64_t changeCount = m_pasteboard.clearContents();
+    m_lastWriteRefused = false;
     report(changeCount);
     return changeCount;
 }

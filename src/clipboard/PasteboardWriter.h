@@ -83,13 +83,18 @@ public:
     const SelfWriteHandler& onSelfWrite() const { return m_onSelfWrite; }
     void setOnSelfWrite(SelfWriteHandler handler) { m_onSelfWrite = std::move(handler); }
 
-    // Each answers the new change count, after reporting it.
+    // Each answers the new change count, after reporting it. A write the pasteboard refused
+    // (writeObjects() false: another program's content is still there) is reported too, since
+    // the count moved, and lastWriteRefused() then says so.
     std::int64_t clear();
     std::int64_t writeText(const QString& text);
     std::int64_t writeImage(const QByteArray& bytes, const QString& typeIdentifier);
     std::int64_t writeImageWithText(
         const QByteArray& bytes, const QString& typeIdentifier, const std::optional<QString>& text);
     std::int64_t writeRichText(const QString& text);
+
+    // Whether the pasteboard refused the content of the last write; false after a clear.
+    bool lastWriteRefused() const { return m_lastWriteRefused; }
 
     // A stored clip, as it was copied. Throws WriteError, and the asset store's errors when the
     // picture cannot be read; a throwing call leaves the pasteboard untouched and reports nothing.
@@ -115,6 +120,7 @@ private:
     Pasteboard& m_pasteboard;
     const AssetStore& m_assetStore;
     SelfWriteHandler m_onSelfWrite;
+    bool m_lastWriteRefused = false;
 };
 
 template <> struct RawValues<PasteboardWriter::WriteErrorKind> {

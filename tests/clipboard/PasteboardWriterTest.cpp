@@ -99,6 +99,25 @@ TEST_F(PasteboardWriterTest, ClearEmptiesThePasteboardAndStillReports)
     EXPECT_EQ(m_reports, QList<std::int64_t>({ count }));
 }
 
+// The pasteboard refused the content (another program kept the clipboard): the count it moved
+// is still reported as ours, so the monitor does not take the other program's content for a new
+// copy, and the refusal is said until a write is taken.
+TEST_F(PasteboardWriterTest, ARefusedWriteIsReportedAndSaidRefused)
+{
+    m_pasteboard.setClipboardText("someone else's");
+    m_pasteboard.refuseWrites(true);
+    const std::int64_t refused = m_writer.writeText("hello");
+    EXPECT_TRUE(m_writer.lastWriteRefused());
+    EXPECT_EQ(refused, m_pasteboard.changeCount());
+    EXPECT_EQ(m_reports, QList<std::int64_t>({ refused }));
+    ASSERT_EQ(contents().size(), 1);
+    EXPECT_EQ(contents()[0].data.value(plainTextType), "someone else's");
+
+    m_pasteboard.refuseWrites(false);
+    expectOwnWrite(m_writer.writeText("hello"));
+    EXPECT_FALSE(m_writer.lastWriteRefused());
+}
+
 TEST_F(PasteboardWriterTest, WritesBeforeAHandlerIsSetReportNothing)
 {
     PasteboardWriter writer(m_pasteboard, m_assets);

@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -285,6 +286,131 @@ TEST_F(X11PasteboardTest, OurWriteCountsOnceAndIsReadBackByAnotherProgram)
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0]->types().first(), "public.utf8-plain-text");
     EXPECT_EQ(items[1]->data("public.png"), png);
+}
+
+// Another program on an X connection of its own: a window that takes the CLIPBOARD at the
+// server's time now, as an application takes it at the time of the copy key it was sent, and
+// refuses every request for its content at once (a thread of its own answers them).
+class ClipboardTaker {
+public:
+    ClipboardTaker()
+    {
+        m_window = window(m_server, 0);
+        m_clockWindow = window(m_clock, XCB_EVENT_MASK_PROPERTY_CHANGE);
+        m_thread = std::thread([this] { serve(); });
+    }
+
+    ~ClipboardTaker()
+    {
+        // A message to our own window ends the thread.
+        xcb_client_message_event_t stop {};
+        stop.response_type = XCB_CLIENT_MESSAGE;
+        stop.format = 32;
+        stop.window = m_window;
+        stop.type = XCB_ATOM_STRING;
+        xcb_send_event(m_server.connection(), 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&stop));
+        xcb_flush(m_server.connection());
+        m_thread.join();
+    }
+    ClipboardTaker(const ClipboardTaker&) = delete;
+    ClipboardTaker& operator=(const ClipboardTaker&) = delete;
+
+    bool isValid() const { return m_server.isValid() && m_clock.isValid(); }
+    std::uint32_t window() const { return m_window; }
+
+    // Takes the clipboard; true when the server made this window its owner.
+    bool take()
+    {
+        xcb_connection_t* clock = m_clock.connection();
+        xcb_change_property(clock, XCB_PROP_MODE_APPEND, m_clockWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(clock);
+        xcb_generic_event_t* event = nullptr;
+        while ((event = xcb_wait_for_event(clock)) != nullptr && (event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
+            std::free(event);
+        }
+        if (event == nullptr) {
+            return false;
+        }
+        const xcb_timestamp_t now = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+        std::free(event);
+        xcb_set_selection_owner(m_server.connection(), m_window, m_server.atom("CLIPBOARD"), now);
+        return owner() == m_window;
+    }
+
+    std::uint32_t owner() const
+    {
+        xcb_connection_t* c = m_server.connection();
+        const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_server.atom("CLIPBOARD")), nullptr),
+            &std::free);
+        return reply ? reply->owner : XCB_NONE;
+    }
+
+private:
+    static xcb_window_t window(const X11Connection& server, std::uint32_t events)
+    {
+        xcb_connection_t* c = server.connection();
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, server.root(), 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        xcb_flush(c);
+        return window;
+    }
+
+    void serve()
+    {
+        xcb_connection_t* c = m_server.connection();
+        while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+            const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
+            const std::uint8_t type = event->response_type & ~0x80;
+            if (type == XCB_CLIENT_MESSAGE) {
+                return;
+            }
+            if (type == XCB_SELECTION_REQUEST) {
+                const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+                xcb_selection_notify_event_t refusal {};
+                refusal.response_type = XCB_SELECTION_NOTIFY;
+                refusal.time = request->time;
+                refusal.requestor = request->requestor;
+                refusal.selection = request->selection;
+                refusal.target = request->target;
+                refusal.property = XCB_NONE;
+                xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&refusal));
+                xcb_flush(c);
+            }
+        }
+    }
+
+    X11Connection m_server;
+    X11Connection m_clock;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_window_t m_clockWindow = XCB_NONE;
+    std::thread m_thread;
+};
+
+// Qt times its take of the clipboard by the last event it handled, and learns of another
+// program's take only when the main loop turns: our write made right after another program
+// copied, with no turn between, must still be the clipboard's, as the copy key's road writes the
+// plim at once after reading the application's copy.
+TEST_F(X11PasteboardTest, OurWriteRightAfterAnotherProgramTookTheClipboardIsOurs)
+{
+    ClipboardTaker other;
+    ASSERT_TRUE(other.isValid());
+    // Qt hears of one take, so that its connection has a time of its own, older than the next.
+    const std::int64_t before = m_pasteboard->changeCount();
+    ASSERT_TRUE(other.take());
+    ASSERT_TRUE(waitForOwner([&] { return m_pasteboard->changeCount() > before; }));
+    QCoreApplication::processEvents();
+    QThread::msleep(20);
+
+    for (const QString& text : { QStringLiteral("ours after theirs"), QStringLiteral("and once more") }) {
+        ASSERT_TRUE(other.take());
+        m_writer->writeText(text);
+        EXPECT_FALSE(m_writer->lastWriteRefused());
+        EXPECT_NE(other.owner(), other.window()) << "the server kept the other program's take";
+        EXPECT_EQ(readBack(QStringLiteral("UTF8_STRING")), text.toUtf8());
+        QThread::msleep(20);
+    }
 }
 
 // A paste of ours by another program is seen: each of its requests (the types, the data) moves

@@ -111,6 +111,19 @@ void ContextCaptureCoordinator::noteOwnWrite(std::int64_t changeCount)
     m_lastOwnWrite = changeCount;
 }
 
+bool ContextCaptureCoordinator::writeRefused()
+{
+    if (!m_env.writer().lastWriteRefused()) {
+        return false;
+    }
+    // Another program's content is still on the clipboard: the plim goes no further (no
+    // feedback, no history entry, nothing to paste).
+    m_log.error(QStringLiteral("plim write refused: the clipboard kept another program's content"));
+    toast(QStringLiteral("Couldn't copy \u2014 another app took the clipboard at the same moment. Try again."),
+        ToastOverlay::Style::warning);
+    return true;
+}
+
 void ContextCaptureCoordinator::capture(Picture picture, std::optional<Point> at)
 {
     const double moment = m_env.platform().clock.uptime();
@@ -251,7 +264,11 @@ void ContextCaptureCoordinator::textPath(const ContextBuilder::Built& built, con
     TwoStepPaster& paster = m_env.twoStepPaster();
     paster.plan().reset();
     paster.sync();
-    noteOwnWrite(m_env.writer().writeText(text));
+    const std::int64_t written = m_env.writer().writeText(text);
+    if (writeRefused()) {
+        return;
+    }
+    noteOwnWrite(written);
     finishCapture(built, std::nullopt, point);
 }
 

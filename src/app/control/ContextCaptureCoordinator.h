@@ -120,6 +120,8 @@ private:
     void historySnapshot(const QByteArray& png, const std::optional<SourceContext>& context);
     void toast(const QString& message, ToastOverlay::Style style);
     void noteOwnWrite(std::int64_t changeCount);
+    // Whether the pasteboard refused the write just made; the user is then told so.
+    bool writeRefused();
     std::optional<Screen> screenContaining(Point point) const;
     Point pointer() const;
     QString keyName(AimKey key) const;

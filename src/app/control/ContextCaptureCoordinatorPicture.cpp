@@ -228,7 +228,13 @@ void ContextCaptureCoordinator::finishPicture(
     const ContextBuilder::Built& built, const QByteArray& png, Point point)
 {
     const std::optional<QString> text = formattedText(built, true);
-    m_env.twoStepPaster().arm(text, png);
+    TwoStepPaster& paster = m_env.twoStepPaster();
+    paster.arm(text, png);
+    if (writeRefused()) {
+        paster.plan().reset();
+        paster.sync();
+        return;
+    }
     noteOwnWrite(m_env.platform().pasteboard.changeCount());
     finishCapture(built, png, point);
 }
@@ -280,7 +286,11 @@ void ContextCaptureCoordinator::copyRegionAsPicture(const Rect& rect, const Scre
                 AppEnvironment& env = coordinator.m_env;
                 env.twoStepPaster().plan().reset();
                 env.twoStepPaster().sync();
-                coordinator.noteOwnWrite(env.writer().writeImage(png, QStringLiteral("public.png")));
+                const std::int64_t written = env.writer().writeImage(png, QStringLiteral("public.png"));
+                if (coordinator.writeRefused()) {
+                    return;
+                }
+                coordinator.noteOwnWrite(written);
                 env.selectionFlash().flash(effectAccentColor(), rect, 0);
                 env.halo().ripple(coordinator.pointer());
                 if (env.settings().showToasts()) {

@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScreen>
+#include <qpa/qplatformnativeinterface.h>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -241,6 +243,94 @@ private:
 };
 
 
+// Qt takes the clipboard at the server time of the last event it handled on its own connection.
+// The server ignores a take timed before the current owner's, and Qt only learns of another
+// program's take when the main loop next turns: a write of ours made right after another
+// program copied (the copy we asked an application for with its copy key, read as soon as the
+// clipboard's watch saw it) went out with a time older than that copy's, was ignored, and Qt
+// only warned. Before each take, Qt's connection is handed the server's time now, read as the
+// time of a property change on a window of our own.
+class X11Pasteboard::ServerTime {
+public:
+    ServerTime()
+    {
+        if (!m_server.isValid()) {
+            return;
+        }
+        xcb_connection_t* connection = m_server.connection();
+        m_window = xcb_generate_id(connection);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, m_server.root(), -1, -1, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        m_property = m_server.atom("_PLIM_SERVER_TIME");
+        xcb_flush(connection);
+    }
+
+    ~ServerTime()
+    {
+        if (m_window != XCB_NONE) {
+            xcb_destroy_window(m_server.connection(), m_window);
+            xcb_flush(m_server.connection());
+        }
+    }
+    ServerTime(const ServerTime&) = delete;
+    ServerTime& operator=(const ServerTime&) = delete;
+
+    // Hands the server's time now to Qt's connection (which only ever moves its time forward).
+    // False where either could not be had.
+    bool handToQt()
+    {
+        const std::optional<std::uint32_t> time = now();
+        if (!time) {
+            return false;
+        }
+        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (native == nullptr || screen == nullptr) {
+            return false;
+        }
+        const QPlatformNativeInterface::NativeResourceForScreenFunction found
+            = native->nativeResourceFunctionForScreen(QByteArrayLiteral("setapptime"));
+        if (found == nullptr) {
+            return false;
+        }
+        // The xcb platform's own setter, handed out under the generic type: it takes the screen
+        // and the server time.
+        using SetTime = void (*)(QScreen*, xcb_timestamp_t);
+        const auto setTime = reinterpret_cast<SetTime>(reinterpret_cast<void (*)()>(found));
+        setTime(screen, *time);
+        return true;
+    }
+
+private:
+    // Appending nothing to a property still reports the change, with the server's time. The
+    // report comes before the answer to the round trip after it, so it is queued by then.
+    std::optional<std::uint32_t> now()
+    {
+        if (m_window == XCB_NONE || m_property == XCB_NONE) {
+            return std::nullopt;
+        }
+        xcb_connection_t* connection = m_server.connection();
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, m_window, m_property, XCB_ATOM_STRING, 8, 0, nullptr);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        std::optional<std::uint32_t> time;
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection)) {
+            const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
+            if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+                const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                if (change->window == m_window && change->atom == m_property) {
+                    time = change->time;
+                }
+            }
+        }
+        return time;
+    }
+
+    X11Connection m_server;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_atom_t m_property = XCB_NONE;
+};
+
 // Follows the CLIPBOARD's owners through XFixes on a connection and a thread of its own, so that
 // another program's copy is taken in as the X server reports it, whenever the main loop turns:
 // each new owner moves the change count, its offer (the targets, a file list, the owner's
@@ -315,6 +405,19 @@ public:
     {
         const std::lock_guard lock(m_currentMutex);
         return m_current;
+    }
+
+    // Our take of the clipboard was refused after our clear moved the count to `count`: the
+    // content there now stands for that count, unless a newer change came meanwhile.
+    void recount(std::int64_t count)
+    {
+        const std::lock_guard lock(m_currentMutex);
+        if (!m_current || m_changeCount->load() != count) {
+            return;
+        }
+        auto content = std::make_shared<Content>(*m_current);
+        content->changeCount = count;
+        m_current = std::move(content);
     }
 
     ObserverToken addReader(std::function<void(const PasteboardChange&)> reader, bool withEarlier)
@@ -546,6 +649,7 @@ X11Pasteboard::X11Pasteboard()
     , m_reader(std::make_shared<X11SelectionReader>())
     , m_announces(serverHasXFixes())
     , m_ownerTimes(std::make_unique<OwnerTimes>())
+    , m_serverTime(std::make_unique<ServerTime>())
 {
     QGuiApplication::instance()->installNativeEventFilter(m_ownerTimes.get());
     if (m_announces) {
@@ -677,25 +781,45 @@ std::vector<std::unique_ptr<PasteboardReadItem>> X11Pasteboard::items() const
     return out;
 }
 
-void X11Pasteboard::takeOwnership()
+bool X11Pasteboard::takeOwnership()
 {
-    auto* mime = new OwnMimeData;
-    for (const auto& [format, data] : X11PasteboardTypes::merged(m_ownItems)) {
-        mime->setData(format, data);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_serverTime->handToQt();
+        auto* mime = new OwnMimeData;
+        for (const auto& [format, data] : X11PasteboardTypes::merged(m_ownItems)) {
+            mime->setData(format, data);
+        }
+        // Qt reports our own ownership change at once, inside this call; that change is counted by
+        // clearContents() instead.
+        m_writing = true;
+        m_clipboard->setMimeData(mime, QClipboard::Clipboard);
+        m_writing = false;
+        // Qt keeps our content even when the server ignored the take; whether the server names
+        // Qt's window as the owner is asked of the server.
+        if (ownsContent()) {
+            return true;
+        }
     }
-    // Qt reports our own ownership change at once, inside this call; that change is counted by
-    // clearContents() instead.
-    m_writing = true;
-    m_clipboard->setMimeData(mime, QClipboard::Clipboard);
-    m_writing = false;
+    return false;
+}
+
+void X11Pasteboard::refused()
+{
+    m_ownItems.clear();
+    m_ownCount.reset();
+    if (m_watch) {
+        m_watch->recount(m_changeCount->load());
+    }
 }
 
 std::int64_t X11Pasteboard::clearContents()
 {
     m_ownItems.clear();
-    takeOwnership();
     m_ownCount = ++*m_changeCount;
-    return *m_ownCount;
+    if (!takeOwnership()) {
+        refused();
+    }
+    return m_changeCount->load();
 }
 
 bool X11Pasteboard::writeObjects(const QList<PasteboardItem>& items)
@@ -705,7 +829,14 @@ bool X11Pasteboard::writeObjects(const QList<PasteboardItem>& items)
         m_ownItems.clear();
     }
     m_ownItems.append(items);
-    takeOwnership();
+    if (!takeOwnership()) {
+        refused();
+        return false;
+    }
+    if (!m_ownCount) {
+        // The clear before was refused: this take is the new content, counted here.
+        m_ownCount = ++*m_changeCount;
+    }
     return true;
 }
 

@@ -64,6 +64,9 @@ public:
     ObserverToken observeChanges(std::function<void()> handler) override;
     QStringList types() const override;
     std::vector<std::unique_ptr<PasteboardReadItem>> items() const override;
+    // A take the server refuses (another program took the clipboard in the same moment) is
+    // tried once more; refused again, the clipboard keeps the other program's content, which
+    // reads on under the count the clear moved to, and writeObjects() answers false.
     std::int64_t clearContents() override;
     bool writeObjects(const QList<PasteboardItem>& items) override;
     // Counted as Qt is about to answer each request of the CLIPBOARD from another program; none
@@ -83,7 +86,12 @@ private:
     {
         return content ? std::optional<std::int64_t>(content->changeCount) : std::nullopt;
     }
-    void takeOwnership();
+    // Takes the clipboard with our content, and answers whether the server has it ours: the
+    // take is timed by the server's time now, checked, and tried once more when refused.
+    bool takeOwnership();
+    // After a refused take: the clipboard still holds another program's content, and reads as
+    // that under the count our clear moved to.
+    void refused();
     void announceChange();
 
     struct Observers {
@@ -104,6 +112,8 @@ private:
     std::shared_ptr<Observers> m_observers = std::make_shared<Observers>();
     class OwnerTimes;
     std::unique_ptr<OwnerTimes> m_ownerTimes;
+    class ServerTime;
+    std::unique_ptr<ServerTime> m_serverTime;
     // The server's time at which the content now counted became the clipboard's, where XFixes
     // tells it: an item reads nothing once a newer owner has it, even before Qt reports that one.
     std::optional<std::uint32_t> m_ownedSince;

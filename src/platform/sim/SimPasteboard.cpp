@@ -118,6 +118,9 @@ std::vector<std::unique_ptr<PasteboardReadItem>> SimPasteboard::items() const
 
 std::int64_t SimPasteboard::clearContents()
 {
+    if (m_refusesWrites) {
+        return ++*m_changeCount;
+    }
     m_items.clear();
     m_owner.reset();
     m_ownContent = true;
@@ -127,6 +130,9 @@ std::int64_t SimPasteboard::clearContents()
 
 bool SimPasteboard::writeObjects(const QList<PasteboardItem>& items)
 {
+    if (m_refusesWrites) {
+        return false;
+    }
     for (const PasteboardItem& written : items) {
         Item item;
         for (const auto& [type, bytes] : written.entries) {

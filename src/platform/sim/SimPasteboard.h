@@ -104,6 +104,11 @@ public:
     // Another program copies one plain text ("public.utf8-plain-text", UTF-8).
     void setClipboardText(const QString& text);
 
+    // From now on our writes are refused, as a server refuses a take of the clipboard that
+    // another program beat: clearContents() still moves the count, the content stays what it
+    // was, and writeObjects() answers false.
+    void refuseWrites(bool refuse) { m_refusesWrites = refuse; }
+
     QList<Item> contents() const { return m_items; }
 
     QList<DataRequest> dataRequests() const;
@@ -127,6 +132,7 @@ private:
     bool m_ownContent = false; // since our last clearContents(), until another program copies
     SimObservers<> m_changes;
     bool m_handsOver = false;
+    bool m_refusesWrites = false;
     int m_nextReader = 0;
     bool m_readerAttached = false;
     bool m_earlierKept = false; // the content is another program's copy, made before any reader

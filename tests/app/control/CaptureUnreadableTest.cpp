@@ -180,6 +180,51 @@ TEST_F(CaptureUnreadableTest, PictureKeyWithAFrameCopiesTheElementAsAPicture)
     EXPECT_FALSE(bed.coordinator->hasHUD());
 }
 
+// The clipboard refuses our write (another program took it in the same moment): the copy the
+// application made stays there, and the user is told nothing was copied instead of "Plimmed".
+class CaptureRefusedWriteTest : public CaptureUnreadableTest {
+protected:
+    void expectRefusedAndSaid(const QString& keptText)
+    {
+        EXPECT_EQ(bed.boardText(), keptText);
+        EXPECT_FALSE(bed.boardHasPicture());
+        EXPECT_FALSE(bed.coordinator->hasHUD());
+        EXPECT_FALSE(bed.coordinator->lastOwnWrite().has_value());
+        EXPECT_EQ(bed.toasts(),
+            (std::vector { QStringLiteral(
+                "Couldn't copy \u2014 another app took the clipboard at the same moment. Try again.") }));
+        EXPECT_TRUE(bed.logged(QStringLiteral("plim write refused: the clipboard kept another program's content")));
+        for (const auto& entry : bed.fixture.sim->log().entries()) {
+            EXPECT_FALSE(entry.message.startsWith(QStringLiteral("plim ok"))) << entry.message.toStdString();
+        }
+    }
+};
+
+TEST_F(CaptureRefusedWriteTest, TextTheApplicationCopied)
+{
+    bed.settings().setShowContextPreview(false);
+    bed.coordinator->capture(Picture::without);
+    bed.advance(0.001);
+    bed.fixture.sim->scheduler().main().postAfter(0.05, [this] {
+        bed.pasteboard().setClipboardText(QStringLiteral("copied by the editor"));
+        bed.pasteboard().refuseWrites(true);
+    });
+    bed.advance(1);
+    expectRefusedAndSaid(QStringLiteral("copied by the editor"));
+}
+
+TEST_F(CaptureRefusedWriteTest, AnElementCopiedAsAPicture)
+{
+    bed.settings().setAskAppToCopy(false);
+    bed.pasteboard().setClipboardText(QStringLiteral("there before"));
+    bed.pasteboard().refuseWrites(true);
+    bed.targeting.addElement(Rect(300, 300, 100, 80), QStringLiteral("canvas"));
+    bed.pointerAt(Point { 320, 320 });
+    bed.coordinator->capture(Picture::with);
+    bed.advance(1);
+    expectRefusedAndSaid(QStringLiteral("there before"));
+}
+
 struct HintCase {
     std::string name;
     AimModifier modifier;
