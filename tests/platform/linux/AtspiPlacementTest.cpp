@@ -420,7 +420,9 @@ TEST_F(AtspiPlacementTest, AnOffsetThatDoesNotDependOnThePointIsNoPosition)
         AXError::illegalArgument);
 }
 
-// A toolkit that answers 0 only at the text's start is believed.
+// A toolkit that answers 0 only at the text's start is believed. Within one read, each point is
+// asked once, and a text whose answers have followed the point already is not asked its far
+// corner again when the first character lies under another point.
 TEST_F(AtspiPlacementTest, TheFirstCharacterUnderThePointIsBelieved)
 {
     const QString view = pathOf("view");
@@ -435,45 +437,26 @@ TEST_F(AtspiPlacementTest, TheFirstCharacterUnderThePointIsBelieved)
     const AXResult<std::int64_t> at = text.offsetAtPoint(Point { 22, 75 });
     ASSERT_TRUE(at.ok());
     EXPECT_EQ(at.value(), 0);
+    EXPECT_EQ(m_bridge.offsetQuestions, 2) << "the point and the far corner";
     EXPECT_EQ(bus().placing().offsetAtPoint(busName), AtspiPlacing::OffsetAtPoint::answered);
-}
 
-// Within one read, a point is asked once, and a text whose answers have followed the point already
-// is not asked its far corner when the first character lies under another point.
-TEST_F(AtspiPlacementTest, AReadAsksEachPointOnceAndTheFarCornerOnlyWhileInDoubt)
-{
-    const QString view = pathOf("view");
-    Node editor { ATSPI_ROLE_TEXT, [](std::uint32_t) { return std::optional(Rect(10, 60, 600, 400)); }, {},
-        QStringLiteral("one\ntwo\nthree\n") };
-    editor.character = [](int offset, std::uint32_t) { return std::optional(Rect(20 + 7 * offset, 70, 7, 17)); };
-    editor.offsetAt = [](int x, int y, std::uint32_t) { return x < 27 && y < 87 ? 0 : 13; };
-    m_bridge.nodes[view] = editor;
-    ASSERT_NO_FATAL_FAILURE(connect());
-
-    AtspiObject text = object(view);
+    AtspiObject again = object(view);
     const struct {
         Point point;
         std::int64_t offset;
         int questions;
     } asks[] = {
-        { Point { 300, 300 }, 13, 1 },
-        { Point { 22, 75 }, 0, 2 },
-        { Point { 300, 300 }, 13, 2 },
-        { Point { 22, 75 }, 0, 2 },
+        { Point { 300, 300 }, 13, 3 },
+        { Point { 22, 75 }, 0, 4 },
+        { Point { 300, 300 }, 13, 4 },
+        { Point { 22, 75 }, 0, 4 },
     };
     for (const auto& ask : asks) {
-        const AXResult<std::int64_t> at = text.offsetAtPoint(ask.point);
-        ASSERT_TRUE(at.ok());
-        EXPECT_EQ(at.value(), ask.offset);
+        const AXResult<std::int64_t> answer = again.offsetAtPoint(ask.point);
+        ASSERT_TRUE(answer.ok());
+        EXPECT_EQ(answer.value(), ask.offset);
         EXPECT_EQ(m_bridge.offsetQuestions, ask.questions);
     }
-    // A new read asks again, and the first character alone is checked against the far corner.
-    AtspiObject again = object(view);
-    const AXResult<std::int64_t> first = again.offsetAtPoint(Point { 22, 75 });
-    ASSERT_TRUE(first.ok());
-    EXPECT_EQ(first.value(), 0);
-    EXPECT_EQ(m_bridge.offsetQuestions, 4);
-    EXPECT_EQ(bus().placing().offsetAtPoint(busName), AtspiPlacing::OffsetAtPoint::answered);
 }
 
 } // namespace
