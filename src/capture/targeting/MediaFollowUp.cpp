@@ -88,6 +88,14 @@ void MediaFollowUp::followUpReuse(const AXUIElement& described, std::function<vo
 
 void MediaFollowUp::sendScan(int attempts, const AXUIElement& window, std::function<void()> callback)
 {
+    if (attempts == 1 && m_lateScan && m_lateScan->first == window) {
+        if (m_facilities.accessibility.structureStamp(window) == m_lateScan->second) {
+            m_facilities.memory.beginPlayerScan(window, m_facilities.clock.uptime())
+                ->end(PlayerScan::Outcome::playerless);
+            return;
+        }
+        m_lateScan.reset();
+    }
     // A plim made while a single scan goes on waits for its outcome rather than reading the window
     // again; a nudged scan takes too long for that.
     std::shared_ptr<PlayerScan> scan
@@ -170,6 +178,8 @@ void MediaFollowUp::scanWindowForPlayer(
             outcome = PlayerScan::Outcome::playerless;
             if (stamp && m_facilities.clock.now() < deadline) {
                 playerless.notePlayerless(window, *stamp);
+            } else if (stamp && attempts == 1) {
+                m_facilities.scheduler.main().post([this, window, late = *stamp] { m_lateScan = std::pair(window, late); });
             }
         }
     }
@@ -188,6 +198,9 @@ void MediaFollowUp::adoptSlider(const AXUIElement& window, const MediaObservatio
         return;
     }
     m_facilities.sliders.rememberSlider(media, *slider, window, false);
+    if (m_lateScan && m_lateScan->first == window) {
+        m_lateScan.reset();
+    }
     if (const std::optional<AimCache::Entry>& last = m_facilities.cache.lastAim();
         last && AccessibilityTarget::window(ax, last->described) == window) {
         // The next aim over this window must be a full read, to outline the player.

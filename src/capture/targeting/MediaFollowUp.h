@@ -6,6 +6,7 @@
 
 #include <QUrl>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +94,11 @@ private:
     Facilities m_facilities;
     // The element the last scan was sent for, with its window.
     std::optional<std::pair<AXUIElement, AXUIElement>> m_lastScanned;
+    // The window whose last single scan ran out of time without meeting a player, with the
+    // structure stamp of its application read before that scan. While the stamp stays the same,
+    // another scan would read the same elements first and run out of time as well: the window is
+    // not scanned again, and a plim takes the outcome of that scan as it would the next one's.
+    std::optional<std::pair<AXUIElement, std::uint64_t>> m_lateScan;
 };
 
 } // namespace plim

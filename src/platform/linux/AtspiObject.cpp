@@ -854,6 +854,18 @@ AXResult<std::int64_t> AtspiObject::offsetAtPoint(Point point)
         return std::int64_t(-1);
     }
     const QVariantList arguments = pointArguments(point);
+    const std::pair<int, int> asked { arguments.value(0).toInt(), arguments.value(1).toInt() };
+    if (const auto answered = m_offsets.constFind(asked); answered != m_offsets.constEnd()) {
+        return *answered;
+    }
+    // Kept for the rest of the request; failures are not, as the calls of this object's other reads.
+    const auto keep = [this, &asked](std::int64_t at) {
+        m_offsets.insert(asked, at);
+        if (at != 0) {
+            m_offsetFollowsPoint = true;
+        }
+        return AXResult<std::int64_t>(at);
+    };
     if (placing.answersInWindowCoordinates(m_busName)) {
         // GTK 4.8 leaves this call unanswered: a short wait tells, once, and leaves the request
         // time for what it asks instead.
@@ -869,35 +881,46 @@ AXResult<std::int64_t> AtspiObject::offsetAtPoint(Point point)
         if (!reply.ok()) {
             return settle(reply.error);
         }
-        return std::int64_t(reply.first().toInt());
+        return keep(std::int64_t(reply.first().toInt()));
     }
     const AtspiBus::Reply reply = call(textInterface, QStringLiteral("GetOffsetAtPoint"), arguments);
     if (!reply.ok()) {
         return reply.error;
     }
     const std::int64_t at = reply.first().toInt();
-    if (at != 0) {
-        return at;
+    // The first character; or what a toolkit answers that does not look at the point (a KDE
+    // editor component), unless another point of this object was answered otherwise already.
+    if (at != 0 || m_offsetFollowsPoint) {
+        return keep(at);
     }
-    // The first character, or what a toolkit answers that does not look at the point (a KDE
-    // editor component): the far corner of the frame asks the same question elsewhere.
+    // The far corner of the frame asks the same question elsewhere.
     const AXResult<Rect> frame = extents();
     if (!frame.ok() || frame.value().width() < 2 || frame.value().height() < 2) {
-        return at;
+        return keep(at);
     }
-    const Point corner { frame.value().maxX() - 1, frame.value().maxY() - 1 };
-    const AtspiBus::Reply far = call(textInterface, QStringLiteral("GetOffsetAtPoint"), pointArguments(corner));
-    if (!far.ok()) {
-        return far.error;
+    const QVariantList cornerArguments
+        = pointArguments(Point { frame.value().maxX() - 1, frame.value().maxY() - 1 });
+    const std::pair<int, int> corner { cornerArguments.value(0).toInt(), cornerArguments.value(1).toInt() };
+    std::optional<std::int64_t> far;
+    if (const auto answered = m_offsets.constFind(corner); answered != m_offsets.constEnd()) {
+        far = *answered;
+    } else {
+        const AtspiBus::Reply farReply = call(textInterface, QStringLiteral("GetOffsetAtPoint"), cornerArguments);
+        if (!farReply.ok()) {
+            return farReply.error;
+        }
+        far = farReply.first().toInt();
+        m_offsets.insert(corner, *far);
+        m_offsetFollowsPoint = m_offsetFollowsPoint || *far != 0;
     }
-    if (far.first().toInt() == 0) {
+    if (*far == 0) {
         const AXResult<AtspiTextOffsets> words = text();
         if (words.ok() && words.value().length() > 1) {
             placing.noteOffsetAtPoint(m_busName, AtspiPlacing::OffsetAtPoint::pointIgnored);
             return std::int64_t(-1);
         }
     }
-    return at;
+    return keep(at);
 }
 
 AXResult<QString> AtspiObject::documentAttribute(const QString& name)

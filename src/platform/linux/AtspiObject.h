@@ -124,7 +124,9 @@ public:
     // The offset of the character at `point` of the accessibility space, in the application's
     // offsets; -1 where the toolkit knows of none, or where its answers are known not to depend on
     // the point (see AtspiPlacing) — a toolkit that answers the same offset for the point and for
-    // the far corner of the object's frame is noted as such.
+    // the far corner of the object's frame is noted as such. Each point is asked once for the
+    // length of the request, and the far corner is not asked once another point was answered with
+    // an offset other than the first character's.
     AXResult<std::int64_t> offsetAtPoint(Point point);
 
     // A method call on the object, its failure settled as above.
@@ -207,6 +209,10 @@ private:
     std::optional<QString> m_accessibleId;
     QMap<std::int64_t, AXResult<Rect>> m_characters;
     QMap<std::pair<std::int64_t, std::int64_t>, AXResult<Rect>> m_ranges;
+    // The offsets answered for points, by the point as the toolkit was asked it.
+    QMap<std::pair<int, int>, std::int64_t> m_offsets;
+    // Whether an answer for a point has shown that the answers depend on the point.
+    bool m_offsetFollowsPoint = false;
     std::optional<AtspiPlacement> m_placement;
     // The place on screen of the object's window, for a toolkit that answers in window
     // coordinates; inside: none when the window is not found.

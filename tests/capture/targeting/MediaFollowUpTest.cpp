@@ -184,6 +184,45 @@ TEST_F(MediaFollowUpTest, AScanEndsPlayerlessOnlyWhenItReadTheWindow)
     EXPECT_EQ(scan->outcome(), PlayerScan::Outcome::unknown);
 }
 
+// A window too slow to be read whole in time is scanned again only once its application told of a
+// change of its tree: until then a plim takes the outcome of the scan that ran out of time.
+TEST_F(MediaFollowUpTest, AWindowScannedOutOfTimeIsScannedAgainOnlyOnceItsTreeChanged)
+{
+    const AXUIElement window = element(QStringLiteral("otherWin"));
+    sim().setAnnouncesChanges(true);
+    sim().setCallCost(200, 0.15);
+    followUp(QStringLiteral("otherText"), false, Point { 20, 520 });
+    ASSERT_EQ(m_platform.scheduler().pendingCount(), 1u);
+    m_platform.scheduler().runUntilIdle();
+    sim().setCallCost(200, 0);
+    // Whether a scan is sent at all, and whether it reads the window (one read whole in time is
+    // known to hold no player until its tree changes, and is not read either).
+    struct Case {
+        const char* name;
+        const char* change;
+        bool sent;
+        bool reads;
+    };
+    for (const Case& each : { Case { "the same tree", nullptr, false, false },
+             Case { "the same tree again", nullptr, false, false },
+             Case { "a text added", R"(AXStaticText value="more" frame=10,540,100,20)", true, true },
+             Case { "the same tree, read in time", nullptr, true, false } }) {
+        SCOPED_TRACE(each.name);
+        if (each.change != nullptr) {
+            sim().graft(QStringLiteral("otherWin"), QString::fromLatin1(each.change));
+        }
+        m_platform.scheduler().advance(1.0);
+        followUp(QStringLiteral("otherText"), false, Point { 20, 520 });
+        EXPECT_EQ(m_platform.scheduler().pendingCount(), each.sent ? 1u : 0u);
+        sim().callLog().clear();
+        const std::shared_ptr<const PlayerScan> scan = m_memory.recentPlayerScan(window, m_platform.clock().uptime());
+        ASSERT_NE(scan, nullptr);
+        m_platform.scheduler().runUntilIdle();
+        EXPECT_EQ(scan->outcome(), PlayerScan::Outcome::playerless) << "a plim takes the window as playerless";
+        EXPECT_EQ(!sim().callLog().calls().empty(), each.reads);
+    }
+}
+
 // While the pointer rests on what a full read described, its window is scanned again once a second,
 // so that a plim made then still has a fresh outcome; another element's reuse sends nothing.
 TEST_F(MediaFollowUpTest, AReusedAimScansTheWindowOfItsElementAgainOnceASecond)

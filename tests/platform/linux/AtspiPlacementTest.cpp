@@ -420,7 +420,9 @@ TEST_F(AtspiPlacementTest, AnOffsetThatDoesNotDependOnThePointIsNoPosition)
         AXError::illegalArgument);
 }
 
-// A toolkit that answers 0 only at the text's start is believed.
+// A toolkit that answers 0 only at the text's start is believed. Within one read, each point is
+// asked once, and a text whose answers have followed the point already is not asked its far
+// corner again when the first character lies under another point.
 TEST_F(AtspiPlacementTest, TheFirstCharacterUnderThePointIsBelieved)
 {
     const QString view = pathOf("view");
@@ -435,7 +437,26 @@ TEST_F(AtspiPlacementTest, TheFirstCharacterUnderThePointIsBelieved)
     const AXResult<std::int64_t> at = text.offsetAtPoint(Point { 22, 75 });
     ASSERT_TRUE(at.ok());
     EXPECT_EQ(at.value(), 0);
+    EXPECT_EQ(m_bridge.offsetQuestions, 2) << "the point and the far corner";
     EXPECT_EQ(bus().placing().offsetAtPoint(busName), AtspiPlacing::OffsetAtPoint::answered);
+
+    AtspiObject again = object(view);
+    const struct {
+        Point point;
+        std::int64_t offset;
+        int questions;
+    } asks[] = {
+        { Point { 300, 300 }, 13, 3 },
+        { Point { 22, 75 }, 0, 4 },
+        { Point { 300, 300 }, 13, 4 },
+        { Point { 22, 75 }, 0, 4 },
+    };
+    for (const auto& ask : asks) {
+        const AXResult<std::int64_t> answer = again.offsetAtPoint(ask.point);
+        ASSERT_TRUE(answer.ok());
+        EXPECT_EQ(answer.value(), ask.offset);
+        EXPECT_EQ(m_bridge.offsetQuestions, ask.questions);
+    }
 }
 
 } // namespace
