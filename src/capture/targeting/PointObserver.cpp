@@ -75,6 +75,42 @@ AXObservation PointObserver::observe(
     if (target) {
         return first;
     }
+    return deepen(std::move(first), screenPoint, reuseAim, messagingTimeout);
+}
+
+PointObserver::Staged PointObserver::observeStaged(Point screenPoint, bool reuseAim, float messagingTimeout)
+{
+    std::shared_ptr<Found> later;
+    AXObservation first
+        = readObservation(screenPoint, std::nullopt, reuseAim, Depth::first, messagingTimeout, &later);
+    if (!later) {
+        return Staged { deepen(std::move(first), screenPoint, reuseAim, messagingTimeout), {} };
+    }
+    return Staged { std::move(first),
+        [this, later, screenPoint, reuseAim, messagingTimeout]() -> std::optional<AXObservation> {
+            // The read's own memo has ended: its handles ask afresh.
+            MemoizedAccessibility memo(m_facilities.accessibility);
+            attachPlayer(memo, *later, Depth::first);
+            if (!later->observation.media) {
+                return std::nullopt;
+            }
+            later->observation.unanswered = later->observation.unanswered || memo.timedOutCalls() > 0;
+            return deepen(std::move(later->observation), screenPoint, reuseAim, messagingTimeout);
+        } };
+}
+
+bool PointObserver::mediaCanWait(const Found& found) const
+{
+    // Without a player, the search changes nothing but a same-spot read's element and a picture's
+    // link and caption; and what calls for a deeper read without a player calls for it with one.
+    return found.hit.has_value() && !found.sameSpot && !found.snapshot.isBareImage()
+        && !AccessibilityTarget::wantsDeeperRead(
+            found.observation, m_facilities.isMediaAddress, m_facilities.hasContextItem);
+}
+
+AXObservation PointObserver::deepen(
+    AXObservation first, Point screenPoint, bool reuseAim, float messagingTimeout)
+{
     if (!AccessibilityTarget::wantsDeeperRead(first, m_facilities.isMediaAddress, m_facilities.hasContextItem)) {
         return first;
     }
@@ -147,23 +183,35 @@ void PointObserver::readSelection(Accessibility& ax, Found& found, const AXUIEle
     }
 }
 
-AXObservation PointObserver::readObservation(
-    Point screenPoint, std::optional<ProcessId> target, bool reuseAim, Depth depth, float messagingTimeout)
+AXObservation PointObserver::readObservation(Point screenPoint, std::optional<ProcessId> target,
+    bool reuseAim, Depth depth, float messagingTimeout, std::shared_ptr<Found>* later)
 {
     if (!AccessibilityTarget::isTrusted(m_facilities.accessibility)) {
         throw AccessibilityTarget::Failure(AccessibilityTarget::Failure::Reason::notTrusted);
     }
     MemoizedAccessibility memo(m_facilities.accessibility);
     Accessibility& ax = memo;
+    const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
+    const std::optional<AimCache::Entry> last = m_facilities.cache.lastAim();
+    // The aim found its element at this very place a moment ago, and the pointer has not moved
+    // since: its hit test holds (the copy key right after the outline showed). What the aim's full
+    // read was told of the element goes on here too when that read was as recent and no plim took
+    // it yet, so only what the aim did not ask goes to the application.
+    const double now = m_facilities.clock.uptime();
+    const bool aimHere = reuseAim && !target && last && last->settled && last->peek && !last->hit.isNull()
+        && !last->described.isNull() && last->peek->frame.contains(screenPoint)
+        && std::hypot(last->point.x - axPoint.x, last->point.y - axPoint.y) <= sameSpotDistance
+        && now - last->foundAt <= aimAnswersKept;
+    const bool aimTold
+        = aimHere && last->told && !last->told->isClosed() && now - last->readAt <= aimAnswersKept;
     // Below the attributes, the backend keeps what each call told for the length of this read: an
     // element's states, name, frame, children and text are asked once however many steps look at
     // them (the text aim asks for a line's text and place many times). Handles kept past the read
     // ask afresh.
-    const auto read = std::make_shared<AXReadMemo>();
+    const std::shared_ptr<AXReadMemo> read = aimTold ? last->told : std::make_shared<AXReadMemo>();
     const AXReadMemoScope readScope(read);
     AXUIElement systemWide = ax.createSystemWide().remembering(read);
     systemWide.setMessagingTimeout(double(messagingTimeout));
-    const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
     const auto hitTest = [&]() -> std::optional<AXUIElement> {
         const AccessibilityTarget::HitResult hit
             = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, target, axPoint);
@@ -181,7 +229,11 @@ AXObservation PointObserver::readObservation(
             found.pid = ax.pid(*found.hit).toOptional();
         }
     };
-    if (!ax.runTogether(messagingTimeout, hitStep)) {
+    if (aimHere) {
+        found.hit = last->hit.remembering(read);
+        found.hit->setMessagingTimeout(double(messagingTimeout));
+        found.pid = ax.pid(*found.hit).toOptional();
+    } else if (!ax.runTogether(messagingTimeout, hitStep)) {
         hitStep();
     }
     if (!found.pid) {
@@ -225,7 +277,6 @@ AXObservation PointObserver::readObservation(
         observation.appName = application->localizedName;
         observation.bundleIdentifier = application->bundleIdentifier;
     }
-    const std::optional<AimCache::Entry> last = m_facilities.cache.lastAim();
     const auto pointedStep
         = [&] { readPointed(ax, found, systemWide, Points { screenPoint, axPoint }, read, last, reuseAim, messagingTimeout); };
     if (!ax.runTogether(messagingTimeout, pointedStep)) {
@@ -234,6 +285,11 @@ AXObservation PointObserver::readObservation(
     if (!found.hit) {
         observation.unanswered = memo.timedOutCalls() > 0;
         return observation;
+    }
+    if (later != nullptr && mediaCanWait(found)) {
+        found.observation.unanswered = memo.timedOutCalls() > 0;
+        *later = std::make_shared<Found>(std::move(found));
+        return (*later)->observation;
     }
     attachPlayer(ax, found, depth);
     found.observation.unanswered = memo.timedOutCalls() > 0;
