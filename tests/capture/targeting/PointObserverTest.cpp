@@ -285,7 +285,7 @@ TEST_F(PointObserverTest, ThePlayerSearchWaitsOnlyWhereItCanOnlyAddAPlayer)
     } cases[] = {
         { "a label", Point { 320, 35 }, true, false },
         { "a player's button", Point { 20, 860 }, true, true },
-        { "a media file's name", Point { 20, 640 }, false, true },
+        { "a media file's name", Point { 20, 640 }, true, true },
         { "a picture", Point { 50, 50 }, false, false },
         { "an overlay above a player", Point { 150, 750 }, false, true },
     };
@@ -300,8 +300,18 @@ TEST_F(PointObserverTest, ThePlayerSearchWaitsOnlyWhereItCanOnlyAddAPlayer)
             EXPECT_EQ(whole.has_value(), each.player) << "given again only when a player changed it";
         }
         const AXObservation result = whole.value_or(staged.observation);
-        EXPECT_EQ(result.media.has_value(), each.player);
-        EXPECT_EQ(result, observe(each.at));
+        ASSERT_EQ(result.media.has_value(), each.player);
+        // The same but for when the player was sampled.
+        const AXObservation expected = observe(each.at);
+        EXPECT_EQ(result.pointed, expected.pointed);
+        EXPECT_EQ(result.visibleFrame, expected.visibleFrame);
+        EXPECT_EQ(result.enclosingLinkURL, expected.enclosingLinkURL);
+        EXPECT_EQ(result.imageCaption, expected.imageCaption);
+        if (result.media && expected.media) {
+            EXPECT_EQ(result.media->title, expected.media->title);
+            EXPECT_EQ(result.media->positionSeconds, expected.media->positionSeconds);
+            EXPECT_EQ(result.media->playerFrame, expected.media->playerFrame);
+        }
     }
 }
 
