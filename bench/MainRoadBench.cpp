@@ -16,7 +16,8 @@
 // "gtk3-demo" (GTK 3's demo browser), "gedit" (a file in GTK 3's text editor: the copy key plims a
 // paragraph of its text view, the moves go between the window's title and the text view) or
 // "firefox-page" (a web page in Firefox ESR: a paragraph and a text area). --plim_trace prints the
-// calls of every move and plim.
+// calls of every move and plim. --plim_compositor runs a compositing manager (xcompmgr) on the
+// desktop, so the overlays are blended whole instead of cut to what they draw.
 //
 // A move whose outline does not frame the element under the pointer within `missedMoveSeconds`
 // is counted as missed (the counter "missed", each one described on standard error) and the run
@@ -210,6 +211,8 @@ struct Program {
     CaptureControllers* controllers = nullptr;
     std::unique_ptr<AppDelegate> delegate;
     QProcess windowManager;
+    // xcompmgr, with --plim_compositor.
+    QProcess compositor;
     QProcess other;
     // The other application's window on the bus, and its two elements (accessibility space).
     AtspiWire::ObjectPath window;
@@ -232,6 +235,8 @@ struct Program {
 };
 
 Program* program = nullptr;
+// --plim_compositor: measure with a compositing manager blending the windows.
+bool withCompositor = false;
 // --plim_trace: print every call of the last move and of the last plim to standard error.
 bool traceCalls = false;
 
@@ -570,6 +575,14 @@ bool setUp(Program& state)
         std::fputs("MainRoadBench: no accessibility bus\n", stderr);
         return false;
     }
+    if (withCompositor) {
+        state.compositor.start(QStringLiteral("xcompmgr"), {});
+        if (!state.compositor.waitForStarted(5000)
+            || !waitUntil([&] { return state.platform().workspace.compositesWindows(); })) {
+            std::fputs("MainRoadBench: no compositing manager (xcompmgr) could be started\n", stderr);
+            return false;
+        }
+    }
     state.effects = std::make_unique<PlatformEffects>(state.platform(), state.announcer, state.measurer);
     AppDelegate::Hooks hooks;
     hooks.terminate = [] {};
@@ -635,8 +648,8 @@ bool setUp(Program& state)
         std::fputs("MainRoadBench: the aim never started\n", stderr);
         return false;
     }
-    std::fprintf(stderr, "MainRoadBench: %s, copying \"%s\"\n", qPrintable(state.target.name),
-        qPrintable(state.copyText));
+    std::fprintf(stderr, "MainRoadBench: %s%s, copying \"%s\"\n", qPrintable(state.target.name),
+        withCompositor ? " under xcompmgr" : "", qPrintable(state.copyText));
     return true;
 }
 
@@ -650,7 +663,7 @@ void tearDown(Program& state)
         state.other.terminate();
         state.other.waitForFinished(10000);
     }
-    for (QProcess* process : { &state.other, &state.windowManager }) {
+    for (QProcess* process : { &state.other, &state.compositor, &state.windowManager }) {
         if (process->state() != QProcess::NotRunning) {
             process->kill();
             process->waitForFinished(5000);
@@ -1134,6 +1147,8 @@ int main(int argc, char** argv)
             targetName = QString::fromLocal8Bit(argv[i] + std::strlen(option));
         } else if (std::strcmp(argv[i], "--plim_trace") == 0) {
             plim::traceCalls = true;
+        } else if (std::strcmp(argv[i], "--plim_compositor") == 0) {
+            plim::withCompositor = true;
         } else {
             argv[kept++] = argv[i];
         }

@@ -102,12 +102,14 @@ void OverlayWindow::redrawNow(const QRegion& part, const std::optional<FrameKey>
 {
     stopCrawl();
     m_showedKept = false;
-    if (!m_byHost || !isVisible() || !isShaped()) {
+    if (!m_byHost || !isVisible()) {
         redraw(part);
         return;
     }
-    // A kept frame stands for its drawing only while nothing else is to be drawn.
-    const bool alone = key && !m_wholeAsked && m_partsAsked.isEmpty() && m_shaped && m_drawn.size() == size();
+    // A kept frame stands for its drawing only while nothing else is to be drawn, and the window
+    // is cut (or not) as it was when the frame was kept.
+    const bool alone = key && !m_wholeAsked && m_partsAsked.isEmpty() && m_shaped == isShaped()
+        && m_drawn.size() == size();
     const QRegion within = part & rect();
     if (!alone) {
         forgetKept();
@@ -180,7 +182,7 @@ bool OverlayWindow::crawl(const std::vector<CrawlStep>& steps, double period)
 {
     stopCrawl();
     QWindow* handle = windowHandle();
-    if (steps.empty() || handle == nullptr || !m_byHost || !isVisible() || !isShaped() || m_framePosted
+    if (steps.empty() || handle == nullptr || !m_byHost || !isVisible() || m_shaped != isShaped() || m_framePosted
         || m_wholeAsked || !m_partsAsked.isEmpty()) {
         return false;
     }
@@ -269,15 +271,12 @@ void OverlayWindow::presentFrame()
 void OverlayWindow::requestFrame(const QRegion* part)
 {
     if (m_byHost) {
-        if (isShaped()) {
-            // Not through Qt: its own frame would wait for the X server before it painted.
-            if (!m_framePosted) {
-                m_framePosted = true;
-                QCoreApplication::postEvent(this, new QEvent(hostFrameEvent()), Qt::LowEventPriority);
-            }
-            return;
+        // Not through Qt: its own frame would wait for the X server before it painted.
+        if (!m_framePosted) {
+            m_framePosted = true;
+            QCoreApplication::postEvent(this, new QEvent(hostFrameEvent()), Qt::LowEventPriority);
         }
-        handBack();
+        return;
     }
     if (part != nullptr) {
         update(*part);
@@ -325,13 +324,9 @@ void OverlayWindow::showEvent(QShowEvent* event)
     // them black; a window manager's frame, its own background. So the first frame (and, shown
     // again, the current one, never the picture it had when it was hidden) is drawn now and handed
     // to the host, which shows it from the instant the window is mapped: cut to its shape where
-    // nothing blends windows, whole where something does (Qt paints it from its next frame on).
+    // nothing blends windows, whole where something does.
     if (m_host != nullptr) {
-        const bool shaped = isShaped();
-        if (!shaped && m_shaped) {
-            dropShape();
-        }
-        const QRegion drawn = drawAside(shaped ? Shaping::cut : Shaping::whole);
+        const QRegion drawn = drawAside();
         if (!drawn.isEmpty() || m_byHost) {
             present(drawn);
         }
@@ -356,12 +351,8 @@ bool OverlayWindow::event(QEvent* event)
     if (event->type() == hostFrameEvent()) {
         m_framePosted = false;
         if (m_byHost && isVisible()) {
-            if (isShaped()) {
-                // Nothing is left to draw when the frame was drawn at once since.
-                presentFrame();
-            } else {
-                handBack();
-            }
+            // Nothing is left to draw when the frame was drawn at once since.
+            presentFrame();
         }
         return true;
     }
@@ -369,7 +360,7 @@ bool OverlayWindow::event(QEvent* event)
     // paint copies all that was drawn: the parts asked for lie within what Qt paints anyway, but a
     // frame that draws the whole picture (the first shaped one, one at a new size) may have been
     // asked for by a part alone.
-    if (event->type() == QEvent::UpdateRequest && isVisible() && isShaped()) {
+    if (event->type() == QEvent::UpdateRequest && isVisible() && drawsAside()) {
         const QRegion drawn = drawAside();
         if (!drawn.isEmpty() && !present(drawn)) {
             // Outside a paint, this joins what the coming paint covers at once: the whole window
@@ -382,10 +373,7 @@ bool OverlayWindow::event(QEvent* event)
 
 void OverlayWindow::paintEvent(QPaintEvent* event)
 {
-    if (!isShaped()) {
-        if (m_byHost) {
-            handBack();
-        }
+    if (!drawsAside()) {
         m_wholeAsked = false;
         m_partsAsked = QRegion();
         if (m_shaped) {
@@ -442,12 +430,18 @@ QRegion OverlayWindow::dropShape()
     return wasShown;
 }
 
-QRegion OverlayWindow::drawAside(Shaping shaping)
+QRegion OverlayWindow::drawAside()
 {
     // Drawn aside first, so the shape follows exactly what was drawn. The picture kept from the
     // last frame is drawn again only where something was asked for since; the parts asked for
-    // tell what changed, also where the shape must grow.
-    const bool whole = shaping == Shaping::whole || !m_shaped || m_wholeAsked || m_drawn.size() != size();
+    // tell what changed, also where the shape must grow. A window that stops being cut shows all
+    // of it from now on: what lay outside the shape is drawn anew.
+    const bool cut = isShaped();
+    if (!cut && m_shaped) {
+        dropShape();
+        m_wholeAsked = true;
+    }
+    const bool whole = (cut && !m_shaped) || m_wholeAsked || m_drawn.size() != size();
     const QRegion asked = whole ? QRegion(rect()) : (m_partsAsked & rect());
     m_wholeAsked = false;
     m_partsAsked = QRegion();
@@ -478,7 +472,7 @@ QRegion OverlayWindow::drawAside(Shaping shaping)
             m_painter(aside);
         }
     }
-    if (shaping == Shaping::whole) {
+    if (!cut) {
         return asked;
     }
     QRegion shape = whole ? QRegion() : m_shape - asked;

@@ -27,11 +27,12 @@ class OverlayHost;
 // to it, and a shape of a few hundred rectangles (the dashes of a ring) would make every paint
 // clear, copy and send that many.
 //
-// A shaped window given an overlay host that can take its pictures is drawn outside Qt's backing
-// store: each frame goes from the picture aside to the desktop, which keeps it and repaints the
-// window from it where it is exposed. Qt's copy costs a wait on the X server at every frame that
-// draws where the last one did (the ants' band, 33 times a second); this costs none. The window
-// goes back to Qt's painting when the desktop starts blending windows, or cannot take a picture.
+// A window given an overlay host that can take its pictures is drawn outside Qt's backing store,
+// shaped or blended: each frame goes from the picture aside to the desktop, which keeps it and
+// repaints the window from it where it is exposed. Qt's copy costs a wait on the X server at every
+// frame that draws where the last one did (the ants' band, 33 times a second); this costs none,
+// and a crawl's kept frames are shown by the host alone. The window goes back to Qt's painting
+// when the host cannot take a picture.
 class OverlayWindow final : public QWidget {
 public:
     using Painter = std::function<void(QPainter&)>;
@@ -102,13 +103,13 @@ protected:
 
 private:
     bool isShaped() const { return m_translucency && !m_translucency(); }
-    enum class Shaping {
-        cut, // the window is cut to the pixels drawn at least half opaque
-        whole, // all of it is drawn, the shape left alone (the desktop blends the window)
-    };
-    // Draws what was asked for since the last frame into the picture aside and, by default, cuts
-    // the window to it; the part drawn again (empty when nothing was asked for).
-    QRegion drawAside(Shaping shaping = Shaping::cut);
+    // Whether frames are drawn into the picture aside first: for a shaped window, and for any
+    // window whose host may show its pictures (Qt then copies from the picture where it paints).
+    bool drawsAside() const { return isShaped() || m_host != nullptr; }
+    // Draws what was asked for since the last frame into the picture aside and, where nothing
+    // blends windows, cuts the window to it; the part drawn again (empty when nothing was asked
+    // for).
+    QRegion drawAside();
     // Lets the whole window show again; the shape it had.
     QRegion dropShape();
     // Hands the shape to the native window, also to one Qt has made anew since.

@@ -7,6 +7,7 @@
 // no position, a copy takes the whole text and the program says so; its lines stay lines.
 // Runs inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
 #include "DocumentApp.h"
+#include "HarbourDocument.h"
 #include "RoadDriving.h"
 
 namespace plim {
@@ -18,20 +19,9 @@ using test::waitFor;
 using test::waitForPlimOf;
 using test::xdotool;
 
-const QString morning = QStringLiteral("The harbour wakes before dawn when the first boats slip past the breakwater.");
-const QString noon = QStringLiteral("By noon the fish market has sold its catch and the gulls fight over the rest.");
-const QString evening = QStringLiteral("Evening brings the ferry back with tourists sunburnt from the islands.");
-
-// Three paragraphs, then enough of the harbour's log to fill several pages.
-QStringList harbourParagraphs()
-{
-    QStringList paragraphs { morning, noon, evening };
-    for (int n = 1; n <= 60; ++n) {
-        paragraphs << QStringLiteral("Log entry %1 records the tide, the wind and the boats that came in.")
-                          .arg(n, 2, 10, QLatin1Char('0'));
-    }
-    return paragraphs;
-}
+using test::harbour::evening;
+using test::harbour::morning;
+using test::harbour::noon;
 
 class DocumentRoadDesktopTest : public test::PlimProgramFixture,
                                 public ::testing::WithParamInterface<DocumentApp::Kind (*)()> {
@@ -54,7 +44,7 @@ protected:
         if (!accessibility().isProcessTrusted()) {
             GTEST_SKIP() << "needs the accessibility bus of the virtual desktop";
         }
-        ASSERT_TRUE(m_app.open(accessibility(), harbourParagraphs(), QSize(900, 700)));
+        ASSERT_TRUE(m_app.open(accessibility(), test::harbour::paragraphs(), QSize(900, 700)));
     }
 
     void TearDown() override

@@ -4,7 +4,7 @@
 // shrinks within the window, nothing of the larger one; once it grows again, the grown outline.
 // Painted by Qt, or given to the X11 backend to show. Where the backend shows it: uncovered after
 // another window lay over it, it shows again; shown again after it was hidden and redrawn, it shows
-// the new outline alone; once a compositing manager starts, Qt paints it again, blended.
+// the new outline alone; once a compositing manager starts, the backend goes on showing it, blended.
 // Shown while the program is busy elsewhere, its first frame shows at once all the same. Aimed at a
 // GTK text view, a Qt window and a paragraph of a web page, with and without a compositing
 // manager, on a quiet machine and with every core busy, the element's pixels under the outline
@@ -285,7 +285,7 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
     if (!screenShows("the grown ring", grownRing)) {
         return;
     }
-    EXPECT_EQ(overlay.isDrawnByHost(), GetParam().byBackend && !GetParam().compositor);
+    EXPECT_EQ(overlay.isDrawnByHost(), GetParam().byBackend);
     if (!overlay.isDrawnByHost()) {
         return;
     }
@@ -319,8 +319,8 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
         return;
     }
 
-    // A compositing manager starts: the next frame is Qt's again, and the tint blends.
-    if (!haveCompositor) {
+    // A compositing manager starts: the next frame is no longer cut, and the tint blends.
+    if (!haveCompositor || GetParam().compositor) {
         return;
     }
     ASSERT_TRUE(startCompositor()) << "xcompmgr never took over";
@@ -335,7 +335,8 @@ TEST_P(OverlayWindowDesktopTest, ShowsItsOutlineAndTheWindowBelowItNeverBlack)
         return shows ? std::string()
                      : hex({ { "its edge", right }, { "inside it", inside }, { "beyond it", beyond } });
     });
-    EXPECT_FALSE(overlay.isDrawnByHost());
+    EXPECT_TRUE(overlay.isDrawnByHost());
+    EXPECT_EQ(overlay.shape(), QRegion());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OverlayWindowDesktopTest,
@@ -344,12 +345,33 @@ INSTANTIATE_TEST_SUITE_P(Table, OverlayWindowDesktopTest,
         CompositorCase { "composited_by_backend", true, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
-// On a bare desktop the X11 backend keeps the frames of a crawl on the server and shows a kept one
-// again by copying it there: each step must show its dashes where a frame drawn anew puts them,
-// and the window below in the gaps, also once another window lay over the ring and went away.
-TEST_F(OverlayDesktopFixture, AKeptFrameOfACrawlShowsItsDashesAsDrawn)
+// The crawl of a ring the X11 backend shows, on a bare desktop (the window cut to its dashes) and
+// under xcompmgr (blended whole).
+class ServerCrawlDesktopTest : public OverlayDesktopFixture,
+                               public ::testing::WithParamInterface<CompositorCase> {
+protected:
+    void SetUp() override
+    {
+        OverlayDesktopFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (!GetParam().compositor) {
+            ASSERT_FALSE(m_workspace->compositesWindows()) << "a compositing manager runs on the bare desktop";
+            return;
+        }
+        if (!Compositor::isInstalled()) {
+            GTEST_SKIP() << "xcompmgr is not installed (scripts/setup installs it)";
+        }
+        ASSERT_TRUE(startCompositor()) << "xcompmgr never took over";
+    }
+};
+
+// The X11 backend keeps the frames of a crawl on the server and shows a kept one again by copying
+// it there: each step must show its dashes where a frame drawn anew puts them, and the window
+// below in the gaps, also once another window lay over the ring and went away.
+TEST_P(ServerCrawlDesktopTest, AKeptFrameOfACrawlShowsItsDashesAsDrawn)
 {
-    ASSERT_FALSE(m_workspace->compositesWindows()) << "a compositing manager runs on the bare desktop";
     const QRgb below = qRgb(250, 220, 40);
     const QRgb outline = qRgb(220, 30, 30);
     const std::unique_ptr<QWidget> backdrop = showBackdrop(QRect(200, 200, 300, 200), below);
@@ -377,7 +399,10 @@ TEST_F(OverlayDesktopFixture, AKeptFrameOfACrawlShowsItsDashesAsDrawn)
             return wrongDashes(screen) == 0;
         });
         if (!right) {
-            const QString path = saveForReview(screen, QStringLiteral("kept-frame-%1-%2").arg(QLatin1String(stage)).arg(phase));
+            const QString path = saveForReview(screen, QStringLiteral("kept-frame-%1-%2-%3")
+                                                         .arg(QLatin1String(stage))
+                                                         .arg(phase)
+                                                         .arg(QLatin1String(GetParam().name)));
             ADD_FAILURE() << stage << ", step " << phase << ": " << wrongDashes(screen)
                           << " pixels of the top edge are wrong (saved at " << path.toStdString() << ")";
         }
@@ -408,9 +433,8 @@ TEST_F(OverlayDesktopFixture, AKeptFrameOfACrawlShowsItsDashesAsDrawn)
 // shows each at its instant without the program: sampled at two instants the ring shows the
 // dashes of a step each time, not the same step. Moved, the window shows one step and no other
 // after; hidden, nothing of the ring is left on the screen.
-TEST_F(OverlayDesktopFixture, ACrawlShownByTheServerAdvancesAndStopsAtOnce)
+TEST_P(ServerCrawlDesktopTest, ACrawlShownByTheServerAdvancesAndStopsAtOnce)
 {
-    ASSERT_FALSE(m_workspace->compositesWindows()) << "a compositing manager runs on the bare desktop";
     const QRgb below = qRgb(250, 220, 40);
     const QRgb outline = qRgb(220, 30, 30);
     const std::unique_ptr<QWidget> backdrop = showBackdrop(QRect(150, 150, 420, 300), below);
@@ -452,14 +476,15 @@ TEST_F(OverlayDesktopFixture, ACrawlShownByTheServerAdvancesAndStopsAtOnce)
         screen = grabScreen();
         return (first = stepShown(screen, 220)).has_value();
     }));
-    saveForReview(screen, QStringLiteral("crawl-by-server-first"));
+    saveForReview(screen, QStringLiteral("crawl-by-server-first-%1").arg(QLatin1String(GetParam().name)));
     std::optional<int> later;
     const bool advanced = waitFor([&] {
         screen = grabScreen();
         later = stepShown(screen, 220);
         return later && later != first;
     });
-    const QString path = saveForReview(screen, QStringLiteral("crawl-by-server-later"));
+    const QString path
+        = saveForReview(screen, QStringLiteral("crawl-by-server-later-%1").arg(QLatin1String(GetParam().name)));
     ASSERT_TRUE(advanced) << "the ring stayed at step " << *first << " (saved at " << path.toStdString() << ")";
 
     // Moved: one step shows, the same a few steps later.
@@ -496,6 +521,11 @@ TEST_F(OverlayDesktopFixture, ACrawlShownByTheServerAdvancesAndStopsAtOnce)
     QCoreApplication::processEvents();
     EXPECT_FALSE(ringShows()) << "a step of the crawl showed after the window was hidden";
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ServerCrawlDesktopTest,
+    ::testing::Values(CompositorCase { "bare_by_backend", false, true },
+        CompositorCase { "composited_by_backend", true, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A crawl whose steps each reshape the window into many rectangles (bands of a checkerboard of
 // 2-pixel squares, the pattern moving a square a step): the second of steps queued at its start is far more

@@ -18,10 +18,6 @@ using test::aimAndPress;
 using test::QtTextEditor;
 using test::waitFor;
 
-const QString& firstParagraph = QtTextEditor::firstParagraph;
-const QString& secondParagraph = QtTextEditor::secondParagraph;
-const QString& thirdParagraph = QtTextEditor::thirdParagraph;
-
 // It keeps its settings in a home of its own, whatever XDG_CONFIG_HOME says. Without --m it runs
 // as one instance per machine, and a shared memory segment that a killed instance left behind
 // makes every later start end at once. The window is wide enough that no paragraph wraps.
@@ -69,7 +65,7 @@ TEST_F(TeaEditorRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheParagraphU
         int linesDown;
         const QString& paragraph;
     };
-    const std::vector<Case> cases { { 2, secondParagraph }, { 0, firstParagraph }, { 4, thirdParagraph } };
+    const std::vector<Case> cases { { 2, QtTextEditor::secondParagraph }, { 0, QtTextEditor::firstParagraph }, { 4, QtTextEditor::thirdParagraph } };
     launch();
     for (const Case& each : cases) {
         SCOPED_TRACE(each.paragraph.toStdString());
@@ -98,12 +94,12 @@ TEST_F(TeaEditorRoadDesktopTest, TwoCopyKeysInARowPlimTwoParagraphsIntoTheHistor
     ASSERT_TRUE(aimAndPress(int(upper->x), int(upper->y), QStringLiteral("c")));
     ASSERT_TRUE(aimAndPress(int(lower->x), int(lower->y), QStringLiteral("c")));
     QString text;
-    EXPECT_TRUE(waitFor([&] { return (text = test::clipboardText()).contains(thirdParagraph); }))
+    EXPECT_TRUE(waitFor([&] { return (text = test::clipboardText()).contains(QtTextEditor::thirdParagraph); }))
         << "the clipboard holds: " << text.toStdString();
-    m_editor.expectPlimOf(text, thirdParagraph, QStringLiteral("Source: TEA\n"));
-    EXPECT_FALSE(text.contains(secondParagraph)) << text.toStdString();
+    m_editor.expectPlimOf(text, QtTextEditor::thirdParagraph, QStringLiteral("Source: TEA\n"));
+    EXPECT_FALSE(text.contains(QtTextEditor::secondParagraph)) << text.toStdString();
 
-    EXPECT_TRUE(recordsPlimsOf({ thirdParagraph, secondParagraph }));
+    EXPECT_TRUE(recordsPlimsOf({ QtTextEditor::thirdParagraph, QtTextEditor::secondParagraph }));
 }
 
 // The pointer on the blank line between two paragraphs: the text view gives no usable bounds for a
@@ -128,7 +124,7 @@ TEST_F(TeaEditorRoadDesktopTest, TheCopyKeyOnABlankLineLeavesTheProgramFreeForTh
     EXPECT_TRUE(waitFor(
         [&] {
             text = test::clipboardText();
-            return text.contains(QStringLiteral("Selection:\n\"") + secondParagraph + QLatin1Char('"'));
+            return text.contains(QStringLiteral("Selection:\n\"") + QtTextEditor::secondParagraph + QLatin1Char('"'));
         },
         4000))
         << "the clipboard holds: " << text.toStdString() << "\nlog:\n" << programErrors().toStdString();
@@ -141,7 +137,7 @@ TEST_F(TeaEditorRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureO
     const std::optional<AXUIElement> area = openEditor();
     ASSERT_TRUE(area);
     launch();
-    plimOf(*area, 2, secondParagraph, QStringLiteral("s"));
+    plimOf(*area, 2, QtTextEditor::secondParagraph, QStringLiteral("s"));
     EXPECT_TRUE(waitFor([&] { return programErrors().contains("plim ok kind=element image=1"); }))
         << "the plim was made without its picture";
 }
@@ -154,8 +150,8 @@ TEST_F(TeaEditorRoadDesktopTest, ThePasteKeyPastesThePlimIntoTheEditorAtItsCurso
     ASSERT_TRUE(area);
     launch();
     const QString before = atspitest::stringOf(accessibility(), *area, QStringLiteral("AXValue")).value_or(QString());
-    ASSERT_TRUE(before.contains(secondParagraph));
-    const QString plim = plimOf(*area, 2, secondParagraph, QStringLiteral("v"));
+    ASSERT_TRUE(before.contains(QtTextEditor::secondParagraph));
+    const QString plim = plimOf(*area, 2, QtTextEditor::secondParagraph, QStringLiteral("v"));
     ASSERT_FALSE(HasFailure());
     QString after;
     EXPECT_TRUE(waitFor([&] {

@@ -439,6 +439,25 @@ TEST_F(X11InputTest, PostedScrollReachesTheWindowUnderThePointerInWholeClicks)
     EXPECT_EQ(window.buttons(), expected);
 }
 
+// Alt, held by the user, is let go for an event the program posts: the window must hear a key go
+// down between Alt's going down and its first letting go, or it takes that for a tap of Alt alone.
+void expectNoTapOfAltAlone(const std::vector<WheelWindow::Heard>& heard)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
+    XCloseDisplay(display);
+    const auto down = std::find_if(heard.begin(), heard.end(),
+        [&](const WheelWindow::Heard& each) { return each.type == XCB_KEY_PRESS && each.detail == alt; });
+    ASSERT_NE(down, heard.end());
+    const auto up = std::find_if(down, heard.end(),
+        [&](const WheelWindow::Heard& each) { return each.type == XCB_KEY_RELEASE && each.detail == alt; });
+    ASSERT_NE(up, heard.end()) << "Alt was never let go";
+    EXPECT_TRUE(std::any_of(down, up,
+        [&](const WheelWindow::Heard& each) { return each.type == XCB_KEY_PRESS && each.detail != alt; }))
+        << "Alt went down and up with no key between: a tap of Alt alone";
+}
+
 // With Alt held, a wheel click goes without it (an application takes Alt+wheel for another
 // command), and the application hears no tap of Alt alone either (a browser shows its menu bar at
 // that, moving the page under the pointer): a key that types nothing goes down and up before Alt
@@ -463,31 +482,39 @@ TEST_F(X11InputTest, AWheelClickUnderAHeldAltGoesWithoutItAndTapsNoAltAlone)
     keyboard.release(XK_Alt_L);
     ASSERT_TRUE(waitFor([&] { return window.heard().back().type == XCB_KEY_RELEASE; }));
 
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
-    XCloseDisplay(display);
-    std::vector<WheelWindow::Heard> heard = window.heard();
-    // What the window heard from the user's Alt going down to the click.
-    const auto down = std::find_if(heard.begin(), heard.end(),
-        [&](const WheelWindow::Heard& each) { return each.type == XCB_KEY_PRESS && each.detail == alt; });
+    const std::vector<WheelWindow::Heard> heard = window.heard();
     const auto click = std::find_if(
         heard.begin(), heard.end(), [](const WheelWindow::Heard& each) { return each.type == XCB_BUTTON_PRESS; });
-    ASSERT_NE(down, heard.end());
     ASSERT_NE(click, heard.end());
     EXPECT_EQ(click->state & XCB_MOD_MASK_1, 0) << "the click went with Alt";
-    const auto altUp = std::find_if(down, click,
-        [&](const WheelWindow::Heard& each) { return each.type == XCB_KEY_RELEASE && each.detail == alt; });
-    ASSERT_NE(altUp, click) << "Alt was never let go for the click";
-    EXPECT_TRUE(std::any_of(down, altUp,
-        [&](const WheelWindow::Heard& each) { return each.type == XCB_KEY_PRESS && each.detail != alt; }))
-        << "Alt went down and up with no key between: a tap of Alt alone";
+    expectNoTapOfAltAlone(heard);
     // Then the user lets go of Alt: the only key the monitors hear.
     ASSERT_TRUE(waitFor([&] { return !monitored.empty(); }));
     waitFor([&] { return monitored.size() > 1; }, 300);
     ASSERT_EQ(monitored.size(), 1u) << "a key of the click's reached the monitors";
     EXPECT_EQ(monitored[0].type, InputEventType::flagsChanged);
     EXPECT_EQ(monitored[0].flags & EventFlag::option, 0u);
+}
+
+// The same for a posted Ctrl+V: Alt is let go for it, but not as a tap of Alt alone.
+TEST_F(X11InputTest, APostedKeyUnderAHeldAltTapsNoAltAlone)
+{
+    WheelWindow window;
+    window.focus();
+    Keyboard keyboard;
+    keyboard.press(XK_Alt_L);
+    EXPECT_TRUE(m_input->postKeyEvent(
+        keyV, KeyDirection::down, EventFlag::command, EventSourceState::privateState, EventTapLocation::hid));
+    EXPECT_TRUE(m_input->postKeyEvent(
+        keyV, KeyDirection::up, EventFlag::command, EventSourceState::privateState, EventTapLocation::hid));
+    keyboard.release(XK_Alt_L);
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<WheelWindow::Heard>& heard = window.heard();
+        return std::count_if(heard.begin(), heard.end(), [](const WheelWindow::Heard& each) {
+            return each.type == XCB_KEY_RELEASE && (each.state & XCB_MOD_MASK_1) != 0;
+        }) >= 2;
+    })) << "the window never heard Alt let go twice";
+    expectNoTapOfAltAlone(window.heard());
 }
 
 TEST_F(X11InputTest, MouseMovedNudgeIsSeenAndLeavesThePointerWhereItWas)

@@ -261,9 +261,9 @@ public:
     ObserverToken observeScreenChanges(std::function<void()>) override { return {}; }
 };
 
-// A shaped window whose host takes its pictures hands it each frame, the part asked for alone,
-// with its shape, and paints nothing itself; once the desktop blends windows, or the host can take
-// no more, the window is handed back and painted.
+// A window whose host takes its pictures hands it each frame, the part asked for alone, with its
+// shape, and paints nothing itself, cut or blended; once the host can take no more, the window is
+// handed back and painted.
 TEST(OverlayWindowTest, AHostThatTakesItsPicturesIsHandedEveryFrameUntilItCannot)
 {
     QRect square(10, 10, 20, 20);
@@ -320,18 +320,44 @@ TEST(OverlayWindowTest, AHostThatTakesItsPicturesIsHandedEveryFrameUntilItCannot
     EXPECT_EQ(host.puts.size(), putsBefore + 2);
     EXPECT_EQ(counter.paints, 0);
 
-    const struct {
-        const char* name;
-        std::function<void()> change;
-    } handBacks[] = {
-        { "the desktop blends windows", [&] { blends = true; } },
-        { "the host can take no more", [&] { host.takes = false; } },
-    };
-    for (const auto& handBack : handBacks) {
-        SCOPED_TRACE(handBack.name);
-        blends = false;
+    // The desktop starts blending windows: the host keeps the window, whose shape goes and all of
+    // which is handed over once (what lay outside the shape was never sent); then the parts asked
+    // for alone again. And back to a bare desktop: cut to what it draws again.
+    const std::size_t putsBeforeBlending = host.puts.size();
+    blends = true;
+    const QRect cut = square;
+    square = QRect(60, 30, 10, 10);
+    window.redraw(QRegion(cut) + square);
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_EQ(host.puts.size(), putsBeforeBlending + 1);
+    EXPECT_TRUE(window.isDrawnByHost());
+    EXPECT_EQ(window.shape(), QRegion());
+    EXPECT_EQ(host.puts.back().changed, QRegion(window.rect()));
+    EXPECT_EQ(host.puts.back().shown, QRegion(window.rect()));
+    EXPECT_EQ(host.puts.back().picture.pixel(square.center()), qRgb(255, 0, 0));
+    EXPECT_EQ(qAlpha(host.puts.back().picture.pixel(cut.center())), 0);
+    const QRect blended = square;
+    square = QRect(20, 40, 10, 10);
+    window.redrawNow(QRegion(blended) + square);
+    ASSERT_EQ(host.puts.size(), putsBeforeBlending + 2);
+    EXPECT_EQ(host.puts.back().changed, QRegion(blended) + square);
+    EXPECT_EQ(host.puts.back().shown, QRegion(window.rect()));
+    EXPECT_EQ(host.puts.back().picture.pixel(square.center()), qRgb(255, 0, 0));
+    blends = false;
+    window.redrawNow(square);
+    ASSERT_EQ(host.puts.size(), putsBeforeBlending + 3);
+    EXPECT_EQ(window.shape(), QRegion(square));
+    EXPECT_EQ(host.puts.back().shown, QRegion(square));
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(host.releases, 0);
+
+    for (const bool blending : { false, true }) {
+        SCOPED_TRACE(blending ? "blended" : "cut");
+        blends = blending;
         host.takes = true;
-        // Taken by the host again at the next frame Qt paints while shaped.
+        // Taken by the host again at the next frame Qt paints.
         window.update();
         waited.restart();
         while (!window.isDrawnByHost() && waited.elapsed() < 5000) {
@@ -339,7 +365,7 @@ TEST(OverlayWindowTest, AHostThatTakesItsPicturesIsHandedEveryFrameUntilItCannot
         }
         ASSERT_TRUE(window.isDrawnByHost());
         const int releases = host.releases;
-        handBack.change();
+        host.takes = false;
         counter.paints = 0;
         window.redraw(square);
         waited.restart();
@@ -377,23 +403,37 @@ bool showDrawnByHost(OverlayWindow& window)
     return window.isDrawnByHost();
 }
 
+// The shape of the dashed bar within it.
+QRegion dashedBarShape(const QRect& bar, int phase)
+{
+    QRegion shape;
+    for (int x = bar.left() + phase % 4; x <= bar.right(); x += 4) {
+        shape += QRect(x, bar.top(), 2, bar.height());
+    }
+    return shape & bar;
+}
+
 TEST(OverlayWindowTest, AFrameDrawnUnderAKeyIsShownAgainForThatKeyWithoutDrawing)
 {
+    for (const bool blends : { false, true })
     for (const bool keeps : { true, false }) {
         SCOPED_TRACE(keeps ? "the host keeps frames" : "the host keeps none");
+        SCOPED_TRACE(blends ? "blended" : "cut");
         // A dashed bar whose dashes move a pixel a step and come round every four.
         int phase = 0;
         int draws = 0;
         const QRect bar(10, 10, 100, 4);
         RecordingHost host;
         host.keeps = keeps;
+        bool blending = blends;
         OverlayWindow window(
             [&](QPainter& painter) {
                 ++draws;
                 paintDashedBar(painter, bar, phase);
             },
-            [] { return false; }, &host);
+            [&] { return blending; }, &host);
         ASSERT_TRUE(showDrawnByHost(window));
+        const auto expectedShape = [&](int at) { return blending ? QRegion() : dashedBarShape(bar, at); };
 
         const QRegion part(bar);
         std::map<int, QRegion> shapes;
@@ -406,10 +446,12 @@ TEST(OverlayWindowTest, AFrameDrawnUnderAKeyIsShownAgainForThatKeyWithoutDrawing
             EXPECT_EQ(window.keptFrameCount(), phase < 4 ? 0U : std::size_t(phase - 3));
             shapes[phase % 4] = window.shape();
             pictures[phase % 4] = host.puts.back().picture.copy(bar);
+            EXPECT_EQ(shapes[phase % 4] & bar, expectedShape(phase));
+            EXPECT_EQ(OverlayWindow::opaqueRegion(host.puts.back().picture, bar), dashedBarShape(bar, phase));
         }
         EXPECT_EQ(window.keptFrameCount(), 4U);
         EXPECT_EQ(window.keptOnHostCount(), keeps ? 4U : 0U);
-        EXPECT_NE(shapes[0], shapes[1]);
+        EXPECT_NE(pictures[0], pictures[1]);
 
         // Round again: nothing drawn, each frame as it was.
         const std::size_t puts = host.puts.size();
@@ -438,6 +480,11 @@ TEST(OverlayWindowTest, AFrameDrawnUnderAKeyIsShownAgainForThatKeyWithoutDrawing
             { "another part asked for", [&] { window.redraw(QRect(0, 0, 5, 5)); } },
             { "the frame's part differs", [&] { window.redrawNow(QRegion(bar.adjusted(0, 0, 0, 1)), OverlayWindow::FrameKey { 9 }); } },
             { "a frame without a key", [&] { window.redrawNow(part); } },
+            { "the desktop starts or stops blending windows",
+                [&] {
+                    blending = !blending;
+                    window.redrawNow(part, OverlayWindow::FrameKey { 0 });
+                } },
         };
         for (const auto& change : changes) {
             SCOPED_TRACE(change.name);
@@ -456,7 +503,7 @@ TEST(OverlayWindowTest, AFrameDrawnUnderAKeyIsShownAgainForThatKeyWithoutDrawing
             draws = 0;
             window.redrawNow(part, OverlayWindow::FrameKey { 1 });
             EXPECT_EQ(draws, 1);
-            EXPECT_EQ(window.shape(), shapes[1]);
+            EXPECT_EQ(window.shape() & bar, expectedShape(1));
         }
     }
 }

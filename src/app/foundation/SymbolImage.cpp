@@ -1,7 +1,10 @@
 #include "app/foundation/SymbolImage.h"
 
+#include <QCache>
+#include <QHashFunctions>
 #include <QIconEngine>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -112,20 +115,67 @@ namespace {
     }
 
     // Draws the set's picture in one colour: the picture's own alpha, the colour's hue.
-    QImage tinted(const QString& path, const QSize& pixels, const QColor& color)
+    QImage renderedInColor(const QString& path, const QSize& pixels, const QColor& color, qreal ratio)
     {
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QSvgRenderer renderer(path);
-        if (!renderer.isValid() || pixels.isEmpty()) {
-            return image;
+        if (renderer.isValid()) {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(image.rect(), color);
         }
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), color);
+        image.setDevicePixelRatio(ratio);
         return image;
+    }
+
+    // One rendering of a picture: the picture, its pixels, its colour and the scale it carries.
+    struct Rendering {
+        QString path;
+        QSize pixels;
+        quint64 color; // QRgba64: the colour exactly as asked for
+        qreal ratio;
+
+        bool operator==(const Rendering&) const = default;
+    };
+
+    size_t qHash(const Rendering& rendering, size_t seed = 0) noexcept
+    {
+        return qHashMulti(seed, rendering.path, rendering.pixels.width(), rendering.pixels.height(), rendering.color,
+            rendering.ratio);
+    }
+
+    // The renderings made so far, the least recently used let go once they pass the budget.
+    class Renderings {
+    public:
+        QImage image(const Rendering& key)
+        {
+            {
+                const QMutexLocker lock(&m_mutex);
+                if (const QImage* kept = m_kept.object(key)) {
+                    return *kept;
+                }
+            }
+            // Rendered outside the lock: two threads asking for the same picture at once only
+            // render it twice.
+            QImage made = renderedInColor(key.path, key.pixels, QColor(QRgba64::fromRgba64(key.color)), key.ratio);
+            const QMutexLocker lock(&m_mutex);
+            m_kept.insert(key, new QImage(made), qsizetype(made.sizeInBytes()));
+            return made;
+        }
+
+    private:
+        static constexpr qsizetype budgetBytes = 4 * 1024 * 1024;
+        QMutex m_mutex;
+        QCache<Rendering, QImage> m_kept { budgetBytes };
+    };
+
+    Renderings& renderings()
+    {
+        static Renderings kept;
+        return kept;
     }
 
     // A symbol in one colour at whatever size a button or label asks for, sharp at every scale.
@@ -140,14 +190,12 @@ namespace {
         void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
         {
             const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-            QImage image = tinted(m_path, (QSizeF(rect.size()) * ratio).toSize(), colorFor(mode));
-            image.setDevicePixelRatio(ratio);
-            painter->drawImage(rect, image);
+            painter->drawImage(rect, cachedImage((QSizeF(rect.size()) * ratio).toSize(), mode, ratio));
         }
 
         QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
         {
-            return QPixmap::fromImage(tinted(m_path, size, colorFor(mode)));
+            return QPixmap::fromImage(cachedImage(size, mode, 1.0));
         }
 
         QIconEngine* clone() const override { return new TintedSymbolEngine(m_path, m_color); }
@@ -155,6 +203,14 @@ namespace {
         bool isNull() override { return m_path.isEmpty(); }
 
     private:
+        QImage cachedImage(const QSize& pixels, QIcon::Mode mode, qreal ratio) const
+        {
+            if (pixels.isEmpty()) {
+                return QImage();
+            }
+            return renderings().image(Rendering { m_path, pixels, colorFor(mode).rgba64(), ratio });
+        }
+
         QColor colorFor(QIcon::Mode mode) const
         {
             QColor color = m_color;
@@ -196,9 +252,17 @@ void SymbolImage::paint(QPainter& painter, const QRectF& rect, const QString& sy
     }
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int side = int(std::ceil(size * ratio));
-    const QImage image = tinted(path, QSize(side, side), color);
     const QRectF target(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
-    painter.drawImage(target, image);
+    painter.drawImage(target, renderings().image(Rendering { path, QSize(side, side), color.rgba64(), 1.0 }));
+}
+
+QImage SymbolImage::image(const QString& symbolName, const QSize& pixels, const QColor& color, qreal devicePixelRatio)
+{
+    const QString path = resourcePath(symbolName);
+    if (path.isEmpty() || pixels.isEmpty()) {
+        return QImage();
+    }
+    return renderings().image(Rendering { path, pixels, color.rgba64(), devicePixelRatio });
 }
 
 std::vector<QString> SymbolImage::symbolNames()

@@ -404,8 +404,8 @@ void HistoryDetailView::rebuildActions()
             const HistoryAction action = actions[i];
             const QString symbolName = symbolFor(action, pinned, m_model.canAutoPaste());
             const bool appIcon = action == HistoryAction::paste && targetIcon.has_value();
-            auto* button = new SendButton(action, titles[i], appIcon ? *targetIcon : SymbolImage::icon(symbolName),
-                m_actions, appIcon ? SendButton::IconKind::application : SendButton::IconKind::symbol);
+            auto* button = new SendButton(
+                action, titles[i], symbolName, m_actions, appIcon ? targetIcon : std::nullopt);
             connect(button, &QAbstractButton::clicked, this, [this, action] { m_model.perform(action); });
             m_actionButtons << button;
             const SendButton::Role role = button->role();

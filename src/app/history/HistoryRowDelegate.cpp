@@ -39,21 +39,10 @@ HistoryRowDelegate::HistoryRowDelegate(ThumbnailLoader* thumbnails, QWidget* vie
 {
 }
 
-const QPixmap& HistoryRowDelegate::symbol(const QString& name, int side, const QColor& color) const
+QImage HistoryRowDelegate::symbol(const QString& name, int side, const QColor& color) const
 {
     const qreal scale = m_view ? m_view->devicePixelRatioF() : 1.0;
-    const QString key = name + QLatin1Char('|') + QString::number(side) + QLatin1Char('|') + QString::number(scale)
-        + QLatin1Char('|') + color.name(QColor::HexArgb);
-    auto found = m_symbols.find(key);
-    if (found == m_symbols.end()) {
-        const QIcon icon = SymbolImage::icon(name, color);
-        QPixmap pixmap;
-        if (!icon.isNull()) {
-            pixmap = icon.pixmap(QSize(side, side), scale);
-        }
-        found = m_symbols.insert(key, pixmap);
-    }
-    return *found;
+    return SymbolImage::image(name, (QSizeF(side, side) * scale).toSize(), color, scale);
 }
 
 const QPixmap& HistoryRowDelegate::applicationIcon(const QString& bundleIdentifier) const
@@ -108,11 +97,10 @@ void HistoryRowDelegate::paint(
         painter->drawPixmap(iconSquare, application, QRectF(application.rect()));
     } else {
         roundedFill(*painter, iconSquare, 4, Theme::faintFill().color(appearance));
-        const QPixmap& kind = symbol(
+        const QImage kind = symbol(
             plim::symbol(ClipKind(index.data(kindRole).toInt())), 11, Theme::inkSecondary().color(appearance));
         if (!kind.isNull()) {
-            painter->drawPixmap(QRectF(iconSquare.center().x() - 5.5, iconSquare.center().y() - 5.5, 11, 11), kind,
-                QRectF(kind.rect()));
+            painter->drawImage(QRectF(iconSquare.center().x() - 5.5, iconSquare.center().y() - 5.5, 11, 11), kind);
         }
     }
 
@@ -135,10 +123,10 @@ void HistoryRowDelegate::paint(
         painter->drawText(markRect(Mark::Kind::copyCount), Qt::AlignCenter, QStringLiteral("×%1").arg(copies));
     }
     if (index.data(pinnedRole).toBool()) {
-        const QPixmap& pin = symbol(QStringLiteral("pin.fill"), 12, Theme::inkTertiary().color(appearance));
+        const QImage pin = symbol(QStringLiteral("pin.fill"), 12, Theme::inkTertiary().color(appearance));
         const QRect mark = markRect(Mark::Kind::pin);
         if (!pin.isNull()) {
-            painter->drawPixmap(QRectF(mark), pin, QRectF(pin.rect()));
+            painter->drawImage(QRectF(mark), pin);
         } else {
             painter->setBrush(Theme::inkTertiary().color(appearance));
             painter->setPen(Qt::NoPen);
@@ -169,10 +157,10 @@ void HistoryRowDelegate::paint(
         painter->drawRoundedRect(chip.adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
     }
     if (index.data(contextRole).toBool()) {
-        const QPixmap& tag = symbol(QStringLiteral("tag.fill"), 12, Theme::accent().color(appearance));
+        const QImage tag = symbol(QStringLiteral("tag.fill"), 12, Theme::accent().color(appearance));
         const QRect mark = markRect(Mark::Kind::context);
         if (!tag.isNull()) {
-            painter->drawPixmap(QRectF(mark), tag, QRectF(tag.rect()));
+            painter->drawImage(QRectF(mark), tag);
         } else {
             painter->setBrush(Theme::accent().color(appearance));
             painter->setPen(Qt::NoPen);

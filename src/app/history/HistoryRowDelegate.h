@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHash>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -72,9 +73,8 @@ private:
     // the context tag, each that applies, 6 apart.
     std::vector<Mark> marks(const QRect& content, const QModelIndex& index) const;
     void requestThumbnail(const QString& path) const;
-    // The symbol drawn at `side` pixels (and the screen's scale), made once: looking icons up in
-    // the theme for every row of every frame would cost a scroll its frames.
-    const QPixmap& symbol(const QString& name, int side, const QColor& color) const;
+    // The symbol drawn at `side` pixels and the screen's scale, from the symbol set's renderings.
+    QImage symbol(const QString& name, int side, const QColor& color) const;
     // The source application's icon at the row icon's size, looked up once per application; a
     // null pixmap where the application has none.
     const QPixmap& applicationIcon(const QString& bundleIdentifier) const;
@@ -82,7 +82,6 @@ private:
     ThumbnailLoader* m_thumbnails;
     QWidget* m_view;
     mutable QSet<QString> m_requested;
-    mutable QHash<QString, QPixmap> m_symbols;
     ApplicationIcons m_applicationIcons;
     mutable QHash<QString, QPixmap> m_applicationIconCache;
     QFont m_titleFont;

@@ -1,6 +1,7 @@
 #include "app/history/SendButton.h"
 
 #include "app/foundation/ShortcutText.h"
+#include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
 
 #include <QEnterEvent>
@@ -27,12 +28,14 @@ QPainterPath rounded(const QRectF& rect, double corner)
 
 } // namespace
 
-SendButton::SendButton(HistoryAction action, const QString& title, const QIcon& icon, QWidget* parent, IconKind iconKind)
+SendButton::SendButton(HistoryAction action, const QString& title, const QString& symbolName, QWidget* parent,
+    const std::optional<QIcon>& applicationIcon)
     : QAbstractButton(parent)
     , m_action(action)
     , m_role(roleOf(action))
-    , m_icon(icon)
-    , m_iconKind(iconKind)
+    , m_symbol(symbolName)
+    , m_applicationIcon(applicationIcon.value_or(QIcon()))
+    , m_iconKind(applicationIcon ? IconKind::application : IconKind::symbol)
 {
     // "Text only" says on the button what its title says in full to the tooltip and the bus.
     setText(action == HistoryAction::pasteTextOnly ? QStringLiteral("Text only") : title);
@@ -132,17 +135,14 @@ QColor SendButton::faceFill() const
 void SendButton::paintIcon(QPainter& painter, const QRectF& square, const QColor& ink) const
 {
     if (m_iconKind == IconKind::application) {
-        m_icon.paint(&painter, square.toRect());
+        m_applicationIcon.paint(&painter, square.toRect());
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    QImage image = m_icon.pixmap(square.size().toSize(), ratio).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter tint(&image);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(image.rect(), ink);
+    const QImage image = SymbolImage::image(m_symbol, (square.size() * ratio).toSize(), ink, ratio);
+    if (!image.isNull()) {
+        painter.drawImage(square, image);
     }
-    painter.drawImage(square, image);
 }
 
 void SendButton::paintEvent(QPaintEvent*)

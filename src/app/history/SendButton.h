@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QIcon>
 
+#include <optional>
+
 namespace plim {
 
 // One button of the detail pane's send row, drawn by its role: the accent-filled paste button
@@ -21,14 +23,16 @@ public:
     // A symbol drawn in the label's colour, or an application's own icon, drawn a little larger.
     enum class IconKind { symbol, application };
 
-    SendButton(HistoryAction action, const QString& title, const QIcon& icon, QWidget* parent = nullptr,
-        IconKind iconKind = IconKind::symbol);
+    // Shows `applicationIcon` where one is given, else the symbol set's `symbolName`.
+    SendButton(HistoryAction action, const QString& title, const QString& symbolName, QWidget* parent = nullptr,
+        const std::optional<QIcon>& applicationIcon = std::nullopt);
 
     static Role roleOf(HistoryAction action);
 
     HistoryAction action() const { return m_action; }
-    const QIcon& icon() const { return m_icon; }
     IconKind iconKind() const { return m_iconKind; }
+    // The application's icon it shows; a null icon where it shows a symbol.
+    const QIcon& applicationIcon() const { return m_applicationIcon; }
     Role role() const { return m_role; }
     bool isHovered() const { return m_hovered; }
     bool isFocusStop() const { return m_focusStop; }
@@ -55,7 +59,8 @@ private:
 
     HistoryAction m_action;
     Role m_role;
-    QIcon m_icon;
+    QString m_symbol;
+    QIcon m_applicationIcon;
     IconKind m_iconKind;
     bool m_hovered = false;
     bool m_focusStop = false;

@@ -97,6 +97,7 @@ std::optional<Probe> probe(Accessibility& accessibility, const AXUIElement& elem
         result.frame = Rect(origin->first, origin->second, size->first, size->second);
     }
     result.children = children(accessibility, values[6], element);
+    result.drawnSurface = subrole == QStringLiteral("AXCanvas");
     return result;
 }
 

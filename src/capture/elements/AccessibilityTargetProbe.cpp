@@ -16,6 +16,11 @@ bool Probe::needsDeepSearch(const ContentRoleRules& roleRules) const
     if (interactiveRoles().contains(*role)) {
         return false;
     }
+    // A word processor that paints its pages itself shows no paragraph on the bus: what holds the
+    // point around such a surface is its window's menus and tool bars, never what it shows.
+    if (isBlankSurface()) {
+        return false;
+    }
     if (genericRoles().contains(*role)) {
         return true;
     }

@@ -23,8 +23,14 @@ struct Probe {
     bool hasTitle = false; // "AXTitle" is non-blank
     std::optional<Rect> frame; // accessibility space
     std::vector<AXUIElement> children;
+    // The subrole is "AXCanvas": a surface the application paints its content on itself.
+    bool drawnSurface = false;
 
     bool operator==(const Probe&) const = default;
+
+    // A painted surface with nothing inside it and no text of its own: what it shows is on no
+    // element, and it is itself what lies under a point on it, as a picture is.
+    bool isBlankSurface() const { return drawnSurface && !ownText && children.empty(); }
 
     // Whether the element is only a container below which the target must be searched.
     bool needsDeepSearch(const ContentRoleRules& roleRules) const;

@@ -35,7 +35,7 @@ void collectTargets(Accessibility& accessibility, const AXUIElement& element, in
     }
     if (probed->role && !containerRoles().contains(*probed->role)) {
         const bool isLeaf = probed->ownText || *probed->role == QStringLiteral("AXImage")
-            || interactiveRoles().contains(*probed->role);
+            || interactiveRoles().contains(*probed->role) || probed->isBlankSurface();
         const double area = probed->frame ? probed->frame->width() * probed->frame->height()
                                           : std::numeric_limits<double>::max();
         candidates.push_back(Candidate { Found { element, isLeaf, probed->children.empty() }, area, depth });

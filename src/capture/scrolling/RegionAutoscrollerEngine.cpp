@@ -189,11 +189,19 @@ void RegionAutoscroller::Engine::stepClick(double speed)
             return;
         }
         double moved = stepping.sign * stepping.perClick * stepping.clicks;
-        if (measured) {
+        // Until a read has told what a click moves, a tracked element that moved tells how far the
+        // content went. It is read from where the reads come from, so a read placed at this belief
+        // lands where its text really is, also when no earlier read is there to register it
+        // against (the place the region started on was never read whole): the strip can take rows
+        // that repeat down the content for a shorter shift than the real one, and the count is
+        // only the wheel's.
+        const std::optional<double> tracked = stepping.perClickRead ? std::nullopt : trackedOffset();
+        const bool trackedMoved = tracked && std::abs(*tracked - stepping.before) >= 0.5;
+        if (trackedMoved || measured) {
             // The strip can take text that repeats down the content for a shorter shift than the
             // real one; once a read has told what a click moves, that is believed instead.
             if (!stepping.perClickRead) {
-                moved = *measured;
+                moved = trackedMoved ? *tracked - stepping.before : *measured;
                 noteBurstMoved(moved);
                 // Only a lone click tells what one click moves: a burst may have met the content's end.
                 if (stepping.clicks == 1) {
@@ -209,7 +217,7 @@ void RegionAutoscroller::Engine::stepClick(double speed)
         // Believed only now, so that a read taken at this belief shows where the burst left the
         // content, not the content on its way there.
         core.tracker.reset(core.withinContent(stepping.before + moved));
-        stepping.measured = measured.has_value();
+        stepping.measured = measured.has_value() || trackedMoved;
         stepping.phase = Stepping::Phase::reading;
         return;
     }
@@ -389,6 +397,19 @@ bool RegionAutoscroller::Engine::measurable() const
     }
     const int searchRows = std::min(static_cast<int>(stepping.beforeSample->rows.size() / 2), maximumSearchRows);
     return std::abs(Autoscroll::rounded(stepping.sign * stepping.perClick * stepping.clicks)) <= searchRows;
+}
+
+std::optional<double> RegionAutoscroller::Engine::trackedOffset() const
+{
+    const std::optional<Rect>& start = m_stepping->startFrame;
+    if (!m_element || !start) {
+        return std::nullopt;
+    }
+    const std::optional<Rect> frame = AccessibilityTarget::elementFrame(m_accessibility, *m_element);
+    if (!frame || !(std::abs(frame->height() - start->height()) <= trackedHeightTolerance)) {
+        return std::nullopt;
+    }
+    return start->minY() - frame->minY();
 }
 
 std::optional<double> RegionAutoscroller::Engine::measureClick(double now) const
@@ -689,6 +710,9 @@ void RegionAutoscroller::Engine::install(std::optional<AXUIElement> element, std
         core.contentBottom = m_pendingExtent->bottom;
     }
     m_core = core;
+    if (m_stepping) {
+        m_stepping->startFrame = elementFrame;
+    }
     m_element = std::move(element);
     m_probe = std::move(stripProbe);
     m_areaPoint = areaPoint;

@@ -24,8 +24,9 @@ class Clock;
 // the application's choosing, often several rows, while a read of the region takes a moment: the
 // content must stand still while it is read, and it must not move on further than the area shows
 // between two reads, or rows would pass unseen. There the engine scrolls in bursts: the first
-// burst is one click, whose movement is measured (on the strip between a sample before the click
-// and one at rest after it, or by the read that follows); every later burst posts clicks at the
+// burst is one click, whose movement is measured (by the tracked element's frame where it moved
+// with the content, else on the strip between a sample before the click and one at rest after it,
+// or by the read that follows); every later burst posts clicks at the
 // rate the speed asks for, each counted as one measured click, until the next would carry the
 // content further than `burstShare` of the viewport from where the last read saw it. Then it lets
 // the content come to rest, believes the burst's movement (measured on the strip, else counted)
@@ -110,6 +111,8 @@ public:
     // application busy answering the region's reads may let one click go by, or take it after
     // its settle time; taken for the end, that one would stop the scroll for good partway.
     static constexpr int stillClicksAtEnd = 3;
+    // How far the tracked element's height may change while it still counts as the same frame.
+    static constexpr double trackedHeightTolerance = 2;
 
     // Where a whole-click wheel stands.
     struct Stepping {
@@ -155,6 +158,8 @@ public:
         // When (the sample's uptime) the strip showed the content at rest after the last burst;
         // none until it has.
         std::optional<double> restSeenAt;
+        // The tracked element's frame where the content stood when scrolling began (offset 0).
+        std::optional<Rect> startFrame;
 
         bool operator==(const Stepping&) const = default;
     };
@@ -234,6 +239,9 @@ private:
     std::optional<double> measureClick(double now) const;
     // Whether the strip's search reaches as far as the last burst's clicks count.
     bool measurable() const;
+    // How far the content stands from where scrolling began, as the tracked element's frame shows
+    // now beside `startFrame`; none without both frames, or where the element changed height.
+    std::optional<double> trackedOffset() const;
     // Whether the strip shows the content at rest after the burst under way: its samples have
     // stood still since after the last click, showing the content moved, for `restSpan` where the
     // burst moved it as far as its clicks count, or for `unmeasuredRestSpan` where the strip cannot

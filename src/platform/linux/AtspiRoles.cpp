@@ -95,6 +95,10 @@ const QHash<std::uint32_t, Entry>& table()
         { ATSPI_ROLE_FOOTER, { "AXGroup", "AXLandmarkContentInfo" } },
         { ATSPI_ROLE_FORM, { "AXGroup", "AXLandmarkForm" } },
         { ATSPI_ROLE_SEPARATOR, { "AXSplitter", nullptr } },
+        // A surface the application paints its content on itself (a word processor's page, a
+        // page's canvas): what it shows is on the bus only where it says so with children or text.
+        { ATSPI_ROLE_DRAWING_AREA, { "AXGroup", "AXCanvas" } },
+        { ATSPI_ROLE_CANVAS, { "AXGroup", "AXCanvas" } },
         { ATSPI_ROLE_UNKNOWN, { "AXUnknown", nullptr } },
         { ATSPI_ROLE_INVALID, { "AXUnknown", nullptr } },
         { ATSPI_ROLE_EXTENDED, { "AXUnknown", nullptr } },
@@ -178,7 +182,8 @@ bool mayBeWindow(std::uint32_t role)
 
 bool mayBeTextBlock(std::uint32_t role)
 {
-    return role == ATSPI_ROLE_PARAGRAPH || role == ATSPI_ROLE_SECTION || role == ATSPI_ROLE_BLOCK_QUOTE;
+    return role == ATSPI_ROLE_PARAGRAPH || role == ATSPI_ROLE_SECTION || role == ATSPI_ROLE_BLOCK_QUOTE
+        || role == ATSPI_ROLE_DRAWING_AREA || role == ATSPI_ROLE_CANVAS;
 }
 
 AtspiRoleName nameForTextBlock(std::uint32_t role, AtspiStates states, bool childless, bool worded)

@@ -30,7 +30,8 @@ bool isWindow(std::uint32_t role);
 bool mayBeWindow(std::uint32_t role);
 
 // Blocks of a page that hold their words themselves when nothing is nested in them (a
-// paragraph, a plain section): read as static text then.
+// paragraph, a plain section), and the surfaces a toolkit paints a document on, which hold them
+// only where they implement the text interface: read as static text then.
 bool mayBeTextBlock(std::uint32_t role);
 
 // The name of such a block that implements the text interface and holds nothing but its own

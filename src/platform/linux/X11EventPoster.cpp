@@ -39,7 +39,8 @@ X11EventPoster::X11EventPoster(_XDisplay* display, X11PointMapping mapping, int 
     m_hasXTest = extension != nullptr && extension->present != 0;
 }
 
-bool X11EventPoster::postKeyEvent(std::uint16_t keyCode, KeyDirection direction, EventFlags flags)
+bool X11EventPoster::postKeyEvent(
+    std::uint16_t keyCode, KeyDirection direction, EventFlags flags, std::optional<std::uint8_t>& masked)
 {
     if (!m_hasXTest) {
         return false;
@@ -78,6 +79,9 @@ bool X11EventPoster::postKeyEvent(std::uint16_t keyCode, KeyDirection direction,
             continue;
         }
         if ((wanted & modifier) == 0) {
+            if (juggle.released.empty()) {
+                masked = maskModifierTap(keyboard);
+            }
             fakeKey(down, false);
             juggle.released.push_back(down);
         } else {
@@ -139,11 +143,7 @@ bool X11EventPoster::postScrollWheel(
         const std::optional<std::uint32_t> keysym = keyboard.unmodifiedKeysym(down);
         if (keysym && (X11ModifierKeys::modifierOf(*keysym) & heldModifiers) != 0) {
             if (around.setAside.empty()) {
-                around.masked = keyboard.silentKeycode();
-                if (around.masked) {
-                    fakeKey(*around.masked, true);
-                    fakeKey(*around.masked, false);
-                }
+                around.masked = maskModifierTap(keyboard);
             }
             fakeKey(down, false);
             around.setAside.push_back(down);
@@ -180,6 +180,16 @@ std::vector<std::uint8_t> X11EventPoster::keysDown() const
         }
     }
     return down;
+}
+
+std::optional<std::uint8_t> X11EventPoster::maskModifierTap(const X11Keyboard& keyboard)
+{
+    const std::optional<std::uint8_t> silent = keyboard.silentKeycode();
+    if (silent) {
+        fakeKey(*silent, true);
+        fakeKey(*silent, false);
+    }
+    return silent;
 }
 
 void X11EventPoster::fakeKey(std::uint8_t keycode, bool down)

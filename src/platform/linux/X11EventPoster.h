@@ -15,6 +15,8 @@ struct _XDisplay;
 
 namespace plim {
 
+class X11Keyboard;
+
 // Synthetic input through the XTest extension. X11 keeps the modifier state in the keyboard, not
 // in the event, so a key is posted as a short keystroke: the modifiers the user holds that the
 // event does not name are let go, those it names that are not held are pressed, the key goes
@@ -27,8 +29,10 @@ namespace plim {
 // carries the modifiers held, so for each batch of clicks the pointer goes to the event's location
 // and back, and the modifiers the user holds are let go and pressed again around it: a region
 // dragged past a list's edge scrolls the list, not what lies under the pointer, and Alt held for
-// aiming does not turn a Qt program's scroll sideways. The event source and tap location make no
-// difference here.
+// aiming does not turn a Qt program's scroll sideways. Before held modifiers are let go, a key that
+// types nothing is tapped: Alt let go with no key since it went down is a tap of Alt to an
+// application, and a browser shows its menu bar at that. The event source and tap location make
+// no difference here.
 //
 // Main thread only; uses the display it is given, which must outlive it.
 class X11EventPoster {
@@ -40,7 +44,10 @@ public:
     bool isAvailable() const { return m_hasXTest; }
     int pixelsPerClick() const { return m_gatherer.pixelsPerClick(); }
 
-    bool postKeyEvent(std::uint16_t keyCode, KeyDirection direction, EventFlags flags);
+    // `masked` receives the key tapped before held modifiers are let go for the key's own (see
+    // KeysAround), when the key-down lets any go.
+    bool postKeyEvent(
+        std::uint16_t keyCode, KeyDirection direction, EventFlags flags, std::optional<std::uint8_t>& masked);
     bool postMouseMoved(Point location);
     // The key events a wheel click is wrapped in, for the monitors to know as ours.
     struct KeysAround {
@@ -62,6 +69,9 @@ private:
     };
 
     std::vector<std::uint8_t> keysDown() const;
+    // Taps a key that types nothing, if the keyboard has one: the held modifiers let go after it
+    // are not a tap of them alone. Gives the key.
+    std::optional<std::uint8_t> maskModifierTap(const X11Keyboard& keyboard);
     void fakeKey(std::uint8_t keycode, bool down);
     void fakeButton(std::uint8_t button);
     void fakeMotion(QPointF native);

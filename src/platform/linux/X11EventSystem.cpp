@@ -244,8 +244,16 @@ bool X11EventSystem::postKeyEvent(
     std::uint16_t keyCode, KeyDirection direction, EventFlags flags, EventSourceState, EventTapLocation)
 {
     // The poster asks which keys are down on our connection.
-    const bool posted = supports(EventCapability::postEvents) && m_poster->postKeyEvent(keyCode, direction, flags);
+    std::optional<std::uint8_t> masked;
+    const bool posted
+        = supports(EventCapability::postEvents) && m_poster->postKeyEvent(keyCode, direction, flags, masked);
     drainSoon();
+    // The key that masks letting go of the user's modifiers is not the user's either.
+    if (masked) {
+        const auto now = X11PostedKeyEchoes::Clock::now();
+        m_postedEchoes.expect(*masked, true, now);
+        m_postedEchoes.expect(*masked, false, now);
+    }
     return posted;
 }
 

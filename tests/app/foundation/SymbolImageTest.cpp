@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <utility>
 
 namespace plim::test {
 
@@ -89,6 +91,73 @@ TEST(SymbolImageTest, EveryNamedSymbolIsDrawnInTheAskedColour)
         EXPECT_GE(drawn, 10) << "the symbol drew almost nothing";
         EXPECT_FALSE(SymbolImage::icon(name, accent).pixmap(16, 16).isNull());
     }
+}
+
+namespace {
+
+    // The colour of the fully opaque pixels of `image` (none when they differ or there are
+    // none), and how many pixels are more than half covered.
+    std::pair<std::optional<QRgb>, int> opaqueColour(const QImage& image)
+    {
+        std::optional<QRgb> colour;
+        bool mixed = false;
+        int covered = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                covered += qAlpha(pixel) >= 128 ? 1 : 0;
+                if (qAlpha(pixel) == 255) {
+                    mixed = mixed || (colour && *colour != pixel);
+                    colour = pixel;
+                }
+            }
+        }
+        return { mixed ? std::nullopt : colour, covered };
+    }
+
+} // namespace
+
+// A symbol is rendered once for each size, colour and scale and then kept: asked for again in
+// another of them, in any order, it comes in that one, never in one made before it.
+TEST(SymbolImageTest, EachSizeColourAndScaleIsItsOwnRendering)
+{
+    struct Request {
+        const char* symbol;
+        QSize pixels;
+        QColor colour;
+        qreal ratio;
+    };
+    const Request requests[] {
+        { "trash", QSize(16, 16), QColor(0x48, 0x63, 0xEB), 1.0 },
+        { "trash", QSize(16, 16), QColor(0xD9, 0x30, 0x25), 1.0 },
+        { "trash", QSize(32, 32), QColor(0xD9, 0x30, 0x25), 2.0 },
+        { "trash", QSize(32, 32), QColor(0xD9, 0x30, 0x25), 1.0 },
+        { "pin.fill", QSize(16, 16), QColor(0x48, 0x63, 0xEB), 1.0 },
+        { "trash", QSize(16, 16), QColor(0x48, 0x63, 0xEC), 1.0 },
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Request& request : requests) {
+            SCOPED_TRACE(testing::Message() << request.symbol << " " << request.pixels.width() << " px "
+                                            << qPrintable(request.colour.name()) << " x" << request.ratio
+                                            << (round == 0 ? " (rendered)" : " (kept)"));
+            const QImage image
+                = SymbolImage::image(QString::fromLatin1(request.symbol), request.pixels, request.colour, request.ratio);
+            ASSERT_EQ(image.size(), request.pixels);
+            EXPECT_EQ(image.devicePixelRatio(), request.ratio);
+            const auto [colour, count] = opaqueColour(image);
+            EXPECT_GE(count, 4) << "the symbol drew almost nothing";
+            ASSERT_TRUE(colour.has_value()) << "no opaque pixels, or opaque pixels of more than one colour";
+            EXPECT_EQ(*colour, request.colour.rgba());
+
+            // The icon of a colour draws that colour too, at the size asked for.
+            const QImage iconImage
+                = SymbolImage::icon(QString::fromLatin1(request.symbol), request.colour).pixmap(request.pixels).toImage();
+            ASSERT_EQ(iconImage.size(), request.pixels);
+            EXPECT_EQ(opaqueColour(iconImage).first, colour);
+        }
+    }
+    EXPECT_TRUE(SymbolImage::image(QStringLiteral("no.such.symbol"), QSize(16, 16), Qt::black).isNull());
+    EXPECT_TRUE(SymbolImage::image(QStringLiteral("trash"), QSize(), Qt::black).isNull());
 }
 
 TEST(SymbolImageTest, AnUnknownNameDrawsNothing)

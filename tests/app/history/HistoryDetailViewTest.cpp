@@ -1,7 +1,6 @@
 #include "HistoryWindowFixture.h"
 
 #include "app/foundation/ShortcutText.h"
-#include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
 #include "app/foundation/ThumbnailLoader.h"
 #include "app/history/ClipboardView.h"
@@ -218,7 +217,7 @@ class SendButtonTitleTest : public ::testing::TestWithParam<SendButtonTitleCase>
 TEST_P(SendButtonTitleTest, ItsOwnSizeHoldsTheWholeTitle)
 {
     const SendButtonTitleCase& c = GetParam();
-    SendButton button(c.action, c.title, SymbolImage::icon(QStringLiteral("edit-copy-symbolic")), nullptr);
+    SendButton button(c.action, c.title, HistoryDetailView::symbolFor(c.action, false, false), nullptr);
     const QSize hint = button.sizeHint();
     button.resize(hint);
     const QImage fitted = button.grab().toImage();
@@ -235,6 +234,43 @@ INSTANTIATE_TEST_SUITE_P(Titles, SendButtonTitleTest,
     ::testing::Values(SendButtonTitleCase { "Copy", HistoryAction::paste, QStringLiteral("Copy") },
         SendButtonTitleCase { "PasteTo", HistoryAction::paste, QStringLiteral("Paste to PlimQtSample") },
         SendButtonTitleCase { "TextOnly", HistoryAction::pasteTextOnly, QStringLiteral("Paste text only") }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A button's symbol is drawn in the ink of its label: on the accent for paste, the danger colour
+// for delete, the text's ink on a tool.
+struct SendButtonInkCase {
+    const char* name;
+    HistoryAction action;
+    ThemeColor ink;
+};
+
+class SendButtonInkTest : public ::testing::TestWithParam<SendButtonInkCase> { };
+
+TEST_P(SendButtonInkTest, TheSymbolTakesTheLabelsInk)
+{
+    const SendButtonInkCase& c = GetParam();
+    SendButton button(c.action, QStringLiteral("Copy"), HistoryDetailView::symbolFor(c.action, false, false), nullptr);
+    button.resize(button.sizeHint());
+    const QImage shown = button.grab().toImage();
+    // The symbol's square: at the left of a labelled face, in the middle of a square one.
+    const int ring = SendButton::ringRoom;
+    const QRect square = button.role() == SendButton::Role::primary
+        ? QRect(ring + 10, ring, 14, shown.height() - 2 * ring)
+        : QRect(ring, ring, shown.width() - 2 * ring, shown.height() - 2 * ring);
+    const QRgb ink = c.ink.color(button).rgb();
+    int inked = 0;
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        for (int x = square.left(); x <= square.right(); ++x) {
+            inked += (shown.pixel(x, y) & 0xFFFFFF) == (ink & 0xFFFFFF) ? 1 : 0;
+        }
+    }
+    EXPECT_GE(inked, 8) << "the symbol is not drawn in " << qPrintable(QColor(ink).name());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, SendButtonInkTest,
+    ::testing::Values(SendButtonInkCase { "Paste", HistoryAction::paste, Theme::onAccent() },
+        SendButtonInkCase { "Pin", HistoryAction::togglePin, Theme::ink() },
+        SendButtonInkCase { "Delete", HistoryAction::delete_, Theme::danger() }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The source header's lines in a window of its own width and in a wider one, with and without the
@@ -743,7 +779,7 @@ TEST_P(PasteIconTest, ShowsTheTargetApplicationsIconWhenItHasOne)
     ASSERT_EQ(paste.action(), HistoryAction::paste);
     EXPECT_EQ(paste.text(), QString::fromUtf8(test.title));
     EXPECT_EQ(paste.iconKind() == SendButton::IconKind::application, test.showsAppIcon);
-    EXPECT_EQ(paste.icon().cacheKey() == calculator.cacheKey(), test.showsAppIcon);
+    EXPECT_EQ(paste.applicationIcon().cacheKey() == calculator.cacheKey(), test.showsAppIcon);
     // The icon is drawn, not announced: the button is named by its title alone.
     EXPECT_EQ(paste.accessibleName(), paste.text());
 

@@ -116,6 +116,62 @@ TEST_F(TargetSearch, DescribedElementFallsBackToTheWindow)
     EXPECT_EQ(describe("nothingHere", { 20, 20 }), (std::pair { QStringLiteral("buy"), true }));
 }
 
+// A word processor that paints its pages itself: below a menu bar and a tool bar, a pane holds
+// the page and its ruler, surfaces that show no element. A chart on a canvas shows its labels.
+class PaintedDocument : public AccessibilityFixture {
+protected:
+    PaintedDocument()
+    {
+        sim().load(QStringLiteral(R"(
+app pid=200 #app
+  AXWindow frame=0,0,800,600 #win
+    AXGroup frame=0,0,800,600 #content
+      AXMenuBar frame=0,0,800,20 #menus
+        AXMenuItem title="File" frame=0,0,40,20 #file
+      AXToolbar frame=0,20,800,40 #tools
+        AXButton title="Bold" frame=0,20,40,40 #bold
+      AXGroup frame=0,60,600,540 #pane
+        AXGroup:AXCanvas frame=0,60,20,540 #ruler
+        AXGroup:AXCanvas frame=20,60,580,540 #page
+      AXGroup:AXCanvas frame=600,60,200,270 #chart
+        AXStaticText value="Sales" frame=650,100,60,20 #sales
+      AXGroup:AXCanvas title="Preview" frame=600,330,200,270 #preview
+)"));
+    }
+
+    std::pair<QString, bool> describe(const char* name, Point point)
+    {
+        const Described result = describedElement(ax(), m_roleRules, element(QString::fromUtf8(name)), point);
+        return { nameOf(result.element), result.settled };
+    }
+};
+
+// What the user points at on a painted page is the page, which shares nothing: never the group
+// around it, whose only text is the window's menus and tool bars. A canvas that holds elements
+// is searched as any group is.
+TEST_F(PaintedDocument, APaintedSurfaceStandsForWhatLiesUnderThePoint)
+{
+    struct Case {
+        const char* what;
+        const char* hit;
+        Point point;
+        std::pair<QString, bool> described;
+    };
+    const auto settled = [](const char* name) { return std::pair { QString::fromUtf8(name), true }; };
+    const Case cases[] = {
+        { "a paragraph on the page", "page", { 300, 300 }, settled("page") },
+        { "a toolkit that answers only its window", "win", { 300, 300 }, settled("page") },
+        { "the pane's group around the page", "pane", { 300, 300 }, settled("page") },
+        { "the ruler beside the page", "win", { 10, 300 }, settled("ruler") },
+        { "a label on a chart", "chart", { 660, 110 }, settled("sales") },
+        { "a chart away from its label", "chart", { 620, 300 }, std::pair { QStringLiteral("chart"), false } },
+        { "a named canvas", "preview", { 700, 400 }, settled("preview") },
+    };
+    for (const Case& row : cases) {
+        EXPECT_EQ(describe(row.hit, row.point), row.described) << row.what;
+    }
+}
+
 TEST_F(TargetSearch, DeepSearchIsNeededForContainersAndRolesWithoutText)
 {
     test::ParserContainerRoles rules;

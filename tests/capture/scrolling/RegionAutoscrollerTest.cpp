@@ -407,6 +407,9 @@ protected:
         m_area.perClick = 42;
         m_area.minOffset = 0;
         m_area.maxOffset = 252;
+        // The tracked line keeps the frame it had (a toolkit that does not move the frames of what
+        // it scrolled): a click is believed by its count, or by what the strip shows.
+        m_lineGone = true;
     }
 
     // Reads once the belief has changed, as the region reader does after each report.
@@ -765,6 +768,51 @@ INSTANTIATE_TEST_SUITE_P(Rests, ClickRestTest,
     ::testing::Values(RestCase { "MovedAtOnce", std::nullopt, Engine::unmeasuredRestSpan, Engine::clickSettle - 0.1 },
         RestCase { "PausedMidway", 0.08, 0.08 + Engine::unmeasuredRestSpan, Engine::clickSettle + 0.05 }),
     [](const ::testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); });
+
+// Where the place the region started on was never read whole, the first read after the first
+// click has nothing to be placed against but the click's belief, and every later read is placed
+// by that one: the click must be believed where the list really went. Where the tracked line
+// follows the list, it tells, also where rows that repeat down the list make the strip take a
+// shorter shift for the click (one row fewer); where the line keeps its frame, the strip tells.
+struct FirstMoveCase {
+    const char* name;
+    bool repeatingRows;
+    bool lineFollows;
+};
+
+void PrintTo(const FirstMoveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FirstMoveTest : public MeasuredClickAutoscrollerTest, public ::testing::WithParamInterface<FirstMoveCase> { };
+
+TEST_P(FirstMoveTest, TheFirstClickIsBelievedWhereTheListReallyWent)
+{
+    // A click moves the list 72 points; its rows repeat every 30.
+    m_area.perClick = 72;
+    m_lineGone = !GetParam().lineFollows;
+    if (GetParam().repeatingRows) {
+        m_capture.setBackground([this](Point point) {
+            const bool inside = point.y >= 100 && point.y < 700;
+            const int gray = inside ? grayAt(std::fmod(point.y + m_area.offset(), 30)) : 0;
+            return qRgb(gray, gray, gray);
+        });
+    }
+    const auto scroller = make(Point { 200, 410 }, 40);
+    ASSERT_TRUE(scroller->engine()->hasProbe());
+    m_pointer = Point { 500, 700 };
+    scroller->start();
+    scheduler().advance(1);
+    ASSERT_EQ(m_wheels.size(), 1u) << "clicked on before the first click was read";
+    ASSERT_EQ(m_area.offset(), 72);
+    EXPECT_EQ(m_offsets, std::vector<double> { 72 });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, FirstMoveTest,
+    ::testing::Values(FirstMoveCase { "RowsRepeatUnderTheStrip", true, true },
+        FirstMoveCase { "TheLineKeepsItsFrame", false, false }),
+    [](const ::testing::TestParamInfo<FirstMoveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
 {
