@@ -165,10 +165,20 @@ AXNodeSnapshot PointObserver::readNodeSnapshot(Accessibility& ax, const AXUIElem
     return snapshot;
 }
 
-void PointObserver::readSelection(Accessibility& ax, Found& found, const AXUIElement& systemWide)
+void PointObserver::readSelection(Accessibility& ax, Found& found, const AXUIElement& systemWide,
+    const std::function<const AXUIElement*()>& application)
 {
-    const std::optional<AXUIElement> focused
+    std::optional<AXUIElement> focused
         = AccessibilityTarget::elementAttribute(ax, systemWide, QStringLiteral("AXFocusedUIElement"));
+    // The desktop may not know the focus at the moment of the key: the copy key's own grab takes
+    // it from the application while the key is down, and an application focused before this
+    // program started has told nobody. The application pointed at, when it answered the hit
+    // test, knows its own.
+    const AXUIElement* pointedApplication = focused || !found.hit ? nullptr : application();
+    if (pointedApplication != nullptr) {
+        focused = AccessibilityTarget::elementAttribute(
+            ax, *pointedApplication, QStringLiteral("AXFocusedUIElement"));
+    }
     if (!focused || ax.pid(*focused).toOptional() != found.pid) {
         return;
     }
@@ -304,16 +314,22 @@ void PointObserver::readPointed(Accessibility& ax, Found& found, const AXUIEleme
     const Point axPoint = points.ax;
     const Clock& clock = m_facilities.clock;
     AXObservation& observation = found.observation;
-    readSelection(ax, found, systemWide);
+    std::optional<AXUIElement> applicationElement;
+    const auto application = [&]() -> const AXUIElement* {
+        if (!applicationElement && found.pid) {
+            applicationElement = ax.createApplication(*found.pid).remembering(read);
+            applicationElement->setMessagingTimeout(double(messagingTimeout));
+        }
+        return applicationElement ? &*applicationElement : nullptr;
+    };
+    readSelection(ax, found, systemWide, application);
 
     if (found.hit) {
         found.window = AccessibilityTarget::window(ax, *found.hit);
     }
     if (!found.window && found.pid) {
-        AXUIElement applicationElement = ax.createApplication(*found.pid).remembering(read);
-        applicationElement.setMessagingTimeout(double(messagingTimeout));
         found.window = AccessibilityTarget::elementAttribute(
-            ax, applicationElement, QStringLiteral("AXFocusedWindow"));
+            ax, *application(), QStringLiteral("AXFocusedWindow"));
     }
     if (found.window) {
         observation.windowTitle

@@ -125,7 +125,11 @@ private:
     // whole without a player; a scan still going is waited for, up to PlayerScan::longestWait
     // after its start.
     bool scannedWithoutPlayer(const AXUIElement& window);
-    void readSelection(Accessibility& ax, Found& found, const AXUIElement& systemWide);
+    // The selection of the focused element, when it lies in the pointed application; where the
+    // desktop tells no focused element, that of the pointed application `application` gives (null
+    // without one).
+    void readSelection(Accessibility& ax, Found& found, const AXUIElement& systemWide,
+        const std::function<const AXUIElement*()>& application);
     struct Points {
         Point screen;
         Point ax;

@@ -98,6 +98,42 @@ INSTANTIATE_TEST_SUITE_P(PointObserver, Selections,
             "otherApplication", QStringLiteral("fileName"), QStringLiteral("holiday"), std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The desktop may tell no focused element when the copy key comes (its own grab has taken the
+// focus from the application, which was focused before this program listened): the selection of
+// the pointed application's focused element is taken, by a fresh read and by a plim that starts
+// from the aim's read of the same place alike. Another application's is not.
+TEST_F(PointObserverTest, WithoutADesktopFocusThePointedApplicationsSelectionIsTaken)
+{
+    const Point axPoint { 320, 150 };
+    const struct {
+        const char* name;
+        QString application;
+        QString focused;
+        std::optional<QString> expected;
+    } cases[] = {
+        { "the pointed application", QStringLiteral("browser"), QStringLiteral("notes"),
+            QStringLiteral("Third line") },
+        { "another application", QStringLiteral("movies"), QStringLiteral("fileName"), std::nullopt },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        sim().setAttribute(each.application, QStringLiteral("AXFocusedUIElement"),
+            AXValue::fromElement(element(each.focused)));
+        sim().setAttribute(each.focused, QStringLiteral("AXSelectedText"), AXValue::fromString(QStringLiteral("Third line")));
+        EXPECT_EQ(observe(axPoint).selectedText, each.expected) << "a fresh read";
+
+        const double now = m_platform.clock().uptime();
+        m_cache.fill(AimCache::Entry { element(QStringLiteral("notes")),
+            AccessibilityTarget::Peek { Rect(300, 900 - 200, 400, 100), "text", std::nullopt, false }, true,
+            element(QStringLiteral("notes")), axPoint, std::make_shared<AXReadMemo>(), now, now });
+        sim().callLog().clear();
+        const AXObservation plim = observe(axPoint, true);
+        EXPECT_TRUE(sim().callLog().calls(Operation::copyElementAtPosition).empty()) << "the aim's hit test taken";
+        EXPECT_EQ(plim.selectedText, each.expected) << "a plim right after the aim";
+        sim().removeAttribute(each.application, QStringLiteral("AXFocusedUIElement"));
+    }
+}
+
 TEST_F(PointObserverTest, APasswordFieldsSelectionIsNeverAskedFor)
 {
     select(QStringLiteral("password"), QStringLiteral("hunter2"));
