@@ -249,16 +249,17 @@ AXObservation PointObserver::readObservation(Point screenPoint, std::optional<Pr
     if (!found.pid) {
         found.pid = target;
     }
-    const std::optional<RunningApplication> frontmost = m_facilities.workspace.frontmostApplication();
-    if (!found.pid && frontmost) {
-        found.pid = frontmost->processIdentifier;
-    }
+    // The front application stands in only for what the hit test did not tell: it is asked of the
+    // window manager then, not at every read.
     std::optional<RunningApplication> application;
-    if (found.pid) {
+    if (!found.pid) {
+        application = m_facilities.workspace.frontmostApplication();
+        found.pid = application ? std::optional(application->processIdentifier) : std::nullopt;
+    } else {
         application = m_facilities.workspace.runningApplication(*found.pid);
-    }
-    if (!application || !application->localizedName) {
-        application = frontmost;
+        if (!application || !application->localizedName) {
+            application = m_facilities.workspace.frontmostApplication();
+        }
     }
 
     if (found.pid && m_facilities.switches.switchOnAccessibility(*found.pid)) {
