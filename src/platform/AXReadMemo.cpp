@@ -12,6 +12,15 @@ void AXReadMemo::close()
     }
 }
 
+std::shared_ptr<AXReadMemo> AXReadMemo::handOver()
+{
+    auto next = std::make_shared<AXReadMemo>();
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    next->m_record = std::move(m_record);
+    return next;
+}
+
 bool AXReadMemo::isClosed() const
 {
     std::lock_guard lock(m_mutex);

@@ -23,6 +23,10 @@ public:
 
     // Ends the read: what was kept goes, and nothing more is kept.
     void close();
+    // Ends the read as close() does, but what was kept goes on in a new memo, for a later read of
+    // the same place made moments after (the copy key right after the aim): its handles start
+    // from what this read was told. The handles of this read ask afresh from now on.
+    std::shared_ptr<AXReadMemo> handOver();
     bool isClosed() const;
 
     // The backend's record for this read, made by `make` at its first use; null once closed.

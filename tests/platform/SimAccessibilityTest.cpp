@@ -236,6 +236,23 @@ TEST(AXReadMemoRecord, IsMadeOnceAndGoesWithTheRead)
     EXPECT_TRUE(kept.expired());
 }
 
+// A read handed over ends as a closed one does for its own handles, while its record goes on, the
+// same one, in the memo it hands to the read that follows.
+TEST(AXReadMemoRecord, HandedOverGoesOnInTheNextReadOnly)
+{
+    const auto make = [] { return std::make_shared<int>(7); };
+    AXReadMemo aim;
+    const std::shared_ptr<void> told = aim.record(make);
+    const std::shared_ptr<AXReadMemo> next = aim.handOver();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(aim.isClosed());
+    EXPECT_EQ(aim.record(make), nullptr);
+    EXPECT_FALSE(next->isClosed());
+    EXPECT_EQ(next->record(make), told);
+    next->close();
+    EXPECT_EQ(next->record(make), nullptr);
+}
+
 TEST_F(SimAccessibilityTest, ElementsThatGoAwayAnswerInvalid)
 {
     const AXUIElement save = m_ax.element(QStringLiteral("save"));

@@ -18,6 +18,13 @@ ContextBuilder::Result ContextBuilderContextSource::buildElement(Point point, do
         toAccessibilitySpace(point, m_screens.firstScreenHeight()), moment, outlined);
 }
 
+ContextBuilder::Staged ContextBuilderContextSource::buildElementStaged(
+    Point point, double moment, bool outlined)
+{
+    return m_builder.buildElementStaged(
+        toAccessibilitySpace(point, m_screens.firstScreenHeight()), moment, outlined);
+}
+
 ContextBuilder::Result ContextBuilderContextSource::buildRegion(
     const Rect& rect, const std::optional<Rect>& box)
 {

@@ -14,6 +14,7 @@ public:
     ContextBuilderContextSource(const ContextBuilder& builder, const Screens& screens);
 
     ContextBuilder::Result buildElement(Point point, double moment, bool outlined) override;
+    ContextBuilder::Staged buildElementStaged(Point point, double moment, bool outlined) override;
     ContextBuilder::Result buildRegion(const Rect& rect, const std::optional<Rect>& box) override;
 
 private:

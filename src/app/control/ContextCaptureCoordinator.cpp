@@ -158,7 +158,11 @@ void ContextCaptureCoordinator::capture(Picture picture, std::optional<Point> at
 void ContextCaptureCoordinator::captureElement(
     Picture picture, double moment, std::optional<EarlyShot> early, bool outlined, Point point)
 {
-    const ContextBuilder::Result result = m_services.contexts.buildElement(point, moment, outlined);
+    // A plain copy is written before the search for a media player, which only a player changes.
+    ContextBuilder::Staged staged = picture == Picture::without
+        ? m_services.contexts.buildElementStaged(point, moment, outlined)
+        : ContextBuilder::Staged { m_services.contexts.buildElement(point, moment, outlined), {} };
+    const ContextBuilder::Result& result = staged.result;
     if (const auto* failure = std::get_if<ContextBuilder::BuildError>(&result)) {
         if (failure->kind() == ContextBuilder::BuildError::Case::notTrusted) {
             if (m_services.openPermissionGuide) {
@@ -200,7 +204,7 @@ void ContextCaptureCoordinator::captureElement(
         toast(QStringLiteral("Nothing to copy as plain text here."), ToastOverlay::Style::info);
         return;
     }
-    textPath(built, *text, point);
+    textPath(built, *text, point, std::move(staged.rest));
     if (picture == Picture::with) {
         // After the plim's own feedback, which waits for the next turn: this one is said last.
         const std::weak_ptr<ContextCaptureCoordinator*> weak = m_self;
@@ -259,7 +263,8 @@ std::optional<QString> ContextCaptureCoordinator::formattedText(
     return m_env.formatter().format(built.item.source, built.item.includedFields);
 }
 
-void ContextCaptureCoordinator::textPath(const ContextBuilder::Built& built, const QString& text, Point point)
+void ContextCaptureCoordinator::textPath(
+    const ContextBuilder::Built& built, const QString& text, Point point, Rest rest)
 {
     TwoStepPaster& paster = m_env.twoStepPaster();
     paster.plan().reset();
@@ -269,7 +274,32 @@ void ContextCaptureCoordinator::textPath(const ContextBuilder::Built& built, con
         return;
     }
     noteOwnWrite(written);
-    finishCapture(built, std::nullopt, point);
+    if (!rest) {
+        finishCapture(built, std::nullopt, point);
+        return;
+    }
+    // The clipboard holds the plim: the main loop answers whoever pastes it first, then the search
+    // for a player is made, and a player found is written in its place, unless something was
+    // copied since.
+    const std::weak_ptr<ContextCaptureCoordinator*> weak = m_self;
+    m_env.platform().scheduler.main().post([weak, built, point, written, rest = std::move(rest)] {
+        const auto self = weak.lock();
+        if (!self || !*self) {
+            return;
+        }
+        ContextCaptureCoordinator& coordinator = **self;
+        const std::optional<ContextBuilder::Result> again = rest();
+        const auto* played = again ? std::get_if<ContextBuilder::Built>(&*again) : nullptr;
+        const bool current = coordinator.m_lastOwnWrite == written
+            && coordinator.m_env.platform().pasteboard.changeCount() == written;
+        if (played != nullptr && current) {
+            if (const std::optional<QString> text = coordinator.formattedText(*played, false)) {
+                coordinator.textPath(*played, *text, point);
+                return;
+            }
+        }
+        coordinator.showCaptured(built, std::nullopt, point);
+    });
 }
 
 void ContextCaptureCoordinator::historySnapshot(

@@ -101,7 +101,10 @@ private:
         std::optional<RunningApplication> application;
     };
 
-    void textPath(const ContextBuilder::Built& built, const QString& text, Point point);
+    // What a plim leaves for after its clipboard write (ContextBuilder::Staged::rest).
+    using Rest = std::function<std::optional<ContextBuilder::Result>()>;
+    // Writes the plim's text, then (on the next turn) makes `rest` and writes what it changed.
+    void textPath(const ContextBuilder::Built& built, const QString& text, Point point, Rest rest = {});
     void attachPicture(std::optional<EarlyShot> early, const Rect& pictureRect, const Rect& clipped,
         const Screen& screen, const ContextBuilder::Built& built, Point point);
     void pictureTaken(const ContextBuilder::Built& built, const EarlyShot::Grab& grab, Point point);

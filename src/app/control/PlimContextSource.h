@@ -18,6 +18,12 @@ public:
     // `moment` (system uptime) is when the key was pressed; `outlined` says whether the element is
     // the one the live outline showed.
     virtual ContextBuilder::Result buildElement(Point point, double moment, bool outlined) = 0;
+    // buildElement with what may wait until the plim is on the clipboard left to `rest`
+    // (ContextBuilder::buildElementStaged). By default all is built at once.
+    virtual ContextBuilder::Staged buildElementStaged(Point point, double moment, bool outlined)
+    {
+        return ContextBuilder::Staged { buildElement(point, moment, outlined), {} };
+    }
     virtual ContextBuilder::Result buildRegion(const Rect& rect, const std::optional<Rect>& box) = 0;
 };
 

@@ -21,8 +21,43 @@ ContextBuilder::Result ContextBuilder::buildElement(
     std::optional<AXObservation> observation = m_source.observe(point, preferAimed, messagingTimeout);
     if (!observation)
         return BuildError::notTrusted();
+    return elementFrom(std::move(*observation), point, plimMoment, preferAimed, m_clock.now());
+}
+
+ContextBuilder::Staged ContextBuilder::buildElementStaged(
+    Point point, std::optional<double> plimMoment, bool preferAimed) const
+{
+    ContextBuilderObservationSource::Staged first
+        = m_source.observeStaged(point, preferAimed, messagingTimeout);
+    if (!first.observation)
+        return Staged { BuildError::notTrusted(), {} };
+    const Date capturedAt = m_clock.now();
+    Result result = elementFrom(std::move(*first.observation), point, plimMoment, preferAimed, capturedAt);
+    if (!first.rest)
+        return Staged { std::move(result), {} };
+    if (std::holds_alternative<BuildError>(result)) {
+        // Nothing to plim yet: what a player would bring is not left for later.
+        if (std::optional<AXObservation> whole = first.rest())
+            result = elementFrom(std::move(*whole), point, plimMoment, preferAimed, capturedAt);
+        return Staged { std::move(result), {} };
+    }
+    // The plim keeps the moment of its key whenever its player is found.
+    auto later = [this, rest = std::move(first.rest), point, plimMoment, preferAimed,
+                     capturedAt]() -> std::optional<Result> {
+        std::optional<AXObservation> whole = rest();
+        if (!whole)
+            return std::nullopt;
+        return elementFrom(std::move(*whole), point, plimMoment, preferAimed, capturedAt);
+    };
+    return Staged { std::move(result), std::move(later) };
+}
+
+ContextBuilder::Result ContextBuilder::elementFrom(AXObservation read, Point point,
+    std::optional<double> plimMoment, bool preferAimed, Date capturedAt) const
+{
+    std::optional<AXObservation> observation = std::move(read);
     observation->plimMoment = plimMoment;
-    std::optional<ContextItem> built = item(*observation, m_clock.now());
+    std::optional<ContextItem> built = item(*observation, capturedAt);
     if (!built && observation->unanswered) {
         // A busy application answers late, not never: given longer, it is read after all.
         if (std::optional<AXObservation> again = m_source.observe(point, preferAimed, patientMessagingTimeout)) {

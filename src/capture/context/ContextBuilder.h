@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -58,6 +59,16 @@ public:
     // (system uptime) is the moment media positions are carried forward to.
     Result buildElement(Point point, std::optional<double> plimMoment, bool preferAimed) const;
 
+    // buildElement in two steps, for a plim whose clipboard is written before it searches for a
+    // media player: `result` without that search where it can only add a player, and `rest`, when
+    // set, which makes the search (blocking the caller's thread) and gives the build again when a
+    // player changed it, none otherwise. `rest` once, while the builder lives.
+    struct Staged {
+        Result result;
+        std::function<std::optional<Result>()> rest;
+    };
+    Staged buildElementStaged(Point point, std::optional<double> plimMoment, bool preferAimed) const;
+
     // The screen region `rect` (screen space); `box` is the frame it was anchored on.
     Result buildRegion(const Rect& rect, const std::optional<Rect>& box) const;
 
@@ -83,6 +94,11 @@ public:
     void enrichPDF(ContextItem& item) const;
 
 private:
+    // The build of an element's observation; a read that found nothing for want of answers is made
+    // once more with more time.
+    Result elementFrom(AXObservation observation, Point point, std::optional<double> plimMoment,
+        bool preferAimed, Date capturedAt) const;
+
     ContextBuilderObservationSource& m_source;
     const Screens& m_screens;
     const Clock& m_clock;

@@ -5,6 +5,7 @@
 #include "model/Point.h"
 #include "model/Rect.h"
 
+#include <functional>
 #include <optional>
 
 namespace plim {
@@ -31,6 +32,19 @@ public:
     // process. `preferAimed` lets the read reuse the element of the last aim read while the
     // point still lies in its frame. None when this process is not trusted for accessibility.
     virtual std::optional<AXObservation> observe(Point point, bool preferAimed, float messagingTimeout) = 0;
+
+    // The element at `point` as observe() reads it, but for what may wait until the plim is on the
+    // clipboard (the search for a media player): `rest`, when set, makes it on the caller's thread
+    // and gives the observation again when that changed it, none otherwise. By default all is read
+    // at once.
+    struct Staged {
+        std::optional<AXObservation> observation;
+        std::function<std::optional<AXObservation>()> rest;
+    };
+    virtual Staged observeStaged(Point point, bool preferAimed, float messagingTimeout)
+    {
+        return Staged { observe(point, preferAimed, messagingTimeout), {} };
+    }
 
     // The region `rect` (screen space), `box` being the frame it was anchored on. Frames of the
     // result are in the accessibility space. None when this process is not trusted.

@@ -27,6 +27,29 @@ std::optional<AXObservation> AccessibilityObservationSource::observe(
     }
 }
 
+ContextBuilderObservationSource::Staged AccessibilityObservationSource::observeStaged(
+    Point point, bool preferAimed, float messagingTimeout)
+{
+    const Point screenPoint = toScreenSpace(point, m_screens.firstScreenHeight());
+    PointObserver::Staged staged;
+    try {
+        staged = m_points.observeStaged(screenPoint, preferAimed, messagingTimeout);
+    } catch (const AccessibilityTarget::Failure&) {
+        return {};
+    }
+    Staged result { std::move(staged.observation), {} };
+    if (staged.rest) {
+        result.rest = [rest = std::move(staged.rest)]() -> std::optional<AXObservation> {
+            try {
+                return rest();
+            } catch (const AccessibilityTarget::Failure&) {
+                return std::nullopt;
+            }
+        };
+    }
+    return result;
+}
+
 std::optional<ContextBuilderObservationSource::RegionObservation>
 AccessibilityObservationSource::observeRegion(
     const std::optional<Rect>& box, const Rect& rect, float messagingTimeout)

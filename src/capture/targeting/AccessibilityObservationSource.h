@@ -23,6 +23,7 @@ public:
     AccessibilityObservationSource& operator=(const AccessibilityObservationSource&) = delete;
 
     std::optional<AXObservation> observe(Point point, bool preferAimed, float messagingTimeout) override;
+    Staged observeStaged(Point point, bool preferAimed, float messagingTimeout) override;
     std::optional<RegionObservation> observeRegion(
         const std::optional<Rect>& box, const Rect& rect, float messagingTimeout) override;
 

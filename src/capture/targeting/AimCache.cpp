@@ -21,11 +21,14 @@ void AimCache::fill(Entry entry)
     m_lastAim = std::move(entry);
 }
 
-void AimCache::updatePoint(Point point)
+void AimCache::updatePoint(Point point, double at, std::shared_ptr<AXReadMemo> told)
 {
     PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
     if (m_lastAim) {
         m_lastAim->point = point;
+        m_lastAim->foundAt = at;
+        m_lastAim->told = std::move(told);
+        m_lastAim->readAt = at;
     }
 }
 

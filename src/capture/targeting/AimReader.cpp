@@ -18,6 +18,7 @@
 #include "platform/AXReadMemo.h"
 #include "platform/AXReadMemoScope.h"
 #include "platform/Accessibility.h"
+#include "platform/Clock.h"
 
 namespace plim {
 
@@ -72,8 +73,9 @@ AimRead AimReader::aimRead(
         && last->hit == element && last->peek && last->peek->frame.contains(screenPoint)) {
         const Peek reused = *last->peek;
         const AXUIElement described = last->described;
-        cache.updatePoint(axPoint);
         m_facilities.followUp.followUpReuse(described, std::move(followUpCallback));
+        // The hit test's answers go on for a plim of this place, as a full read's do.
+        cache.updatePoint(axPoint, m_facilities.clock.uptime(), read->handOver());
         return AimRead { reused, std::nullopt };
     }
 
@@ -128,8 +130,14 @@ AimRead AimReader::aimRead(
     // A read that ran out of time somewhere may have settled for less than the element shows (its
     // whole frame for want of the line's): not kept for the moves that follow, and told.
     const bool incomplete = memo.timedOutCalls() > 0;
-    cache.fill(AimCache::Entry { element, peek, described->settled && !incomplete, d, axPoint });
     m_facilities.followUp.followUpAim(ax, d, !peek && !target, std::move(followUpCallback), screenPoint);
+    // A settled read's answers go on for a plim of this place (PointObserver); this read's own
+    // handles, the kept ones too, ask afresh from here on.
+    const bool settled = described->settled && !incomplete;
+    std::shared_ptr<AXReadMemo> told = read->handOver();
+    const double now = m_facilities.clock.uptime();
+    cache.fill(AimCache::Entry {
+        element, peek, settled, d, axPoint, settled ? std::move(told) : nullptr, now, now });
 
     if (peek) {
         return AimRead { peek, std::nullopt, incomplete };

@@ -75,6 +75,42 @@ AXObservation PointObserver::observe(
     if (target) {
         return first;
     }
+    return deepen(std::move(first), screenPoint, reuseAim, messagingTimeout);
+}
+
+PointObserver::Staged PointObserver::observeStaged(Point screenPoint, bool reuseAim, float messagingTimeout)
+{
+    std::shared_ptr<Found> later;
+    AXObservation first
+        = readObservation(screenPoint, std::nullopt, reuseAim, Depth::first, messagingTimeout, &later);
+    if (!later) {
+        return Staged { deepen(std::move(first), screenPoint, reuseAim, messagingTimeout), {} };
+    }
+    return Staged { std::move(first),
+        [this, later, screenPoint, reuseAim, messagingTimeout]() -> std::optional<AXObservation> {
+            // The read's own memo has ended: its handles ask afresh.
+            MemoizedAccessibility memo(m_facilities.accessibility);
+            attachPlayer(memo, *later, Depth::first);
+            if (!later->observation.media) {
+                return std::nullopt;
+            }
+            later->observation.unanswered = later->observation.unanswered || memo.timedOutCalls() > 0;
+            return deepen(std::move(later->observation), screenPoint, reuseAim, messagingTimeout);
+        } };
+}
+
+bool PointObserver::mediaCanWait(const Found& found) const
+{
+    // Without a player, the search changes nothing but a same-spot read's element and a picture's
+    // link and caption; and what calls for a deeper read without a player calls for it with one.
+    return found.hit.has_value() && !found.sameSpot && !found.snapshot.isBareImage()
+        && !AccessibilityTarget::wantsDeeperRead(
+            found.observation, m_facilities.isMediaAddress, m_facilities.hasContextItem);
+}
+
+AXObservation PointObserver::deepen(
+    AXObservation first, Point screenPoint, bool reuseAim, float messagingTimeout)
+{
     if (!AccessibilityTarget::wantsDeeperRead(first, m_facilities.isMediaAddress, m_facilities.hasContextItem)) {
         return first;
     }
@@ -129,10 +165,20 @@ AXNodeSnapshot PointObserver::readNodeSnapshot(Accessibility& ax, const AXUIElem
     return snapshot;
 }
 
-void PointObserver::readSelection(Accessibility& ax, Found& found, const AXUIElement& systemWide)
+void PointObserver::readSelection(Accessibility& ax, Found& found, const AXUIElement& systemWide,
+    const std::function<const AXUIElement*()>& application)
 {
-    const std::optional<AXUIElement> focused
+    std::optional<AXUIElement> focused
         = AccessibilityTarget::elementAttribute(ax, systemWide, QStringLiteral("AXFocusedUIElement"));
+    // The desktop may not know the focus at the moment of the key: the copy key's own grab takes
+    // it from the application while the key is down, and an application focused before this
+    // program started has told nobody. The application pointed at, when it answered the hit
+    // test, knows its own.
+    const AXUIElement* pointedApplication = focused || !found.hit ? nullptr : application();
+    if (pointedApplication != nullptr) {
+        focused = AccessibilityTarget::elementAttribute(
+            ax, *pointedApplication, QStringLiteral("AXFocusedUIElement"));
+    }
     if (!focused || ax.pid(*focused).toOptional() != found.pid) {
         return;
     }
@@ -147,23 +193,35 @@ void PointObserver::readSelection(Accessibility& ax, Found& found, const AXUIEle
     }
 }
 
-AXObservation PointObserver::readObservation(
-    Point screenPoint, std::optional<ProcessId> target, bool reuseAim, Depth depth, float messagingTimeout)
+AXObservation PointObserver::readObservation(Point screenPoint, std::optional<ProcessId> target,
+    bool reuseAim, Depth depth, float messagingTimeout, std::shared_ptr<Found>* later)
 {
     if (!AccessibilityTarget::isTrusted(m_facilities.accessibility)) {
         throw AccessibilityTarget::Failure(AccessibilityTarget::Failure::Reason::notTrusted);
     }
     MemoizedAccessibility memo(m_facilities.accessibility);
     Accessibility& ax = memo;
+    const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
+    const std::optional<AimCache::Entry> last = m_facilities.cache.lastAim();
+    // The aim found its element at this very place a moment ago, and the pointer has not moved
+    // since: its hit test holds (the copy key right after the outline showed). What the aim's full
+    // read was told of the element goes on here too when that read was as recent and no plim took
+    // it yet, so only what the aim did not ask goes to the application.
+    const double now = m_facilities.clock.uptime();
+    const bool aimHere = reuseAim && !target && last && last->settled && last->peek && !last->hit.isNull()
+        && !last->described.isNull() && last->peek->frame.contains(screenPoint)
+        && std::hypot(last->point.x - axPoint.x, last->point.y - axPoint.y) <= sameSpotDistance
+        && now - last->foundAt <= aimAnswersKept;
+    const bool aimTold
+        = aimHere && last->told && !last->told->isClosed() && now - last->readAt <= aimAnswersKept;
     // Below the attributes, the backend keeps what each call told for the length of this read: an
     // element's states, name, frame, children and text are asked once however many steps look at
     // them (the text aim asks for a line's text and place many times). Handles kept past the read
     // ask afresh.
-    const auto read = std::make_shared<AXReadMemo>();
+    const std::shared_ptr<AXReadMemo> read = aimTold ? last->told : std::make_shared<AXReadMemo>();
     const AXReadMemoScope readScope(read);
     AXUIElement systemWide = ax.createSystemWide().remembering(read);
     systemWide.setMessagingTimeout(double(messagingTimeout));
-    const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
     const auto hitTest = [&]() -> std::optional<AXUIElement> {
         const AccessibilityTarget::HitResult hit
             = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, target, axPoint);
@@ -181,22 +239,27 @@ AXObservation PointObserver::readObservation(
             found.pid = ax.pid(*found.hit).toOptional();
         }
     };
-    if (!ax.runTogether(messagingTimeout, hitStep)) {
+    if (aimHere) {
+        found.hit = last->hit.remembering(read);
+        found.hit->setMessagingTimeout(double(messagingTimeout));
+        found.pid = ax.pid(*found.hit).toOptional();
+    } else if (!ax.runTogether(messagingTimeout, hitStep)) {
         hitStep();
     }
     if (!found.pid) {
         found.pid = target;
     }
-    const std::optional<RunningApplication> frontmost = m_facilities.workspace.frontmostApplication();
-    if (!found.pid && frontmost) {
-        found.pid = frontmost->processIdentifier;
-    }
+    // The front application stands in only for what the hit test did not tell: it is asked of the
+    // window manager then, not at every read.
     std::optional<RunningApplication> application;
-    if (found.pid) {
+    if (!found.pid) {
+        application = m_facilities.workspace.frontmostApplication();
+        found.pid = application ? std::optional(application->processIdentifier) : std::nullopt;
+    } else {
         application = m_facilities.workspace.runningApplication(*found.pid);
-    }
-    if (!application || !application->localizedName) {
-        application = frontmost;
+        if (!application || !application->localizedName) {
+            application = m_facilities.workspace.frontmostApplication();
+        }
     }
 
     if (found.pid && m_facilities.switches.switchOnAccessibility(*found.pid)) {
@@ -225,7 +288,6 @@ AXObservation PointObserver::readObservation(
         observation.appName = application->localizedName;
         observation.bundleIdentifier = application->bundleIdentifier;
     }
-    const std::optional<AimCache::Entry> last = m_facilities.cache.lastAim();
     const auto pointedStep
         = [&] { readPointed(ax, found, systemWide, Points { screenPoint, axPoint }, read, last, reuseAim, messagingTimeout); };
     if (!ax.runTogether(messagingTimeout, pointedStep)) {
@@ -234,6 +296,11 @@ AXObservation PointObserver::readObservation(
     if (!found.hit) {
         observation.unanswered = memo.timedOutCalls() > 0;
         return observation;
+    }
+    if (later != nullptr && mediaCanWait(found)) {
+        found.observation.unanswered = memo.timedOutCalls() > 0;
+        *later = std::make_shared<Found>(std::move(found));
+        return (*later)->observation;
     }
     attachPlayer(ax, found, depth);
     found.observation.unanswered = memo.timedOutCalls() > 0;
@@ -248,16 +315,22 @@ void PointObserver::readPointed(Accessibility& ax, Found& found, const AXUIEleme
     const Point axPoint = points.ax;
     const Clock& clock = m_facilities.clock;
     AXObservation& observation = found.observation;
-    readSelection(ax, found, systemWide);
+    std::optional<AXUIElement> applicationElement;
+    const auto application = [&]() -> const AXUIElement* {
+        if (!applicationElement && found.pid) {
+            applicationElement = ax.createApplication(*found.pid).remembering(read);
+            applicationElement->setMessagingTimeout(double(messagingTimeout));
+        }
+        return applicationElement ? &*applicationElement : nullptr;
+    };
+    readSelection(ax, found, systemWide, application);
 
     if (found.hit) {
         found.window = AccessibilityTarget::window(ax, *found.hit);
     }
     if (!found.window && found.pid) {
-        AXUIElement applicationElement = ax.createApplication(*found.pid).remembering(read);
-        applicationElement.setMessagingTimeout(double(messagingTimeout));
         found.window = AccessibilityTarget::elementAttribute(
-            ax, applicationElement, QStringLiteral("AXFocusedWindow"));
+            ax, *application(), QStringLiteral("AXFocusedWindow"));
     }
     if (found.window) {
         observation.windowTitle

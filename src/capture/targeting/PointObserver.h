@@ -36,7 +36,10 @@ class Workspace;
 //
 // One read asks each attribute of an element once: what its steps read twice (the frame, the role,
 // the parents climbed) comes from what the read already has (MemoizedAccessibility), and after a
-// wait for an application that was just switched on everything is asked afresh.
+// wait for an application that was just switched on everything is asked afresh. A plim of the
+// place where the aim found its element a moment before (aimAnswersKept), the pointer not moved
+// since, takes the aim's hit test, and starts from what the aim's full read was told
+// (AimCache::Entry::told) when that read was as recent.
 //
 // Main thread only (it reads the aim cache and uses the slider memory). Synchronous: it blocks for
 // the accessibility calls (each bounded by the caller's messaging time-out), up to 4 waits of
@@ -69,6 +72,10 @@ public:
 
     enum class Depth { first, deeper };
 
+    // How long after the aim found its element a plim of the same place takes the aim's hit test,
+    // and after the aim's full read starts from what it was told, while the pointer stays there.
+    static constexpr double aimAnswersKept = 1.0;
+
     explicit PointObserver(Facilities facilities);
     PointObserver(const PointObserver&) = delete;
     PointObserver& operator=(const PointObserver&) = delete;
@@ -77,8 +84,23 @@ public:
     AXObservation observe(
         Point screenPoint, std::optional<ProcessId> target, bool reuseAim, float messagingTimeout);
 
+    // The observation as observe() makes it without a target, but for the search for a media player
+    // around the element and in its window where that search can only add a player to what is
+    // there already: `rest` then makes it, with the deeper read a player may call for, and gives
+    // the observation once more when it found a player, none when it found none. Main thread; `rest`
+    // once, while the observer lives. Where the search could change more, it is made at once and
+    // `rest` is empty.
+    struct Staged {
+        AXObservation observation;
+        std::function<std::optional<AXObservation>()> rest;
+    };
+    Staged observeStaged(Point screenPoint, bool reuseAim, float messagingTimeout);
+
     AXObservation readObservation(Point screenPoint, std::optional<ProcessId> target, bool reuseAim,
-        Depth depth, float messagingTimeout);
+        Depth depth, float messagingTimeout)
+    {
+        return readObservation(screenPoint, target, reuseAim, depth, messagingTimeout, nullptr);
+    }
 
     // The element's fields, each read on its own; the value only when asked and never for a
     // password field.
@@ -86,6 +108,14 @@ public:
 
 private:
     struct Found;
+
+    // With `later`, a first read whose media search can wait leaves it out and hands what it found
+    // there.
+    AXObservation readObservation(Point screenPoint, std::optional<ProcessId> target, bool reuseAim,
+        Depth depth, float messagingTimeout, std::shared_ptr<Found>* later);
+    // The deeper read a first observation calls for, when it calls for one.
+    AXObservation deepen(AXObservation first, Point screenPoint, bool reuseAim, float messagingTimeout);
+    bool mediaCanWait(const Found& found) const;
 
     // `ax` must remember what it answered (MemoizedAccessibility): the fields are asked together
     // first and then read one by one from that answer.
@@ -95,7 +125,11 @@ private:
     // whole without a player; a scan still going is waited for, up to PlayerScan::longestWait
     // after its start.
     bool scannedWithoutPlayer(const AXUIElement& window);
-    void readSelection(Accessibility& ax, Found& found, const AXUIElement& systemWide);
+    // The selection of the focused element, when it lies in the pointed application; where the
+    // desktop tells no focused element, that of the pointed application `application` gives (null
+    // without one).
+    void readSelection(Accessibility& ax, Found& found, const AXUIElement& systemWide,
+        const std::function<const AXUIElement*()>& application);
     struct Points {
         Point screen;
         Point ax;

@@ -82,7 +82,19 @@ AtspiAccessibility::AtspiAccessibility(std::unique_ptr<AtspiWindowStack> windows
             }
             const AXResult<std::optional<AtspiWire::ObjectPath>> found
                 = AtspiFocusSearch::focusedIn(application);
-            return found.ok() ? found.value() : std::nullopt;
+            if (found.ok() && found.value()) {
+                return found.value();
+            }
+            // Nothing says it is focused while a key grab holds the focus (the copy key's own): the
+            // object that lost it to the grab is told by an event the search's answers came after.
+            if (m_focus) {
+                m_focus->catchUp();
+                const std::optional<AtspiWire::ObjectPath> lost = m_focus->focused();
+                if (lost && lost->first == application.busName()) {
+                    return lost;
+                }
+            }
+            return std::nullopt;
         },
         &m_treeChanges);
 }
@@ -208,6 +220,9 @@ AXResult<AXValue> AtspiAccessibility::readSystemWide(const QString& attribute, c
 {
     if (attribute == QLatin1String("AXRole")) {
         return AXValue::fromString(QStringLiteral("AXSystemWide"));
+    }
+    if (m_focus) {
+        m_focus->catchUp(); // the focus events that came in while the worker was busy
     }
     const std::optional<AtspiWire::ObjectPath> focused = m_focus ? m_focus->focused() : std::nullopt;
     if (attribute == QLatin1String("AXFocusedUIElement") && focused) {

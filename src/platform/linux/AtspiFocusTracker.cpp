@@ -2,6 +2,8 @@
 
 #include "platform/linux/AtspiBus.h"
 
+#include <QCoreApplication>
+
 namespace plim {
 
 void AtspiFocusTracker::start(AtspiBus& bus)
@@ -22,7 +24,18 @@ void AtspiFocusTracker::start(AtspiBus& bus)
 std::optional<AtspiWire::ObjectPath> AtspiFocusTracker::focused() const
 {
     std::lock_guard lock(m_mutex);
-    return m_focused;
+    if (m_focused) {
+        return m_focused;
+    }
+    if (m_lost && std::chrono::steady_clock::now() - m_lostAt <= lostFocusKept) {
+        return m_lost;
+    }
+    return std::nullopt;
+}
+
+void AtspiFocusTracker::catchUp()
+{
+    QCoreApplication::sendPostedEvents(this, 0);
 }
 
 void AtspiFocusTracker::stateChanged(const QDBusMessage& message)
@@ -35,8 +48,11 @@ void AtspiFocusTracker::stateChanged(const QDBusMessage& message)
     std::lock_guard lock(m_mutex);
     if (arguments[1].toInt() != 0) {
         m_focused = source;
-    } else if (m_focused == source) {
+        m_lost.reset();
+    } else if (!m_focused || m_focused == source) {
         m_focused.reset();
+        m_lost = source;
+        m_lostAt = std::chrono::steady_clock::now();
     }
 }
 
@@ -44,6 +60,7 @@ void AtspiFocusTracker::focusEvent(const QDBusMessage& message)
 {
     std::lock_guard lock(m_mutex);
     m_focused = AtspiWire::ObjectPath { message.service(), message.path() };
+    m_lost.reset();
 }
 
 } // namespace plim

@@ -53,6 +53,72 @@ TEST(CaptureCoordinatorTest, CopyKeyOnTheOutlineWritesTheContextAndFinishes)
     EXPECT_TRUE(bed.coordinator->hud().panel()->isVisible());
 }
 
+// The copy key's clipboard is written before the search for a media player; on the next turn the
+// search is made, and a player it finds takes the plim's place on the clipboard, in the history
+// and in the preview, unless something was copied in between. Without one the plim stays as it is.
+TEST(CaptureCoordinatorTest, APlayerFoundAfterTheWriteTakesThePlimsPlaceUnlessCopiedOver)
+{
+    const struct {
+        const char* name;
+        bool player;
+        bool copiedOver;
+        const char* board;
+        const char* saved;
+    } cases[] = {
+        { "no player", false, false, "hello", "hello" },
+        { "a player", true, false, "Holiday clip", "Holiday clip" },
+        { "copied over", true, true, "elsewhere", "hello" },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CaptureTestBed bed;
+        bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("text"));
+        bed.contexts.results = { builtText(QStringLiteral("hello")) };
+        bed.contexts.rest = [&each]() -> std::optional<ContextBuilder::Result> {
+            if (!each.player) {
+                return std::nullopt;
+            }
+            return builtText(QStringLiteral("Holiday clip"));
+        };
+        bed.aimAt(Point { 150, 520 });
+        bed.coordinator->capture(Picture::without);
+        EXPECT_TRUE(bed.boardText().contains(QStringLiteral("hello")));
+        EXPECT_EQ(bed.contexts.restsRun, 0) << "searched only once the clipboard is answered";
+        EXPECT_FALSE(bed.coordinator->hasHUD());
+        if (each.copiedOver) {
+            bed.pasteboard().setClipboardText(QStringLiteral("elsewhere"));
+        }
+        bed.advance(1);
+        EXPECT_EQ(bed.contexts.restsRun, 1);
+        EXPECT_TRUE(bed.boardText().contains(QString::fromLatin1(each.board)))
+            << bed.boardText().toStdString();
+        // One plim in the history, the one the clipboard took.
+        int plims = 0;
+        for (const auto& clip : bed.environment->repository().summaries(std::nullopt, 10, 0)) {
+            if (clip.preview.contains(QStringLiteral("hello"))
+                || clip.preview.contains(QStringLiteral("Holiday"))) {
+                ++plims;
+                EXPECT_TRUE(clip.preview.contains(QString::fromLatin1(each.saved)))
+                    << clip.preview.toStdString();
+            }
+        }
+        EXPECT_EQ(plims, 1);
+        ASSERT_TRUE(bed.coordinator->hasHUD());
+        EXPECT_TRUE(bed.coordinator->hud().isShown());
+    }
+
+    // The picture key reads everything before its picture is taken.
+    CaptureTestBed bed;
+    bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("text"));
+    bed.contexts.results = { builtText(QStringLiteral("hello")) };
+    bed.contexts.rest
+        = [] { return std::optional<ContextBuilder::Result>(builtText(QStringLiteral("Holiday clip"))); };
+    bed.aimAt(Point { 150, 520 });
+    bed.coordinator->capture(Picture::with);
+    bed.advance(1);
+    EXPECT_EQ(bed.contexts.restsRun, 0);
+}
+
 TEST(CaptureCoordinatorTest, ThePreviewStepsAsideWhenTheUserAimsAgain)
 {
     CaptureTestBed bed;

@@ -9,6 +9,7 @@
 #include "platform/sim/LogEntry.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace plim::test {
@@ -35,6 +36,20 @@ public:
     {
         elementRequests.push_back(ElementRequest { point, moment, outlined });
         return next();
+    }
+    // What a staged build leaves for after the clipboard write (none: nothing), and how many ran.
+    std::function<std::optional<ContextBuilder::Result>()> rest;
+    int restsRun = 0;
+    ContextBuilder::Staged buildElementStaged(Point point, double moment, bool outlined) override
+    {
+        ContextBuilder::Staged staged { buildElement(point, moment, outlined), {} };
+        if (rest) {
+            staged.rest = [this] {
+                ++restsRun;
+                return rest();
+            };
+        }
+        return staged;
     }
     ContextBuilder::Result buildRegion(const Rect& rect, const std::optional<Rect>& box) override
     {

@@ -122,6 +122,54 @@ TEST_F(ContextBuilderTest, PlimMomentCarriesTheMediaForward)
     EXPECT_EQ(std::get<Built>(result).item.source.mediaTime, QStringLiteral("0:20 / 1:40"));
 }
 
+// A staged build gives the plim without the search for a player; its rest gives the plim with the
+// player the search found, at the key's moment and with the key's date, or nothing without one. A
+// read with nothing to plim without the player is finished at once.
+TEST_F(ContextBuilderTest, AStagedBuildLeavesThePlayerForItsRest)
+{
+    AXObservation button = observing(element("AXButton"));
+    button.pointed->title = QStringLiteral("Play");
+    AXObservation played = button;
+    played.media = mediaAt(10, 100);
+    played.media->readAt = 50;
+    played.media->playbackRate = 2;
+    played.media->title = QStringLiteral("Holiday");
+    m_reads.staged = true;
+    m_reads.observation = button;
+    m_reads.rest = played;
+    ContextBuilder::Staged staged = m_builder.buildElementStaged(Point { 1, 2 }, 55, true);
+    ASSERT_TRUE(std::holds_alternative<Built>(staged.result));
+    const Built first = std::get<Built>(staged.result);
+    EXPECT_EQ(textOf(first.item), QStringLiteral("Play"));
+    EXPECT_EQ(first.media, std::nullopt);
+    EXPECT_EQ(m_reads.askedPreferAimed, true);
+    ASSERT_TRUE(staged.rest);
+    m_clock.advance(3);
+    const std::optional<ContextBuilder::Result> again = staged.rest();
+    ASSERT_TRUE(again.has_value());
+    ASSERT_TRUE(std::holds_alternative<Built>(*again));
+    const Built& second = std::get<Built>(*again);
+    EXPECT_EQ(textOf(second.item), QStringLiteral("Holiday"));
+    EXPECT_EQ(second.item.source.mediaTime, QStringLiteral("0:20 / 1:40")) << "at the key's moment";
+    EXPECT_EQ(second.item.capturedAt, first.item.capturedAt);
+    EXPECT_EQ(second.media, played.media);
+
+    m_reads.rest.reset();
+    staged = m_builder.buildElementStaged(Point { 1, 2 }, 55, true);
+    ASSERT_TRUE(staged.rest);
+    EXPECT_EQ(staged.rest(), std::nullopt);
+
+    // A bare group plims nothing without its player: it is not left for later.
+    m_reads.observation = observing(element("AXGroup"));
+    AXObservation group = *m_reads.observation;
+    group.media = played.media;
+    m_reads.rest = group;
+    staged = m_builder.buildElementStaged(Point { 1, 2 }, 55, true);
+    EXPECT_FALSE(staged.rest);
+    ASSERT_TRUE(std::holds_alternative<Built>(staged.result));
+    EXPECT_EQ(std::get<Built>(staged.result).media, played.media);
+}
+
 TEST_F(ContextBuilderTest, Regions)
 {
     using test::capture;

@@ -27,6 +27,16 @@ public:
         askedTimeout = messagingTimeout;
         return observation;
     }
+    // With `staged`, observeStaged() hands `observation` with a rest that gives `rest`.
+    bool staged = false;
+    std::optional<AXObservation> rest;
+    Staged observeStaged(Point point, bool preferAimed, float messagingTimeout) override
+    {
+        Staged result { observe(point, preferAimed, messagingTimeout), {} };
+        if (staged)
+            result.rest = [this] { return rest; };
+        return result;
+    }
     std::optional<RegionObservation> observeRegion(
         const std::optional<Rect>& box, const Rect&, float messagingTimeout) override
     {

@@ -1,10 +1,11 @@
 #include "capture/support/CaptureFixture.h"
 
 #include "capture/elements/AccessibilitySwitches.h"
+#include "capture/media/SliderMemory.h"
 #include "capture/targeting/AimCache.h"
 #include "capture/targeting/AimFollowUp.h"
 #include "capture/targeting/AimReader.h"
-#include "capture/media/SliderMemory.h"
+#include "platform/AXReadMemo.h"
 
 #include <map>
 #include <set>
@@ -180,6 +181,12 @@ TEST_F(AimReaderTest, MovingInsideASettledOutlineCostsOneHitTest)
 {
     const AimRead first = read(Point { 20, 15 });
     ASSERT_TRUE(first.peek.has_value());
+    // What the read was told goes on for a plim of the place; the handles it keeps ask afresh.
+    ASSERT_NE(m_cache.lastAim()->told, nullptr);
+    EXPECT_FALSE(m_cache.lastAim()->told->isClosed());
+    EXPECT_EQ(m_cache.lastAim()->readAt, m_platform.clock().uptime());
+    ASSERT_NE(m_cache.lastAim()->described.readMemo(), nullptr);
+    EXPECT_TRUE(m_cache.lastAim()->described.readMemo()->isClosed());
     sim().callLog().clear();
     EXPECT_EQ(read(Point { 80, 25 }), first);
     EXPECT_EQ(m_followUp.calls.size(), 1u) << "no full follow-up for a reuse";
@@ -218,6 +225,7 @@ TEST_F(AimReaderTest, AReadThatRanOutOfTimeIsNeverReused)
     ASSERT_TRUE(first.incomplete);
     ASSERT_TRUE(m_cache.lastAim().has_value());
     EXPECT_FALSE(m_cache.lastAim()->settled);
+    EXPECT_EQ(m_cache.lastAim()->told, nullptr) << "nothing of it goes on to a plim";
     sim().setAttribute(QStringLiteral("uncounted"), QStringLiteral("AXNumberOfCharacters"), AXValue::fromNumber(0));
     const AimRead again = read(Point { 462, 212 });
     EXPECT_FALSE(again.incomplete);

@@ -78,7 +78,7 @@ TEST(AimCache, FillsUpdatesThePointAndEmpties)
     AimCache cache(platform.scheduler());
     EXPECT_FALSE(cache.lastAim().has_value());
 
-    cache.updatePoint(Point { 1, 1 });
+    cache.updatePoint(Point { 1, 1 }, 5);
     EXPECT_FALSE(cache.lastAim().has_value());
 
     const Peek peek { Rect(0, 0, 10, 10), QStringLiteral("button"), std::nullopt, false };
@@ -87,9 +87,11 @@ TEST(AimCache, FillsUpdatesThePointAndEmpties)
     cache.fill(entry);
     EXPECT_EQ(cache.lastAim(), entry);
 
-    cache.updatePoint(Point { 7, 8 });
+    cache.updatePoint(Point { 7, 8 }, 6);
     AimCache::Entry moved = entry;
     moved.point = Point { 7, 8 };
+    moved.foundAt = 6;
+    moved.readAt = 6;
     EXPECT_EQ(cache.lastAim(), moved);
 
     // A full read without a Peek still fills the cache.

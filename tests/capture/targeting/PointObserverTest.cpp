@@ -3,6 +3,7 @@
 #include "capture/elements/SecureField.h"
 #include "capture/targeting/AccessibilityTargetFailure.h"
 #include "capture/targeting/AccessibilityTargetPeeks.h"
+#include "platform/AXReadMemo.h"
 
 #include <map>
 
@@ -96,6 +97,42 @@ INSTANTIATE_TEST_SUITE_P(PointObserver, Selections,
         SelectionCase {
             "otherApplication", QStringLiteral("fileName"), QStringLiteral("holiday"), std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The desktop may tell no focused element when the copy key comes (its own grab has taken the
+// focus from the application, which was focused before this program listened): the selection of
+// the pointed application's focused element is taken, by a fresh read and by a plim that starts
+// from the aim's read of the same place alike. Another application's is not.
+TEST_F(PointObserverTest, WithoutADesktopFocusThePointedApplicationsSelectionIsTaken)
+{
+    const Point axPoint { 320, 150 };
+    const struct {
+        const char* name;
+        QString application;
+        QString focused;
+        std::optional<QString> expected;
+    } cases[] = {
+        { "the pointed application", QStringLiteral("browser"), QStringLiteral("notes"),
+            QStringLiteral("Third line") },
+        { "another application", QStringLiteral("movies"), QStringLiteral("fileName"), std::nullopt },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        sim().setAttribute(each.application, QStringLiteral("AXFocusedUIElement"),
+            AXValue::fromElement(element(each.focused)));
+        sim().setAttribute(each.focused, QStringLiteral("AXSelectedText"), AXValue::fromString(QStringLiteral("Third line")));
+        EXPECT_EQ(observe(axPoint).selectedText, each.expected) << "a fresh read";
+
+        const double now = m_platform.clock().uptime();
+        m_cache.fill(AimCache::Entry { element(QStringLiteral("notes")),
+            AccessibilityTarget::Peek { Rect(300, 900 - 200, 400, 100), "text", std::nullopt, false }, true,
+            element(QStringLiteral("notes")), axPoint, std::make_shared<AXReadMemo>(), now, now });
+        sim().callLog().clear();
+        const AXObservation plim = observe(axPoint, true);
+        EXPECT_TRUE(sim().callLog().calls(Operation::copyElementAtPosition).empty()) << "the aim's hit test taken";
+        EXPECT_EQ(plim.selectedText, each.expected) << "a plim right after the aim";
+        sim().removeAttribute(each.application, QStringLiteral("AXFocusedUIElement"));
+    }
+}
 
 TEST_F(PointObserverTest, APasswordFieldsSelectionIsNeverAskedFor)
 {
@@ -272,6 +309,48 @@ TEST_F(PointObserverTest, AnOverlayAboveAPlayerTakesThePlayerAndItsFileName)
     EXPECT_FALSE(m_memory.records().front().verified) << "the slider did not move while sampled";
 }
 
+// A copy's read leaves the search for a player until its clipboard is written only where that
+// search can do no more than add a player; what it then gives is what the whole read gives.
+TEST_F(PointObserverTest, ThePlayerSearchWaitsOnlyWhereItCanOnlyAddAPlayer)
+{
+    const struct {
+        const char* name;
+        Point at;
+        bool waits;
+        bool player;
+    } cases[] = {
+        { "a label", Point { 320, 35 }, true, false },
+        { "a player's button", Point { 20, 860 }, true, true },
+        { "a media file's name", Point { 20, 640 }, true, true },
+        { "a picture", Point { 50, 50 }, false, false },
+        { "an overlay above a player", Point { 150, 750 }, false, true },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        PointObserver::Staged staged
+            = m_observer.observeStaged(screenPoint(each.at.x, each.at.y), false, 0.25f);
+        EXPECT_EQ(bool(staged.rest), each.waits);
+        const std::optional<AXObservation> whole = staged.rest ? staged.rest() : std::nullopt;
+        if (each.waits) {
+            EXPECT_EQ(staged.observation.media, std::nullopt);
+            EXPECT_EQ(whole.has_value(), each.player) << "given again only when a player changed it";
+        }
+        const AXObservation result = whole.value_or(staged.observation);
+        ASSERT_EQ(result.media.has_value(), each.player);
+        // The same but for when the player was sampled.
+        const AXObservation expected = observe(each.at);
+        EXPECT_EQ(result.pointed, expected.pointed);
+        EXPECT_EQ(result.visibleFrame, expected.visibleFrame);
+        EXPECT_EQ(result.enclosingLinkURL, expected.enclosingLinkURL);
+        EXPECT_EQ(result.imageCaption, expected.imageCaption);
+        if (result.media && expected.media) {
+            EXPECT_EQ(result.media->title, expected.media->title);
+            EXPECT_EQ(result.media->positionSeconds, expected.media->positionSeconds);
+            EXPECT_EQ(result.media->playerFrame, expected.media->playerFrame);
+        }
+    }
+}
+
 TEST_F(PointObserverTest, AnUnconfirmedWebPositionIsDroppedAndNoNudgeWhenControlsShow)
 {
     sim().graft(QStringLiteral("web"), QStringLiteral(R"(AXGroup frame=0,300,800,290 #webPlayer
@@ -382,6 +461,57 @@ TEST_F(PointObserverTest, ReusingTheAimTakesItsDescribedElementOrMarksTheSameSpo
     m_cache.fill(AimCache::Entry { element(QStringLiteral("label")), std::nullopt, false,
         element(QStringLiteral("label")), Point { 321, 36 } });
     EXPECT_EQ(observe(axPoint, true).pointed->value, QStringLiteral("Plain label"));
+}
+
+// A plim right after the aim found its element, the pointer where the aim found it, takes the aim's
+// hit test and does not make it again; what the aim's full read was told goes on to it when that
+// read is as recent and no plim took it yet. The pointer moved, an aim no longer fresh or cut short:
+// the plim reads afresh. Either way it finds the same.
+TEST_F(PointObserverTest, APlimRightAfterTheAimAtItsPlaceTakesTheAimsHitTest)
+{
+    const Point axPoint { 320, 35 };
+    const AXObservation fresh = observe(axPoint);
+    ASSERT_TRUE(fresh.pointed.has_value());
+    constexpr double kept = PointObserver::aimAnswersKept;
+    struct Case {
+        const char* name;
+        Point aimedAt;
+        double foundAgo;
+        double readAgo;
+        bool settled;
+        bool taken;
+        bool hitTest;
+        bool told;
+    };
+    const Case cases[] = {
+        { "at once", axPoint, 0, 0, true, false, false, true },
+        { "a jitter away, in time", Point { 321, 36 }, kept - 0.05, kept - 0.05, true, false, false, true },
+        { "found again, read long before", axPoint, 0, kept + 3, true, false, false, false },
+        { "told to a plim before", axPoint, 0, 0, true, true, false, false },
+        { "the pointer moved", Point { 326, 35 }, 0, 0, true, false, true, false },
+        { "too late", axPoint, kept + 0.05, kept + 0.05, true, false, true, false },
+        { "cut short", axPoint, 0, 0, false, false, true, false },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto told = std::make_shared<AXReadMemo>();
+        if (each.taken) {
+            told->close();
+        }
+        const double now = m_platform.clock().uptime();
+        m_cache.fill(AimCache::Entry { element(QStringLiteral("label")),
+            AccessibilityTarget::Peek { Rect(300, 900 - 50, 100, 20), "text", std::nullopt, false },
+            each.settled, element(QStringLiteral("label")), each.aimedAt, told, now - each.readAgo,
+            now - each.foundAgo });
+        sim().callLog().clear();
+        const AXObservation observation = observe(axPoint, true);
+        EXPECT_EQ(!sim().callLog().calls(Operation::copyElementAtPosition).empty(), each.hitTest);
+        EXPECT_EQ(observation.pointed, fresh.pointed);
+        EXPECT_EQ(observation.visibleFrame, fresh.visibleFrame);
+        EXPECT_EQ(observation.windowTitle, fresh.windowTitle);
+        EXPECT_EQ(observation.isWebContent, fresh.isWebContent);
+        EXPECT_EQ(told->isClosed(), each.taken || each.told) << "a plim takes a read's answers once";
+    }
 }
 
 // The aim keeps its element with the aim's own short time-out; a plim that takes it over asks it
