@@ -8,7 +8,7 @@
 namespace plim {
 namespace {
 
-const QString editor = QStringLiteral(":1.3");
+const QString editorBusName = QStringLiteral(":1.3");
 const QString textView = QStringLiteral("/org/a11y/atspi/accessible/145");
 const QString searchField = QStringLiteral("/org/a11y/atspi/accessible/150");
 
@@ -17,7 +17,7 @@ const QString searchField = QStringLiteral("/org/a11y/atspi/accessible/150");
 QDBusMessage focusedState(const QString& path, bool focused)
 {
     QDBusMessage message = QDBusMessage::createTargetedSignal(
-        editor, path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+        editorBusName, path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
     message << QStringLiteral("focused") << int(focused) << 0 << QVariant() << QVariantMap();
     return message;
 }
@@ -25,7 +25,7 @@ QDBusMessage focusedState(const QString& path, bool focused)
 QDBusMessage focusEvent(const QString& path)
 {
     return QDBusMessage::createTargetedSignal(
-        editor, path, QStringLiteral("org.a11y.atspi.Event.Focus"), QStringLiteral("Focus"));
+        editorBusName, path, QStringLiteral("org.a11y.atspi.Event.Focus"), QStringLiteral("Focus"));
 }
 
 void deliver(AtspiFocusTracker& tracker, const QDBusMessage& message, Qt::ConnectionType type = Qt::DirectConnection)
@@ -36,7 +36,7 @@ void deliver(AtspiFocusTracker& tracker, const QDBusMessage& message, Qt::Connec
 
 std::optional<AtspiWire::ObjectPath> at(const QString& path)
 {
-    return AtspiWire::ObjectPath { editor, path };
+    return AtspiWire::ObjectPath { editorBusName, path };
 }
 
 // A hot key's grab takes the focus from the application while the key is down: an editor that had
