@@ -1,6 +1,7 @@
 // The main road in l3afpad, Debian's small GTK 3 editor, on a real X server and driven only from
 // outside the program: a plain text view in a scrolled window, no source view around it. The copy
-// key over a paragraph of a file of three, with nothing selected, plims that paragraph alone; a
+// key over a paragraph of a file of three, with nothing selected, plims that paragraph alone, and
+// over words selected before the program started, those words; a
 // region anchored on the first line of a document of more lines than the window shows, dragged
 // below the text view, scrolls the document to its end and plims every line once, in order.
 // Runs inside the virtual desktop (scripts/vdesk) with a window manager (openbox).
@@ -61,6 +62,35 @@ TEST_F(L3afpadRoadDesktopTest, TheCopyKeyWithNothingSelectedPlimsTheParagraphUnd
 // Once the document has scrolled, the region's middle lies above the window, and the region is
 // read where that middle is moved into the window's frame: GTK counts the window manager's title
 // bar in that frame, so that point is on the title bar, which must count as the editor's window.
+// Words selected in the editor before the program started, which so never heard of its focus; the
+// copy key's own grab takes the focus from the editor while the key is down. The copy key over the
+// paragraph plims the selection, not the paragraph.
+TEST_F(L3afpadRoadDesktopTest, TheCopyKeyOverASelectionMadeBeforeTheProgramStartedPlimsIt)
+{
+    const std::optional<AXUIElement> area = openEditor();
+    ASSERT_TRUE(area);
+    const QString words = QtTextEditor::firstParagraph.left(12);
+    QStringList select { QStringLiteral("key"), QStringLiteral("ctrl+Home") };
+    for (int character = 0; character < words.size(); ++character) {
+        select << QStringLiteral("shift+Right");
+    }
+    ASSERT_TRUE(test::xdotool(select));
+    ASSERT_TRUE(waitFor([&] {
+        return atspitest::stringOf(accessibility(), *area, QStringLiteral("AXSelectedText")) == words;
+    })) << "the words were not selected";
+    const std::optional<Point> point = startOfText(*area);
+    ASSERT_TRUE(point) << "the editor gives no bounds for its characters";
+    launch();
+
+    ASSERT_TRUE(aimAndPress(int(point->x), int(point->y), QStringLiteral("c")));
+    const QString text = test::waitForContextText();
+    ASSERT_TRUE(text.contains(QStringLiteral("[/Context]")))
+        << "the clipboard holds: " << text.toStdString() << "\nlog:\n" << programErrors().toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"") + words + QLatin1Char('"'))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QtTextEditor::firstParagraph)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Source: L3afpad\n"))) << text.toStdString();
+}
+
 TEST_F(L3afpadRoadDesktopTest, ARegionDraggedBelowALongDocumentScrollsItAndPlimsEveryLineOnce)
 {
     expectRegionBelowALongDocumentPlimsEveryLineOnce(QStringLiteral("L3afpad"));

@@ -178,6 +178,14 @@ void PointObserver::readSelection(Accessibility& ax, Found& found, const AXUIEle
     if (pointedApplication != nullptr) {
         focused = AccessibilityTarget::elementAttribute(
             ax, *pointedApplication, QStringLiteral("AXFocusedUIElement"));
+        // While the key is down some toolkits tell no focus even to the question, and none of
+        // losing it: in the front application the element under the pointer stands for it.
+        if (!focused) {
+            const std::optional<RunningApplication> front = m_facilities.workspace.frontmostApplication();
+            if (front && front->processIdentifier == found.pid) {
+                focused = found.hit;
+            }
+        }
     }
     if (!focused || ax.pid(*focused).toOptional() != found.pid) {
         return;

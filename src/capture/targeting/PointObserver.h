@@ -127,7 +127,8 @@ private:
     bool scannedWithoutPlayer(const AXUIElement& window);
     // The selection of the focused element, when it lies in the pointed application; where the
     // desktop tells no focused element, that of the pointed application `application` gives (null
-    // without one).
+    // without one), and where that tells none either and it is the front application, the hit
+    // element's.
     void readSelection(Accessibility& ax, Found& found, const AXUIElement& systemWide,
         const std::function<const AXUIElement*()>& application);
     struct Points {

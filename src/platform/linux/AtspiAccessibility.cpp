@@ -86,9 +86,9 @@ AtspiAccessibility::AtspiAccessibility(std::unique_ptr<AtspiWindowStack> windows
                 return found.value();
             }
             // Nothing says it is focused while a key grab holds the focus (the copy key's own): the
-            // object that lost it to the grab is told by an event the search's answers came after.
+            // object that lost it to the grab is told by an event sent before the search's answers.
             if (m_focus) {
-                m_focus->catchUp();
+                m_focus->catchUpThrough(m_bus->connection());
                 const std::optional<AtspiWire::ObjectPath> lost = m_focus->focused();
                 if (lost && lost->first == application.busName()) {
                     return lost;

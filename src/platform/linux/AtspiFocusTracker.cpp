@@ -38,6 +38,15 @@ void AtspiFocusTracker::catchUp()
     QCoreApplication::sendPostedEvents(this, 0);
 }
 
+void AtspiFocusTracker::catchUpThrough(QDBusConnection& connection)
+{
+    constexpr int roundTripMilliseconds = 100;
+    const QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    connection.call(ping, QDBus::Block, roundTripMilliseconds);
+    catchUp();
+}
+
 void AtspiFocusTracker::stateChanged(const QDBusMessage& message)
 {
     const QVariantList arguments = message.arguments();

@@ -2,6 +2,7 @@
 
 #include "platform/linux/AtspiWire.h"
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
 
@@ -34,6 +35,10 @@ public:
     // Takes the focus events that have come in but wait on the worker thread's queue (the thread
     // is busy with a read); call on the worker thread.
     void catchUp();
+    // catchUp after a round trip on `connection`, the one the events come by: an application's
+    // event sent before the answers to a read's calls (which go by a connection of their own) may
+    // still be on its way there, and the round trip's answer comes after it. Worker thread.
+    void catchUpThrough(QDBusConnection& connection);
 
     static constexpr std::chrono::milliseconds lostFocusKept { 1000 };
 

@@ -114,11 +114,15 @@ TEST_F(PointObserverTest, WithoutADesktopFocusThePointedApplicationsSelectionIsT
         { "the pointed application", QStringLiteral("browser"), QStringLiteral("notes"),
             QStringLiteral("Third line") },
         { "another application", QStringLiteral("movies"), QStringLiteral("fileName"), std::nullopt },
+        { "the front application, which tells no focus", QString(), QStringLiteral("notes"),
+            QStringLiteral("Third line") },
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
-        sim().setAttribute(each.application, QStringLiteral("AXFocusedUIElement"),
-            AXValue::fromElement(element(each.focused)));
+        if (!each.application.isEmpty()) {
+            sim().setAttribute(each.application, QStringLiteral("AXFocusedUIElement"),
+                AXValue::fromElement(element(each.focused)));
+        }
         sim().setAttribute(each.focused, QStringLiteral("AXSelectedText"), AXValue::fromString(QStringLiteral("Third line")));
         EXPECT_EQ(observe(axPoint).selectedText, each.expected) << "a fresh read";
 
@@ -130,8 +134,15 @@ TEST_F(PointObserverTest, WithoutADesktopFocusThePointedApplicationsSelectionIsT
         const AXObservation plim = observe(axPoint, true);
         EXPECT_TRUE(sim().callLog().calls(Operation::copyElementAtPosition).empty()) << "the aim's hit test taken";
         EXPECT_EQ(plim.selectedText, each.expected) << "a plim right after the aim";
-        sim().removeAttribute(each.application, QStringLiteral("AXFocusedUIElement"));
+        if (!each.application.isEmpty()) {
+            sim().removeAttribute(each.application, QStringLiteral("AXFocusedUIElement"));
+        }
+        sim().removeAttribute(each.focused, QStringLiteral("AXSelectedText"));
     }
+    // Behind another application's window, no element of it stands for the focus.
+    sim().setAttribute(QStringLiteral("notes"), QStringLiteral("AXSelectedText"), AXValue::fromString(QStringLiteral("Third line")));
+    m_platform.workspace().setFrontmost(200);
+    EXPECT_EQ(observe(axPoint).selectedText, std::nullopt);
 }
 
 TEST_F(PointObserverTest, APasswordFieldsSelectionIsNeverAskedFor)

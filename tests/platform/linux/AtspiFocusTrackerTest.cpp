@@ -8,7 +8,7 @@
 namespace plim {
 namespace {
 
-const QString editorBusName = QStringLiteral(":1.3");
+const QString trackedEditor = QStringLiteral(":1.3");
 const QString textView = QStringLiteral("/org/a11y/atspi/accessible/145");
 const QString searchField = QStringLiteral("/org/a11y/atspi/accessible/150");
 
@@ -17,7 +17,7 @@ const QString searchField = QStringLiteral("/org/a11y/atspi/accessible/150");
 QDBusMessage focusedState(const QString& path, bool focused)
 {
     QDBusMessage message = QDBusMessage::createTargetedSignal(
-        editorBusName, path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+        trackedEditor, path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
     message << QStringLiteral("focused") << int(focused) << 0 << QVariant() << QVariantMap();
     return message;
 }
@@ -25,40 +25,40 @@ QDBusMessage focusedState(const QString& path, bool focused)
 QDBusMessage focusEvent(const QString& path)
 {
     return QDBusMessage::createTargetedSignal(
-        editorBusName, path, QStringLiteral("org.a11y.atspi.Event.Focus"), QStringLiteral("Focus"));
+        trackedEditor, path, QStringLiteral("org.a11y.atspi.Event.Focus"), QStringLiteral("Focus"));
 }
 
-void deliver(AtspiFocusTracker& tracker, const QDBusMessage& message, Qt::ConnectionType type = Qt::DirectConnection)
+void deliverToTracker(AtspiFocusTracker& tracker, const QDBusMessage& message, Qt::ConnectionType type = Qt::DirectConnection)
 {
     const char* slot = message.member() == QLatin1String("Focus") ? "focusEvent" : "stateChanged";
     ASSERT_TRUE(QMetaObject::invokeMethod(&tracker, slot, type, Q_ARG(QDBusMessage, message)));
 }
 
-std::optional<AtspiWire::ObjectPath> at(const QString& path)
+std::optional<AtspiWire::ObjectPath> trackedAt(const QString& path)
 {
-    return AtspiWire::ObjectPath { editorBusName, path };
+    return AtspiWire::ObjectPath { trackedEditor, path };
 }
 
-// A hot key's grab takes the focus from the application while the key is down: an editor that had
+// A hot key's grab takes the focus from the application while the key is down: an trackedEditor that had
 // the focus before the events were followed says so only by losing it, and an object that loses
 // the focus while none gains it is still the focused one for the copy key's read.
 TEST(AtspiFocusTracker, AnObjectThatLostTheFocusWhileNoneGainedItIsStillAnswered)
 {
     AtspiFocusTracker tracker;
     EXPECT_EQ(tracker.focused(), std::nullopt);
-    deliver(tracker, focusedState(textView, false));
-    EXPECT_EQ(tracker.focused(), at(textView)) << "lost to the grab, focused before it";
-    deliver(tracker, focusedState(textView, true));
-    EXPECT_EQ(tracker.focused(), at(textView)) << "given back when the key is let go";
+    deliverToTracker(tracker, focusedState(textView, false));
+    EXPECT_EQ(tracker.focused(), trackedAt(textView)) << "lost to the grab, focused before it";
+    deliverToTracker(tracker, focusedState(textView, true));
+    EXPECT_EQ(tracker.focused(), trackedAt(textView)) << "given back when the key is let go";
 
-    deliver(tracker, focusedState(searchField, false));
-    EXPECT_EQ(tracker.focused(), at(textView)) << "another object's loss says nothing of the focused one";
-    deliver(tracker, focusedState(textView, false));
-    deliver(tracker, focusedState(searchField, true));
-    EXPECT_EQ(tracker.focused(), at(searchField)) << "the focus moved on";
-    deliver(tracker, focusedState(textView, false));
-    deliver(tracker, focusEvent(textView));
-    EXPECT_EQ(tracker.focused(), at(textView));
+    deliverToTracker(tracker, focusedState(searchField, false));
+    EXPECT_EQ(tracker.focused(), trackedAt(textView)) << "another object's loss says nothing of the focused one";
+    deliverToTracker(tracker, focusedState(textView, false));
+    deliverToTracker(tracker, focusedState(searchField, true));
+    EXPECT_EQ(tracker.focused(), trackedAt(searchField)) << "the focus moved on";
+    deliverToTracker(tracker, focusedState(textView, false));
+    deliverToTracker(tracker, focusEvent(textView));
+    EXPECT_EQ(tracker.focused(), trackedAt(textView));
 }
 
 // The events come in on the tracker's thread while it is busy with a read: catchUp takes them.
@@ -66,10 +66,10 @@ TEST(AtspiFocusTracker, EventsWaitingOnItsThreadAreTakenWhenItCatchesUp)
 {
     qRegisterMetaType<QDBusMessage>();
     AtspiFocusTracker tracker;
-    deliver(tracker, focusedState(textView, true), Qt::QueuedConnection);
+    deliverToTracker(tracker, focusedState(textView, true), Qt::QueuedConnection);
     EXPECT_EQ(tracker.focused(), std::nullopt);
     tracker.catchUp();
-    EXPECT_EQ(tracker.focused(), at(textView));
+    EXPECT_EQ(tracker.focused(), trackedAt(textView));
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace plim {
 namespace {
 
 using namespace std::chrono_literals;
-using SteadyClock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 // Holds the worker in a task of its own until released, as a call to an application that does
 // not answer would.
@@ -20,7 +20,7 @@ class Blocker {
 public:
     explicit Blocker(AtspiWorker& worker)
         : m_caller([this, &worker] {
-            worker.run<bool>(SteadyClock::now() + 10s, [this] {
+            worker.run<bool>(Steady::now() + 10s, [this] {
                 std::unique_lock lock(m_mutex);
                 m_busy = true;
                 m_changed.notify_all();
@@ -57,10 +57,10 @@ TEST(AtspiWorker, RunsStepsTogetherOnTheWorkerWithTheCallsWithinMadeThere)
     AtspiWorker worker;
     bool onWorker = false;
     std::optional<bool> inner;
-    const bool ran = worker.runWhole(SteadyClock::now() + 5s, [&] {
+    const bool ran = worker.runWhole(Steady::now() + 5s, [&] {
         onWorker = worker.isWorkerThread();
         // A call made from the steps runs at once: queued behind them, it would never come.
-        inner = worker.run<bool>(SteadyClock::now() + 1s, [&] { return worker.isWorkerThread(); });
+        inner = worker.run<bool>(Steady::now() + 1s, [&] { return worker.isWorkerThread(); });
     });
     EXPECT_TRUE(ran);
     EXPECT_TRUE(onWorker);
@@ -73,11 +73,11 @@ TEST(AtspiWorker, StepsNotBegunByTheirDeadlineNeverRun)
     std::atomic<bool> ran { false };
     {
         Blocker busy(worker);
-        EXPECT_FALSE(worker.runWhole(SteadyClock::now() + 50ms, [&] { ran = true; }));
+        EXPECT_FALSE(worker.runWhole(Steady::now() + 50ms, [&] { ran = true; }));
         busy.release();
     }
     // Everything queued so far has had its turn once a later task has run.
-    EXPECT_EQ(worker.run<bool>(SteadyClock::now() + 5s, [] { return true; }), std::optional<bool>(true));
+    EXPECT_EQ(worker.run<bool>(Steady::now() + 5s, [] { return true; }), std::optional<bool>(true));
     EXPECT_FALSE(ran);
 }
 
@@ -85,7 +85,7 @@ TEST(AtspiWorker, StepsBegunBeforeTheirDeadlineAreWaitedForPastIt)
 {
     // The steps use what lies on the caller's stack: the caller may not leave while they run.
     AtspiWorker worker;
-    const SteadyClock::time_point startBy = SteadyClock::now() + 500ms;
+    const Steady::time_point startBy = Steady::now() + 500ms;
     bool finished = false;
     const bool ran = worker.runWhole(startBy, [&] {
         std::this_thread::sleep_until(startBy + 100ms);
@@ -93,7 +93,7 @@ TEST(AtspiWorker, StepsBegunBeforeTheirDeadlineAreWaitedForPastIt)
     });
     EXPECT_TRUE(ran);
     EXPECT_TRUE(finished);
-    EXPECT_GE(SteadyClock::now(), startBy + 100ms);
+    EXPECT_GE(Steady::now(), startBy + 100ms);
 }
 
 } // namespace
