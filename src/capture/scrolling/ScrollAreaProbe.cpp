@@ -4,6 +4,7 @@
 #include "capture/elements/AccessibilityFrames.h"
 #include "capture/elements/AccessibilityRoles.h"
 #include "capture/elements/AccessibilityStructure.h"
+#include "capture/elements/MemoizedAccessibility.h"
 #include "platform/Accessibility.h"
 #include "platform/Workspace.h"
 
@@ -37,24 +38,24 @@ std::optional<ScrollAreaProbe::Found> ScrollAreaProbe::probeScrollArea(Point poi
     if (!AccessibilityTarget::isTrusted(m_accessibility)) {
         return std::nullopt;
     }
-    AXUIElement systemWide = m_accessibility.createSystemWide();
-    systemWide.setMessagingTimeout(messagingTimeout);
-    const AXResult<AXUIElement> hit = m_accessibility.copyElementAtPosition(
-        systemWide, static_cast<float>(point.x), static_cast<float>(point.y));
-    if (!hit.ok() || hit.value().isNull()) {
+    // A read of the search left unanswered past its time-out makes it settle on a larger area
+    // than the one under the point (the page, the window), whose edges the pointer never reaches:
+    // such a search counts as finding nothing, and is made again with more time.
+    std::optional<Located> located;
+    for (const double timeout : { messagingTimeout, retryTimeouts[0], retryTimeouts[1] }) {
+        MemoizedAccessibility reads(m_accessibility);
+        located = locate(reads, point, timeout);
+        if (reads.timedOutCalls() == 0) {
+            break;
+        }
+        located.reset();
+    }
+    if (!located || located->outside) {
         return std::nullopt;
     }
-    const AXUIElement& element = hit.value();
-    const AXResult<ProcessId> pid = m_accessibility.pid(element);
-    if (!pid.ok() || pid.value() == m_workspace.currentProcessIdentifier()) {
-        return std::nullopt;
-    }
-
-    std::optional<Rect> windowFrame;
-    if (const std::optional<AXUIElement> window = AccessibilityTarget::window(m_accessibility, element)) {
-        windowFrame = AccessibilityTarget::elementFrame(m_accessibility, *window);
-    }
-    std::optional<Rect> viewport = findViewport(element, windowFrame);
+    AXUIElement element = located->element;
+    element.setMessagingTimeout(messagingTimeout);
+    std::optional<Rect> viewport = located->viewport;
 
     const auto screen = std::find_if(screens.begin(), screens.end(),
         [&](const ScreenEntry& entry) { return entry.frame.contains(point); });
@@ -88,8 +89,32 @@ std::optional<ScrollAreaProbe::Found> ScrollAreaProbe::probeScrollArea(Point poi
     return found;
 }
 
+std::optional<ScrollAreaProbe::Located> ScrollAreaProbe::locate(
+    Accessibility& accessibility, Point point, double timeout) const
+{
+    AXUIElement systemWide = accessibility.createSystemWide();
+    systemWide.setMessagingTimeout(timeout);
+    const AXResult<AXUIElement> hit
+        = accessibility.copyElementAtPosition(systemWide, static_cast<float>(point.x), static_cast<float>(point.y));
+    if (!hit.ok() || hit.value().isNull()) {
+        return std::nullopt;
+    }
+    Located located { hit.value(), std::nullopt, false };
+    const AXResult<ProcessId> pid = accessibility.pid(located.element);
+    if (!pid.ok() || pid.value() == m_workspace.currentProcessIdentifier()) {
+        located.outside = true;
+        return located;
+    }
+    std::optional<Rect> windowFrame;
+    if (const std::optional<AXUIElement> window = AccessibilityTarget::window(accessibility, located.element)) {
+        windowFrame = AccessibilityTarget::elementFrame(accessibility, *window);
+    }
+    located.viewport = findViewport(accessibility, located.element, windowFrame);
+    return located;
+}
+
 std::optional<Rect> ScrollAreaProbe::findViewport(
-    const AXUIElement& hit, const std::optional<Rect>& windowFrame) const
+    Accessibility& accessibility, const AXUIElement& hit, const std::optional<Rect>& windowFrame)
 {
     // A list, table or outline scrolls by itself on this desktop: Qt's item views have no scroll
     // pane around them, and neither have Qt's text views (a text of many lines). Inside a scroll
@@ -101,8 +126,8 @@ std::optional<Rect> ScrollAreaProbe::findViewport(
     AXUIElement current = hit;
     for (int examined = 1;; ++examined) {
         const std::optional<QString> role
-            = AccessibilityTarget::stringAttribute(m_accessibility, current, QStringLiteral("AXRole"));
-        const std::optional<Rect> clipped = AccessibilityTarget::clippedFrame(m_accessibility, current);
+            = AccessibilityTarget::stringAttribute(accessibility, current, QStringLiteral("AXRole"));
+        const std::optional<Rect> clipped = AccessibilityTarget::clippedFrame(accessibility, current);
         if (clipped && role && scrollingRoles.contains(*role)) {
             return clipped;
         }
@@ -113,7 +138,7 @@ std::optional<Rect> ScrollAreaProbe::findViewport(
             }
         }
         const std::optional<AXUIElement> parent
-            = AccessibilityTarget::elementAttribute(m_accessibility, current, QStringLiteral("AXParent"));
+            = AccessibilityTarget::elementAttribute(accessibility, current, QStringLiteral("AXParent"));
         if (!parent || examined >= ancestorLimit) {
             return windowFrame;
         }

@@ -24,7 +24,8 @@ class Workspace;
 // probe on a narrow column of the viewport under the point.
 //
 // Threads: `probeScrollArea` runs synchronously on the caller's thread (a background task; it
-// blocks on accessibility reads, each bounded by a 0.1 s messaging time-out) and reads no state
+// blocks on accessibility reads, each bounded by a 0.1 s messaging time-out, longer when the search
+// is made again) and reads no state
 // but its arguments. The facilities must outlive the call; the strip probe it makes needs the
 // screen capture, scheduler and clock for as long as it lives.
 class ScrollAreaProbe {
@@ -49,6 +50,9 @@ public:
     static constexpr int ancestorLimit = 32;
     static constexpr int descentLimit = 40;
     static constexpr double messagingTimeout = 0.1;
+    // A search for the viewport that met a read unanswered past its time-out is made again with
+    // these longer ones, in turn; when every try ran out of time, none is found.
+    static constexpr double retryTimeouts[] = { 0.3, 0.8 };
     // An ancestor this large a share of its window stands for the scrolled area.
     static constexpr double largeShare = 0.6;
     // The strip's width, centred on the point where the viewport allows.
@@ -71,7 +75,16 @@ public:
     static Rect stripRect(const Rect& viewport, Point point);
 
 private:
-    std::optional<Rect> findViewport(const AXUIElement& hit, const std::optional<Rect>& windowFrame) const;
+    // The element at the point and the viewport around it, read through `accessibility` with
+    // `timeout` on each call. `outside`: the element is of this program or its process unknown.
+    struct Located {
+        AXUIElement element;
+        std::optional<Rect> viewport;
+        bool outside = false;
+    };
+    std::optional<Located> locate(Accessibility& accessibility, Point point, double timeout) const;
+    static std::optional<Rect> findViewport(
+        Accessibility& accessibility, const AXUIElement& hit, const std::optional<Rect>& windowFrame);
     AXUIElement deepestAt(const AXUIElement& hit, Point point) const;
 
     Accessibility& m_accessibility;

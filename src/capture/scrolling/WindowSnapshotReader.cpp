@@ -4,6 +4,7 @@
 #include "capture/elements/AccessibilityTargetNodeBudget.h"
 #include "capture/elements/AccessibilityTreeCapture.h"
 #include "capture/elements/AccessibilityAttributes.h"
+#include "capture/elements/MemoizedAccessibility.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 
@@ -78,14 +79,16 @@ std::optional<AXUIElement> scrollAreaBelow(Accessibility& accessibility, const A
     return scrollArea ? scrollArea : textArea;
 }
 
-} // namespace
-
-std::optional<AXUIElement> scrollAreaElement(Accessibility& accessibility, const AXUIElement& window, Point point)
+// One try of scrollAreaElement, every read bounded by `window`'s time-out. The hit test goes
+// through `hitTests`: one that runs out of time only sends the search down from the window, whose
+// own reads, through `accessibility`, must then answer.
+std::optional<AXUIElement> scrollAreaOnce(
+    Accessibility& accessibility, Accessibility& hitTests, const AXUIElement& window, Point point)
 {
-    AXUIElement systemWide = accessibility.createSystemWide();
+    AXUIElement systemWide = hitTests.createSystemWide();
     systemWide.setMessagingTimeout(window.messagingTimeout());
     const AXResult<AXUIElement> hit
-        = accessibility.copyElementAtPosition(systemWide, static_cast<float>(point.x), static_cast<float>(point.y));
+        = hitTests.copyElementAtPosition(systemWide, static_cast<float>(point.x), static_cast<float>(point.y));
     if (!hit.ok() || hit.value().isNull()) {
         return scrollAreaBelow(accessibility, window, point);
     }
@@ -111,6 +114,33 @@ std::optional<AXUIElement> scrollAreaElement(Accessibility& accessibility, const
     }
     // The window was never reached: the point is in another window, or the way up is broken.
     return std::nullopt;
+}
+
+} // namespace
+
+ScrollAreaSearch scrollAreaElement(Accessibility& accessibility, const AXUIElement& window, Point point)
+{
+    const double ownTimeout = window.messagingTimeout();
+    std::vector<double> timeouts { ownTimeout };
+    for (const double longer : scrollAreaRetryTimeouts) {
+        if (ownTimeout > 0 && longer > ownTimeout) {
+            timeouts.push_back(longer);
+        }
+    }
+    for (const double timeout : timeouts) {
+        // Reads that ran out of time are counted by the memo; its answers are dropped with it, so
+        // the next try asks the application again.
+        MemoizedAccessibility reads(accessibility);
+        const AXUIElement bounded = timeout == ownTimeout ? window : AXUIElement::make(window.sharedRef(), timeout);
+        std::optional<AXUIElement> area = scrollAreaOnce(reads, accessibility, bounded, point);
+        if (reads.timedOutCalls() == 0) {
+            if (area) {
+                area = AXUIElement::make(area->sharedRef(), ownTimeout);
+            }
+            return ScrollAreaSearch { std::move(area), false };
+        }
+    }
+    return ScrollAreaSearch { std::nullopt, true };
 }
 
 std::optional<WindowSnapshot> snapshotArea(Accessibility& accessibility, const Clock& clock,

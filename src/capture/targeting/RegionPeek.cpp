@@ -220,8 +220,11 @@ void RegionPeek::refreshSnapshot()
     m_facilities.scheduler.postBackground([&ax, &clock, &main, lines, window, wide, deadline, offset,
                                               wholeDeadline, anchor, weak, windowFrame, findArea, area] {
         std::optional<AXUIElement> found = area;
+        bool searchTimedOut = false;
         if (findArea) {
-            found = AccessibilityTarget::scrollAreaElement(ax, window, anchor);
+            AccessibilityTarget::ScrollAreaSearch search = AccessibilityTarget::scrollAreaElement(ax, window, anchor);
+            found = std::move(search.area);
+            searchTimedOut = search.timedOut;
         }
         std::optional<WindowSnapshot> snapshot = found
             ? AccessibilityTarget::snapshotArea(ax, clock, lines, *found, *windowFrame, deadline)
@@ -235,12 +238,21 @@ void RegionPeek::refreshSnapshot()
             areaWhole = area != nullptr && !area->containsTruncated();
         }
         main.post([weak, snapshot = std::move(snapshot), wholeDeadline, reachedArea, areaWhole, findArea,
-                      found = std::move(found)]() mutable {
+                      searchTimedOut, found = std::move(found)]() mutable {
             if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
                 RegionPeek& peek = **self;
                 if (findArea) {
                     peek.m_area.element = found;
-                    peek.m_area.state = found ? AreaLook::State::found : AreaLook::State::none;
+                    ++peek.m_area.searches;
+                    if (found) {
+                        peek.m_area.state = AreaLook::State::found;
+                    } else if (searchTimedOut && peek.m_area.searches < areaSearchLimit) {
+                        // The window did not answer the search in time: what it would have found is
+                        // unknown, and the next read looks again.
+                        peek.m_area.state = AreaLook::State::unknown;
+                    } else {
+                        peek.m_area.state = AreaLook::State::none;
+                    }
                 }
                 peek.adoptSnapshot(std::move(snapshot), wholeDeadline, reachedArea, areaWhole);
             }
@@ -256,7 +268,7 @@ void RegionPeek::adoptSnapshot(
     if (snapshot && snapshot->areaOnly && !reachedArea && !snapshot->root.containsTruncated()) {
         // The area read whole does not hold the anchor (its frame says otherwise): it is not the
         // area the region scrolls, and the window is read whole from now on.
-        m_area = AreaLook { AreaLook::State::none, std::nullopt };
+        m_area = AreaLook { AreaLook::State::none, std::nullopt, m_area.searches };
         snapshot.reset();
     }
     const bool adopted = snapshot.has_value();

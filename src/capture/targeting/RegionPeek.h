@@ -87,6 +87,9 @@ public:
     // The read at rest follows the last offset change by the settle time and a little more, so
     // that it counts as settled (timers may fire a little early).
     static constexpr double restReadDelay = 0.35;
+    // A search for the scroll area under the anchor that ran out of time is made again by the
+    // next read, until this many have been made; the window is then read whole.
+    static constexpr int areaSearchLimit = 3;
 
     // `anchor` in the screen space. Clears the shared scroll selection and looks for the window.
     RegionPeek(Facilities facilities, Point anchor, BlocksHandler onBlocks);
@@ -154,6 +157,7 @@ private:
         enum class State { unknown, looking, found, none };
         State state = State::unknown;
         std::optional<AXUIElement> element;
+        int searches = 0;
     };
     AreaLook m_area;
     std::optional<WindowSnapshotCache::Key> m_key;

@@ -3,6 +3,9 @@
 #include "capture/scrolling/ScrollAreaProbe.h"
 #include "platform/sim/SimScreenCapture.h"
 
+#include <limits>
+#include <memory>
+
 namespace plim {
 namespace {
 
@@ -170,6 +173,40 @@ TEST_F(ScrollAreaProbeTest, ScreensClipTheViewportAndCarryTheStrip)
     EXPECT_EQ(offScreen->viewport, Rect(0, 100, 1000, 600)) << "not clipped";
     EXPECT_EQ(offScreen->stripProbe, nullptr);
     EXPECT_EQ(nameOf(offScreen->element), QStringLiteral("line")) << "the element still measures";
+}
+
+// The way up from the line to its scroll area goes unanswered for a while: the window's frame, the
+// last frame known on the way, is not the viewport (the pointer would never reach its edges).
+TEST_F(ScrollAreaProbeTest, AReadThatRanOutOfTimeSettlesNoLargerViewport)
+{
+    struct Case {
+        const char* name;
+        int unanswered; // how many asks of the content's parent run out of time before it answers
+        std::optional<Rect> viewport;
+    };
+    const Case cases[] = {
+        { "answers late once", 1, Rect(0, 100, 1000, 600) },
+        { "answers late twice", 2, Rect(0, 100, 1000, 600) },
+        { "never answers", std::numeric_limits<int>::max(), std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto asks = std::make_shared<int>(0);
+        const AXUIElement scroll = element(QStringLiteral("scroll"));
+        sim().setAttributeProvider(
+            QStringLiteral("content"), QStringLiteral("AXParent"), [asks, c, scroll]() -> AXResult<AXValue> {
+                if ((*asks)++ < c.unanswered) {
+                    return AXResult<AXValue>(AXError::cannotComplete);
+                }
+                return AXResult<AXValue>(AXValue::fromElement(scroll));
+            });
+        const std::optional<ScrollAreaProbe::Found> found = probeAt(Point { 200, 410 });
+        ASSERT_EQ(found.has_value(), c.viewport.has_value()) << (found ? found->viewport.width() : 0);
+        if (c.viewport) {
+            EXPECT_EQ(found->viewport, *c.viewport);
+            EXPECT_EQ(nameOf(found->element), QStringLiteral("line"));
+        }
+    }
 }
 
 TEST_F(ScrollAreaProbeTest, FindsNothingWhereItMayNotScroll)

@@ -9,6 +9,8 @@
 #include "platform/sim/SimScheduler.h"
 
 #include <QStringList>
+#include <limits>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -667,10 +669,57 @@ app pid=100 name="Reader" #reader
         }
         const AXUIElement window = platform.accessibility().element(QStringLiteral("window"));
         const std::optional<AXUIElement> found
-            = AccessibilityTarget::scrollAreaElement(platform.accessibility(), window, c.point);
+            = AccessibilityTarget::scrollAreaElement(platform.accessibility(), window, c.point).area;
         ASSERT_EQ(found.has_value(), c.found.has_value());
         if (c.found) {
             EXPECT_EQ(*found, platform.accessibility().element(*c.found));
+        }
+    }
+}
+
+// A browser's scroll box whose role goes unanswered for a while: the search must not climb past it
+// to the page around it, whose edges the pointer never reaches.
+TEST(ScrollAreaElementTest, AReadThatRanOutOfTimeSettlesNoLargerArea)
+{
+    struct Case {
+        const char* name;
+        int unanswered; // how many asks of the box's role run out of time before it answers
+        std::optional<QString> found;
+        bool timedOut;
+    };
+    const Case cases[] = {
+        { "answers at once", 0, QStringLiteral("box"), false },
+        { "answers late once", 1, QStringLiteral("box"), false },
+        { "never answers", std::numeric_limits<int>::max(), std::nullopt, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimPlatform platform;
+        platform.accessibility().load(QStringLiteral(R"(
+app pid=100 name="Browser" #browser
+  AXWindow frame=0,0,900,760 #window
+    AXWebArea frame=0,60,300,700 #page
+      AXScrollArea frame=20,100,260,400 #box
+        AXStaticText value="Row 1" frame=20,110,240,20 #row
+)"));
+        auto asks = std::make_shared<int>(0);
+        platform.accessibility().setAttributeProvider(
+            QStringLiteral("box"), QStringLiteral("AXRole"), [asks, c]() -> AXResult<AXValue> {
+                if ((*asks)++ < c.unanswered) {
+                    return AXResult<AXValue>(AXError::cannotComplete);
+                }
+                return AXResult<AXValue>(AXValue::fromString(QStringLiteral("AXScrollArea")));
+            });
+        AXUIElement window = platform.accessibility().element(QStringLiteral("window"));
+        window.setMessagingTimeout(0.5);
+        const AccessibilityTarget::ScrollAreaSearch search
+            = AccessibilityTarget::scrollAreaElement(platform.accessibility(), window, Point { 100, 115 });
+        EXPECT_EQ(search.timedOut, c.timedOut);
+        ASSERT_EQ(search.area.has_value(), c.found.has_value())
+            << (search.area ? platform.accessibility().nameOf(*search.area).toStdString() : std::string());
+        if (c.found) {
+            EXPECT_EQ(*search.area, platform.accessibility().element(*c.found));
+            EXPECT_EQ(search.area->messagingTimeout(), 0.5) << "the area is read with the window's time-out";
         }
     }
 }
