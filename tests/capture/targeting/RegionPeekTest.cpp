@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <map>
 
+#include <memory>
+
 namespace plim {
 namespace {
 
@@ -203,6 +205,39 @@ TEST_F(RegionPeekTest, WhileScrollingReadsOnlyTheScrollAreaUnderTheAnchor)
     EXPECT_EQ(scrolled.root.role, QStringLiteral("AXScrollArea"));
     EXPECT_FALSE(holdsHeading(scrolled)) << "what stands still around the area was read again";
     EXPECT_EQ(scrolled.windowFrame, Rect(0, 0, 800, 600));
+}
+
+// The scroll area's role goes unanswered while the content first scrolls: the search for the
+// area finds nothing then, and is made again once the window answers, not settled for good.
+TEST_F(RegionPeekTest, AnAreaSearchThatRanOutOfTimeIsMadeAgainByTheNextRead)
+{
+    const auto peek = makeRegisteredPeek();
+    peek->update(screenRect(0, 50, 400, 500));
+    settle();
+    auto busy = std::make_shared<bool>(true);
+    m_platform.accessibility().setAttributeProvider(
+        QStringLiteral("scroll"), QStringLiteral("AXRole"), [busy]() -> AXResult<AXValue> {
+            if (*busy) {
+                return AXResult<AXValue>(AXError::cannotComplete);
+            }
+            return AXResult<AXValue>(AXValue::fromString(QStringLiteral("AXScrollArea")));
+        });
+
+    m_platform.clock().advance(RegionPeek::snapshotAge + 0.1);
+    peek->setOffset(10);
+    peek->update(screenRect(0, 50, 400, 500));
+    settle();
+    ASSERT_FALSE(m_state.snapshotCache.entries().empty());
+    EXPECT_FALSE(m_state.snapshotCache.entries().back().second.areaOnly) << "no area is known yet";
+
+    *busy = false;
+    m_platform.clock().advance(RegionPeek::snapshotAge + 0.1);
+    peek->setOffset(20);
+    peek->update(screenRect(0, 50, 400, 500));
+    settle();
+    const WindowSnapshot& scrolled = m_state.snapshotCache.entries().back().second;
+    EXPECT_TRUE(scrolled.areaOnly) << "the search was not made again";
+    EXPECT_EQ(scrolled.root.role, QStringLiteral("AXScrollArea"));
 }
 
 TEST_F(RegionPeekTest, ReadsAgainOnceTheOffsetHasStoodStill)
