@@ -143,6 +143,7 @@ void PointerAimController::stop()
 
 void PointerAimController::handleFlags(EventFlags flags, std::optional<double> at)
 {
+    forgetKeyNames();
     const EventFlags relevant = flags & EventFlag::deviceIndependentMask & ~ignoredFlags;
     m_heldFlags = relevant;
     const AimModifier modifier = m_settings.aimModifier();
@@ -233,6 +234,7 @@ std::optional<AimKey> PointerAimController::lateAimKey(std::uint32_t keyCode, st
 void PointerAimController::handleKeyDown(
     std::uint16_t keyCode, std::optional<double> at, std::optional<Point> place)
 {
+    forgetKeyNames();
     const std::uint32_t code = keyCode;
     if (m_isPickingComment) {
         if (code != escapeKeyCode && code != m_settings.keyCode(AimKey::comment)) {
@@ -287,6 +289,7 @@ void PointerAimController::handleKeyDown(
 
 void PointerAimController::interrupt()
 {
+    forgetKeyNames();
     if (m_heldFlags != 0) {
         m_isInterrupted = true;
     }
@@ -386,7 +389,21 @@ void PointerAimController::scheduleTrailingUpdate(double delay)
 
 QString PointerAimController::keyName(AimKey key) const
 {
-    return KeyCombo::keyName(m_settings.keyCode(key), m_platform.hotKeys);
+    const std::uint32_t keyCode = m_settings.keyCode(key);
+    for (const KeyNameEntry& entry : m_keyNames) {
+        if (entry.key == key && entry.keyCode == keyCode) {
+            return entry.name;
+        }
+    }
+    std::erase_if(m_keyNames, [key](const KeyNameEntry& entry) { return entry.key == key; });
+    QString name = KeyCombo::keyName(keyCode, m_platform.hotKeys);
+    m_keyNames.push_back(KeyNameEntry { key, keyCode, name });
+    return name;
+}
+
+void PointerAimController::forgetKeyNames()
+{
+    m_keyNames.clear();
 }
 
 QString PointerAimController::modifierGlyphs() const

@@ -140,7 +140,11 @@ private:
     void regionMove();
     AimCaption elementCaption(const AccessibilityTarget::Peek& peek) const;
     AimCaption statusCaption(const AccessibilityTarget::AimRead& read) const;
+    // The key's name as the captions show it. Kept between moves: the names change only with the
+    // key settings (checked on every call) or the keyboard layout, which changes only after some
+    // key, modifier or click, and each of those forgets them (forgetKeyNames).
     QString keyName(AimKey key) const;
+    void forgetKeyNames();
     QString modifierGlyphs() const;
     Point pointer() const;
     Point screenPoint(Point accessibilityPoint) const;
@@ -158,6 +162,12 @@ private:
     std::unique_ptr<AimRegionReading> m_regionPeek;
     std::unique_ptr<AimRegionScrolling> m_regionScroll;
     double m_scrollOffset = 0;
+    struct KeyNameEntry {
+        AimKey key;
+        std::uint32_t keyCode;
+        QString name;
+    };
+    mutable std::vector<KeyNameEntry> m_keyNames;
     // The autoscroller has posted a wheel click since the region was anchored.
     bool m_regionClicked = false;
     std::vector<Rect> m_regionBlocks;

@@ -311,6 +311,39 @@ TEST(PointerAimControllerTest, AnIncompleteReadIsMadeAgainAFewTimesWhileThePoint
     EXPECT_EQ(bed.targeting.reads, left + 1) << "only the read of the move itself";
 }
 
+// The caption's key names follow the key settings at once, and the keyboard layout after the
+// next key or modifier (a layout changes only after one), though they are kept between moves.
+TEST(PointerAimControllerTest, CaptionKeyNamesFollowTheKeySettingsAndTheLayout)
+{
+    AimTestBed bed;
+    bed.targeting.addElement(Rect(100, 100, 100, 50), QStringLiteral("button"), QStringLiteral("A"));
+    bed.targeting.addElement(Rect(300, 100, 100, 50), QStringLiteral("button"), QStringLiteral("B"));
+    const auto copyName = [&]() -> QString {
+        const std::optional<AimCaption> caption = bed.aim->lastCaption();
+        return caption && !caption->keys.empty() ? caption->keys.front().key : QString();
+    };
+    bed.armAt(Point { 150, 120 });
+    EXPECT_EQ(copyName(), QStringLiteral("C"));
+
+    std::map<AimKey, std::uint32_t> codes;
+    for (const AimKey key : { AimKey::copy, AimKey::copyWithScreenshot, AimKey::region, AimKey::paste, AimKey::comment }) {
+        codes[key] = bed.environment->settings().keyCode(key);
+    }
+    codes[AimKey::copy] = 7; // X
+    bed.environment->settings().setAimKeyCodes(codes);
+    bed.moveTo(Point { 350, 120 });
+    bed.advance(0.1);
+    EXPECT_EQ(copyName(), QStringLiteral("X"));
+
+    std::map<std::uint32_t, QString> layout = sim::SimHotKeys::usLayout();
+    layout[7] = QStringLiteral("\u00E7");
+    bed.fixture.sim->hotKeys().setLayout(layout);
+    bed.flags(AimTestBed::leftOption);
+    bed.moveTo(Point { 150, 120 });
+    bed.advance(0.1);
+    EXPECT_EQ(copyName(), QStringLiteral("\u00C7"));
+}
+
 struct CaptionCase {
     std::string name;
     AccessibilityTarget::AimRead read;
