@@ -4,7 +4,9 @@
 #include "storage/DatabaseError.h"
 #include "storage/Schema.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <utility>
 
 namespace plim {
 
@@ -34,19 +36,70 @@ END;)sql");
 
 void swapInNewTable(DatabaseConnection& db, const FullTextRebuild::Interruption& interrupt)
 {
+    // Renaming a table changes only the schema, however large the table: the old one is set
+    // aside whole (its triggers first, or the rename would rewrite them to follow it) and
+    // emptied by later steps.
     db.execute(QStringLiteral("DROP TRIGGER clip_fts_next_ai;\n"
                               "DROP TRIGGER clip_fts_next_ad;\n"
                               "DROP TRIGGER clip_fts_next_au;\n"
                               "DROP TRIGGER clips_ai;\n"
                               "DROP TRIGGER clips_ad;\n"
                               "DROP TRIGGER clips_au;\n"
-                              "DROP TABLE clip_fts;"));
+                              "ALTER TABLE clip_fts RENAME TO clip_fts_retired;"));
     if (interrupt) {
-        interrupt(FullTextRebuild::Point::oldTableDropped);
+        interrupt(FullTextRebuild::Point::oldTableSetAside);
     }
     db.execute(QStringLiteral("ALTER TABLE clip_fts_next RENAME TO clip_fts;\n"
                               "DROP TABLE clip_fts_rebuild;\n")
         + Schema::fullTextTriggers());
+}
+
+bool hasRetiredFullText(DatabaseConnection& db)
+{
+    return db
+        .fetchOneBool(QStringLiteral(
+            "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'clip_fts_retired')"))
+        .value_or(false);
+}
+
+// One step of emptying the table set aside by the swap: deletes a batch of the rows of its
+// own tables (the index's pages, then the terms that lead to them, then the sizes of the
+// clips), or drops it once they are empty, which then frees next to nothing. Dropping it whole
+// would free every page of a full index in one transaction: seconds at a large history, with
+// every new copy waiting. Nothing reads the table once it is set aside (no trigger writes to it
+// and every search names "clip_fts"), so an index half emptied is never seen. Its settings and
+// the two records of the index kept below id 11 (its averages and its list of segments) stay:
+// SQLite opens the table through them to drop it.
+bool emptyRetiredFullText(DatabaseConnection& db, int count, const FullTextRebuild::Interruption& interrupt)
+{
+    // The index's pages are about a database page each; a term or a clip's size is a few bytes.
+    const int pages = std::max(count, 1);
+    const int smallRows = pages * FullTextRebuild::smallRowsPerPage;
+    const std::pair<QString, int> batches[] = {
+        { QStringLiteral("DELETE FROM clip_fts_retired_data WHERE id IN "
+                         "(SELECT id FROM clip_fts_retired_data WHERE id > 10 ORDER BY id LIMIT ?)"),
+            pages },
+        { QStringLiteral("DELETE FROM clip_fts_retired_idx WHERE (segid, term) IN "
+                         "(SELECT segid, term FROM clip_fts_retired_idx ORDER BY segid, term LIMIT ?)"),
+            smallRows },
+        { QStringLiteral("DELETE FROM clip_fts_retired_docsize WHERE id IN "
+                         "(SELECT id FROM clip_fts_retired_docsize ORDER BY id LIMIT ?)"),
+            smallRows },
+    };
+    for (const auto& [statement, limit] : batches) {
+        db.execute(statement, { limit });
+        if (db.changes() > 0) {
+            if (interrupt) {
+                interrupt(FullTextRebuild::Point::oldRowsDeleted);
+            }
+            return false;
+        }
+    }
+    db.execute(QStringLiteral("DROP TABLE clip_fts_retired"));
+    if (interrupt) {
+        interrupt(FullTextRebuild::Point::oldTableDropped);
+    }
+    return true;
 }
 
 } // namespace
@@ -64,10 +117,16 @@ void FullTextRebuild::begin(DatabaseConnection& db, const QString& options)
         + followingTriggers());
     if (!db.fetchOneBool(QStringLiteral("SELECT EXISTS(SELECT 1 FROM clips)")).value_or(false)) {
         swapInNewTable(db, {});
+        // An index that never held a clip goes at once; one left by clips since deleted may
+        // still be large, and is emptied in the background like any other.
+        if (!db.fetchOneBool(QStringLiteral("SELECT EXISTS(SELECT 1 FROM clip_fts_retired_data WHERE id > 10)"))
+                 .value_or(false)) {
+            db.execute(QStringLiteral("DROP TABLE clip_fts_retired"));
+        }
     }
 }
 
-bool FullTextRebuild::isPending(DatabaseConnection& db)
+bool FullTextRebuild::isCopying(DatabaseConnection& db)
 {
     return db
         .fetchOneBool(QStringLiteral(
@@ -75,10 +134,15 @@ bool FullTextRebuild::isPending(DatabaseConnection& db)
         .value_or(false);
 }
 
+bool FullTextRebuild::isPending(DatabaseConnection& db)
+{
+    return isCopying(db) || hasRetiredFullText(db);
+}
+
 bool FullTextRebuild::step(DatabaseConnection& db, int count, const Interruption& interrupt)
 {
-    if (!isPending(db)) {
-        return true;
+    if (!isCopying(db)) {
+        return !hasRetiredFullText(db) || emptyRetiredFullText(db, count, interrupt);
     }
     const std::optional<std::int64_t> copied
         = db.fetchOneInt64(QStringLiteral("SELECT copied_through FROM clip_fts_rebuild"));
@@ -105,10 +169,10 @@ bool FullTextRebuild::step(DatabaseConnection& db, int count, const Interruption
         db.execute(QStringLiteral("UPDATE clip_fts_rebuild SET copied_through = ?"), { last });
     }
     // A batch that found room to spare copied the last clips: the swap follows in the same
-    // transaction, so clips copied meanwhile cannot keep the rebuild going forever.
+    // transaction, so clips copied meanwhile cannot keep the rebuild going forever. The old
+    // table is emptied by the steps after it.
     if (copying < count) {
         swapInNewTable(db, interrupt);
-        return true;
     }
     return false;
 }

@@ -25,20 +25,28 @@ class Log;
 // table holds exactly the clips at or below the mark after every commit, and a program that stops
 // or crashes anywhere loses nothing: the clips table is never touched, a batch cut short is rolled
 // back, and the next start goes on from the mark. Once no clip is left above it, one transaction
-// drops the old table and its triggers, renames the new one "clip_fts" and gives it the usual
-// triggers.
+// drops the old table's triggers, renames the old table "clip_fts_retired" and the new one
+// "clip_fts", and gives it the usual triggers. Dropping the old table there would hold the writer
+// while SQLite frees every page of its index (about a second at 50,000 clips, half a minute at a
+// million); instead later steps empty "clip_fts_retired" a batch of rows at a time and drop it
+// when it is empty. Its existence is the mark of that work, so it too resumes after a stop.
 class FullTextRebuild {
 public:
     // Where a test can cut a step short (its hook throws there, and the step is rolled back).
     enum class Point {
         batchCopied, // a batch is in the new table, its mark not yet moved
-        oldTableDropped, // the swap has dropped the old table, not yet renamed the new one
+        oldTableSetAside, // the swap has renamed the old table, not yet the new one
+        oldRowsDeleted, // a batch of the set-aside table's rows is deleted
+        oldTableDropped, // the emptied table is dropped
     };
     using Interruption = std::function<void(Point)>;
 
     // Clips copied by one step. A step of this many keeps a new copy waiting for the writer a few
     // tens of milliseconds at most, even on a loaded machine.
     static constexpr int batchSize = 100;
+    // While the old table is emptied, a step deletes as many of its index pages (a database page
+    // each), or this many times as many of its small rows (a term, a clip's size: a few bytes).
+    static constexpr int smallRowsPerPage = 20;
     // The rest between two steps, so a long history's rebuild leaves the writer and the disk to
     // the program most of the time.
     static constexpr std::chrono::milliseconds pause { 25 };
@@ -46,11 +54,15 @@ public:
     // Inside a migration's transaction: makes the new table (with FTS5 options `options`, e.g.
     // "prefix='2 3 4'"), its mark and triggers; when there is no clip yet, swaps at once.
     static void begin(DatabaseConnection& db, const QString& options);
-    // Whether a rebuild is under way (begun and not yet swapped in).
+    // Whether a rebuild is under way: begun and not yet swapped in, or swapped in with the old
+    // table not yet gone.
     static bool isPending(DatabaseConnection& db);
+    // Whether the new table is still being filled (not yet swapped in).
+    static bool isCopying(DatabaseConnection& db);
     // One step, inside the caller's write transaction: copies up to `count` clips above the
-    // mark, or swaps when there are none. Answers whether the rebuild is done (true as well when
-    // none is pending).
+    // mark, or swaps when there are none; after the swap, deletes up to `count` of the old
+    // table's index pages (or `count` × smallRowsPerPage of its small rows), or drops it when
+    // it is empty. Answers whether the rebuild is done (true as well when none is pending).
     static bool step(DatabaseConnection& db, int count = batchSize, const Interruption& interrupt = {});
     // Steps, each in a write transaction of its own with `rest` between them, until the rebuild
     // is done (true) or `stop` is requested (false). Throws what a step throws.

@@ -26,10 +26,12 @@ struct Cut : std::runtime_error {
 };
 
 // A history made by a program that knew the schema up to "v3", with clips, reopened by this one:
-// its full-text table has to be rebuilt.
+// its full-text table has to be rebuilt. The old table's index is kept on pages far smaller than
+// usual, so that emptying it after the swap takes several steps here too.
 class FullTextRebuildTest : public ::testing::Test {
 protected:
-    FullTextRebuildTest()
+    // `emptied`: every clip was deleted before the reopening, leaving the old index its pages.
+    explicit FullTextRebuildTest(bool emptied = false)
         : m_paths(m_root.plimDataRoot())
     {
         createFolders(m_paths.root, 0700);
@@ -40,10 +42,20 @@ protected:
         old.registerMigration(u"v3"_qs, &Schema::migrateV3);
         old.migrate(pool);
         pool.write([&](DatabaseConnection& db) {
+            db.execute(u"INSERT INTO clip_fts(clip_fts, rank) VALUES ('pgsz', 64)"_qs);
             for (int i = 0; i < firstClips; ++i) {
                 insertClip(db, i);
             }
         });
+        if (emptied) {
+            pool.write([&](DatabaseConnection& db) {
+                db.execute(u"DELETE FROM clips"_qs);
+                for (const auto& [id, text] : m_texts) {
+                    m_gone.append(text.split(u' ').front());
+                }
+                m_texts.clear();
+            });
+        }
         reopen();
     }
 
@@ -73,6 +85,37 @@ protected:
     bool pending()
     {
         return writer().read([](DatabaseConnection& db) { return FullTextRebuild::isPending(db); });
+    }
+    bool copying()
+    {
+        return writer().read([](DatabaseConnection& db) { return FullTextRebuild::isCopying(db); });
+    }
+    bool swappedIn() { return fullTextTable().contains(u"prefix='2 3 4'"_qs); }
+    // The rows left in the old table's own tables once it is set aside.
+    std::optional<std::int64_t> oldRows()
+    {
+        return writer().read([](DatabaseConnection& db) -> std::optional<std::int64_t> {
+            if (!db.fetchOneBool(u"SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE name = 'clip_fts_retired')"_qs)
+                     .value_or(false)) {
+                return std::nullopt;
+            }
+            return db.fetchOneInt64(u"SELECT (SELECT COUNT(*) FROM clip_fts_retired_data) + "
+                                    "(SELECT COUNT(*) FROM clip_fts_retired_idx) + "
+                                    "(SELECT COUNT(*) FROM clip_fts_retired_docsize)"_qs);
+        });
+    }
+    // Where a rebuild stands, as the last committed step left it.
+    struct Progress {
+        bool copying;
+        std::optional<std::int64_t> mark;
+        bool swapped;
+        std::optional<std::int64_t> oldRows;
+        bool operator==(const Progress&) const = default;
+    };
+    Progress progress()
+    {
+        const bool copy = copying();
+        return { copy, copy ? mark() : std::nullopt, swappedIn(), oldRows() };
     }
     QString fullTextTable()
     {
@@ -137,7 +180,8 @@ protected:
         EXPECT_TRUE(fullTextTable().contains(u"prefix='2 3 4'"_qs)) << fullTextTable().toStdString();
         EXPECT_EQ(writer().read([](DatabaseConnection& db) {
             return db.fetchTexts(u"SELECT name FROM sqlite_master WHERE name LIKE 'clip_fts_next%' OR "
-                                 "name = 'clip_fts_rebuild' OR type = 'trigger' ORDER BY name"_qs);
+                                 "name LIKE 'clip_fts_retired%' OR name = 'clip_fts_rebuild' OR type = 'trigger' "
+                                 "ORDER BY name"_qs);
         }),
             (QStringList { u"clips_ad"_qs, u"clips_ai"_qs, u"clips_au"_qs }));
         expectEveryClipFound("rebuilt");
@@ -153,18 +197,37 @@ protected:
     QStringList m_gone; // words of deleted clips and of changed texts
 };
 
+// Until the swap the old table serves every search; from it on the new one does, while the old
+// one, set aside, is emptied step by step: each step deletes some of its rows, none of which a
+// search ever sees.
 TEST_F(FullTextRebuildTest, TheOldTableServesUntilTheSwapAndNewClipsReachTheNewOne)
 {
     EXPECT_TRUE(pending());
     EXPECT_EQ(mark(), std::nullopt);
-    int round = 0;
+    int copyingRounds = 0;
+    int emptyingRounds = 0;
+    std::optional<std::int64_t> rowsBefore;
     while (pending()) {
-        EXPECT_TRUE(fullTextTable().contains(u"prefix='2 3'"_qs));
-        changeTheHistory(round++);
-        expectEveryClipFound("while rebuilding");
+        if (copying()) {
+            EXPECT_TRUE(fullTextTable().contains(u"prefix='2 3'"_qs));
+            EXPECT_EQ(oldRows(), std::nullopt);
+            ++copyingRounds;
+        } else {
+            EXPECT_TRUE(swappedIn());
+            const std::optional<std::int64_t> rows = oldRows();
+            ASSERT_TRUE(rows.has_value());
+            if (rowsBefore) {
+                EXPECT_LT(*rows, *rowsBefore);
+            }
+            rowsBefore = rows;
+            ++emptyingRounds;
+        }
+        changeTheHistory(copyingRounds + emptyingRounds);
+        expectEveryClipFound(copying() ? "while copying" : "while emptying the old table");
         writer().write([&](DatabaseConnection& db) { FullTextRebuild::step(db, batch); });
     }
-    EXPECT_GE(round, 3);
+    EXPECT_GE(copyingRounds, 3);
+    EXPECT_GE(emptyingRounds, 3);
     expectRebuilt();
 }
 
@@ -172,8 +235,8 @@ TEST_F(FullTextRebuildTest, TheOldTableServesUntilTheSwapAndNewClipsReachTheNewO
 // step is rolled back); either way the next start goes on from the last committed step.
 struct Interruption {
     const char* name;
-    int stepsBefore; // committed steps before it; 3 copy every clip and leave the swap
-    std::optional<Point> cutAt; // inside the next step
+    int stepsBefore; // committed steps before it; 3 copy every clip, the 4th swaps
+    std::optional<Point> cutAt; // inside the first later step that reaches it
 };
 
 class FullTextRebuildInterruptionTest
@@ -186,21 +249,24 @@ TEST_P(FullTextRebuildInterruptionTest, LosesNoClipAndResumes)
     for (int i = 0; i < c.stepsBefore; ++i) {
         EXPECT_FALSE(writer().write([&](DatabaseConnection& db) { return FullTextRebuild::step(db, batch); }));
     }
-    const std::optional<std::int64_t> before = mark();
-    if (c.cutAt) {
-        EXPECT_THROW(writer().write([&](DatabaseConnection& db) {
-            return FullTextRebuild::step(db, batch, [&](Point point) {
-                if (point == *c.cutAt) {
-                    throw Cut();
-                }
-            });
-        }),
-            Cut);
+    Progress before = progress();
+    for (bool cut = !c.cutAt; !cut;) {
+        before = progress();
+        try {
+            ASSERT_FALSE(writer().write([&](DatabaseConnection& db) {
+                return FullTextRebuild::step(db, batch, [&](Point point) {
+                    if (point == *c.cutAt) {
+                        throw Cut();
+                    }
+                });
+            })) << "the rebuild ended without reaching the point";
+        } catch (const Cut&) {
+            cut = true;
+        }
     }
     reopen();
     EXPECT_TRUE(pending());
-    EXPECT_EQ(mark(), before);
-    EXPECT_TRUE(fullTextTable().contains(u"prefix='2 3'"_qs));
+    EXPECT_EQ(progress(), before);
     expectEveryClipFound("after the interruption");
 
     changeTheHistory(0);
@@ -216,7 +282,12 @@ INSTANTIATE_TEST_SUITE_P(FullTextRebuildTest, FullTextRebuildInterruptionTest,
         Interruption { "betweenBatches", 2, std::nullopt },
         Interruption { "inALaterBatch", 2, Point::batchCopied },
         Interruption { "beforeTheSwap", 3, std::nullopt },
-        Interruption { "inTheSwap", 3, Point::oldTableDropped }),
+        Interruption { "inTheSwap", 3, Point::oldTableSetAside },
+        Interruption { "afterTheSwap", 4, std::nullopt },
+        Interruption { "inTheFirstBatchOfTheOldTable", 4, Point::oldRowsDeleted },
+        Interruption { "betweenBatchesOfTheOldTable", 6, std::nullopt },
+        Interruption { "inALaterBatchOfTheOldTable", 6, Point::oldRowsDeleted },
+        Interruption { "whenDroppingTheEmptiedTable", 4, Point::oldTableDropped }),
     [](const ::testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
 
 TEST_F(FullTextRebuildTest, RunsInTheBackgroundAndStopsWhenAsked)
@@ -231,6 +302,32 @@ TEST_F(FullTextRebuildTest, RunsInTheBackgroundAndStopsWhenAsked)
     EXPECT_TRUE(rebuild.wait());
     expectRebuilt();
     EXPECT_FALSE(m_platform.log().hasEntryAtOrAbove(LogLevel::error));
+}
+
+// A history whose clips were all deleted swaps in the new table at once, but its old index may
+// still be large: it is emptied later, like any other.
+class EmptiedHistoryFullTextRebuildTest : public FullTextRebuildTest {
+protected:
+    EmptiedHistoryFullTextRebuildTest()
+        : FullTextRebuildTest(true)
+    {
+    }
+};
+
+TEST_F(EmptiedHistoryFullTextRebuildTest, SwapsAtOnceAndEmptiesTheOldIndexLater)
+{
+    EXPECT_FALSE(copying());
+    EXPECT_TRUE(swappedIn());
+    EXPECT_TRUE(pending());
+    EXPECT_GT(oldRows().value_or(0), 0);
+    writer().write([&](DatabaseConnection& db) {
+        for (int i = 0; i < batch; ++i) {
+            insertClip(db, 100 + i);
+        }
+    });
+    expectEveryClipFound("while emptying the old table");
+    EXPECT_TRUE(FullTextRebuild::run(writer(), {}, std::chrono::milliseconds(0), batch));
+    expectRebuilt();
 }
 
 TEST(FullTextIndexTest, ANewHistoryHasTheFourLetterPrefixIndexAtOnce)
