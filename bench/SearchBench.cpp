@@ -53,8 +53,9 @@ struct OpenedHistory {
         , service(repository, FTSQueryBuilder {})
     {
         // A history made by an older version has its full-text table reindexed first, step by
-        // step as the program does in the background, without its rests; how long the writer is
-        // held by one step tells how long a new copy may wait behind it.
+        // step as the program does in the background, without its rests (the steps that empty
+        // the old table after the swap included); how long the writer is held by one step tells
+        // how long a new copy may wait behind it. FullTextSwapBench measures the swap's end.
         std::vector<double> stepsMs;
         const auto started = std::chrono::steady_clock::now();
         for (bool done = false; !done;) {
@@ -66,8 +67,8 @@ struct OpenedHistory {
         if (stepsMs.size() > 1) {
             std::sort(stepsMs.begin(), stepsMs.end());
             std::fprintf(stderr,
-                "Reindexed the full text of %d clips in %.1f s: %zu steps of %d clips, %.1f ms median, %.1f ms "
-                "p95, %.1f ms at most\n",
+                "Reindexed the full text of %d clips in %.1f s: %zu steps (of %d clips, or emptying the old "
+                "table), %.1f ms median, %.1f ms p95, %.1f ms at most\n",
                 clipCount, took.count(), stepsMs.size(), FullTextRebuild::batchSize, stepsMs[stepsMs.size() / 2],
                 stepsMs[stepsMs.size() * 95 / 100], stepsMs.back());
         }
