@@ -86,6 +86,10 @@ public:
                 {
                     const std::lock_guard lock(m_mutex);
                     m_waits.push_back(took);
+                    if (took > m_longest) {
+                        m_longest = took;
+                        m_longestBegan = began;
+                    }
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
@@ -105,11 +109,19 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_waits;
     }
+    // When the longest insert began.
+    Clock::time_point longestBegan()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_longestBegan;
+    }
 
 private:
     std::atomic<bool> m_stop { false };
     std::mutex m_mutex;
     std::vector<double> m_waits;
+    double m_longest = 0;
+    Clock::time_point m_longestBegan;
     std::thread m_thread;
 };
 
@@ -158,10 +170,9 @@ void copyAllButTheLast(DatabaseWriter& writer)
     }
 }
 
-// Times a write from the moment it has the writer to its commit.
-template <typename Body> double heldFor(DatabaseWriter& writer, Body&& body)
+// Times a write from the moment it has the writer to its commit; `began` is that moment.
+template <typename Body> double heldFor(DatabaseWriter& writer, Clock::time_point& began, Body&& body)
 {
-    Clock::time_point began;
     writer.write([&](DatabaseConnection& db) {
         began = Clock::now();
         body(db);
@@ -183,15 +194,22 @@ void swapAndEmpty(benchmark::State& state, int clipCount, bool dropWhole)
         std::vector<double> emptySteps;
         double swap = 0;
         Clock::time_point swapped = Clock::now();
+        Clock::time_point longestStepBegan = swapped;
+        double longestStep = 0;
         for (bool done = false; !done;) {
             const bool wasCopying = writer.read([](DatabaseConnection& db) { return FullTextRebuild::isCopying(db); });
+            Clock::time_point began;
+            const double held = !wasCopying && dropWhole
+                ? heldFor(writer, began, [](DatabaseConnection& db) { db.execute(u"DROP TABLE clip_fts_retired"_qs); })
+                : heldFor(writer, began, [&](DatabaseConnection& db) { done = FullTextRebuild::step(db); });
+            if (held > longestStep) {
+                longestStep = held;
+                longestStepBegan = began;
+            }
             if (!wasCopying && dropWhole) {
-                emptySteps.push_back(
-                    heldFor(writer, [](DatabaseConnection& db) { db.execute(u"DROP TABLE clip_fts_retired"_qs); }));
+                emptySteps.push_back(held);
                 break;
             }
-            const double held
-                = heldFor(writer, [&](DatabaseConnection& db) { done = FullTextRebuild::step(db); });
             if (!wasCopying) {
                 emptySteps.push_back(held);
             } else if (writer.read([](DatabaseConnection& db) { return FullTextRebuild::isCopying(db); })) {
@@ -204,6 +222,9 @@ void swapAndEmpty(benchmark::State& state, int clipCount, bool dropWhole)
         }
         const double emptyingSeconds = millisecondsSince(swapped) / 1000;
         const std::vector<double> during = copies.stop();
+        const auto secondsAfterSwap = [&](Clock::time_point at) {
+            return std::chrono::duration<double>(at - swapped).count();
+        };
 
         // The floor: the same inserts, on the same file, with nothing else writing.
         SteadyCopies alone(*history.repository, 10'000'000);
@@ -237,10 +258,12 @@ void swapAndEmpty(benchmark::State& state, int clipCount, bool dropWhole)
         std::fprintf(stderr,
             "%d clips%s: swap %.1f ms, %zu steps emptying the old table (%.1f ms median, %.1f ms p95, %.1f ms at "
             "most) over %.1f s; %zu copies meanwhile waited %.2f ms median, %.2f ms p95, %.1f ms at most; "
-            "alone %.2f ms median, %.2f ms p95\n",
+            "alone %.2f ms median, %.2f ms p95. The longest wait began %.2f s after the swap, the longest "
+            "step (%.1f ms) %.2f s after it\n",
             clipCount, dropWhole ? " (dropped whole)" : "", swap, emptySteps.size(), quantileOf(emptySteps, 0.5),
             quantileOf(emptySteps, 0.95), quantileOf(emptySteps, 1.0), emptyingSeconds, during.size(),
-            quantileOf(during, 0.5), quantileOf(during, 0.95), quantileOf(during, 1.0), floorMedian, floorP95);
+            quantileOf(during, 0.5), quantileOf(during, 0.95), quantileOf(during, 1.0), floorMedian, floorP95,
+            secondsAfterSwap(copies.longestBegan()), longestStep, secondsAfterSwap(longestStepBegan));
         state.PauseTiming();
         history.repository.reset();
         history.database.reset();
