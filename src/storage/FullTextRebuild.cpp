@@ -67,7 +67,9 @@ bool hasRetiredFullText(DatabaseConnection& db)
 // clips), or drops it once they are empty, which then frees next to nothing. Dropping it whole
 // would free every page of a full index in one transaction: seconds at a large history, with
 // every new copy waiting. Nothing reads the table once it is set aside (no trigger writes to it
-// and every search names "clip_fts"), so an index half emptied is never seen. Its settings and
+// and every search names "clip_fts"), so an index half emptied is never seen. (Where deleted
+// content is overwritten, as in SQLite built for secure deletion, every freed page is written
+// too, so a drop costs as much as the deletes.) Its settings and
 // the two records of the index kept below id 11 (its averages and its list of segments) stay:
 // SQLite opens the table through them to drop it.
 bool emptyRetiredFullText(DatabaseConnection& db, int count, const FullTextRebuild::Interruption& interrupt)
@@ -115,7 +117,9 @@ void FullTextRebuild::begin(DatabaseConnection& db, const QString& options)
                               "INSERT INTO clip_fts_rebuild (copied_through) VALUES (NULL);")
                    .arg(options)
         + followingTriggers());
-    if (!db.fetchOneBool(QStringLiteral("SELECT EXISTS(SELECT 1 FROM clips)")).value_or(false)) {
+    // (With an earlier rebuild's old table still there, the steps empty that one first.)
+    if (!db.fetchOneBool(QStringLiteral("SELECT EXISTS(SELECT 1 FROM clips)")).value_or(false)
+        && !hasRetiredFullText(db)) {
         swapInNewTable(db, {});
         // An index that never held a clip goes at once; one left by clips since deleted may
         // still be large, and is emptied in the background like any other.
@@ -141,8 +145,13 @@ bool FullTextRebuild::isPending(DatabaseConnection& db)
 
 bool FullTextRebuild::step(DatabaseConnection& db, int count, const Interruption& interrupt)
 {
+    // An earlier swap's old table goes first: the next swap sets the present one aside under
+    // the same name.
+    if (hasRetiredFullText(db)) {
+        return emptyRetiredFullText(db, count, interrupt) && !isCopying(db);
+    }
     if (!isCopying(db)) {
-        return !hasRetiredFullText(db) || emptyRetiredFullText(db, count, interrupt);
+        return true;
     }
     const std::optional<std::int64_t> copied
         = db.fetchOneInt64(QStringLiteral("SELECT copied_through FROM clip_fts_rebuild"));

@@ -27,8 +27,8 @@ class Log;
 // back, and the next start goes on from the mark. Once no clip is left above it, one transaction
 // drops the old table's triggers, renames the old table "clip_fts_retired" and the new one
 // "clip_fts", and gives it the usual triggers. Dropping the old table there would hold the writer
-// while SQLite frees every page of its index (about a second at 50,000 clips, half a minute at a
-// million); instead later steps empty "clip_fts_retired" a batch of rows at a time and drop it
+// while SQLite frees every page of its index (about a second at 50,000 clips, tens of seconds at
+// a million); instead later steps empty "clip_fts_retired" a batch of rows at a time and drop it
 // when it is empty. Its existence is the mark of that work, so it too resumes after a stop.
 class FullTextRebuild {
 public:

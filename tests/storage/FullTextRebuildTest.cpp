@@ -304,6 +304,22 @@ TEST_F(FullTextRebuildTest, RunsInTheBackgroundAndStopsWhenAsked)
     EXPECT_FALSE(m_platform.log().hasEntryAtOrAbove(LogLevel::error));
 }
 
+// A later change of options may begin another rebuild while the old table of this one is still
+// being emptied: that table goes first, then the new rebuild runs as usual.
+TEST_F(FullTextRebuildTest, ASecondRebuildWaitsForTheFirstOldTableToGo)
+{
+    while (copying()) {
+        writer().write([&](DatabaseConnection& db) { FullTextRebuild::step(db, batch); });
+    }
+    ASSERT_TRUE(oldRows().has_value());
+    writer().write([](DatabaseConnection& db) { FullTextRebuild::begin(db, u"prefix='2 3 4'"_qs); });
+    EXPECT_TRUE(copying());
+    changeTheHistory(0);
+    expectEveryClipFound("with two rebuilds under way");
+    EXPECT_TRUE(FullTextRebuild::run(writer(), {}, std::chrono::milliseconds(0), batch));
+    expectRebuilt();
+}
+
 // A history whose clips were all deleted swaps in the new table at once, but its old index may
 // still be large: it is emptied later, like any other.
 class EmptiedHistoryFullTextRebuildTest : public FullTextRebuildTest {
