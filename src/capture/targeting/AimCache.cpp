@@ -21,7 +21,8 @@ void AimCache::fill(Entry entry)
     m_lastAim = std::move(entry);
 }
 
-void AimCache::updatePoint(Point point, double at, std::shared_ptr<AXReadMemo> told)
+void AimCache::updatePoint(
+    Point point, double at, std::shared_ptr<AXReadMemo> told, std::optional<std::uint64_t> stamp)
 {
     PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
     if (m_lastAim) {
@@ -29,6 +30,7 @@ void AimCache::updatePoint(Point point, double at, std::shared_ptr<AXReadMemo> t
         m_lastAim->foundAt = at;
         m_lastAim->told = std::move(told);
         m_lastAim->readAt = at;
+        m_lastAim->stamp = stamp;
     }
 }
 
