@@ -21,8 +21,7 @@ void AimCache::fill(Entry entry)
     m_lastAim = std::move(entry);
 }
 
-void AimCache::updatePoint(
-    Point point, double at, std::shared_ptr<AXReadMemo> told, std::optional<std::uint64_t> stamp)
+void AimCache::updatePoint(Point point, double at, std::shared_ptr<AXReadMemo> told)
 {
     PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
     if (m_lastAim) {
@@ -30,7 +29,6 @@ void AimCache::updatePoint(
         m_lastAim->foundAt = at;
         m_lastAim->told = std::move(told);
         m_lastAim->readAt = at;
-        m_lastAim->stamp = stamp;
     }
 }
 

@@ -4,7 +4,6 @@
 #include "model/Point.h"
 #include "platform/AXUIElement.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -33,9 +32,6 @@ public:
         double readAt = 0;
         // System uptime when a hit test last found `hit` at `point` (the full read or a reuse).
         double foundAt = 0;
-        // The structure stamp of `hit`'s application then (Accessibility::structureStamp); none
-        // where its changes are not announced.
-        std::optional<std::uint64_t> stamp;
 
         bool operator==(const Entry&) const = default;
     };
@@ -47,11 +43,9 @@ public:
     const std::optional<Entry>& lastAim() const;
     // A full aim read: replaces everything, also when its Peek is absent.
     void fill(Entry entry);
-    // A reuse of the cached Peek at `at` (system uptime): the point, when the hit test found it,
-    // the application's structure stamp then and what that read was told change; nothing happens
-    // on an empty cache.
-    void updatePoint(Point point, double at, std::shared_ptr<AXReadMemo> told = nullptr,
-        std::optional<std::uint64_t> stamp = std::nullopt);
+    // A reuse of the cached Peek at `at` (system uptime): the point, when the hit test found it and
+    // what that read was told change; nothing happens on an empty cache.
+    void updatePoint(Point point, double at, std::shared_ptr<AXReadMemo> told = nullptr);
     // A hit test that found nothing, or a slider adopted in the window of the described element.
     void empty();
 

@@ -75,7 +75,7 @@ AimRead AimReader::aimRead(
         const AXUIElement described = last->described;
         m_facilities.followUp.followUpReuse(described, std::move(followUpCallback));
         // The hit test's answers go on for a plim of this place, as a full read's do.
-        cache.updatePoint(axPoint, m_facilities.clock.uptime(), read->handOver(), ax.structureStamp(element));
+        cache.updatePoint(axPoint, m_facilities.clock.uptime(), read->handOver());
         return AimRead { reused, std::nullopt };
     }
 
@@ -136,8 +136,8 @@ AimRead AimReader::aimRead(
     const bool settled = described->settled && !incomplete;
     std::shared_ptr<AXReadMemo> told = read->handOver();
     const double now = m_facilities.clock.uptime();
-    cache.fill(AimCache::Entry { element, peek, settled, d, axPoint, settled ? std::move(told) : nullptr, now,
-        now, ax.structureStamp(element) });
+    cache.fill(AimCache::Entry {
+        element, peek, settled, d, axPoint, settled ? std::move(told) : nullptr, now, now });
 
     if (peek) {
         return AimRead { peek, std::nullopt, incomplete };

@@ -211,18 +211,15 @@ AXObservation PointObserver::readObservation(Point screenPoint, std::optional<Pr
     Accessibility& ax = memo;
     const Point axPoint = AccessibilityTarget::axPoint(m_facilities.screens, screenPoint);
     const std::optional<AimCache::Entry> last = m_facilities.cache.lastAim();
-    // The aim found its element at this very place a moment ago, or before while its
-    // application has told of no change to the shape of its tree since, and the pointer has not
-    // moved: its hit test holds (the copy key right after the outline showed, or once the user has
-    // looked at it). What the aim's full read was told of the element goes on here too when that
-    // read was recent and no plim took it yet, so only what the aim did not ask goes to the
-    // application.
+    // The aim found its element at this very place a moment ago, and the pointer has not moved
+    // since: its hit test holds (the copy key right after the outline showed). What the aim's full
+    // read was told of the element goes on here too when that read was as recent and no plim took
+    // it yet, so only what the aim did not ask goes to the application.
     const double now = m_facilities.clock.uptime();
     const bool aimHere = reuseAim && !target && last && last->settled && last->peek && !last->hit.isNull()
         && !last->described.isNull() && last->peek->frame.contains(screenPoint)
         && std::hypot(last->point.x - axPoint.x, last->point.y - axPoint.y) <= sameSpotDistance
-        && (now - last->foundAt <= aimAnswersKept
-            || (last->stamp && m_facilities.accessibility.structureStamp(last->hit) == last->stamp));
+        && now - last->foundAt <= aimAnswersKept;
     const bool aimTold
         = aimHere && last->told && !last->told->isClosed() && now - last->readAt <= aimAnswersKept;
     // Below the attributes, the backend keeps what each call told for the length of this read: an

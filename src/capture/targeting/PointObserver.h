@@ -37,10 +37,9 @@ class Workspace;
 // One read asks each attribute of an element once: what its steps read twice (the frame, the role,
 // the parents climbed) comes from what the read already has (MemoizedAccessibility), and after a
 // wait for an application that was just switched on everything is asked afresh. A plim of the
-// place where the aim found its element a moment before (aimAnswersKept), or before while its
-// application told of no change to its tree's shape since, the pointer not moved, takes the aim's
-// hit test, and starts from what the aim's full read was told (AimCache::Entry::told) when that
-// read was recent.
+// place where the aim found its element a moment before (aimAnswersKept), the pointer not moved
+// since, takes the aim's hit test, and starts from what the aim's full read was told
+// (AimCache::Entry::told) when that read was as recent.
 //
 // Main thread only (it reads the aim cache and uses the slider memory). Synchronous: it blocks for
 // the accessibility calls (each bounded by the caller's messaging time-out), up to 4 waits of
@@ -73,9 +72,8 @@ public:
 
     enum class Depth { first, deeper };
 
-    // How long after the aim found its element a plim of the same place takes the aim's hit test
-    // (longer while the application tells of no change to its tree's shape), and after the aim's
-    // full read starts from what it was told, while the pointer stays there.
+    // How long after the aim found its element a plim of the same place takes the aim's hit test,
+    // and after the aim's full read starts from what it was told, while the pointer stays there.
     static constexpr double aimAnswersKept = 1.0;
 
     explicit PointObserver(Facilities facilities);

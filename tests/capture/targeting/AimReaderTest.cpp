@@ -179,11 +179,8 @@ TEST_F(AimReaderTest, ABackendTooBusyToBeginAStepIsBusyAtTheHitAndAskedCallByCal
 
 TEST_F(AimReaderTest, MovingInsideASettledOutlineCostsOneHitTest)
 {
-    sim().setAnnouncesChanges(true);
     const AimRead first = read(Point { 20, 15 });
     ASSERT_TRUE(first.peek.has_value());
-    // The shape of the application's tree when its hit test found the element, for a later plim.
-    EXPECT_EQ(m_cache.lastAim()->stamp, sim().structureStamp(m_cache.lastAim()->hit));
     // What the read was told goes on for a plim of the place; the handles it keeps ask afresh.
     ASSERT_NE(m_cache.lastAim()->told, nullptr);
     EXPECT_FALSE(m_cache.lastAim()->told->isClosed());
@@ -196,7 +193,6 @@ TEST_F(AimReaderTest, MovingInsideASettledOutlineCostsOneHitTest)
     ASSERT_EQ(m_followUp.reuses.size(), 1u);
     EXPECT_EQ(m_followUp.reuses.front(), m_followUp.calls.front().described);
     EXPECT_EQ(m_cache.lastAim()->point, (Point { 80, 25 }));
-    EXPECT_EQ(m_cache.lastAim()->stamp, sim().structureStamp(m_cache.lastAim()->hit));
     std::size_t elementCalls = 0;
     for (const auto& call : sim().callLog().calls()) {
         elementCalls

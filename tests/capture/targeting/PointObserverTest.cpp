@@ -475,20 +475,15 @@ TEST_F(PointObserverTest, ReusingTheAimTakesItsDescribedElementOrMarksTheSameSpo
 }
 
 // A plim right after the aim found its element, the pointer where the aim found it, takes the aim's
-// hit test and does not make it again; so does a later one while the application has told of no
-// change to its tree's shape since. What the aim's full read was told goes on to it when that read
-// is recent and no plim took it yet. The pointer moved, an aim no longer fresh in a tree that
-// changed or whose changes are not told, or one cut short: the plim reads afresh. Either way it
-// finds the same.
+// hit test and does not make it again; what the aim's full read was told goes on to it when that
+// read is as recent and no plim took it yet. The pointer moved, an aim no longer fresh or cut short:
+// the plim reads afresh. Either way it finds the same.
 TEST_F(PointObserverTest, APlimRightAfterTheAimAtItsPlaceTakesTheAimsHitTest)
 {
     const Point axPoint { 320, 35 };
-    sim().setAnnouncesChanges(true);
     const AXObservation fresh = observe(axPoint);
     ASSERT_TRUE(fresh.pointed.has_value());
     constexpr double kept = PointObserver::aimAnswersKept;
-    // The application's structure stamp the aim noted with its hit test.
-    enum class Stamp { none, current, older };
     struct Case {
         const char* name;
         Point aimedAt;
@@ -498,7 +493,6 @@ TEST_F(PointObserverTest, APlimRightAfterTheAimAtItsPlaceTakesTheAimsHitTest)
         bool taken;
         bool hitTest;
         bool told;
-        Stamp stamp = Stamp::none;
     };
     const Case cases[] = {
         { "at once", axPoint, 0, 0, true, false, false, true },
@@ -508,13 +502,6 @@ TEST_F(PointObserverTest, APlimRightAfterTheAimAtItsPlaceTakesTheAimsHitTest)
         { "the pointer moved", Point { 326, 35 }, 0, 0, true, false, true, false },
         { "too late", axPoint, kept + 0.05, kept + 0.05, true, false, true, false },
         { "cut short", axPoint, 0, 0, false, false, true, false },
-        { "held still long, the tree as it was", axPoint, kept + 3, kept + 3, true, false, false, false,
-            Stamp::current },
-        { "held still long, the tree changed since", axPoint, kept + 3, kept + 3, true, false, true, false,
-            Stamp::older },
-        { "held still long, the tree as it was, the pointer moved", Point { 326, 35 }, kept + 3, kept + 3, true,
-            false, true, false, Stamp::current },
-        { "held still long, cut short", axPoint, kept + 3, kept + 3, false, false, true, false, Stamp::current },
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -523,15 +510,10 @@ TEST_F(PointObserverTest, APlimRightAfterTheAimAtItsPlaceTakesTheAimsHitTest)
             told->close();
         }
         const double now = m_platform.clock().uptime();
-        const std::optional<std::uint64_t> current = sim().structureStamp(element(QStringLiteral("label")));
-        ASSERT_TRUE(current.has_value() && *current > 0);
-        const std::optional<std::uint64_t> stamp = each.stamp == Stamp::current ? current
-            : each.stamp == Stamp::older                                        ? std::optional(*current - 1)
-                                                                                : std::nullopt;
         m_cache.fill(AimCache::Entry { element(QStringLiteral("label")),
             AccessibilityTarget::Peek { Rect(300, 900 - 50, 100, 20), "text", std::nullopt, false },
             each.settled, element(QStringLiteral("label")), each.aimedAt, told, now - each.readAgo,
-            now - each.foundAgo, stamp });
+            now - each.foundAgo });
         sim().callLog().clear();
         const AXObservation observation = observe(axPoint, true);
         EXPECT_EQ(!sim().callLog().calls(Operation::copyElementAtPosition).empty(), each.hitTest);
