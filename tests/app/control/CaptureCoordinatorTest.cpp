@@ -119,11 +119,17 @@ TEST(CaptureCoordinatorTest, APlayerFoundAfterTheWriteTakesThePlimsPlaceUnlessCo
     EXPECT_EQ(bed.contexts.restsRun, 0);
 }
 
+// The element plimmed first, and the one right above it the aim goes on to.
+void addElementAndOneAbove(CaptureTestBed& bed)
+{
+    bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("first"));
+    bed.targeting.addElement(Rect(100, 440, 300, 40), QStringLiteral("second"));
+}
+
 TEST(CaptureCoordinatorTest, ThePreviewStepsAsideWhenTheUserAimsAgain)
 {
     CaptureTestBed bed;
-    bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("first"));
-    bed.targeting.addElement(Rect(100, 440, 300, 40), QStringLiteral("second"));
+    addElementAndOneAbove(bed);
     bed.contexts.results = { builtText(QStringLiteral("hello"), Rect(100, 500, 300, 40)) };
     bed.aimAt(Point { 150, 520 });
     bed.coordinator->capture(Picture::without);
@@ -146,8 +152,7 @@ TEST(CaptureCoordinatorTest, ThePreviewStepsAsideWhenTheUserAimsAgain)
 TEST(CaptureCoordinatorTest, WithTheModifierStillDownTheAimGoesOnAfterAPlim)
 {
     CaptureTestBed bed;
-    bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("first"));
-    bed.targeting.addElement(Rect(100, 440, 300, 40), QStringLiteral("second"));
+    addElementAndOneAbove(bed);
     bed.contexts.results = { builtText(QStringLiteral("one"), Rect(100, 500, 300, 40)),
         builtText(QStringLiteral("two"), Rect(100, 440, 300, 40)) };
     HotkeyManager& hotkeys = bed.environment->hotkeys();
@@ -186,8 +191,7 @@ TEST(CaptureCoordinatorTest, WithTheModifierStillDownTheAimGoesOnAfterAPlim)
 TEST(CaptureCoordinatorTest, AfterAPlimTheAimGoesOnFromWhereTheKeyWentDown)
 {
     CaptureTestBed bed;
-    bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("first"));
-    bed.targeting.addElement(Rect(100, 440, 300, 40), QStringLiteral("second"));
+    addElementAndOneAbove(bed);
     bed.contexts.results = { builtText(QStringLiteral("one"), Rect(100, 500, 300, 40)) };
     bed.aimAt(Point { 150, 520 });
     bed.events().setPointerLocation(toAccessibilitySpace(Point { 150, 460 }, 900));
