@@ -796,7 +796,9 @@ double secondsBetween(Steady::time_point start, Steady::time_point end)
 }
 
 // One plim of the label; false (with the reason given to the benchmark) when it went wrong.
-bool plimLabel(benchmark::State& state, Figures* figures)
+// `settle`: how long the outline is held before the key (none: the key comes as soon as the
+// outline shows, while it and the last plim's feedback still animate).
+bool plimLabel(benchmark::State& state, Figures* figures, double settle = 0)
 {
     Pasteboard& pasteboard = program->platform().pasteboard;
     ContextCaptureCoordinator& coordinator = program->controllers->coordinator();
@@ -805,6 +807,9 @@ bool plimLabel(benchmark::State& state, Figures* figures)
         state.SkipWithError("what the copy key plims was never outlined");
         releaseAim();
         return false;
+    }
+    if (settle > 0) {
+        idle(settle);
     }
     const std::int64_t before = pasteboard.changeCount();
     startTrace();
@@ -865,6 +870,29 @@ void BM_CopyKeyToClipboard(benchmark::State& state)
     figures.report(state, "BM_CopyKeyToClipboard", "per_plim");
 }
 BENCHMARK(BM_CopyKeyToClipboard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(40, 4));
+
+// The copy key pressed once the outline has settled, as a person presses it after reading what
+// the outline frames: the last plim's feedback is over and the outline's crawl runs on its own
+// (on the X server where it can), so the main loop is idle when the key comes.
+void BM_CopyKeyToClipboardSettled(benchmark::State& state)
+{
+    if (program == nullptr) {
+        state.SkipWithError("no virtual desktop");
+        return;
+    }
+    constexpr double settleSeconds = 1.0;
+    Figures figures;
+    for (auto _ : state) {
+        if (!plimLabel(state, &figures, settleSeconds)) {
+            break;
+        }
+    }
+    figures.report(state, "BM_CopyKeyToClipboardSettled", "per_plim");
+}
+BENCHMARK(BM_CopyKeyToClipboardSettled)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(iterations(20, 2));
 
 void BM_PointerMoveToOutline(benchmark::State& state)
 {

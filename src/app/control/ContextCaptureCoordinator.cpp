@@ -143,7 +143,7 @@ void ContextCaptureCoordinator::capture(Picture picture, std::optional<Point> at
         early = takeEarlyShot(*target);
     }
     const bool outlined = !selection && m_aim->outlinedFrame().has_value();
-    m_aim->resetAfterKey();
+    m_aim->resetAfterKey(at);
 
     if (!selection) {
         captureElement(picture, moment, std::move(early), outlined, at.value_or(pointer()));

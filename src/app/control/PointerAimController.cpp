@@ -522,7 +522,7 @@ void PointerAimController::reset()
     releaseHeldSelection();
 }
 
-void PointerAimController::resetAfterKey()
+void PointerAimController::resetAfterKey(std::optional<Point> keyPlace)
 {
     // Aiming ends with every change of the modifiers, so it is on only while the aim modifier
     // alone is still down.
@@ -533,8 +533,9 @@ void PointerAimController::resetAfterKey()
     clearShown();
     releaseHeldSelection();
     m_resumePending = true;
-    // Where the key was pressed counts as outlined: the pointer's jitter brings nothing back.
-    m_lastPoint = pointer();
+    // Where the key was pressed counts as outlined: the pointer's jitter brings nothing back. The
+    // key's own place needs no question to the desktop, which would hold up the plim's read.
+    m_lastPoint = keyPlace ? *keyPlace : pointer();
     m_log.debug(QStringLiteral("aim goes on after the key"));
 }
 

@@ -63,8 +63,9 @@ public:
     // What a key of the aim leaves behind once it has acted: everything reset() ends, except the
     // aim itself while it is on. The aim modifier is still down then, so the aim's keys stay hot
     // keys (the same letter again plims again, it never reaches the application in front) and the
-    // outline comes back once the pointer moves on.
-    void resetAfterKey();
+    // outline comes back once the pointer moves on from `keyPlace`, where the key went down (none:
+    // the pointer now).
+    void resetAfterKey(std::optional<Point> keyPlace = std::nullopt);
     // What a key acts on: the held selection, else the region (or the element at its anchor)
     // with its far corner at `at` — where the pointer was when the key went down — or at the
     // pointer now without it.

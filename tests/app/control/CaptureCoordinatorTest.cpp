@@ -119,11 +119,17 @@ TEST(CaptureCoordinatorTest, APlayerFoundAfterTheWriteTakesThePlimsPlaceUnlessCo
     EXPECT_EQ(bed.contexts.restsRun, 0);
 }
 
+// The element plimmed first, and the one right above it the aim goes on to.
+void addElementAndOneAbove(CaptureTestBed& bed)
+{
+    bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("first"));
+    bed.targeting.addElement(Rect(100, 440, 300, 40), QStringLiteral("second"));
+}
+
 TEST(CaptureCoordinatorTest, ThePreviewStepsAsideWhenTheUserAimsAgain)
 {
     CaptureTestBed bed;
-    bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("first"));
-    bed.targeting.addElement(Rect(100, 440, 300, 40), QStringLiteral("second"));
+    addElementAndOneAbove(bed);
     bed.contexts.results = { builtText(QStringLiteral("hello"), Rect(100, 500, 300, 40)) };
     bed.aimAt(Point { 150, 520 });
     bed.coordinator->capture(Picture::without);
@@ -146,8 +152,7 @@ TEST(CaptureCoordinatorTest, ThePreviewStepsAsideWhenTheUserAimsAgain)
 TEST(CaptureCoordinatorTest, WithTheModifierStillDownTheAimGoesOnAfterAPlim)
 {
     CaptureTestBed bed;
-    bed.targeting.addElement(Rect(100, 500, 300, 40), QStringLiteral("first"));
-    bed.targeting.addElement(Rect(100, 440, 300, 40), QStringLiteral("second"));
+    addElementAndOneAbove(bed);
     bed.contexts.results = { builtText(QStringLiteral("one"), Rect(100, 500, 300, 40)),
         builtText(QStringLiteral("two"), Rect(100, 440, 300, 40)) };
     HotkeyManager& hotkeys = bed.environment->hotkeys();
@@ -179,6 +184,26 @@ TEST(CaptureCoordinatorTest, WithTheModifierStillDownTheAimGoesOnAfterAPlim)
     bed.events().injectFlagsChanged(0);
     EXPECT_FALSE(bed.coordinator->aim().isAiming());
     EXPECT_FALSE(hotkeys.isRegistered(Hotkey::aim(AimKey::copy)));
+}
+
+// A key handled late, when the pointer has already gone on to another element: the aim comes back
+// from where the key went down, not from where the pointer was when the program got to the key.
+TEST(CaptureCoordinatorTest, AfterAPlimTheAimGoesOnFromWhereTheKeyWentDown)
+{
+    CaptureTestBed bed;
+    addElementAndOneAbove(bed);
+    bed.contexts.results = { builtText(QStringLiteral("one"), Rect(100, 500, 300, 40)) };
+    bed.aimAt(Point { 150, 520 });
+    bed.events().setPointerLocation(toAccessibilitySpace(Point { 150, 460 }, 900));
+    bed.coordinator->capture(Picture::without, Point { 150, 520 });
+    bed.advance(1);
+    EXPECT_FALSE(bed.coordinator->aim().highlight().isVisible());
+    ASSERT_EQ(bed.contexts.elementRequests.size(), 1u);
+    EXPECT_EQ(bed.contexts.elementRequests[0].point, (Point { 150, 520 }));
+
+    bed.pointerAt(Point { 151, 460 });
+    bed.advance(0.1);
+    EXPECT_EQ(bed.coordinator->aim().outlinedFrame(), Rect(100, 440, 300, 40));
 }
 
 TEST(CaptureCoordinatorTest, WithoutOutlineTheElementIsReadAtThePointerAndNotAsOutlined)
