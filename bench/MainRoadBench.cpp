@@ -19,7 +19,7 @@
 // calls of every move and plim. --plim_compositor runs a compositing manager (xcompmgr) on the
 // desktop, so the overlays are blended whole instead of cut to what they draw. --plim_review=DIR
 // saves, once the moves are measured, grabs of the whole screen with the outline on the label and
-// then on the text view into DIR: twenty a crawl step apart for each, so that all the drawings the
+// then on the text view into DIR: sixty over a second or so for each, so that all the drawings the
 // ants come round to are there to compare ("label-NN.png", "text-NN.png").
 //
 // A move whose outline does not frame the element under the pointer within `missedMoveSeconds`
@@ -55,6 +55,7 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
@@ -873,7 +874,8 @@ void BM_CopyKeyToClipboard(benchmark::State& state)
 BENCHMARK(BM_CopyKeyToClipboard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(40, 4));
 
 // With --plim_review, the screen with the outline on each element, over a crawl period and more,
-// a step apart.
+// several times a step.
+constexpr int reviewGrabs = 60;
 void saveOutlineGrabs(const Rect& labelFrame, const Rect& textFrame)
 {
     if (reviewFolder.isEmpty() || !QDir().mkpath(reviewFolder)) {
@@ -896,11 +898,16 @@ void saveOutlineGrabs(const Rect& labelFrame, const Rect& textFrame)
             continue;
         }
         idle(heldSteadySeconds);
+        // Kept in memory until the last: saving one takes longer than a step of the crawl.
         QScreen* screen = QGuiApplication::primaryScreen();
-        for (int grab = 0; screen != nullptr && grab < 20; ++grab) {
+        std::vector<QImage> grabs;
+        for (int grab = 0; screen != nullptr && grab < reviewGrabs; ++grab) {
+            grabs.push_back(screen->grabWindow(0).toImage());
+            idle(0.01);
+        }
+        for (std::size_t grab = 0; grab < grabs.size(); ++grab) {
             const QString file = QStringLiteral("%1-%2.png").arg(QLatin1String(name)).arg(grab, 2, 10, QLatin1Char('0'));
-            screen->grabWindow(0).save(QDir(reviewFolder).filePath(file), "PNG");
-            idle(0.033);
+            grabs[grab].save(QDir(reviewFolder).filePath(file), "PNG");
         }
     }
     releaseAim();
