@@ -17,7 +17,10 @@
 // paragraph of its text view, the moves go between the window's title and the text view) or
 // "firefox-page" (a web page in Firefox ESR: a paragraph and a text area). --plim_trace prints the
 // calls of every move and plim. --plim_compositor runs a compositing manager (xcompmgr) on the
-// desktop, so the overlays are blended whole instead of cut to what they draw.
+// desktop, so the overlays are blended whole instead of cut to what they draw. --plim_review=DIR
+// saves, once the moves are measured, grabs of the whole screen with the outline on the label and
+// then on the text view into DIR: sixty over a second or so for each, so that all the drawings the
+// ants come round to are there to compare ("label-NN.png", "text-NN.png").
 //
 // A move whose outline does not frame the element under the pointer within `missedMoveSeconds`
 // is counted as missed (the counter "missed", each one described on standard error) and the run
@@ -52,8 +55,10 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -239,6 +244,8 @@ Program* program = nullptr;
 bool withCompositor = false;
 // --plim_trace: print every call of the last move and of the last plim to standard error.
 bool traceCalls = false;
+// --plim_review: the folder the outline's screen grabs go to; empty: none are taken.
+QString reviewFolder;
 
 // Starts recording the backend's calls when tracing; the recording is printed by printTrace().
 void startTrace()
@@ -894,6 +901,46 @@ BENCHMARK(BM_CopyKeyToClipboardSettled)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(iterations(20, 2));
 
+// With --plim_review, the screen with the outline on each element, over a crawl period and more,
+// several times a step.
+constexpr int reviewGrabs = 60;
+void saveOutlineGrabs(const Rect& labelFrame, const Rect& textFrame)
+{
+    if (reviewFolder.isEmpty() || !QDir().mkpath(reviewFolder)) {
+        return;
+    }
+    const std::pair<const char*, std::pair<Point, Rect>> elements[] = {
+        { "label", { program->labelPoint, labelFrame } },
+        { "text", { program->textPoint, textFrame } },
+    };
+    if (!aimAt(program->labelPoint)) {
+        std::fputs("MainRoadBench: the label was not outlined for its grabs\n", stderr);
+        releaseAim();
+        return;
+    }
+    for (const auto& [name, place] : elements) {
+        const Rect frame = place.second;
+        moveTo(place.first);
+        if (!waitUntil([&] { return program->aim().outlinedFrame() == frame; })) {
+            std::fprintf(stderr, "MainRoadBench: the %s was not outlined for its grabs\n", name);
+            continue;
+        }
+        idle(heldSteadySeconds);
+        // Kept in memory until the last: saving one takes longer than a step of the crawl.
+        QScreen* screen = QGuiApplication::primaryScreen();
+        std::vector<QImage> grabs;
+        for (int grab = 0; screen != nullptr && grab < reviewGrabs; ++grab) {
+            grabs.push_back(screen->grabWindow(0).toImage());
+            idle(0.01);
+        }
+        for (std::size_t grab = 0; grab < grabs.size(); ++grab) {
+            const QString file = QStringLiteral("%1-%2.png").arg(QLatin1String(name)).arg(grab, 2, 10, QLatin1Char('0'));
+            grabs[grab].save(QDir(reviewFolder).filePath(file), "PNG");
+        }
+    }
+    releaseAim();
+}
+
 void BM_PointerMoveToOutline(benchmark::State& state)
 {
     if (program == nullptr) {
@@ -1034,6 +1081,8 @@ void BM_PointerMoveToOutline(benchmark::State& state)
     state.counters["text_ms"] = 1000 * median(toText);
     state.counters["calls_waited_label"] = median(labelCalls);
     state.counters["calls_waited_text"] = median(textCalls);
+    // Taken once the figures are: grabbing the screen is no part of what is measured.
+    saveOutlineGrabs(*labelFrame, textFrame);
 }
 BENCHMARK(BM_PointerMoveToOutline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(120, 6));
 
@@ -1177,6 +1226,8 @@ int main(int argc, char** argv)
             plim::traceCalls = true;
         } else if (std::strcmp(argv[i], "--plim_compositor") == 0) {
             plim::withCompositor = true;
+        } else if (std::strncmp(argv[i], "--plim_review=", std::strlen("--plim_review=")) == 0) {
+            plim::reviewFolder = QString::fromLocal8Bit(argv[i] + std::strlen("--plim_review="));
         } else {
             argv[kept++] = argv[i];
         }

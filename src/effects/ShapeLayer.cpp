@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace plim {
 
@@ -61,11 +62,33 @@ std::vector<QLineF> dashesAlong(const std::vector<QLineF>& segments, const std::
 
 void ShapeLayer::setPath(const QPainterPath& path)
 {
+    if (!m_hasPath || path != m_path) {
+        if (m_strokeArea || m_dashSegments) {
+            m_earlierPaths.insert(m_earlierPaths.begin(),
+                PathFacts { m_path, std::exchange(m_strokeArea, std::nullopt), std::exchange(m_dashSegments, std::nullopt) });
+        }
+        const auto known = std::find_if(m_earlierPaths.begin(), m_earlierPaths.end(),
+            [&path](const PathFacts& facts) { return facts.path == path; });
+        if (known != m_earlierPaths.end()) {
+            m_strokeArea = std::move(known->strokeArea);
+            m_dashSegments = std::move(known->dashSegments);
+            m_earlierPaths.erase(known);
+        }
+        if (m_earlierPaths.size() > keptPaths) {
+            m_earlierPaths.resize(keptPaths);
+        }
+    }
     m_path = path;
-    m_strokeArea.reset();
-    m_dashSegments.reset();
     m_hasPath = true;
     noteWrite();
+}
+
+void ShapeLayer::forgetStrokeAreas()
+{
+    m_strokeArea.reset();
+    for (PathFacts& facts : m_earlierPaths) {
+        facts.strokeArea.reset();
+    }
 }
 
 void ShapeLayer::setFillColor(std::optional<QColor> color)
@@ -82,8 +105,10 @@ void ShapeLayer::setStrokeColor(std::optional<QColor> color)
 
 void ShapeLayer::setLineWidth(double width)
 {
+    if (width != m_lineWidth) {
+        forgetStrokeAreas();
+    }
     m_lineWidth = width;
-    m_strokeArea.reset();
     noteWrite();
 }
 
@@ -107,15 +132,19 @@ void ShapeLayer::setStrokeEnd(double end)
 
 void ShapeLayer::setLineJoin(Qt::PenJoinStyle join)
 {
+    if (join != m_lineJoin) {
+        forgetStrokeAreas();
+    }
     m_lineJoin = join;
-    m_strokeArea.reset();
     noteWrite();
 }
 
 void ShapeLayer::setLineCap(Qt::PenCapStyle cap)
 {
+    if (cap != m_lineCap) {
+        forgetStrokeAreas();
+    }
     m_lineCap = cap;
-    m_strokeArea.reset();
     noteWrite();
 }
 

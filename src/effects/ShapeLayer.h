@@ -67,11 +67,24 @@ private:
     // where the path is no single run of segments that turn gently enough to be drawn apart (a
     // sharp corner would show the notch of a missing join).
     const std::vector<QLineF>& dashSegments() const;
+    // Drops the stroke's band of every path kept, after the line changed.
+    void forgetStrokeAreas();
+
+    // What is worked out from a path, once per path (and line, for the band).
+    struct PathFacts {
+        QPainterPath path;
+        // The band the stroke covers.
+        std::optional<AnimatedArea> strokeArea;
+        std::optional<std::vector<QLineF>> dashSegments;
+    };
+    // The facts of the last few paths before this one, the most recent first: a ring that goes to
+    // and fro between two elements' frames works each out once.
+    static constexpr std::size_t keptPaths = 3;
 
     QPainterPath m_path;
-    // The band the stroke covers, worked out once per path and line.
     mutable std::optional<AnimatedArea> m_strokeArea;
     mutable std::optional<std::vector<QLineF>> m_dashSegments;
+    std::vector<PathFacts> m_earlierPaths;
     bool m_hasPath = false;
     std::optional<QColor> m_fillColor;
     std::optional<QColor> m_strokeColor;

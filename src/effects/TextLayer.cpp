@@ -5,6 +5,8 @@
 #include <QTextLine>
 #include <QTextOption>
 
+#include <algorithm>
+
 namespace plim {
 
 void TextLayer::setString(const QString& string)
@@ -45,8 +47,12 @@ QRectF TextLayer::contentExtent() const
 TextLayer::LaidOut& TextLayer::laidOut(const QFont& font, Qt::LayoutDirection direction) const
 {
     // Asked at every paint: the desktop's font may change under an unchanged effect font.
-    if (m_laidOut && m_laidOut->string == m_string && m_laidOut->font == font && m_laidOut->direction == direction) {
-        return *m_laidOut;
+    const auto found = std::find_if(m_laidOut.begin(), m_laidOut.end(), [&](const auto& laid) {
+        return laid->string == m_string && laid->font == font && laid->direction == direction;
+    });
+    if (found != m_laidOut.end()) {
+        std::rotate(m_laidOut.begin(), found, found + 1);
+        return *m_laidOut.front();
     }
     auto laid = std::make_unique<LaidOut>();
     laid->string = m_string;
@@ -69,8 +75,11 @@ TextLayer::LaidOut& TextLayer::laidOut(const QFont& font, Qt::LayoutDirection di
     // The baseline lies one ascent of the font below the layer's top, the layout's one ascent of
     // its line below the line's top.
     laid->lineTop = metrics.ascent() - line.ascent();
-    m_laidOut = std::move(laid);
-    return *m_laidOut;
+    if (m_laidOut.size() >= keptLayouts) {
+        m_laidOut.pop_back();
+    }
+    m_laidOut.insert(m_laidOut.begin(), std::move(laid));
+    return *m_laidOut.front();
 }
 
 void TextLayer::paintContent(QPainter& painter, double) const

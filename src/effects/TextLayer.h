@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plim {
 
@@ -37,7 +38,9 @@ public:
 
 private:
     // The string shaped once for the font and direction it is drawn in: a paint draws the glyphs
-    // shaped then instead of shaping the string again.
+    // shaped then instead of shaping the string again. The last few strings stay shaped, so a
+    // layer whose text goes to and fro (a caption as the pointer moves between two elements)
+    // shapes each once.
     struct LaidOut {
         QString string;
         QFont font;
@@ -54,7 +57,9 @@ private:
     QColor m_foregroundColor = Qt::white;
     Alignment m_alignment = Alignment::left;
     double m_contentsScale = 1;
-    mutable std::unique_ptr<LaidOut> m_laidOut;
+    static constexpr std::size_t keptLayouts = 4;
+    // The most recently drawn first.
+    mutable std::vector<std::unique_ptr<LaidOut>> m_laidOut;
 };
 
 } // namespace plim

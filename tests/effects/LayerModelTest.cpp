@@ -492,6 +492,68 @@ TEST(LayerPainterTest, AnimatedRegionOfARingIsABandHardlyWiderThanItsLine)
     }
 }
 
+// A ring that goes to and fro between the frames of a few elements keeps what it worked out for
+// each path (the band its crawl changes, its dashes' segments): after every change, whatever paths
+// and lines came before, it must report and draw what a ring given only the settings of now does.
+TEST(LayerPainterTest, ARingBackOnAnEarlierPathDrawsAndReportsWhatAFreshRingDoes)
+{
+    const auto rounded = [](QRectF rect) {
+        QPainterPath path;
+        path.addRoundedRect(rect, 5, 5);
+        return path;
+    };
+    struct Step {
+        const char* what;
+        QPainterPath path;
+        double lineWidth;
+        Qt::PenJoinStyle join = Qt::RoundJoin;
+    };
+    const QPainterPath label = rounded(QRectF(2, 30, 90, 16));
+    const QPainterPath view = rounded(QRectF(3.5, 2.5, 80, 40));
+    const std::vector<Step> steps {
+        { "the label", label, 2 },
+        { "the view", view, 2 },
+        { "back to the label", label, 2 },
+        { "the label again, unchanged", label, 2 },
+        { "the view again", view, 2 },
+        { "a wider line on the view", view, 4 },
+        { "back to the label with the wider line", label, 4 },
+        { "a third path", rounded(QRectF(10, 10, 40, 20)), 4 },
+        { "a fourth path", rounded(QRectF(20, 4, 70, 30)), 4 },
+        { "a fifth path", rounded(QRectF(5, 5, 20, 20)), 4 },
+        { "the label after more paths than are kept", label, 4 },
+        { "a miter join on the label", label, 4, Qt::MiterJoin },
+    };
+    const auto scene = [](std::shared_ptr<ShapeLayer> ring) {
+        auto content = std::make_shared<Layer>();
+        content->setAnchorPoint(Point { 0, 0 });
+        content->setFrame(Rect(0, 0, 100, 50));
+        ring->setFrame(Rect(0, 0, 100, 50));
+        ring->setStrokeColor(QColor(Qt::red));
+        ring->setFillColor(QColor(0, 0, 255, 18));
+        MarchingAnts::styleOutline(*ring);
+        bool running = false;
+        MarchingAnts::update(*ring, running, false, 0);
+        content->addSublayer(ring);
+        return content;
+    };
+    auto moving = std::make_shared<ShapeLayer>();
+    const auto movingScene = scene(moving);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        moving->setPath(step.path);
+        moving->setLineWidth(step.lineWidth);
+        moving->setLineJoin(step.join);
+        auto fresh = std::make_shared<ShapeLayer>();
+        const auto freshScene = scene(fresh);
+        fresh->setPath(step.path);
+        fresh->setLineWidth(step.lineWidth);
+        fresh->setLineJoin(step.join);
+        EXPECT_EQ(LayerPainter::animatedRegion(*movingScene, 50, 0.05), LayerPainter::animatedRegion(*freshScene, 50, 0.05));
+        EXPECT_EQ(paint(*movingScene, 0.13), paint(*freshScene, 0.13));
+    }
+}
+
 // A panel keeps the frames of the ants by their drawn key and shows a kept frame again for the same
 // key: instants with the same key must draw the same pixels, and the crawl of a 10-point pattern
 // goes round ten drawings. A fade changes the drawing at any instant and has no key.

@@ -103,6 +103,16 @@ TEST(TextLayerTest, PaintsWhatThePaintersTextDrawingShowsAlsoAfterAChange)
             EffectFont::system(12), Alignment::left, Rect(0, 0, 120, 22), 1 },
         { "back to the first", QStringLiteral("AVA Wave To. fi"), EffectFont::system(13), Alignment::left,
             Rect(4, 10, 110, 18), 1 },
+        // Strings the reused layer drew a few changes ago, as a caption's text goes to and fro:
+        // drawn from what it kept of them, in the font and direction asked now.
+        { "the marks again", QStringLiteral("e\u0301te\u0300 \u30B3\u30D4\u30FC \u2318\u21E7"),
+            EffectFont::system(12), Alignment::left, Rect(0, 0, 120, 22), 1 },
+        { "the first again, centred", QStringLiteral("AVA Wave To. fi"), EffectFont::system(13), Alignment::center,
+            Rect(4, 10, 110, 18), 1 },
+        { "the first again, larger", QStringLiteral("AVA Wave To. fi"), EffectFont::system(15), Alignment::left,
+            Rect(4, 10, 110, 18), 1 },
+        { "right to left again, in a left-to-right painter", QStringLiteral("\u05E9\u05DC\u05D5\u05DD world"),
+            EffectFont::system(13), Alignment::left, Rect(1, 8, 118, 20), 2 },
     };
     const QColor colour(20, 30, 200);
     auto reusedContent = std::make_shared<Layer>();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace plim {
 
@@ -167,21 +168,10 @@ bool X11OverlayPixels::put(
             xcb_free_pixmap(m_connection, old);
         }
     }
-    // What shows and has not been sent: where it changed, or all of it in a new pixmap. A part that
-    // changed goes as the one rectangle around what shows of it: the dashes of a ring cut what
-    // shows into hundreds of rectangles, and a request for each would cost more than the few
-    // pixels between them that do not show.
-    if (fresh) {
-        for (const QRect& part : shown & whole) {
-            send(target, picture, part);
-        }
-    } else {
-        for (const QRect& part : changed & whole) {
-            const QRect showing = (shown & part).boundingRect();
-            if (!showing.isEmpty()) {
-                send(target, picture, showing);
-            }
-        }
+    // What shows and has not been sent: where it changed, or all of it in a new pixmap, in a few
+    // rectangles around it (sendRectangles).
+    for (const QRect& part : sendRectangles(fresh ? shown & whole : shown & changed & whole)) {
+        send(target, picture, part);
     }
     const QRegion cleared = fresh ? QRegion(whole) : changed & whole;
     for (const QRect& part : cleared) {
@@ -451,6 +441,39 @@ void X11OverlayPixels::drop(Target& target)
         xcb_free_pixmap(m_connection, target.pixmap);
         target.pixmap = 0;
     }
+}
+
+std::vector<QRect> X11OverlayPixels::sendRectangles(const QRegion& region)
+{
+    const auto area = [](const QRect& rect) { return qint64(rect.width()) * rect.height(); };
+    std::vector<QRect> rectangles;
+    // The region's rectangles come in rows from the top, left to right: each joins the first
+    // rectangle made so far that takes it in for little more than its own pixels.
+    for (const QRect& piece : region) {
+        const auto found = std::find_if(rectangles.begin(), rectangles.end(), [&](const QRect& made) {
+            return area(made | piece) <= area(made) + area(piece) + sendWorth;
+        });
+        if (found == rectangles.end()) {
+            rectangles.push_back(piece);
+            continue;
+        }
+        std::size_t into = std::size_t(found - rectangles.begin());
+        rectangles[into] |= piece;
+        // Grown, it may reach rectangles made before: they are taken in, so no pixel is sent twice.
+        for (std::size_t other = 0; other < rectangles.size();) {
+            if (other == into || !rectangles[other].intersects(rectangles[into])) {
+                ++other;
+                continue;
+            }
+            rectangles[into] |= rectangles[other];
+            rectangles.erase(rectangles.begin() + std::ptrdiff_t(other));
+            if (other < into) {
+                --into;
+            }
+            other = 0;
+        }
+    }
+    return rectangles;
 }
 
 bool X11OverlayPixels::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

@@ -79,6 +79,15 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+    // What a request is worth in pixels: two parts are sent as one rectangle where that sends no
+    // more than this many pixels that are neither's.
+    static constexpr qint64 sendWorth = 1024;
+    // The few rectangles, together covering `region` and little else, in which its pixels are
+    // sent. The dashes of a ring come out as a strip along each side (a request for each dash
+    // would cost more than the pixels between them), and its empty middle, which the rectangle
+    // around the ring would send, is left out.
+    static std::vector<QRect> sendRectangles(const QRegion& region);
+
 private:
     // A rectangle of a kept frame, in a pixmap of its size.
     using KeptPiece = X11OverlayCrawl::Piece;
