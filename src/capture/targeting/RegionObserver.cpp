@@ -10,6 +10,7 @@
 #include "capture/scrolling/WindowSnapshotReader.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 #include "platform/Sleeper.h"
 #include "platform/Workspace.h"
 
@@ -219,6 +220,20 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
             clip = Rect(probe.minX(), probe.minY() - lag, probe.width(), probe.height() + lag);
         }
         observation.regionText = scroll->blocks.text(clip, registered);
+        if (m_facilities.log) {
+            const qsizetype lines
+                = observation.regionText.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+            m_facilities.log->write(LogLevel::debug, QStringLiteral("region"),
+                QStringLiteral("plimmed from a read %1 s old%2 at offset %3 registered at %4 (believed %5): %6 blocks, "
+                               "%7 lines")
+                    .arg(m_facilities.clock.now().secondsSince(snapshot->capturedAt), 0, 'f', 3)
+                    .arg(snapshot->areaOnly ? QStringLiteral(" of the area") : QStringLiteral(" of the window"))
+                    .arg(snapshot->offsetAtRead)
+                    .arg(registered)
+                    .arg(scroll->offset)
+                    .arg(scroll->blocks.blocks.size())
+                    .arg(lines));
+        }
     }
     result.capture = std::move(capture);
     return result;

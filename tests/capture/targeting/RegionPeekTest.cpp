@@ -36,7 +36,7 @@ protected:
     {
         return std::make_unique<RegionPeek>(
             RegionPeek::Facilities { m_platform.accessibility(), m_platform.workspace(), m_platform.screens(),
-                m_platform.clock(), m_platform.scheduler(), m_state, nullptr },
+                m_platform.clock(), m_platform.scheduler(), m_state, nullptr, &m_platform.log() },
             Point { anchorInAccessibilitySpace.x, 900 - anchorInAccessibilitySpace.y },
             [this](const std::vector<Rect>& frames) { m_published.push_back(frames); });
     }
@@ -407,6 +407,34 @@ TEST_F(RegionPeekTest, AWholeReadThatRanOutBeforeTheScrollingAreaIsNotTheStartin
     EXPECT_EQ(m_published.back(), std::vector<Rect>({ screenRect(20, 100, 300, 16) }));
 }
 
+TEST_F(RegionPeekTest, AWholeReadThatRanOutInsideTheAreaAboveTheAnchorIsNotTheStartingPlace)
+{
+    // The area is reached, but what it holds above the anchor takes the rest of the whole
+    // deadline (a text view whose lines come slowly): the read holds the area and none of the
+    // text the region starts on. The read after it has the long deadline, which is enough.
+    QString filler = QStringLiteral("AXGroup frame=0,40,800,60 #filler\n");
+    for (int item = 0; item < 70; ++item) {
+        filler += QStringLiteral("  AXGroup frame=%1,45,10,10\n").arg(20 * item);
+    }
+    m_platform.accessibility().remove(QStringLiteral("first"));
+    m_platform.accessibility().remove(QStringLiteral("second"));
+    m_platform.accessibility().remove(QStringLiteral("below"));
+    m_platform.accessibility().graft(QStringLiteral("scroll"),
+        filler + QStringLiteral("AXStaticText value=\"First paragraph\" frame=20,100,300,16\n"));
+    int told = 0;
+    const auto peek = makePeek({ 100, 108 });
+    peek->setOnStartingPlaceRead([&] { ++told; });
+    m_platform.accessibility().setCallCost(100, 0.03);
+    peek->update(screenRect(0, 50, 400, 300));
+    m_platform.scheduler().advance(RegionPeek::firstCaptureDeadline + RegionPeek::captureDeadline + 0.2);
+    EXPECT_EQ(told, 0) << "a read that held none of the area's text down to the anchor was taken for the starting place";
+
+    m_platform.scheduler().advance(RegionPeek::longCaptureDeadline + 0.2);
+    EXPECT_EQ(told, 1) << "the starting place was not read again with more time";
+    ASSERT_FALSE(m_published.empty());
+    EXPECT_EQ(m_published.back(), std::vector<Rect>({ screenRect(20, 100, 300, 16) }));
+}
+
 // A read of the window begins; a wheel click goes `clickAfterReadBegins` seconds into it (or
 // before it, when negative), and the content jumps 39 pt before the rows are read. The
 // autoscroller believes the jump only once the content has come to rest, 0.3 s after the click.
@@ -576,6 +604,39 @@ TEST_F(RegionPeekBeliefTest, AReadBegunBeforeTheBeliefIsNotGathered)
     m_platform.scheduler().main().postAfter(0.01, [&] { peek->setOffset(39); });
     m_platform.scheduler().advance(2);
     EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
+}
+
+// The window gives nothing until just after the first click, so no read of the place the region
+// started on is there to register later reads against; the autoscroller believes where the click
+// took the content only some time after the settle time (it waits for the strip). A read taken in
+// between would be placed at the offset the content had left, and every read after it registered
+// against that wrong place.
+TEST_F(RegionPeekTest, NoReadIsTakenAfterAClickBeforeTheAutoscrollerBelievesWhereItWent)
+{
+    const auto peek = makeRegisteredPeek();
+    m_platform.accessibility().setHung(100, true);
+    peek->update(screenRect(0, 50, 400, 300));
+    m_platform.scheduler().advance(1.0);
+    ASSERT_TRUE(m_registrations.empty());
+
+    peek->noteClick(m_platform.clock().now());
+    for (const auto& [name, y] : { std::pair { "first", 100 }, std::pair { "second", 300 } }) {
+        m_platform.accessibility().setAttribute(QString::fromLatin1(name), QStringLiteral("AXPosition"),
+            AXValue::fromPoint(Point { 20, y - 39.0 }));
+    }
+    m_platform.accessibility().setHung(100, false);
+    m_platform.scheduler().advance(ScrollSelection::settleTime + 2 * RegionPeek::retryDelay + 0.2);
+    EXPECT_TRUE(m_registrations.empty()) << "a read was placed before the click was believed";
+
+    peek->setOffset(39);
+    m_platform.scheduler().advance(1.0);
+    EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 39, 39 } }));
+    std::map<QString, std::vector<double>> tops;
+    for (const ScrolledBlock& block : m_state.currentScroll->blocks.blocks) {
+        tops[block.text].push_back(block.frame.minY());
+    }
+    EXPECT_EQ(tops[QStringLiteral("First paragraph")], std::vector<double> { 100 });
+    EXPECT_EQ(tops[QStringLiteral("Second paragraph")], std::vector<double> { 300 });
 }
 
 // Between bursts the window is read only at rest after each: not when the read's registration
