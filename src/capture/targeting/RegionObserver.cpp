@@ -157,6 +157,12 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
     if (snapshot && scrolled && !scroll->isCurrent(*snapshot)) {
         snapshot.reset();
     }
+    // Where the reads made while scrolling read the area alone, a read of the whole window would
+    // take the text around the area into the region's: the area is read alone here too.
+    const std::optional<AXUIElement> area = scrolled ? scroll->area : std::nullopt;
+    if (snapshot && area && !snapshot->areaOnly) {
+        snapshot.reset();
+    }
     // The live reading's first reads of a window the application has not been asked about yet
     // run out of time before they reach much of it (it builds what it is asked for as it is
     // asked), and may be what the cache holds when the region is plimmed: read afresh then.
@@ -170,8 +176,13 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         if (!scrolled) {
             clip = probe.insetBy(-1, -1).intersection(windowArea);
         }
-        snapshot = AccessibilityTarget::snapshotWindow(ax, m_facilities.clock, m_facilities.lines, *window,
-            windowArea, clip, scrolled, captureDeadline);
+        const auto read = [&](const AXUIElement& element, double deadline) {
+            return area ? AccessibilityTarget::snapshotArea(ax, m_facilities.clock, m_facilities.lines,
+                              AXUIElement::make(area->sharedRef(), element.messagingTimeout()), windowArea, deadline)
+                        : AccessibilityTarget::snapshotWindow(ax, m_facilities.clock, m_facilities.lines, element,
+                              windowArea, clip, scrolled, deadline);
+        };
+        snapshot = read(*window, captureDeadline);
         // An application asked about a window for the first time builds what it is asked for as
         // it is asked; on a busy machine that takes longer than the deadline and the read stops
         // before it reaches the region, or the application answers the positions of a text's
@@ -183,8 +194,7 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         if (snapshot && snapshot->root.containsTruncated()
             && (!scrolled || snapshot->regionEntries(probe).empty())) {
             const AXUIElement patient = AXUIElement::make(window->sharedRef(), patience);
-            if (std::optional<WindowSnapshot> longer = AccessibilityTarget::snapshotWindow(ax, m_facilities.clock,
-                    m_facilities.lines, patient, windowArea, clip, scrolled, lateCaptureDeadline)) {
+            if (std::optional<WindowSnapshot> longer = read(patient, lateCaptureDeadline)) {
                 snapshot = std::move(longer);
             }
         }

@@ -293,6 +293,9 @@ void RegionPeek::refreshSnapshot()
                     ++peek.m_area.searches;
                     if (found) {
                         peek.m_area.state = AreaLook::State::found;
+                        if (peek.m_scroll) {
+                            peek.m_scroll->area = found;
+                        }
                     } else if (searchTimedOut && peek.m_area.searches < areaSearchLimit) {
                         // The window did not answer the search in time: what it would have found is
                         // unknown, and the next read looks again.
@@ -316,6 +319,9 @@ void RegionPeek::adoptSnapshot(
         // The area read whole does not hold the anchor (its frame says otherwise): it is not the
         // area the region scrolls, and the window is read whole from now on.
         m_area = AreaLook { AreaLook::State::none, std::nullopt, m_area.searches };
+        if (m_scroll) {
+            m_scroll->area.reset();
+        }
         snapshot.reset();
     }
     const bool adopted = snapshot.has_value();
@@ -601,6 +607,9 @@ void RegionPeek::beginScroll(double offset, Date movedAt)
         return;
     }
     m_scroll = std::make_shared<ScrollSelection>(*m_key, m_anchor);
+    if (m_area.state == AreaLook::State::found) {
+        m_scroll->area = m_area.element;
+    }
     m_facilities.state.currentScroll = m_scroll;
     // What the window showed before the first move is the start of the selection. A wide read
     // taken later may no longer hold it (a text view gives only its visible lines), so it is

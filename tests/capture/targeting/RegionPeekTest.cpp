@@ -205,6 +205,9 @@ TEST_F(RegionPeekTest, WhileScrollingReadsOnlyTheScrollAreaUnderTheAnchor)
     EXPECT_EQ(scrolled.root.role, QStringLiteral("AXScrollArea"));
     EXPECT_FALSE(holdsHeading(scrolled)) << "what stands still around the area was read again";
     EXPECT_EQ(scrolled.windowFrame, Rect(0, 0, 800, 600));
+    ASSERT_NE(m_state.currentScroll, nullptr);
+    EXPECT_EQ(m_state.currentScroll->area, m_platform.accessibility().element("scroll"))
+        << "the read for the region's text would not know to read the area alone";
 }
 
 // The scroll area's role goes unanswered while the content first scrolls: the search for the
