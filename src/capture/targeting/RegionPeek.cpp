@@ -43,6 +43,10 @@ bool endsShortOfArea(
     return lowest < visible.maxY() - RegionPeek::areaShortfall * visible.height();
 }
 
+// Dates are seconds since 1970 in doubles: worked out from others, one is off by up to a few tenths
+// of a microsecond.
+constexpr double dateRounding = 1e-6;
+
 // A read's pieces for the trace: how many, and the highest and lowest tops (never their text, which
 // is the user's).
 QString describePieces(const std::vector<ScrolledBlocks::Entry>& entries)
@@ -81,6 +85,8 @@ struct RegionPeek::Read {
     bool inArea = false;
     // The read ran out of time before it reached the lower part of the area on screen.
     bool shortOfArea = false;
+    // The read is of the place the region started on, taken before anything moved.
+    bool startingPlace = false;
     std::optional<WindowSnapshot::Extent> extent;
     // How far its text reaches on from what the area showed (accessibility space).
     std::optional<SeenSpan> seen;
@@ -103,6 +109,7 @@ RegionPeek::RegionPeek(Facilities facilities, Point anchor, BlocksHandler onBloc
 
 RegionPeek::~RegionPeek()
 {
+    m_findAgain.cancel();
     m_restRead.cancel();
     m_readAgain.cancel();
 }
@@ -137,6 +144,35 @@ void RegionPeek::trace(const QString& message) const
 }
 
 void RegionPeek::findWindow()
+{
+    lookUpWindow();
+    if (m_window || m_findAgain.isValid()) {
+        return;
+    }
+    // Not found (the hit test ran out of time on a busy desktop, say): looked for again while the
+    // pointer rests too, or a region dragged at once to where it stays would never be read, nor
+    // scrolled.
+    const std::weak_ptr<RegionPeek*> weak = m_self;
+    m_findAgain = m_facilities.scheduler.main().postAfter(windowLookupInterval, [weak] {
+        if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
+            RegionPeek& peek = **self;
+            peek.m_findAgain = TaskHandle();
+            if (peek.m_window) {
+                return;
+            }
+            peek.findWindow();
+            if (peek.m_window) {
+                if (!peek.m_pending) {
+                    peek.m_pending = peek.m_latest;
+                }
+                peek.refreshSnapshot();
+                peek.parse();
+            }
+        }
+    });
+}
+
+void RegionPeek::lookUpWindow()
 {
     Accessibility& ax = m_facilities.accessibility;
     m_lastWindowAttempt = m_facilities.clock.now();
@@ -237,7 +273,10 @@ void RegionPeek::refreshSnapshot()
     // keep reading a slow window with a deadline too short for it.
     const double deadline = !m_snapshot && !m_firstReadPosted
         ? firstCaptureDeadline
-        : (m_wantsLongRead ? longCaptureDeadline : (m_scroll ? scrollingCaptureDeadline : captureDeadline));
+        : (m_wantsLongRead ? longCaptureDeadline
+                           : (m_scroll ? std::clamp(areaReadMargin * m_areaReadTime, scrollingCaptureDeadline,
+                                             longCaptureDeadline)
+                                       : captureDeadline));
     m_wantsLongRead = false;
     m_firstReadPosted = true;
     const bool wide = m_scroll != nullptr;
@@ -455,7 +494,8 @@ void RegionPeek::parse()
     m_parsing = true;
 
     Read read;
-    read.snapshot = m_startingPlace && m_scroll ? *m_startingPlace : *m_snapshot;
+    read.startingPlace = m_startingPlace && m_scroll;
+    read.snapshot = read.startingPlace ? *m_startingPlace : *m_snapshot;
     read.scrolling = m_scroll != nullptr;
     read.isNew = m_recordedSnapshot != read.snapshot.capturedAt;
     if (m_scroll) {
@@ -516,7 +556,10 @@ void RegionPeek::applyBlocks(Read read)
         bool refused = false;
         m_areaSeen = m_areaSeen || (read.isNew && read.inArea);
         const Date began = read.snapshot.capturedAt.addingSeconds(-read.snapshot.duration);
-        const bool beforeBelief = m_belief && began > m_belief->clickedAt && began < m_belief->at;
+        // A read begun at the belief itself is not before it, though its start, worked out from
+        // when it ended and how long it took, may come out a rounding error earlier.
+        const bool beforeBelief
+            = m_belief && began > m_belief->clickedAt && began < m_belief->at.addingSeconds(-dateRounding);
         if (read.isNew && m_scroll->goesByClicks() && (!m_scroll->isSettled(read.snapshot) || beforeBelief)) {
             // A click moves the content by a jump that takes a moment to finish, and the offset
             // it reached is believed only then: a read across a click, or begun while the content
@@ -525,9 +568,12 @@ void RegionPeek::applyBlocks(Read read)
             read.isNew = false;
             read.extent.reset();
             refused = true;
-        } else if (read.isNew && m_scroll->goesByClicks() && read.shortOfArea) {
+        } else if (read.isNew && m_scroll->goesByClicks() && read.shortOfArea && !read.startingPlace) {
             // Registered, its text alone (a list above the lines at hand, say) could place the
-            // content anywhere; the place at hand is read again with more time.
+            // content anywhere; the place at hand is read again with more time. Not the place the
+            // region started on, which is taken as far as it was read: read before any click, at
+            // offset 0, it needs no registration to be placed, and the lines the first click takes
+            // out of view are nowhere else.
             read.isNew = false;
             read.extent.reset();
             refused = true;
@@ -551,6 +597,9 @@ void RegionPeek::applyBlocks(Read read)
             trace(readStory + QStringLiteral(", refused"));
         } else if (!read.isNew) {
             trace(QStringLiteral("read again of the one before, at offset %1").arg(m_offset));
+        }
+        if (read.isNew && (read.inArea || read.snapshot.areaOnly) && !read.snapshot.root.containsTruncated()) {
+            m_areaReadTime = read.snapshot.duration;
         }
         if (read.isNew) {
             shift = m_scroll->blocks.merge(

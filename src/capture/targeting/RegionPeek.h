@@ -86,6 +86,12 @@ public:
     // of the scrolling area reached the anchor.
     static constexpr double areaShortfall = 0.25;
     static constexpr double longCaptureDeadline = 3.0;
+    // While the content scrolls, a read of the area is given at least this many times as long as
+    // the last one that read it whole took (up to `longCaptureDeadline`): a window whose area
+    // takes longer to read than `scrollingCaptureDeadline` on a busy desktop (a text view whose
+    // lines come all at once, or not at all) would otherwise have every first read at each place
+    // cut short and thrown away, and be read twice at every place.
+    static constexpr double areaReadMargin = 1.5;
     // A read that came back with nothing (the window did not answer), or that was refused, while
     // its place is still to be read is tried again after this pause: soon, but not back to back
     // with a window that answers at once and keeps giving nothing.
@@ -127,7 +133,9 @@ public:
 private:
     struct Read;
 
+    // Looks for the window under the anchor, and again every `windowLookupInterval` until found.
     void findWindow();
+    void lookUpWindow();
     // Makes the scroll selection at the content's first move, from an offset of `offset`; what
     // the window showed before (read by `movedAt`) is the selection's start.
     void beginScroll(double offset, Date movedAt);
@@ -209,8 +217,10 @@ private:
     std::shared_ptr<ScrollSelection> m_scroll;
     TaskHandle m_restRead; // the read once the offset has stood still
     TaskHandle m_readAgain; // the next try after a read that gave nothing
+    TaskHandle m_findAgain; // the next look for the window after one that found none
     bool m_wantsRestRead = false; // that read is due but waits for the capture in flight
     bool m_wantsLongRead = false; // the next read gets `longCaptureDeadline`
+    double m_areaReadTime = 0; // how long the last read that held the area whole took
     std::vector<Rect> m_publishedFrames;
 };
 

@@ -125,6 +125,22 @@ TEST_F(RegionPeekTest, LooksForTheWindowAgainAtMostEveryFifthOfASecond)
     EXPECT_EQ(m_published.back(), std::vector<Rect>({ screenRect(920, 90, 200, 16) }));
 }
 
+// The window under the anchor is not found while the region is dragged (the desktop is busy);
+// the pointer then rests where the drag ended, and nothing moves it again.
+TEST_F(RegionPeekTest, LooksForTheWindowAgainWhileThePointerRests)
+{
+    const auto peek = makePeek({ 1000, 100 }); // nothing there yet
+    peek->update(screenRect(900, 50, 300, 100));
+    settle();
+    ASSERT_TRUE(m_published.empty());
+    m_platform.accessibility().graft(QStringLiteral("browser"),
+        QStringLiteral("AXWindow title=\"Late\" frame=900,0,300,300 #late\n  AXStaticText value=\"Late "
+                       "text\" frame=920,90,200,16"));
+    m_platform.scheduler().advance(RegionPeek::windowLookupInterval + 0.5);
+    ASSERT_FALSE(m_published.empty()) << "the window was looked for only at pointer moves";
+    EXPECT_EQ(m_published.back(), std::vector<Rect>({ screenRect(920, 90, 200, 16) }));
+}
+
 TEST_F(RegionPeekTest, OffsetsMoveThePublishedFramesUntilBlocksAreGathered)
 {
     const auto peek = makePeek({ 100, 120 });
@@ -438,6 +454,41 @@ TEST_F(RegionPeekTest, AWholeReadThatRanOutInsideTheAreaAboveTheAnchorIsNotTheSt
     EXPECT_EQ(m_published.back(), std::vector<Rect>({ screenRect(20, 100, 300, 16) }));
 }
 
+// The read of the starting place ran out of time below the anchor's paragraph, in what follows
+// it: what it holds is gathered when the content first moves, though a read at rest cut short that
+// high would be read again. The lines the first click takes out of view are in no later read.
+TEST_F(RegionPeekTest, AStartingPlaceReadCutShortBelowTheAnchorIsGatheredAsFarAsItGot)
+{
+    QString filler;
+    for (int item = 0; item < 70; ++item) {
+        filler += QStringLiteral("AXGroup frame=%1,400,10,10\n").arg(10 * item);
+    }
+    m_platform.accessibility().remove(QStringLiteral("second"));
+    m_platform.accessibility().remove(QStringLiteral("below"));
+    m_platform.accessibility().graft(QStringLiteral("scroll"), filler);
+    int told = 0;
+    // Anchored on the paragraph itself.
+    const auto peek = makePeek({ 100, 108 });
+    peek->setOnRegistration([this](double offsetAtRead, double shift, std::optional<SeenSpan>) {
+        m_registrations.emplace_back(offsetAtRead, shift);
+    });
+    peek->setOnStartingPlaceRead([&] { ++told; });
+    m_platform.accessibility().setCallCost(100, 0.03);
+    peek->update(screenRect(0, 50, 400, 300));
+    m_platform.scheduler().advance(RegionPeek::firstCaptureDeadline + RegionPeek::captureDeadline + 0.2);
+    ASSERT_EQ(told, 1);
+    ASSERT_TRUE(m_state.snapshotCache.entries().back().second.root.containsTruncated());
+
+    m_platform.accessibility().setCallCost(100, 0);
+    peek->noteClick(m_platform.clock().now());
+    peek->update(screenRect(0, 50, 400, 310));
+    settle();
+    EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 } }));
+    ASSERT_NE(m_state.currentScroll, nullptr);
+    ASSERT_EQ(m_state.currentScroll->blocks.blocks.size(), 1u);
+    EXPECT_EQ(m_state.currentScroll->blocks.blocks.front().text, QStringLiteral("First paragraph"));
+}
+
 // A read of the window begins; a wheel click goes `clickAfterReadBegins` seconds into it (or
 // before it, when negative), and the content jumps 39 pt before the rows are read. The
 // autoscroller believes the jump only once the content has come to rest, 0.3 s after the click.
@@ -640,6 +691,36 @@ TEST_F(RegionPeekTest, NoReadIsTakenAfterAClickBeforeTheAutoscrollerBelievesWher
     }
     EXPECT_EQ(tops[QStringLiteral("First paragraph")], std::vector<double> { 100 });
     EXPECT_EQ(tops[QStringLiteral("Second paragraph")], std::vector<double> { 300 });
+}
+
+// On a busy desktop the scrolling area takes longer to read than a read while scrolling is given at
+// first. Once one read has taken the area whole, each read at rest after the next clicks is given
+// the time that took, and more: it is not cut short and thrown away, to be read again.
+TEST_F(RegionPeekTest, AReadAtRestIsGivenTheTimeTheLastWholeReadOfTheAreaTook)
+{
+    const auto peek = makeRegisteredPeek();
+    peek->update(screenRect(0, 50, 400, 300));
+    settle();
+    m_platform.clock().advance(RegionPeek::snapshotAge + 0.1);
+    m_platform.accessibility().setCallCost(100, 0.3);
+    const auto clickBy = [&](double offset) {
+        peek->noteClick(m_platform.clock().now());
+        for (const auto& [name, y] : { std::pair { "first", 100 }, std::pair { "second", 300 }, std::pair { "below", 900 } }) {
+            m_platform.accessibility().setAttribute(QString::fromLatin1(name), QStringLiteral("AXPosition"),
+                AXValue::fromPoint(Point { 20, y - offset }));
+        }
+        m_platform.scheduler().advance(ScrollSelection::settleTime + 0.02);
+        peek->setOffset(offset);
+    };
+    clickBy(39);
+    m_platform.scheduler().advance(RegionPeek::scrollingCaptureDeadline + RegionPeek::retryDelay + RegionPeek::longCaptureDeadline + 0.5);
+    ASSERT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
+
+    // Read once, in one go: cut short at first and read again, it would be registered only after
+    // the first read's deadline, the pause before the next try and the whole read.
+    clickBy(78);
+    m_platform.scheduler().advance(RegionPeek::longCaptureDeadline + 0.5);
+    EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 }, { 78, 78 } }));
 }
 
 // Between bursts the window is read only at rest after each: not when the read's registration
