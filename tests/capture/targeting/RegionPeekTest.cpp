@@ -80,6 +80,25 @@ protected:
         peek.update(screenRect(0, 50, 400, 520));
     }
 
+    // The content has moved `by` pt towards its end: the two paragraphs stand that much higher.
+    void moveParagraphsUp(double by)
+    {
+        for (const auto& [name, y] : { std::pair { "first", 100 }, std::pair { "second", 300 } }) {
+            m_platform.accessibility().setAttribute(QString::fromLatin1(name), QStringLiteral("AXPosition"),
+                AXValue::fromPoint(Point { 20, y - by }));
+        }
+    }
+
+    // The tops of the blocks gathered into the scroll selection, by their text.
+    std::map<QString, std::vector<double>> gatheredTops() const
+    {
+        std::map<QString, std::vector<double>> tops;
+        for (const ScrolledBlock& block : m_state.currentScroll->blocks.blocks) {
+            tops[block.text].push_back(block.frame.minY());
+        }
+        return tops;
+    }
+
     sim::SimPlatform m_platform;
     RegionReadingState m_state { m_platform.scheduler().main() };
     std::vector<std::vector<Rect>> m_published;
@@ -523,10 +542,7 @@ protected:
         m_platform.scheduler().advance(RegionPeek::restReadDelay + 1);
 
         EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
-        std::map<QString, std::vector<double>> tops;
-        for (const ScrolledBlock& block : m_state.currentScroll->blocks.blocks) {
-            tops[block.text].push_back(block.frame.minY());
-        }
+        std::map<QString, std::vector<double>> tops = gatheredTops();
         EXPECT_EQ(tops[QStringLiteral("First paragraph")], std::vector<double> { 100 });
         EXPECT_EQ(tops[QStringLiteral("Second paragraph")], std::vector<double> { 300 });
     }
@@ -674,10 +690,7 @@ TEST_F(RegionPeekTest, NoReadIsTakenAfterAClickBeforeTheAutoscrollerBelievesWher
     ASSERT_TRUE(m_registrations.empty());
 
     peek->noteClick(m_platform.clock().now());
-    for (const auto& [name, y] : { std::pair { "first", 100 }, std::pair { "second", 300 } }) {
-        m_platform.accessibility().setAttribute(QString::fromLatin1(name), QStringLiteral("AXPosition"),
-            AXValue::fromPoint(Point { 20, y - 39.0 }));
-    }
+    moveParagraphsUp(39);
     m_platform.accessibility().setHung(100, false);
     m_platform.scheduler().advance(ScrollSelection::settleTime + 2 * RegionPeek::retryDelay + 0.2);
     EXPECT_TRUE(m_registrations.empty()) << "a read was placed before the click was believed";
@@ -685,10 +698,7 @@ TEST_F(RegionPeekTest, NoReadIsTakenAfterAClickBeforeTheAutoscrollerBelievesWher
     peek->setOffset(39);
     m_platform.scheduler().advance(1.0);
     EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 39, 39 } }));
-    std::map<QString, std::vector<double>> tops;
-    for (const ScrolledBlock& block : m_state.currentScroll->blocks.blocks) {
-        tops[block.text].push_back(block.frame.minY());
-    }
+    std::map<QString, std::vector<double>> tops = gatheredTops();
     EXPECT_EQ(tops[QStringLiteral("First paragraph")], std::vector<double> { 100 });
     EXPECT_EQ(tops[QStringLiteral("Second paragraph")], std::vector<double> { 300 });
 }
@@ -705,10 +715,7 @@ TEST_F(RegionPeekTest, AReadAtRestIsGivenTheTimeTheLastWholeReadOfTheAreaTook)
     m_platform.accessibility().setCallCost(100, 0.3);
     const auto clickBy = [&](double offset) {
         peek->noteClick(m_platform.clock().now());
-        for (const auto& [name, y] : { std::pair { "first", 100 }, std::pair { "second", 300 }, std::pair { "below", 900 } }) {
-            m_platform.accessibility().setAttribute(QString::fromLatin1(name), QStringLiteral("AXPosition"),
-                AXValue::fromPoint(Point { 20, y - offset }));
-        }
+        moveParagraphsUp(offset);
         m_platform.scheduler().advance(ScrollSelection::settleTime + 0.02);
         peek->setOffset(offset);
     };
