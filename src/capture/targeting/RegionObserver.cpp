@@ -222,8 +222,15 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         // the last wheel clicks have not been believed yet: the region still begins where it was
         // anchored, at the believed offset, but ends where the pointer is over the content as it
         // stands, or the text would stop short of what the region shows.
-        const double registered = scroll->blocks.merge(
-            snapshot->scrollAreaEntries(scroll->anchor), scroll->isUsable(*snapshot), snapshot->offsetAtRead);
+        // A wheel click that the autoscroller has not yet seen come to rest may still be moving
+        // the content, past the settle time where an application scrolls a click smoothly on a
+        // busy desktop: a read since may hold rows caught on their way, which placed exactly
+        // would come out twice. It is merged as a read not at rest: what it holds anew still counts,
+        // where it was seen.
+        const bool clicksAtRest = !scroll->goesByClicks()
+            || (!scroll->rests.empty() && !(scroll->rests.back() < scroll->clicks.back()));
+        const double registered = scroll->blocks.merge(snapshot->scrollAreaEntries(scroll->anchor),
+            scroll->isUsable(*snapshot) && clicksAtRest, snapshot->offsetAtRead);
         const double lag = registered - scroll->offset;
         Rect clip = probe;
         if (probe.height() + lag > 0) {
