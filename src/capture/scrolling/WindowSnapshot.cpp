@@ -192,23 +192,6 @@ std::vector<ScrolledBlocks::Entry> WindowSnapshot::scrollAreaEntries(const Point
     return entries;
 }
 
-std::vector<ScrolledBlocks::Entry> WindowSnapshot::shownEntries(
-    std::vector<ScrolledBlocks::Entry> entries, const Point& point) const
-{
-    const AXTreeNode* area = scrollArea(root, point);
-    const AXTreeNode& node = area != nullptr ? *area : root;
-    if (!node.frame) {
-        return entries;
-    }
-    const Rect shown = node.frame->intersection(windowFrame);
-    if (shown.isNull()) {
-        return entries;
-    }
-    const Rect reach = shown.insetBy(-ScrolledBlocks::rowTolerance, -ScrolledBlocks::rowTolerance);
-    std::erase_if(entries, [&](const ScrolledBlocks::Entry& entry) { return !entry.frame.intersects(reach); });
-    return entries;
-}
-
 WindowSnapshot::Extent WindowSnapshot::contentExtent(const Point& point) const
 {
     const AXTreeNode* area = scrollArea(root, point);

@@ -61,12 +61,6 @@ struct WindowSnapshot {
     // inside it, only what they show. A paragraph gives each of its lines, marked as continuing
     // it, so that reads which cut it at different places still agree on its pieces.
     std::vector<ScrolledBlocks::Entry> scrollAreaEntries(const Point& point) const;
-    // Those of `entries` (as scrollAreaEntries gives them for `point`) that meet what the area
-    // shows: its frame cut to the window, grown by ScrolledBlocks::rowTolerance. Where a piece
-    // stands outside it is the application's guess, not what the screen shows: a browser tells
-    // rows it has not laid out again since they scrolled far out of view where they were, and,
-    // merged from a read at rest, such a row would be placed exactly, a second time.
-    std::vector<ScrolledBlocks::Entry> shownEntries(std::vector<ScrolledBlocks::Entry> entries, const Point& point) const;
 
     // How far the content of the area under `point` reaches beyond the area's top and the
     // window's bottom; each absent when it reaches no more than 30 points beyond.

@@ -229,8 +229,7 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         // where it was seen.
         const bool clicksAtRest = !scroll->goesByClicks()
             || (!scroll->rests.empty() && !(scroll->rests.back() < scroll->clicks.back()));
-        const double registered = scroll->blocks.merge(
-            snapshot->shownEntries(snapshot->scrollAreaEntries(scroll->anchor), scroll->anchor),
+        const double registered = scroll->blocks.merge(snapshot->scrollAreaEntries(scroll->anchor),
             scroll->isUsable(*snapshot) && clicksAtRest, snapshot->offsetAtRead);
         const double lag = registered - scroll->offset;
         Rect clip = probe;

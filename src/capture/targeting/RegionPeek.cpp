@@ -519,16 +519,13 @@ void RegionPeek::parse()
             if (read.scrolling) {
                 if (read.isNew) {
                     read.inArea = WindowSnapshot::scrollArea(read.snapshot.root, anchor) != nullptr;
-                    std::vector<ScrolledBlocks::Entry> entries = read.snapshot.scrollAreaEntries(anchor);
-                    read.shortOfArea = endsShortOfArea(read.snapshot, anchor, entries);
+                    read.entries = read.snapshot.scrollAreaEntries(anchor);
+                    read.shortOfArea = endsShortOfArea(read.snapshot, anchor, read.entries);
                     // A read that ran out of time may have left out any part of the text: it
                     // vouches for nothing beyond what it shows.
                     if (!read.snapshot.root.containsTruncated()) {
-                        read.seen = read.snapshot.seenSpan(entries, anchor);
+                        read.seen = read.snapshot.seenSpan(read.entries, anchor);
                     }
-                    // Only what the area shows is placed; what lies beyond tells how far the text
-                    // goes on, no more.
-                    read.entries = read.snapshot.shownEntries(std::move(entries), anchor);
                     if (read.snapshot.wide) {
                         read.extent = read.snapshot.contentExtent(anchor);
                     }

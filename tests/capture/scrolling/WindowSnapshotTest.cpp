@@ -232,13 +232,6 @@ TEST(WindowSnapshotTest, ScrollAreaEntriesReadTheAreaUnderThePoint)
 
     // Outside every area the whole tree is read.
     EXPECT_TRUE(textsOf(limited.scrollAreaEntries({ 100, 10 })).contains(QStringLiteral("Toolbar")));
-
-    // What the area shows (40 to 600, and the row tolerance around it) is what a read at rest may
-    // place; the paragraphs further down are where the application says they are.
-    const QStringList shown = textsOf(wide.shownEntries(all, { 100, 100 }));
-    ASSERT_EQ(shown.size(), 10) << shown.join(u'|').toStdString();
-    EXPECT_EQ(shown.front(), QStringLiteral("Paragraph 0"));
-    EXPECT_EQ(shown.back(), QStringLiteral("Paragraph 9")) << "the one at the area's very edge";
 }
 
 TEST(WindowSnapshotTest, ContentExtentCountsOnlyBeyondThirtyPoints)
