@@ -43,7 +43,7 @@ CaptureControllers::CaptureControllers(AppEnvironment& env)
           },
           [this](Point screenPoint) { m_followUp.revealInBackground(screenPoint); } })
     , m_regions(RegionObserver::Facilities { env.platform().accessibility, env.platform().workspace,
-          env.platform().screens, env.platform().clock, env.platform().sleeper, m_regionState, &m_lines })
+          env.platform().screens, env.platform().clock, env.platform().sleeper, m_regionState, &m_lines, &env.platform().log })
     , m_observations(m_points, m_regions, env.platform().screens)
     , m_pdf(env.platform().scheduler)
     , m_builder(m_observations, env.platform().screens, env.platform().clock, &m_pdf)
@@ -55,13 +55,13 @@ CaptureControllers::CaptureControllers(AppEnvironment& env)
     , m_targeting(m_reader,
           RegionAutoscroller::Facilities { env.platform().accessibility, env.platform().workspace,
               env.platform().screens, env.platform().screenCapture, env.platform().scheduler,
-              env.platform().clock },
+              env.platform().clock, &env.platform().log },
           env.platform().eventSystem,
           [this](Point anchor, std::function<void(const std::vector<Rect>&)> onBlocks) {
               const Platform& platform = m_env.platform();
               return std::make_unique<PeekRegionReading>(std::make_unique<RegionPeek>(
                   RegionPeek::Facilities { platform.accessibility, platform.workspace, platform.screens,
-                      platform.clock, platform.scheduler, m_regionState, &m_lines },
+                      platform.clock, platform.scheduler, m_regionState, &m_lines, &platform.log },
                   anchor, std::move(onBlocks)));
           })
     , m_coordinator(env,

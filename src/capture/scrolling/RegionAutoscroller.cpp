@@ -41,7 +41,7 @@ RegionAutoscroller::RegionAutoscroller(Facilities facilities, PointerReader poin
     : m_facilities(facilities)
     , m_delivery(std::make_shared<Delivery>())
     , m_engine(Engine::make(facilities.scheduler, facilities.accessibility, facilities.clock,
-          std::move(pointer), std::move(postWheel)))
+          std::move(pointer), std::move(postWheel), facilities.log))
 {
     m_delivery->onOffset = std::move(onOffset);
 

@@ -15,6 +15,7 @@ namespace plim {
 class Accessibility;
 class Clock;
 class EventSystem;
+class Log;
 class Scheduler;
 class ScreenCapture;
 class SerialQueue;
@@ -77,6 +78,9 @@ public:
         ScreenCapture& screenCapture;
         Scheduler& scheduler;
         const Clock& clock;
+        // Told, at debug level, what each burst of whole clicks moved and which reads were believed;
+        // may be null.
+        Log* log = nullptr;
     };
 
     // The desktop's wheel: one pixel scroll-wheel event, private modifier state and no flags, at the
@@ -110,10 +114,12 @@ public:
     // out of view before it was ever read.
     void waitForStartingPlace();
     void startingPlaceRead();
-    // Long enough for the region reader's short first read and the read with the whole deadline
-    // that follows when the first ran out, with the second or so that each waits to start and to
-    // be taken in on a busy desktop.
-    static constexpr double startingPlaceWait = 5.0;
+    // Long enough for the region reader's short first read, the read with the whole deadline that
+    // follows when the first ran out, and two reads with the long deadline where that one ran out
+    // before it reached the anchor (a text view whose lines come slowly on a busy desktop), with
+    // the second or so that each waits to start and to be taken in. Scrolled before, the lines
+    // the region starts on leave the view unread.
+    static constexpr double startingPlaceWait = 10.0;
 
     // Called on the main thread with the date of each whole wheel click the engine posts (a
     // wheel that scrolls in clicks), after the click itself has gone; never after this object is

@@ -5,6 +5,7 @@
 #include "capture/scrolling/StripScroll.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,20 +14,21 @@
 namespace plim {
 
 std::shared_ptr<RegionAutoscroller::Engine> RegionAutoscroller::Engine::make(Scheduler& scheduler,
-    Accessibility& accessibility, const Clock& clock, PointerReader pointer, WheelPoster postWheel)
+    Accessibility& accessibility, const Clock& clock, PointerReader pointer, WheelPoster postWheel, Log* log)
 {
     return std::shared_ptr<Engine>(
         new Engine(scheduler.makeSerialQueue(QStringLiteral("app.plim.mac.autoscroll")), accessibility, clock,
-            std::move(pointer), std::move(postWheel)));
+            std::move(pointer), std::move(postWheel), log));
 }
 
 RegionAutoscroller::Engine::Engine(std::shared_ptr<SerialQueue> queue, Accessibility& accessibility,
-    const Clock& clock, PointerReader pointer, WheelPoster postWheel)
+    const Clock& clock, PointerReader pointer, WheelPoster postWheel, Log* log)
     : m_queue(std::move(queue))
     , m_accessibility(accessibility)
     , m_clock(clock)
     , m_pointer(std::move(pointer))
     , m_postWheel(std::move(postWheel))
+    , m_log(log)
 {
     if (m_postWheel.clickPixels) {
         Stepping stepping;
@@ -43,6 +45,13 @@ RegionAutoscroller::Engine::~Engine()
     m_probeStop.cancel();
     if (m_probe) {
         m_probe->stop();
+    }
+}
+
+void RegionAutoscroller::Engine::trace(const QString& message) const
+{
+    if (m_log) {
+        m_log->write(LogLevel::debug, QStringLiteral("autoscroll"), message);
     }
 }
 
@@ -224,6 +233,11 @@ void RegionAutoscroller::Engine::stepClick(double speed)
         // content, not the content on its way there.
         core.tracker.reset(core.withinContent(stepping.before + moved));
         stepping.measured = measured.has_value() || trackedMoved;
+        trace(QStringLiteral("%1 click(s) from %2 moved %3 (%4), believed at %5")
+                  .arg(stepping.clicks).arg(stepping.before).arg(moved)
+                  .arg(trackedMoved ? QStringLiteral("tracked element")
+                                    : (measured ? QStringLiteral("strip") : QStringLiteral("counted")))
+                  .arg(core.offset()));
         stepping.phase = Stepping::Phase::reading;
         return;
     }
@@ -466,6 +480,8 @@ void RegionAutoscroller::Engine::registerStepReading(
     // the content anywhere on its way.
     if (believed != core.offset() || stepping.phase == Stepping::Phase::settling
         || stepping.phase == Stepping::Phase::clicking) {
+        trace(QStringLiteral("read at %1 registered %2: not believed, taken at another belief or while clicking")
+                  .arg(believed).arg(shift));
         return;
     }
     if (stepping.phase == Stepping::Phase::reading) {
@@ -495,6 +511,7 @@ void RegionAutoscroller::Engine::registerStepReading(
         stepping.phase = Stepping::Phase::ready;
     }
     if (!reachable(shift)) {
+        trace(QStringLiteral("read at %1 registered %2: unreachable, not believed").arg(believed).arg(shift));
         // A read placed the content where no click could have carried it (behind where scrolling
         // began while every click went forward, say): a misread, which would carry the region's
         // anchor onto the pointer and leave the user's region empty. The belief stands.
@@ -512,6 +529,7 @@ void RegionAutoscroller::Engine::registerStepReading(
     stepping.beforeRead = true;
     stepping.seen = seen;
     core.tracker.reset(shift);
+    trace(QStringLiteral("read at %1 registered %2: believed, a click moves %3").arg(believed).arg(shift).arg(stepping.perClick));
     reportOffset();
 }
 
@@ -706,6 +724,7 @@ bool RegionAutoscroller::Engine::waitingForStartingPlace()
         return true;
     }
     // No whole read of it in time (a window too big or too slow to read): scroll on.
+    trace(QStringLiteral("no read of the starting place in time"));
     m_startingPlaceAwaitedSince.reset();
     return false;
 }

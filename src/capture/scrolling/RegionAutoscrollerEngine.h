@@ -179,7 +179,7 @@ public:
     static constexpr int maximumSearchRows = 400;
 
     static std::shared_ptr<Engine> make(Scheduler& scheduler, Accessibility& accessibility,
-        const Clock& clock, PointerReader pointer, WheelPoster postWheel);
+        const Clock& clock, PointerReader pointer, WheelPoster postWheel, Log* log = nullptr);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -221,7 +221,9 @@ public:
 
 private:
     Engine(std::shared_ptr<SerialQueue> queue, Accessibility& accessibility, const Clock& clock,
-        PointerReader pointer, WheelPoster postWheel);
+        PointerReader pointer, WheelPoster postWheel, Log* log);
+    // One debug line of the scroll's story, when a log was given.
+    void trace(const QString& message) const;
 
     double speedNow() const;
     void cancelTimer();
@@ -277,6 +279,7 @@ private:
     const Clock& m_clock;
     PointerReader m_pointer;
     WheelPoster m_postWheel;
+    Log* m_log = nullptr;
     std::function<void(double)> m_report;
     std::function<void(Date)> m_clickReport;
     std::optional<AutoscrollCore> m_core;

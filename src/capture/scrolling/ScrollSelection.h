@@ -32,6 +32,12 @@ public:
     std::optional<Date> firstMovedAt;
     Date lastMovedAt = distantPast;
     ScrolledBlocks blocks;
+    // The scroll area under the anchor, once the reads made while scrolling have found it and read
+    // it alone; none while they read the window whole. The read for the region's text reads it
+    // alone too: a read of the window takes the text around the area along with it wherever the
+    // area lies inside a larger one (a box in a page), and even more where the read is cut short
+    // before it reaches the area.
+    std::optional<AXUIElement> area;
     // Every movement and every whole wheel click so far, in date order.
     std::vector<Date> moves;
     std::vector<Date> clicks;

@@ -10,6 +10,7 @@
 #include "capture/scrolling/WindowSnapshotReader.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 #include "platform/Sleeper.h"
 #include "platform/Workspace.h"
 
@@ -156,6 +157,12 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
     if (snapshot && scrolled && !scroll->isCurrent(*snapshot)) {
         snapshot.reset();
     }
+    // Where the reads made while scrolling read the area alone, a read of the whole window would
+    // take the text around the area into the region's: the area is read alone here too.
+    const std::optional<AXUIElement> area = scrolled ? scroll->area : std::nullopt;
+    if (snapshot && area && !snapshot->areaOnly) {
+        snapshot.reset();
+    }
     // The live reading's first reads of a window the application has not been asked about yet
     // run out of time before they reach much of it (it builds what it is asked for as it is
     // asked), and may be what the cache holds when the region is plimmed: read afresh then.
@@ -169,8 +176,13 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         if (!scrolled) {
             clip = probe.insetBy(-1, -1).intersection(windowArea);
         }
-        snapshot = AccessibilityTarget::snapshotWindow(ax, m_facilities.clock, m_facilities.lines, *window,
-            windowArea, clip, scrolled, captureDeadline);
+        const auto read = [&](const AXUIElement& element, double deadline) {
+            return area ? AccessibilityTarget::snapshotArea(ax, m_facilities.clock, m_facilities.lines,
+                              AXUIElement::make(area->sharedRef(), element.messagingTimeout()), windowArea, deadline)
+                        : AccessibilityTarget::snapshotWindow(ax, m_facilities.clock, m_facilities.lines, element,
+                              windowArea, clip, scrolled, deadline);
+        };
+        snapshot = read(*window, captureDeadline);
         // An application asked about a window for the first time builds what it is asked for as
         // it is asked; on a busy machine that takes longer than the deadline and the read stops
         // before it reaches the region, or the application answers the positions of a text's
@@ -182,8 +194,7 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         if (snapshot && snapshot->root.containsTruncated()
             && (!scrolled || snapshot->regionEntries(probe).empty())) {
             const AXUIElement patient = AXUIElement::make(window->sharedRef(), patience);
-            if (std::optional<WindowSnapshot> longer = AccessibilityTarget::snapshotWindow(ax, m_facilities.clock,
-                    m_facilities.lines, patient, windowArea, clip, scrolled, lateCaptureDeadline)) {
+            if (std::optional<WindowSnapshot> longer = read(patient, lateCaptureDeadline)) {
                 snapshot = std::move(longer);
             }
         }
@@ -211,14 +222,35 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         // the last wheel clicks have not been believed yet: the region still begins where it was
         // anchored, at the believed offset, but ends where the pointer is over the content as it
         // stands, or the text would stop short of what the region shows.
-        const double registered = scroll->blocks.merge(
-            snapshot->scrollAreaEntries(scroll->anchor), scroll->isUsable(*snapshot), snapshot->offsetAtRead);
+        // A wheel click that the autoscroller has not yet seen come to rest may still be moving
+        // the content, past the settle time where an application scrolls a click smoothly on a
+        // busy desktop: a read since may hold rows caught on their way, which placed exactly
+        // would come out twice. It is merged as a read not at rest: what it holds anew still counts,
+        // where it was seen.
+        const bool clicksAtRest = !scroll->goesByClicks()
+            || (!scroll->rests.empty() && !(scroll->rests.back() < scroll->clicks.back()));
+        const double registered = scroll->blocks.merge(snapshot->scrollAreaEntries(scroll->anchor),
+            scroll->isUsable(*snapshot) && clicksAtRest, snapshot->offsetAtRead);
         const double lag = registered - scroll->offset;
         Rect clip = probe;
         if (probe.height() + lag > 0) {
             clip = Rect(probe.minX(), probe.minY() - lag, probe.width(), probe.height() + lag);
         }
         observation.regionText = scroll->blocks.text(clip, registered);
+        if (m_facilities.log) {
+            const qsizetype lines
+                = observation.regionText.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+            m_facilities.log->write(LogLevel::debug, QStringLiteral("region"),
+                QStringLiteral("plimmed from a read %1 s old%2 at offset %3 registered at %4 (believed %5): %6 blocks, "
+                               "%7 lines")
+                    .arg(m_facilities.clock.now().secondsSince(snapshot->capturedAt), 0, 'f', 3)
+                    .arg(snapshot->areaOnly ? QStringLiteral(" of the area") : QStringLiteral(" of the window"))
+                    .arg(snapshot->offsetAtRead)
+                    .arg(registered)
+                    .arg(scroll->offset)
+                    .arg(scroll->blocks.blocks.size())
+                    .arg(lines));
+        }
     }
     result.capture = std::move(capture);
     return result;

@@ -10,6 +10,7 @@ namespace plim {
 class Accessibility;
 class Clock;
 class LineNodeSource;
+class Log;
 class Screens;
 class Sleeper;
 class Workspace;
@@ -37,6 +38,8 @@ public:
         RegionReadingState& state;
         // Breaks text elements into their lines in snapshots; may be null.
         const LineNodeSource* lines = nullptr;
+        // Told, at debug level, how a scrolled region's text was put together; may be null.
+        Log* log = nullptr;
     };
 
     // The oldest cached snapshot an observation uses, and the deadline of its own read.

@@ -10,6 +10,7 @@
 #include "capture/scrolling/WindowSnapshotReader.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 
@@ -42,6 +43,35 @@ bool endsShortOfArea(
     return lowest < visible.maxY() - RegionPeek::areaShortfall * visible.height();
 }
 
+// Dates are seconds since 1970 in doubles: worked out from others, one is off by up to a few tenths
+// of a microsecond.
+constexpr double dateRounding = 1e-6;
+
+// A read's pieces for the trace: how many, and the highest and lowest tops (never their text, which
+// is the user's).
+QString describePieces(const std::vector<ScrolledBlocks::Entry>& entries)
+{
+    if (entries.empty()) {
+        return QStringLiteral("no pieces");
+    }
+    double top = entries.front().frame.minY();
+    double bottom = top;
+    for (const ScrolledBlocks::Entry& entry : entries) {
+        top = std::min(top, entry.frame.minY());
+        bottom = std::max(bottom, entry.frame.minY());
+    }
+    return QStringLiteral("%1 pieces, tops %2..%3").arg(entries.size()).arg(top, 0, 'f', 0).arg(bottom, 0, 'f', 0);
+}
+
+// Whether the text `snapshot` read of the scrolling area under `anchor` reaches down to the anchor:
+// it holds what the region starts on.
+bool readsDownToAnchor(const WindowSnapshot& snapshot, const Point& anchor)
+{
+    const std::vector<ScrolledBlocks::Entry> entries = snapshot.scrollAreaEntries(anchor);
+    return std::any_of(entries.begin(), entries.end(),
+        [&](const ScrolledBlocks::Entry& entry) { return entry.frame.maxY() >= anchor.y; });
+}
+
 } // namespace
 
 // What one background read of blocks found, with what it was made from.
@@ -55,6 +85,8 @@ struct RegionPeek::Read {
     bool inArea = false;
     // The read ran out of time before it reached the lower part of the area on screen.
     bool shortOfArea = false;
+    // The read is of the place the region started on, taken before anything moved.
+    bool startingPlace = false;
     std::optional<WindowSnapshot::Extent> extent;
     // How far its text reaches on from what the area showed (accessibility space).
     std::optional<SeenSpan> seen;
@@ -63,6 +95,7 @@ struct RegionPeek::Read {
 
 RegionPeek::RegionPeek(Facilities facilities, Point anchor, BlocksHandler onBlocks)
     : m_facilities(facilities)
+    , m_anchoredAt(facilities.clock.now())
     , m_self(std::make_shared<RegionPeek*>(this))
     , m_lastWindowAttempt(ScrollSelection::distantPast)
     , m_onBlocks(std::move(onBlocks))
@@ -76,6 +109,7 @@ RegionPeek::RegionPeek(Facilities facilities, Point anchor, BlocksHandler onBloc
 
 RegionPeek::~RegionPeek()
 {
+    m_findAgain.cancel();
     m_restRead.cancel();
     m_readAgain.cancel();
 }
@@ -101,7 +135,44 @@ void RegionPeek::setOnStartingPlaceRead(std::function<void()> handler)
     }
 }
 
+void RegionPeek::trace(const QString& message) const
+{
+    if (m_facilities.log) {
+        m_facilities.log->write(LogLevel::debug, QStringLiteral("region"),
+            QStringLiteral("%1 %2").arg(m_facilities.clock.now().secondsSince(m_anchoredAt), 0, 'f', 3).arg(message));
+    }
+}
+
 void RegionPeek::findWindow()
+{
+    lookUpWindow();
+    if (m_window || m_findAgain.isValid()) {
+        return;
+    }
+    // Not found (the hit test ran out of time on a busy desktop, say): looked for again while the
+    // pointer rests too, or a region dragged at once to where it stays would never be read, nor
+    // scrolled.
+    const std::weak_ptr<RegionPeek*> weak = m_self;
+    m_findAgain = m_facilities.scheduler.main().postAfter(windowLookupInterval, [weak] {
+        if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
+            RegionPeek& peek = **self;
+            peek.m_findAgain = TaskHandle();
+            if (peek.m_window) {
+                return;
+            }
+            peek.findWindow();
+            if (peek.m_window) {
+                if (!peek.m_pending) {
+                    peek.m_pending = peek.m_latest;
+                }
+                peek.refreshSnapshot();
+                peek.parse();
+            }
+        }
+    });
+}
+
+void RegionPeek::lookUpWindow()
 {
     Accessibility& ax = m_facilities.accessibility;
     m_lastWindowAttempt = m_facilities.clock.now();
@@ -166,7 +237,15 @@ bool RegionPeek::needsRefresh() const
 
 bool RegionPeek::contentStillMoving() const
 {
-    return m_scroll && m_scroll->goesByClicks() && !m_scroll->isAtRest(m_facilities.clock.now());
+    if (!m_scroll || !m_scroll->goesByClicks()) {
+        return false;
+    }
+    // The autoscroller may take longer than the settle time to believe where the last click
+    // took the content (it watches the strip, or reads the tracked element): until it has, the
+    // offset a read would be taken at is one the content has left, and a read placed there, with
+    // nothing before it to be registered against, would put every row it holds where it is not.
+    const bool clickBelieved = m_belief && !(m_scroll->clicks.back() > m_belief->clickedAt);
+    return !clickBelieved || !m_scroll->isAtRest(m_facilities.clock.now());
 }
 
 void RegionPeek::refreshSnapshot()
@@ -194,7 +273,10 @@ void RegionPeek::refreshSnapshot()
     // keep reading a slow window with a deadline too short for it.
     const double deadline = !m_snapshot && !m_firstReadPosted
         ? firstCaptureDeadline
-        : (m_scroll ? (m_wantsLongRead ? longCaptureDeadline : scrollingCaptureDeadline) : captureDeadline);
+        : (m_wantsLongRead ? longCaptureDeadline
+                           : (m_scroll ? std::clamp(areaReadMargin * m_areaReadTime, scrollingCaptureDeadline,
+                                             longCaptureDeadline)
+                                       : captureDeadline));
     m_wantsLongRead = false;
     m_firstReadPosted = true;
     const bool wide = m_scroll != nullptr;
@@ -231,14 +313,18 @@ void RegionPeek::refreshSnapshot()
             : AccessibilityTarget::snapshotWindow(ax, clock, lines, window, std::nullopt, std::nullopt, wide, deadline);
         bool reachedArea = false;
         bool areaWhole = false;
+        bool anchorRead = false;
         if (snapshot) {
             snapshot->offsetAtRead = offset;
             const AXTreeNode* area = WindowSnapshot::scrollArea(snapshot->root, anchor);
             reachedArea = area != nullptr;
             areaWhole = area != nullptr && !area->containsTruncated();
+            if (!wide && reachedArea && !areaWhole) {
+                anchorRead = readsDownToAnchor(*snapshot, anchor);
+            }
         }
-        main.post([weak, snapshot = std::move(snapshot), wholeDeadline, reachedArea, areaWhole, findArea,
-                      searchTimedOut, found = std::move(found)]() mutable {
+        main.post([weak, snapshot = std::move(snapshot), wholeDeadline, reachedArea, areaWhole, anchorRead,
+                      findArea, searchTimedOut, found = std::move(found)]() mutable {
             if (const std::shared_ptr<RegionPeek*> self = weak.lock()) {
                 RegionPeek& peek = **self;
                 if (findArea) {
@@ -246,6 +332,9 @@ void RegionPeek::refreshSnapshot()
                     ++peek.m_area.searches;
                     if (found) {
                         peek.m_area.state = AreaLook::State::found;
+                        if (peek.m_scroll) {
+                            peek.m_scroll->area = found;
+                        }
                     } else if (searchTimedOut && peek.m_area.searches < areaSearchLimit) {
                         // The window did not answer the search in time: what it would have found is
                         // unknown, and the next read looks again.
@@ -254,14 +343,14 @@ void RegionPeek::refreshSnapshot()
                         peek.m_area.state = AreaLook::State::none;
                     }
                 }
-                peek.adoptSnapshot(std::move(snapshot), wholeDeadline, reachedArea, areaWhole);
+                peek.adoptSnapshot(std::move(snapshot), wholeDeadline, reachedArea, areaWhole, anchorRead);
             }
         });
     });
 }
 
 void RegionPeek::adoptSnapshot(
-    std::optional<WindowSnapshot> snapshot, bool wholeDeadline, bool reachedArea, bool areaWhole)
+    std::optional<WindowSnapshot> snapshot, bool wholeDeadline, bool reachedArea, bool areaWhole, bool anchorRead)
 {
     PLIM_ASSERT_ON_QUEUE(m_facilities.scheduler.main());
     m_capturing = false;
@@ -269,15 +358,36 @@ void RegionPeek::adoptSnapshot(
         // The area read whole does not hold the anchor (its frame says otherwise): it is not the
         // area the region scrolls, and the window is read whole from now on.
         m_area = AreaLook { AreaLook::State::none, std::nullopt, m_area.searches };
+        if (m_scroll) {
+            m_scroll->area.reset();
+        }
         snapshot.reset();
     }
     const bool adopted = snapshot.has_value();
     if (snapshot) {
         // A read that ran out of time with the whole deadline is the best there is of a window this
-        // slow to read, once it holds the scrolling area: waiting longer would only let the content
-        // scroll away unread. One that ran out before it got there holds none of what the region
-        // starts on. One that read the scrolling area whole before it ran out holds all of it.
-        const bool best = !snapshot->root.containsTruncated() || (wholeDeadline && reachedArea) || areaWhole;
+        // slow to read, once its text of the scrolling area reaches down to the anchor: waiting
+        // longer would only let the content scroll away unread. One that ran out before it got
+        // there holds none of what the region starts on, even where it holds the area itself (a
+        // text view whose lines were still to come): scrolled from there, the first read after the
+        // first click would have nothing to be placed by, and the lines above it would be lost. It
+        // is read again, with the long deadline. One that read the scrolling area whole before it
+        // ran out holds all of it.
+        const bool best
+            = !snapshot->root.containsTruncated() || (wholeDeadline && reachedArea && anchorRead) || areaWhole;
+        if (!m_scroll && !m_startingPlaceKnown && !best && wholeDeadline) {
+            m_wantsLongRead = true;
+        }
+        if (!m_scroll) {
+            trace(QStringLiteral("window read began %1 for %2 s%3%4%5")
+                      .arg(snapshot->capturedAt.addingSeconds(-snapshot->duration).secondsSince(m_anchoredAt), 0, 'f', 3)
+                      .arg(snapshot->duration, 0, 'f', 3)
+                      .arg(snapshot->root.containsTruncated() ? QStringLiteral(", cut short") : QString())
+                      .arg(reachedArea ? (areaWhole ? QStringLiteral(", holds the area whole")
+                                                    : (anchorRead ? QStringLiteral(", holds the area down to the anchor")
+                                                                  : QStringLiteral(", holds the area"))) : QString())
+                      .arg(best ? QStringLiteral(": the starting place") : QString()));
+        }
         m_snapshot = std::move(snapshot);
         if (!m_scroll && !m_startingPlaceKnown && best) {
             m_startingPlaceKnown = true;
@@ -384,7 +494,8 @@ void RegionPeek::parse()
     m_parsing = true;
 
     Read read;
-    read.snapshot = m_startingPlace && m_scroll ? *m_startingPlace : *m_snapshot;
+    read.startingPlace = m_startingPlace && m_scroll;
+    read.snapshot = read.startingPlace ? *m_startingPlace : *m_snapshot;
     read.scrolling = m_scroll != nullptr;
     read.isNew = m_recordedSnapshot != read.snapshot.capturedAt;
     if (m_scroll) {
@@ -445,7 +556,10 @@ void RegionPeek::applyBlocks(Read read)
         bool refused = false;
         m_areaSeen = m_areaSeen || (read.isNew && read.inArea);
         const Date began = read.snapshot.capturedAt.addingSeconds(-read.snapshot.duration);
-        const bool beforeBelief = m_belief && began > m_belief->clickedAt && began < m_belief->at;
+        // A read begun at the belief itself is not before it, though its start, worked out from
+        // when it ended and how long it took, may come out a rounding error earlier.
+        const bool beforeBelief
+            = m_belief && began > m_belief->clickedAt && began < m_belief->at.addingSeconds(-dateRounding);
         if (read.isNew && m_scroll->goesByClicks() && (!m_scroll->isSettled(read.snapshot) || beforeBelief)) {
             // A click moves the content by a jump that takes a moment to finish, and the offset
             // it reached is believed only then: a read across a click, or begun while the content
@@ -454,9 +568,12 @@ void RegionPeek::applyBlocks(Read read)
             read.isNew = false;
             read.extent.reset();
             refused = true;
-        } else if (read.isNew && m_scroll->goesByClicks() && read.shortOfArea) {
+        } else if (read.isNew && m_scroll->goesByClicks() && read.shortOfArea && !read.startingPlace) {
             // Registered, its text alone (a list above the lines at hand, say) could place the
-            // content anywhere; the place at hand is read again with more time.
+            // content anywhere; the place at hand is read again with more time. Not the place the
+            // region started on, which is taken as far as it was read: read before any click, at
+            // offset 0, it needs no registration to be placed, and the lines the first click takes
+            // out of view are nowhere else.
             read.isNew = false;
             read.extent.reset();
             refused = true;
@@ -468,9 +585,26 @@ void RegionPeek::applyBlocks(Read read)
             read.extent.reset();
             refused = true;
         }
+        const QString readStory = QStringLiteral("read began %1 for %2 s at offset %3%4%5%6: %7")
+                                      .arg(began.secondsSince(m_anchoredAt), 0, 'f', 3)
+                                      .arg(read.snapshot.duration, 0, 'f', 3)
+                                      .arg(read.snapshot.offsetAtRead)
+                                      .arg(read.snapshot.root.containsTruncated() ? QStringLiteral(", cut short") : QString())
+                                      .arg(read.inArea ? QString() : QStringLiteral(", outside the area"))
+                                      .arg(m_scroll->isUsable(read.snapshot) ? QStringLiteral(", settled") : QString())
+                                      .arg(describePieces(read.entries));
+        if (refused) {
+            trace(readStory + QStringLiteral(", refused"));
+        } else if (!read.isNew) {
+            trace(QStringLiteral("read again of the one before, at offset %1").arg(m_offset));
+        }
+        if (read.isNew && (read.inArea || read.snapshot.areaOnly) && !read.snapshot.root.containsTruncated()) {
+            m_areaReadTime = read.snapshot.duration;
+        }
         if (read.isNew) {
             shift = m_scroll->blocks.merge(
                 read.entries, m_scroll->isUsable(read.snapshot), read.snapshot.offsetAtRead);
+            trace(readStory + QStringLiteral(", registered at %1, %2 blocks").arg(shift).arg(m_scroll->blocks.blocks.size()));
             if (!read.entries.empty() && m_onRegistration) {
                 m_registered = shift;
                 std::optional<SeenSpan> seen;
@@ -522,6 +656,9 @@ void RegionPeek::beginScroll(double offset, Date movedAt)
         return;
     }
     m_scroll = std::make_shared<ScrollSelection>(*m_key, m_anchor);
+    if (m_area.state == AreaLook::State::found) {
+        m_scroll->area = m_area.element;
+    }
     m_facilities.state.currentScroll = m_scroll;
     // What the window showed before the first move is the start of the selection. A wide read
     // taken later may no longer hold it (a text view gives only its visible lines), so it is
@@ -532,6 +669,12 @@ void RegionPeek::beginScroll(double offset, Date movedAt)
             m_pending = m_latest;
         }
     }
+    trace(QStringLiteral("scrolling begins at offset %1, %2").arg(offset).arg(m_startingPlace
+        ? QStringLiteral("the read before it (begun %1 for %2 s%3) is its start")
+              .arg(m_startingPlace->capturedAt.addingSeconds(-m_startingPlace->duration).secondsSince(m_anchoredAt), 0, 'f', 3)
+              .arg(m_startingPlace->duration, 0, 'f', 3)
+              .arg(m_startingPlace->root.containsTruncated() ? QStringLiteral(", cut short") : QString())
+        : QStringLiteral("no read before it")));
 }
 
 void RegionPeek::noteClick(Date at)
@@ -540,6 +683,7 @@ void RegionPeek::noteClick(Date at)
     beginScroll(m_offset, at);
     if (m_scroll) {
         m_scroll->noteClick(at);
+        trace(QStringLiteral("click"));
     }
 }
 
@@ -553,6 +697,7 @@ void RegionPeek::setOffset(double offset)
     m_offset = offset;
     const Date now = m_facilities.clock.now();
     beginScroll(old, now);
+    trace(QStringLiteral("offset %1").arg(offset));
     if (m_scroll) {
         m_scroll->offset = offset;
         if (m_scroll->goesByClicks()) {

@@ -19,6 +19,7 @@ namespace plim {
 class Accessibility;
 class Clock;
 class LineNodeSource;
+class Log;
 class Scheduler;
 class ScrollSelection;
 class Screens;
@@ -54,6 +55,9 @@ public:
         RegionReadingState& state;
         // Breaks text elements into their lines in snapshots; may be null.
         const LineNodeSource* lines = nullptr;
+        // Told, at debug level, what each read of a scrolling region gave and where it was placed;
+        // may be null.
+        Log* log = nullptr;
     };
     using BlocksHandler = std::function<void(const std::vector<Rect>&)>;
     using ExtentHandler = std::function<void(std::optional<double> top, std::optional<double> bottom)>;
@@ -78,8 +82,16 @@ public:
     // A read that ran out of time while the content goes by clicks, and whose text ends higher than
     // this share of the visible area above its bottom, stopped before the place at hand (a long
     // list above the lines read first): it is refused, and read again with `longCaptureDeadline`.
+    // So is a read of the starting place given the whole deadline that ran out before its text
+    // of the scrolling area reached the anchor.
     static constexpr double areaShortfall = 0.25;
     static constexpr double longCaptureDeadline = 3.0;
+    // While the content scrolls, a read of the area is given at least this many times as long as
+    // the last one that read it whole took (up to `longCaptureDeadline`): a window whose area
+    // takes longer to read than `scrollingCaptureDeadline` on a busy desktop (a text view whose
+    // lines come all at once, or not at all) would otherwise have every first read at each place
+    // cut short and thrown away, and be read twice at every place.
+    static constexpr double areaReadMargin = 1.5;
     // A read that came back with nothing (the window did not answer), or that was refused, while
     // its place is still to be read is tried again after this pause: soon, but not back to back
     // with a window that answers at once and keeps giving nothing.
@@ -101,8 +113,8 @@ public:
     void setOnContentExtent(ExtentHandler handler);
     void setOnRegistration(RegistrationHandler handler);
     // Called once, when a whole read of the window taken before the content first moved is in, or
-    // the read given the whole deadline when even that ran out: what the region starts on is
-    // known, and scrolling may take it out of view.
+    // a read given the whole deadline that ran out once its text of the scrolling area reached the
+    // anchor: what the region starts on is known, and scrolling may take it out of view.
     void setOnStartingPlaceRead(std::function<void()> handler);
 
     // The autoscroller's accumulated offset (points, positive towards the content's end).
@@ -121,7 +133,9 @@ public:
 private:
     struct Read;
 
+    // Looks for the window under the anchor, and again every `windowLookupInterval` until found.
     void findWindow();
+    void lookUpWindow();
     // Makes the scroll selection at the content's first move, from an offset of `offset`; what
     // the window showed before (read by `movedAt`) is the selection's start.
     void beginScroll(double offset, Date movedAt);
@@ -129,8 +143,10 @@ private:
     void refreshSnapshot();
     bool needsRefresh() const;
     // `wholeDeadline`: the read was given `captureDeadline`, not the short first one;
-    // `reachedArea`: it holds the scrolling area under the anchor; `areaWhole`: all of it.
-    void adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool wholeDeadline, bool reachedArea, bool areaWhole);
+    // `reachedArea`: it holds the scrolling area under the anchor; `areaWhole`: all of it;
+    // `anchorRead`: its text of that area reaches down to the anchor.
+    void adoptSnapshot(std::optional<WindowSnapshot> snapshot, bool wholeDeadline, bool reachedArea, bool areaWhole,
+        bool anchorRead);
     // Reads the place at hand again, after `retryDelay`, when a read of it came back with nothing
     // or was refused.
     void readAgainSoon();
@@ -138,15 +154,20 @@ private:
     void readAgain();
     // The read at rest, `delay` seconds from now.
     void scheduleRestRead(double delay);
-    // Whether a read begun now would be refused: the content moves by clicks and moved less than
-    // the settle time ago. The read at rest after that move takes its place.
+    // Whether a read begun now would be refused or misplaced: the content moves by clicks, and
+    // moved less than the settle time ago or where the last click took it is not believed yet. The
+    // read at rest after that move, or at the belief, takes its place.
     bool contentStillMoving() const;
     void parse();
     void applyBlocks(Read read);
     void publish(std::vector<Rect> frames);
+    // One debug line of the scrolling region's story, when a log was given.
+    void trace(const QString& message) const;
     Rect toAccessibility(const Rect& rect) const;
 
     Facilities m_facilities;
+    // When the region was anchored: the trace's times count from it.
+    Date m_anchoredAt;
     // Lent weakly to background work, which finds it empty once this object is gone.
     std::shared_ptr<RegionPeek*> m_self;
 
@@ -196,8 +217,10 @@ private:
     std::shared_ptr<ScrollSelection> m_scroll;
     TaskHandle m_restRead; // the read once the offset has stood still
     TaskHandle m_readAgain; // the next try after a read that gave nothing
+    TaskHandle m_findAgain; // the next look for the window after one that found none
     bool m_wantsRestRead = false; // that read is due but waits for the capture in flight
     bool m_wantsLongRead = false; // the next read gets `longCaptureDeadline`
+    double m_areaReadTime = 0; // how long the last read that held the area whole took
     std::vector<Rect> m_publishedFrames;
 };
 

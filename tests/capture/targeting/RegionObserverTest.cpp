@@ -309,6 +309,58 @@ TEST_F(RegionObserverTest, AScrolledRegionEndsWhereThePointerIsOverTheContentAsR
         QStringLiteral("Beta paragraph\n\nGamma paragraph\n\nDelta paragraph\n\nEpsilon paragraph"));
 }
 
+// The region scrolled a box inside the page, which the reads while scrolling read alone. Below the
+// box, inside the region, the page goes on: its text is no part of what scrolled.
+TEST_F(RegionObserverTest, AScrolledRegionInABoxTakesOnlyTheBoxsText)
+{
+    m_platform.accessibility().graft(QStringLiteral("web"),
+        QStringLiteral("AXGroup frame=20,140,300,60 #box\n"
+                       "  AXStaticText value=\"Row 2\" frame=20,150,300,16\n"
+                       "  AXStaticText value=\"Row 3\" frame=20,170,300,16"));
+    auto scroll
+        = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, Point { 100, 150 });
+    scroll->area = m_platform.accessibility().element("box");
+    // Gathered at offset 0; the box has scrolled its rows 20 pt since.
+    scroll->blocks.merge({ { QStringLiteral("Row 1"), Rect(20, 150, 300, 16) },
+                             { QStringLiteral("Row 2"), Rect(20, 170, 300, 16) } },
+        true, 0);
+    scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
+    scroll->offset = 20;
+    m_state.currentScroll = scroll;
+
+    const auto [observation, capture] = observe(screenRect(0, 140, 800, 200));
+    // The box's rows read as one paragraph, the row gathered before apart from them.
+    EXPECT_EQ(observation.regionText, QStringLiteral("Row 1\n\nRow 2\nRow 3"));
+}
+
+// The last wheel click went 0.4 s ago and the autoscroller has not seen the content come to rest
+// since: the read for the plim catches the last row on its way, 80 pt further up than the rows
+// read before it. That row is not placed a second time.
+TEST_F(RegionObserverTest, ARowCaughtMovingAfterAClickNotYetAtRestComesOutOnce)
+{
+    m_platform.accessibility().graft(QStringLiteral("web"),
+        QStringLiteral("AXGroup frame=20,60,300,240 #box\n"
+                       "  AXStaticText value=\"Row 1\" frame=20,130,300,16\n"
+                       "  AXStaticText value=\"Row 2\" frame=20,160,300,16\n"
+                       "  AXStaticText value=\"Row 3\" frame=20,110,300,16"));
+    auto scroll
+        = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, Point { 100, 150 });
+    scroll->area = m_platform.accessibility().element("box");
+    scroll->blocks.merge({ { QStringLiteral("Row 1"), Rect(20, 150, 300, 16) },
+                             { QStringLiteral("Row 2"), Rect(20, 180, 300, 16) },
+                             { QStringLiteral("Row 3"), Rect(20, 210, 300, 16) } },
+        true, 0);
+    scroll->noteClick(m_platform.clock().now().addingSeconds(-1));
+    scroll->noteRest(m_platform.clock().now().addingSeconds(-0.7));
+    scroll->offset = 20;
+    scroll->noteClick(m_platform.clock().now().addingSeconds(-0.4));
+    m_state.currentScroll = scroll;
+
+    const auto [observation, capture] = observe(screenRect(0, 120, 800, 200));
+    ASSERT_TRUE(observation.regionText.has_value());
+    EXPECT_EQ(observation.regionText->count(QStringLiteral("Row 3")), 1) << observation.regionText->toStdString();
+}
+
 TEST_F(RegionObserverTest, AnotherWindowsScrollOnlyKeepsTheProbeInsideThatWindow)
 {
     // A selection scrolled in a window at the right; the region's middle lies outside it, so the

@@ -36,7 +36,7 @@ protected:
     {
         return std::make_unique<RegionPeek>(
             RegionPeek::Facilities { m_platform.accessibility(), m_platform.workspace(), m_platform.screens(),
-                m_platform.clock(), m_platform.scheduler(), m_state, nullptr },
+                m_platform.clock(), m_platform.scheduler(), m_state, nullptr, &m_platform.log() },
             Point { anchorInAccessibilitySpace.x, 900 - anchorInAccessibilitySpace.y },
             [this](const std::vector<Rect>& frames) { m_published.push_back(frames); });
     }
@@ -78,6 +78,25 @@ protected:
         m_platform.scheduler().advance(RegionPeek::scrollingSnapshotAge + 0.1);
         peek.setOffset(50);
         peek.update(screenRect(0, 50, 400, 520));
+    }
+
+    // The content has moved `by` pt towards its end: the two paragraphs stand that much higher.
+    void moveParagraphsUp(double by)
+    {
+        for (const auto& [name, y] : { std::pair { "first", 100 }, std::pair { "second", 300 } }) {
+            m_platform.accessibility().setAttribute(QString::fromLatin1(name), QStringLiteral("AXPosition"),
+                AXValue::fromPoint(Point { 20, y - by }));
+        }
+    }
+
+    // The tops of the blocks gathered into the scroll selection, by their text.
+    std::map<QString, std::vector<double>> gatheredTops() const
+    {
+        std::map<QString, std::vector<double>> tops;
+        for (const ScrolledBlock& block : m_state.currentScroll->blocks.blocks) {
+            tops[block.text].push_back(block.frame.minY());
+        }
+        return tops;
     }
 
     sim::SimPlatform m_platform;
@@ -122,6 +141,22 @@ TEST_F(RegionPeekTest, LooksForTheWindowAgainAtMostEveryFifthOfASecond)
     peek->update(screenRect(900, 50, 300, 120));
     settle();
     ASSERT_EQ(m_published.size(), 1u);
+    EXPECT_EQ(m_published.back(), std::vector<Rect>({ screenRect(920, 90, 200, 16) }));
+}
+
+// The window under the anchor is not found while the region is dragged (the desktop is busy);
+// the pointer then rests where the drag ended, and nothing moves it again.
+TEST_F(RegionPeekTest, LooksForTheWindowAgainWhileThePointerRests)
+{
+    const auto peek = makePeek({ 1000, 100 }); // nothing there yet
+    peek->update(screenRect(900, 50, 300, 100));
+    settle();
+    ASSERT_TRUE(m_published.empty());
+    m_platform.accessibility().graft(QStringLiteral("browser"),
+        QStringLiteral("AXWindow title=\"Late\" frame=900,0,300,300 #late\n  AXStaticText value=\"Late "
+                       "text\" frame=920,90,200,16"));
+    m_platform.scheduler().advance(RegionPeek::windowLookupInterval + 0.5);
+    ASSERT_FALSE(m_published.empty()) << "the window was looked for only at pointer moves";
     EXPECT_EQ(m_published.back(), std::vector<Rect>({ screenRect(920, 90, 200, 16) }));
 }
 
@@ -205,6 +240,9 @@ TEST_F(RegionPeekTest, WhileScrollingReadsOnlyTheScrollAreaUnderTheAnchor)
     EXPECT_EQ(scrolled.root.role, QStringLiteral("AXScrollArea"));
     EXPECT_FALSE(holdsHeading(scrolled)) << "what stands still around the area was read again";
     EXPECT_EQ(scrolled.windowFrame, Rect(0, 0, 800, 600));
+    ASSERT_NE(m_state.currentScroll, nullptr);
+    EXPECT_EQ(m_state.currentScroll->area, m_platform.accessibility().element("scroll"))
+        << "the read for the region's text would not know to read the area alone";
 }
 
 // The scroll area's role goes unanswered while the content first scrolls: the search for the
@@ -407,6 +445,69 @@ TEST_F(RegionPeekTest, AWholeReadThatRanOutBeforeTheScrollingAreaIsNotTheStartin
     EXPECT_EQ(m_published.back(), std::vector<Rect>({ screenRect(20, 100, 300, 16) }));
 }
 
+TEST_F(RegionPeekTest, AWholeReadThatRanOutInsideTheAreaAboveTheAnchorIsNotTheStartingPlace)
+{
+    // The area is reached, but what it holds above the anchor takes the rest of the whole
+    // deadline (a text view whose lines come slowly): the read holds the area and none of the
+    // text the region starts on. The read after it has the long deadline, which is enough.
+    QString filler = QStringLiteral("AXGroup frame=0,40,800,60 #filler\n");
+    for (int item = 0; item < 70; ++item) {
+        filler += QStringLiteral("  AXGroup frame=%1,45,10,10\n").arg(20 * item);
+    }
+    m_platform.accessibility().remove(QStringLiteral("first"));
+    m_platform.accessibility().remove(QStringLiteral("second"));
+    m_platform.accessibility().remove(QStringLiteral("below"));
+    m_platform.accessibility().graft(QStringLiteral("scroll"),
+        filler + QStringLiteral("AXStaticText value=\"First paragraph\" frame=20,100,300,16\n"));
+    int told = 0;
+    const auto peek = makePeek({ 100, 108 });
+    peek->setOnStartingPlaceRead([&] { ++told; });
+    m_platform.accessibility().setCallCost(100, 0.03);
+    peek->update(screenRect(0, 50, 400, 300));
+    m_platform.scheduler().advance(RegionPeek::firstCaptureDeadline + RegionPeek::captureDeadline + 0.2);
+    EXPECT_EQ(told, 0) << "a read that held none of the area's text down to the anchor was taken for the starting place";
+
+    m_platform.scheduler().advance(RegionPeek::longCaptureDeadline + 0.2);
+    EXPECT_EQ(told, 1) << "the starting place was not read again with more time";
+    ASSERT_FALSE(m_published.empty());
+    EXPECT_EQ(m_published.back(), std::vector<Rect>({ screenRect(20, 100, 300, 16) }));
+}
+
+// The read of the starting place ran out of time below the anchor's paragraph, in what follows
+// it: what it holds is gathered when the content first moves, though a read at rest cut short that
+// high would be read again. The lines the first click takes out of view are in no later read.
+TEST_F(RegionPeekTest, AStartingPlaceReadCutShortBelowTheAnchorIsGatheredAsFarAsItGot)
+{
+    QString filler;
+    for (int item = 0; item < 70; ++item) {
+        filler += QStringLiteral("AXGroup frame=%1,400,10,10\n").arg(10 * item);
+    }
+    m_platform.accessibility().remove(QStringLiteral("second"));
+    m_platform.accessibility().remove(QStringLiteral("below"));
+    m_platform.accessibility().graft(QStringLiteral("scroll"), filler);
+    int told = 0;
+    // Anchored on the paragraph itself.
+    const auto peek = makePeek({ 100, 108 });
+    peek->setOnRegistration([this](double offsetAtRead, double shift, std::optional<SeenSpan>) {
+        m_registrations.emplace_back(offsetAtRead, shift);
+    });
+    peek->setOnStartingPlaceRead([&] { ++told; });
+    m_platform.accessibility().setCallCost(100, 0.03);
+    peek->update(screenRect(0, 50, 400, 300));
+    m_platform.scheduler().advance(RegionPeek::firstCaptureDeadline + RegionPeek::captureDeadline + 0.2);
+    ASSERT_EQ(told, 1);
+    ASSERT_TRUE(m_state.snapshotCache.entries().back().second.root.containsTruncated());
+
+    m_platform.accessibility().setCallCost(100, 0);
+    peek->noteClick(m_platform.clock().now());
+    peek->update(screenRect(0, 50, 400, 310));
+    settle();
+    EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 } }));
+    ASSERT_NE(m_state.currentScroll, nullptr);
+    ASSERT_EQ(m_state.currentScroll->blocks.blocks.size(), 1u);
+    EXPECT_EQ(m_state.currentScroll->blocks.blocks.front().text, QStringLiteral("First paragraph"));
+}
+
 // A read of the window begins; a wheel click goes `clickAfterReadBegins` seconds into it (or
 // before it, when negative), and the content jumps 39 pt before the rows are read. The
 // autoscroller believes the jump only once the content has come to rest, 0.3 s after the click.
@@ -441,10 +542,7 @@ protected:
         m_platform.scheduler().advance(RegionPeek::restReadDelay + 1);
 
         EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
-        std::map<QString, std::vector<double>> tops;
-        for (const ScrolledBlock& block : m_state.currentScroll->blocks.blocks) {
-            tops[block.text].push_back(block.frame.minY());
-        }
+        std::map<QString, std::vector<double>> tops = gatheredTops();
         EXPECT_EQ(tops[QStringLiteral("First paragraph")], std::vector<double> { 100 });
         EXPECT_EQ(tops[QStringLiteral("Second paragraph")], std::vector<double> { 300 });
     }
@@ -576,6 +674,60 @@ TEST_F(RegionPeekBeliefTest, AReadBegunBeforeTheBeliefIsNotGathered)
     m_platform.scheduler().main().postAfter(0.01, [&] { peek->setOffset(39); });
     m_platform.scheduler().advance(2);
     EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
+}
+
+// The window gives nothing until just after the first click, so no read of the place the region
+// started on is there to register later reads against; the autoscroller believes where the click
+// took the content only some time after the settle time (it waits for the strip). A read taken in
+// between would be placed at the offset the content had left, and every read after it registered
+// against that wrong place.
+TEST_F(RegionPeekTest, NoReadIsTakenAfterAClickBeforeTheAutoscrollerBelievesWhereItWent)
+{
+    const auto peek = makeRegisteredPeek();
+    m_platform.accessibility().setHung(100, true);
+    peek->update(screenRect(0, 50, 400, 300));
+    m_platform.scheduler().advance(1.0);
+    ASSERT_TRUE(m_registrations.empty());
+
+    peek->noteClick(m_platform.clock().now());
+    moveParagraphsUp(39);
+    m_platform.accessibility().setHung(100, false);
+    m_platform.scheduler().advance(ScrollSelection::settleTime + 2 * RegionPeek::retryDelay + 0.2);
+    EXPECT_TRUE(m_registrations.empty()) << "a read was placed before the click was believed";
+
+    peek->setOffset(39);
+    m_platform.scheduler().advance(1.0);
+    EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 39, 39 } }));
+    std::map<QString, std::vector<double>> tops = gatheredTops();
+    EXPECT_EQ(tops[QStringLiteral("First paragraph")], std::vector<double> { 100 });
+    EXPECT_EQ(tops[QStringLiteral("Second paragraph")], std::vector<double> { 300 });
+}
+
+// On a busy desktop the scrolling area takes longer to read than a read while scrolling is given at
+// first. Once one read has taken the area whole, each read at rest after the next clicks is given
+// the time that took, and more: it is not cut short and thrown away, to be read again.
+TEST_F(RegionPeekTest, AReadAtRestIsGivenTheTimeTheLastWholeReadOfTheAreaTook)
+{
+    const auto peek = makeRegisteredPeek();
+    peek->update(screenRect(0, 50, 400, 300));
+    settle();
+    m_platform.clock().advance(RegionPeek::snapshotAge + 0.1);
+    m_platform.accessibility().setCallCost(100, 0.3);
+    const auto clickBy = [&](double offset) {
+        peek->noteClick(m_platform.clock().now());
+        moveParagraphsUp(offset);
+        m_platform.scheduler().advance(ScrollSelection::settleTime + 0.02);
+        peek->setOffset(offset);
+    };
+    clickBy(39);
+    m_platform.scheduler().advance(RegionPeek::scrollingCaptureDeadline + RegionPeek::retryDelay + RegionPeek::longCaptureDeadline + 0.5);
+    ASSERT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 } }));
+
+    // Read once, in one go: cut short at first and read again, it would be registered only after
+    // the first read's deadline, the pause before the next try and the whole read.
+    clickBy(78);
+    m_platform.scheduler().advance(RegionPeek::longCaptureDeadline + 0.5);
+    EXPECT_EQ(m_registrations, (std::vector<std::pair<double, double>> { { 0, 0 }, { 39, 39 }, { 78, 78 } }));
 }
 
 // Between bursts the window is read only at rest after each: not when the read's registration
