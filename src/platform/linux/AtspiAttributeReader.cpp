@@ -215,7 +215,16 @@ AXResult<AXValue> AtspiAttributeReader::answerFor(
         if (!parent.ok()) {
             return parent.error();
         }
-        return parent.value() ? AXResult<AXValue>(element(from, *parent.value())) : AXError::noValue;
+        if (!parent.value()) {
+            return AXError::noValue;
+        }
+        if (object.hasAnswered()) {
+            // The read that climbs from an object that answers asks its ancestors' roles, known
+            // from before, without asking each whether it is still there: a parent goes with
+            // its children.
+            object.other(*parent.value()).takeAsAnswering();
+        }
+        return element(from, *parent.value());
     }
     if (attribute == QLatin1String("AXWindow") || attribute == QLatin1String("AXTopLevelUIElement")) {
         const AXResult<std::optional<AtspiWire::ObjectPath>> window = windowOf(object);
