@@ -957,6 +957,9 @@ void BM_PointerMoveToOutline(benchmark::State& state)
             = waitUntil([&] { return program->aim().outlinedFrame() == expected; }, missedMoveMilliseconds);
         const Steady::time_point shown = Steady::now();
         printTrace(towardsLabel ? "a move to the label" : "a move to the text view", moved);
+        if (traceCalls) {
+            std::fprintf(stderr, "outline shown at %.2f ms\n", 1000 * secondsBetween(moved, shown));
+        }
         state.SetIterationTime(secondsBetween(moved, shown));
         figures.cpuSeconds += processSeconds() - cpuBefore;
         loopSeconds += secondsBetween(roundStart, Steady::now());
