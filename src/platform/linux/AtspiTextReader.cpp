@@ -13,7 +13,7 @@ namespace plim::AtspiTextReader {
 
 namespace {
 
-AXResult<AXValue> readText(
+AXResult<AXValue> readParameterised(
     AtspiObject& object, const QString& attribute, const AXValue& parameter, AtspiTextLines& lines)
 {
     static const QStringList known { QStringLiteral("AXStringForRange"), QStringLiteral("AXBoundsForRange"),
@@ -173,7 +173,7 @@ AXResult<AXValue> readText(
 AXResult<AXValue> read(
     AtspiObject& object, const QString& attribute, const AXValue& parameter, AtspiTextLines& lines)
 {
-    AXResult<AXValue> answer = readText(object, attribute, parameter, lines);
+    AXResult<AXValue> answer = readParameterised(object, attribute, parameter, lines);
     // What the read measured serves the next read of the same text, while it holds.
     object.keepGeometry();
     return answer;
