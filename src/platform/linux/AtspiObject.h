@@ -105,7 +105,8 @@ public:
     // alone.
     void prefetchCharacterExtents(const std::vector<std::int64_t>& offsets);
     // The extents of the character at an offset of the application's, in the accessibility
-    // space; each offset is asked once per request (and per read that keeps a record).
+    // space; each offset is asked once per request (and per read that keeps a record), and not
+    // at all while what an earlier read measured of the text holds (keepGeometry()).
     AXResult<Rect> characterExtents(std::int64_t offset);
     // The extents of the characters in [start, end) of the application's offsets, in the
     // accessibility space; each range is asked once per request (and per read that keeps a
