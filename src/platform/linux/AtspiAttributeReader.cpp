@@ -215,16 +215,7 @@ AXResult<AXValue> AtspiAttributeReader::answerFor(
         if (!parent.ok()) {
             return parent.error();
         }
-        if (!parent.value()) {
-            return AXError::noValue;
-        }
-        if (object.hasAnswered()) {
-            // The read that climbs from an object that answers asks its ancestors' roles, known
-            // from before, without asking each whether it is still there: a parent goes with
-            // its children.
-            object.other(*parent.value()).takeAsAnswering();
-        }
-        return element(from, *parent.value());
+        return parent.value() ? AXResult<AXValue>(element(from, *parent.value())) : AXError::noValue;
     }
     if (attribute == QLatin1String("AXWindow") || attribute == QLatin1String("AXTopLevelUIElement")) {
         const AXResult<std::optional<AtspiWire::ObjectPath>> window = windowOf(object);

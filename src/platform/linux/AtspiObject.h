@@ -156,18 +156,6 @@ public:
     // when this request has not read it.
     void knowExtents(const Rect& frame);
 
-    // Whether a call of this request (or of its read, before it) was answered by the object.
-    bool hasAnswered() const { return m_life == AXError::success; }
-    // Takes the object as there for the rest of the request and its read, as an answer of its own
-    // would: the parent of an object that answers, known from a moment ago, is there as much as
-    // that place in the tree is.
-    void takeAsAnswering()
-    {
-        if (!m_life) {
-            m_life = AXError::success;
-        }
-    }
-
     // Whether a call of this request ran out of time: what it holds is not worth keeping.
     bool ranOutOfTime() const { return m_life == AXError::cannotComplete; }
     // Stops going back to the read's record when dropped (a copy the record keeps, an object

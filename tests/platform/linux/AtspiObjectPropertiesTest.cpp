@@ -1,8 +1,6 @@
 #include "AtspiPeerBus.h"
 #include "platform/linux/AtspiBus.h"
-#include "platform/linux/AtspiAttributeReader.h"
 #include "platform/linux/AtspiObject.h"
-#include "platform/linux/AtspiReadRecord.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -214,54 +212,6 @@ TEST(AtspiObjectPropertiesSingleTest, APropertyReadAloneStaysOneGet)
     EXPECT_EQ(methodsOf(peer.log().callsOn(QStringLiteral(":1.9"), QStringLiteral("/org/a11y/atspi/accessible/3"))),
         QStringList { QStringLiteral("Get:Name") });
     EXPECT_EQ(peer.bridge().readAlls.load(), 0);
-}
-
-} // namespace
-} // namespace plim
-
-namespace plim {
-namespace {
-
-// A read climbing from an object that answered asks its ancestors' roles, known from before,
-// without a call on each to see it is still there; from an object that has not answered in the
-// read, the parent is asked.
-TEST(AtspiObjectAncestorsTest, TheParentOfAnObjectThatAnsweredIsNotAskedWhetherItIsThere)
-{
-    PeerBus peer(ReadAll::unknown);
-    ASSERT_TRUE(peer.ready()) << "no private bus connection";
-    const QString base = QStringLiteral("/org/a11y/atspi/accessible/");
-    const struct {
-        const char* what;
-        bool childAnswers;
-        QStringList parentCalls;
-    } cases[] = {
-        { "the child answered its name", true, {} },
-        { "the child told nothing but what was known", false, { QStringLiteral("GetRole") } },
-    };
-    int number = 0;
-    for (const auto& row : cases) {
-        const QString child = base + QString::number(++number * 10);
-        const QString parent = base + QString::number(number * 10 + 1);
-        const auto now = std::chrono::steady_clock::now();
-        peer.bus().facts().setParent({ QStringLiteral(":1.9"), child }, AtspiWire::ObjectPath { QStringLiteral(":1.9"), parent }, now);
-        peer.bus().facts().setRole({ QStringLiteral(":1.9"), child }, 62);
-        peer.bus().facts().setRole({ QStringLiteral(":1.9"), parent }, 62);
-        const auto record = std::make_shared<AtspiReadRecord>();
-        const AtspiAttributeReader reader([](AtspiObject&) { return std::optional<AtspiWire::ObjectPath>(); });
-        {
-            AtspiObject object = AtspiObject::remembered(record, peer.bus(), QStringLiteral(":1.9"), child,
-                now + std::chrono::seconds(5), AtspiTextOffsets::Unit::codePoints);
-            if (row.childAnswers) {
-                ASSERT_TRUE(object.name().ok()) << row.what;
-            }
-            ASSERT_TRUE(reader.read(object, QStringLiteral("AXParent"), AXUIElement()).ok()) << row.what;
-        }
-        AtspiObject above = AtspiObject::remembered(record, peer.bus(), QStringLiteral(":1.9"), parent,
-            now + std::chrono::seconds(5), AtspiTextOffsets::Unit::codePoints);
-        const AXResult<AXValue> role = reader.read(above, QStringLiteral("AXRole"), AXUIElement());
-        EXPECT_TRUE(role.ok()) << row.what;
-        EXPECT_EQ(methodsOf(peer.log().callsOn(QStringLiteral(":1.9"), parent)), row.parentCalls) << row.what;
-    }
 }
 
 } // namespace
