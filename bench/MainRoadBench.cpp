@@ -15,7 +15,8 @@
 // window), "qt-rows" (the same window with a list of 2,000 rows, about 2,000 elements),
 // "gtk3-demo" (GTK 3's demo browser), "gedit" (a file in GTK 3's text editor: the copy key plims a
 // paragraph of its text view, the moves go between the window's title and the text view) or
-// "firefox-page" (a web page in Firefox ESR: a paragraph and a text area). --plim_trace prints the
+// "firefox-page" (a web page in Firefox ESR: a paragraph and a text area) or "gtk3-widget-factory"
+// (GTK 3's widget factory: a label and the text view of its first page). --plim_trace prints the
 // calls of every move and plim. --plim_compositor runs a compositing manager (xcompmgr) on the
 // desktop, so the overlays are blended whole instead of cut to what they draw. --plim_review=DIR
 // saves, once the moves are measured, grabs of the whole screen with the outline on the label and
@@ -201,6 +202,9 @@ std::optional<Target> targetNamed(const QString& name)
     }
     if (name == QLatin1String("gedit")) {
         return Target { name, QStandardPaths::findExecutable(QStringLiteral("gedit")), {}, {}, false, false, true };
+    }
+    if (name == QLatin1String("gtk3-widget-factory")) {
+        return Target { name, QStandardPaths::findExecutable(QStringLiteral("gtk3-widget-factory")), {}, {}, false };
     }
     return std::nullopt;
 }
@@ -448,7 +452,25 @@ bool findWidgets(Program& state)
             }
             std::optional<AXUIElement> label;
             std::optional<AXUIElement> text;
-            if (state.target.name == QLatin1String("gtk3-demo")) {
+            if (state.target.name == QLatin1String("gtk3-widget-factory")) {
+                // A named label of its first page, and the text view in its scrolled window.
+                label = findBelow(accessibility, *window, [&](const AXUIElement& element) {
+                    return hasRole(accessibility, element, "AXStaticText")
+                        && (!stringOf(accessibility, element, "AXTitle").value_or(QString()).isEmpty()
+                            || !stringOf(accessibility, element, "AXValue").value_or(QString()).isEmpty())
+                        && frameOf(accessibility, element);
+                });
+                text = findBelow(accessibility, *window, [&](const AXUIElement& element) {
+                    const bool area = hasRole(accessibility, element, "AXTextArea");
+                    if (area && traceCalls) {
+                        std::fprintf(stderr, "MainRoadBench: a text area %s\n", frameOf(accessibility, element) ? "shown" : "hidden");
+                    }
+                    return area && frameOf(accessibility, element);
+                });
+                if (traceCalls) {
+                    std::fprintf(stderr, "MainRoadBench: label %s, text view %s\n", label ? "found" : "missing", text ? "found" : "missing");
+                }
+            } else if (state.target.name == QLatin1String("gtk3-demo")) {
                 // A named tab of the notebook, and the demo's description beside the list.
                 label = findBelow(accessibility, *window, [&](const AXUIElement& element) {
                     return hasRole(accessibility, element, "AXRadioButton")
@@ -1032,6 +1054,9 @@ void BM_PointerMoveToOutline(benchmark::State& state)
             = waitUntil([&] { return program->aim().outlinedFrame() == expected; }, missedMoveMilliseconds);
         const Steady::time_point shown = Steady::now();
         printTrace(towardsLabel ? "a move to the label" : "a move to the text view", moved);
+        if (traceCalls) {
+            std::fprintf(stderr, "outline shown at %.2f ms\n", 1000 * secondsBetween(moved, shown));
+        }
         state.SetIterationTime(secondsBetween(moved, shown));
         figures.cpuSeconds += processSeconds() - cpuBefore;
         loopSeconds += secondsBetween(roundStart, Steady::now());
@@ -1238,7 +1263,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     const std::optional<plim::Target> target = plim::targetNamed(targetName);
     if (!target) {
-        std::fprintf(stderr, "MainRoadBench: unknown --plim_target %s (qt-sample, qt-rows, gtk3-demo, gedit, firefox-page)\n",
+        std::fprintf(stderr, "MainRoadBench: unknown --plim_target %s (qt-sample, qt-rows, gtk3-demo, gedit, firefox-page, gtk3-widget-factory)\n",
             qPrintable(targetName));
         return 2;
     }

@@ -533,6 +533,7 @@ AXResult<AXValue> AtspiAttributeReader::readText(AtspiObject& object, const QStr
         if (!first || !last || *last < *first) {
             return AXValue::fromRange(whole);
         }
+        object.keepGeometry();
         // The last visible character is included; up to the end of its line would need more calls.
         const std::optional<AXRange> range = text.value().toUtf16(*first, *last + 1);
         return AXValue::fromRange(range.value_or(whole));

@@ -6,6 +6,7 @@
 #include "platform/linux/AtspiCallLog.h"
 #include "platform/linux/AtspiObjectFacts.h"
 #include "platform/linux/AtspiPlacing.h"
+#include "platform/linux/AtspiTextGeometry.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -97,6 +98,8 @@ public:
     AtspiObjectFacts& facts() { return m_facts; }
     // How each application places what it answers (window coordinates, offsets at points).
     AtspiPlacing& placing() { return m_placing; }
+    // Where the characters of the last texts read stand, for the next read of the same text.
+    AtspiTextGeometry& textGeometry() { return m_textGeometry; }
     // Whether a call to the connection was answered with "no such connection" since it was first
     // seen: its application quit or left the bus, and nothing it said is to be believed further.
     bool hasVanished(const QString& busName) const;
@@ -121,6 +124,7 @@ private:
     AtspiCallLog& m_log;
     AtspiObjectFacts m_facts;
     AtspiPlacing m_placing;
+    AtspiTextGeometry m_textGeometry;
     mutable std::mutex m_vanishedMutex;
     QSet<QString> m_vanished;
     mutable std::mutex m_readAllMutex;

@@ -649,12 +649,14 @@ AXResult<AtspiTextOffsets> AtspiObject::text()
 
 AXResult<Rect> AtspiObject::characterExtents(std::int64_t offset)
 {
+    recallGeometry();
     return textRect(m_characters, offset, QStringLiteral("GetCharacterExtents"),
         { int(offset), uint(coordinateType()) });
 }
 
 void AtspiObject::prefetchCharacterExtents(const std::vector<std::int64_t>& offsets)
 {
+    recallGeometry();
     std::vector<std::int64_t> asked;
     std::vector<AtspiBus::Request> requests;
     for (const std::int64_t offset : offsets) {
@@ -683,6 +685,7 @@ void AtspiObject::prefetchCharacterExtents(const std::vector<std::int64_t>& offs
 
 AXResult<Rect> AtspiObject::rangeExtents(std::int64_t start, std::int64_t end)
 {
+    recallGeometry();
     const AXResult<Rect> range = textRect(m_ranges, std::pair { start, end }, QStringLiteral("GetRangeExtents"),
         { int(start), int(end), uint(coordinateType()) });
     // GTK 4 measures characters but not ranges.
@@ -703,6 +706,83 @@ AXResult<Rect> AtspiObject::rangeFromCharacters(std::int64_t start, std::int64_t
         return last;
     }
     return first.value().unionWith(last.value());
+}
+
+void AtspiObject::recallGeometry()
+{
+    if (m_geometryRecalled) {
+        return;
+    }
+    m_geometryRecalled = true;
+    AtspiTextGeometry& memory = m_bus->textGeometry();
+    const std::optional<AtspiTextGeometry::Kept> kept = memory.find(key(), AtspiTextGeometry::Clock::now());
+    if (!kept) {
+        return;
+    }
+    // What the answers stand on: the text and its frame as this request reads them, and the
+    // coordinates they were asked in.
+    const AXResult<AtspiTextOffsets> words = text();
+    const AXResult<Rect> frame = extents();
+    if (!words.ok() || words.value().text() != kept->text || !frame.ok() || frame.value() != kept->frame
+        || coordinateType() != kept->coordinateType) {
+        memory.forget(key());
+        return;
+    }
+    // Scrolled, zoomed or moved with its window, the text moves its witness: asked afresh, as it
+    // would have been without the memory.
+    m_characters.remove(kept->witness);
+    const AXResult<Rect> witness = textRect(m_characters, kept->witness, QStringLiteral("GetCharacterExtents"),
+        { int(kept->witness), uint(coordinateType()) });
+    if (!witness.ok() || witness.value() != kept->witnessRect) {
+        memory.forget(key());
+        return;
+    }
+    for (auto each = kept->characters.constBegin(); each != kept->characters.constEnd(); ++each) {
+        if (!m_characters.contains(each.key())) {
+            m_characters.insert(each.key(), each.value());
+        }
+    }
+    for (auto each = kept->ranges.constBegin(); each != kept->ranges.constEnd(); ++each) {
+        if (!m_ranges.contains(each.key())) {
+            m_ranges.insert(each.key(), each.value());
+        }
+    }
+    for (auto each = kept->offsets.constBegin(); each != kept->offsets.constEnd(); ++each) {
+        if (!m_offsets.contains(each.key())) {
+            m_offsets.insert(each.key(), each.value());
+        }
+    }
+    m_offsetFollowsPoint = m_offsetFollowsPoint || kept->offsetFollowsPoint;
+    m_geometryMeasuredAt = std::min(m_geometryMeasuredAt.value_or(kept->measuredAt), kept->measuredAt);
+}
+
+void AtspiObject::keepGeometry()
+{
+    if (ranOutOfTime() || !m_text || !m_text->ok() || !m_extents || !m_extents->ok()
+        || (m_characters.isEmpty() && m_ranges.isEmpty() && m_offsets.isEmpty())) {
+        return;
+    }
+    const Rect& frame = m_extents->value();
+    // The witness: the first character measured that lies inside the frame, where any scroll of
+    // the text moves it.
+    std::optional<std::int64_t> witness;
+    for (auto each = m_characters.constBegin(); each != m_characters.constEnd() && !witness; ++each) {
+        const Rect& cell = each.value().ok() ? each.value().value() : Rect::null();
+        if (each.value().ok() && cell.width() > 0 && cell.height() > 0
+            && frame.contains(Point { cell.midX(), cell.midY() })) {
+            witness = each.key();
+        }
+    }
+    if (!witness) {
+        return;
+    }
+    if (!m_geometryMeasuredAt) {
+        m_geometryMeasuredAt = AtspiTextGeometry::Clock::now();
+    }
+    m_bus->textGeometry().keep(key(),
+        AtspiTextGeometry::Kept { m_text->value().text(), frame, coordinateType(), *witness,
+            m_characters.constFind(*witness)->value(), m_characters, m_ranges, m_offsets, m_offsetFollowsPoint,
+            *m_geometryMeasuredAt });
 }
 
 template <typename Key>
@@ -853,6 +933,7 @@ AXResult<std::int64_t> AtspiObject::offsetAtPoint(Point point)
     if (known != AtspiPlacing::OffsetAtPoint::answered) {
         return std::int64_t(-1);
     }
+    recallGeometry();
     const QVariantList arguments = pointArguments(point);
     const std::pair<int, int> asked { arguments.value(0).toInt(), arguments.value(1).toInt() };
     if (const auto answered = m_offsets.constFind(asked); answered != m_offsets.constEnd()) {

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -103,7 +105,8 @@ public:
     // alone.
     void prefetchCharacterExtents(const std::vector<std::int64_t>& offsets);
     // The extents of the character at an offset of the application's, in the accessibility
-    // space; each offset is asked once per request (and per read that keeps a record).
+    // space; each offset is asked once per request (and per read that keeps a record), and not
+    // at all while what an earlier read measured of the text holds (keepGeometry()).
     AXResult<Rect> characterExtents(std::int64_t offset);
     // The extents of the characters in [start, end) of the application's offsets, in the
     // accessibility space; each range is asked once per request (and per read that keeps a
@@ -128,6 +131,12 @@ public:
     // length of the request, and the far corner is not asked once another point was answered with
     // an offset other than the first character's.
     AXResult<std::int64_t> offsetAtPoint(Point point);
+    // Hands what this request measured of the text's characters and points to the bus's memory
+    // (AtspiTextGeometry), for the next read of the same text; the first measuring question of a
+    // request takes up what is kept there once the text, the frame and the witness character show
+    // it still holds, and drops it otherwise. Nothing is kept of a request that ran out of time,
+    // nor without the text and the frame it stands on.
+    void keepGeometry();
 
     // A method call on the object, its failure settled as above.
     AtspiBus::Reply call(const QString& interface, const QString& method, const QVariantList& arguments = {});
@@ -159,6 +168,9 @@ private:
     AXResult<Rect> textRect(
         QMap<Key, AXResult<Rect>>& known, const Key& key, const QString& method, const QVariantList& arguments);
     AXError settle(AXError error);
+    // Takes up the geometry the bus keeps for the object when it still holds (see keepGeometry);
+    // once per request and its read.
+    void recallGeometry();
     // What to add to the toolkit's positions to have them in the accessibility space.
     Point offset();
     // How far the root of an embedded tree (a root pane) lies from where its container places it.
@@ -213,6 +225,10 @@ private:
     QMap<std::pair<int, int>, std::int64_t> m_offsets;
     // Whether an answer for a point has shown that the answers depend on the point.
     bool m_offsetFollowsPoint = false;
+    // Whether the kept geometry was looked at, and when the oldest answer this object holds was
+    // measured (none before the first).
+    bool m_geometryRecalled = false;
+    std::optional<std::chrono::steady_clock::time_point> m_geometryMeasuredAt;
     std::optional<AtspiPlacement> m_placement;
     // The place on screen of the object's window, for a toolkit that answers in window
     // coordinates; inside: none when the window is not found.

@@ -11,7 +11,9 @@
 
 namespace plim::AtspiTextReader {
 
-AXResult<AXValue> read(
+namespace {
+
+AXResult<AXValue> readParameterised(
     AtspiObject& object, const QString& attribute, const AXValue& parameter, AtspiTextLines& lines)
 {
     static const QStringList known { QStringLiteral("AXStringForRange"), QStringLiteral("AXBoundsForRange"),
@@ -164,6 +166,17 @@ AXResult<AXValue> read(
         return range ? AXResult<AXValue>(AXValue::fromRange(*range)) : AXError::illegalArgument;
     }
     return AXError::illegalArgument;
+}
+
+} // namespace
+
+AXResult<AXValue> read(
+    AtspiObject& object, const QString& attribute, const AXValue& parameter, AtspiTextLines& lines)
+{
+    AXResult<AXValue> answer = readParameterised(object, attribute, parameter, lines);
+    // What the read measured serves the next read of the same text, while it holds.
+    object.keepGeometry();
+    return answer;
 }
 
 } // namespace plim::AtspiTextReader

@@ -13,7 +13,8 @@ namespace plim::AtspiTextReader {
 // "AXBoundsForRange", "AXRangeForPosition", "AXLineForIndex" and "AXRangeForLine", with ranges in
 // UTF-16 units converted to the application's offsets and back. Lines are the lines the
 // application lays out (a wrapped paragraph is several), found by walking them from the start;
-// `lines` keeps the walks of the last texts read.
+// `lines` keeps the walks of the last texts read, and what a read measured goes to the bus's
+// AtspiTextGeometry for the next read of the same text (AtspiObject::keepGeometry).
 //
 // An object without text answers parameterizedAttributeUnsupported; a range outside the text, a
 // point off the text or a line past the last gives illegalArgument. Runs on the worker thread.

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <functional>
 
 namespace plim {
 namespace {
@@ -84,6 +86,10 @@ public:
 
     // The view's frame on screen.
     Rect frame { 472, 284, 400, 300 };
+    // Rows scrolled out above the view's top: every cell stands that many rows higher.
+    int scrolledRows = 0;
+    // The text shown: a text changed in the view is laid out anew.
+    void setText(QString text) { m_text = std::move(text); }
     AtspiRole role = ATSPI_ROLE_TEXT;
     // The selected offsets, none when nothing is selected.
     std::optional<std::pair<int, int>> selection;
@@ -93,7 +99,7 @@ private:
     // last, a line's end (its line feed) right of it.
     int offsetAt(int x, int y) const
     {
-        const int row = y < 294 ? -1 : (y - 294) / 17;
+        const int row = y < 294 - 17 * scrolledRows ? -1 : int(std::floor((y - 294) / 17.0)) + scrolledRows;
         const QStringList lines = m_text.split(u'\n');
         if (row < 0) {
             return 0;
@@ -115,7 +121,7 @@ private:
     {
         const int row = int(m_text.left(offset).count(u'\n'));
         const int column = offset - lineStart(offset);
-        return Rect(482 + 8 * column, 294 + 17 * row, 8, 17);
+        return Rect(482 + 8 * column, 294 + 17 * (row - scrolledRows), 8, 17);
     }
     static QVariantList extents(const Rect& rect)
     {
@@ -171,6 +177,38 @@ protected:
     bool ready() const { return m_peer.ready(); }
     GtkTextBridge& bridge() { return m_bridge; }
 
+    // A move of the pointer onto the view, read as the text aim reads it in one read: the view's
+    // frame, the character at the point and its cell, then its line's range and the bounds of its
+    // text without the line feed.
+    struct Aimed {
+        std::optional<AXRange> line;
+        std::optional<Rect> rect;
+    };
+    Aimed aimAt(Point point)
+    {
+        AtspiObject object = request();
+        if (!object.extents().ok()) {
+            return {};
+        }
+        const AXResult<AXValue> at = read(object, "AXRangeForPosition", AXValue::fromPoint(point));
+        if (!at.ok() || !at->asRange() || !bounds(object, AXRange { at->asRange()->location, 1 })) {
+            return {};
+        }
+        const AXResult<AXValue> number
+            = read(object, "AXLineForIndex", AXValue::fromNumber(double(at->asRange()->location)));
+        const AXResult<AXValue> range = number.ok() && number->asNumber()
+            ? read(object, "AXRangeForLine", AXValue::fromNumber(*number->asNumber()))
+            : AXResult<AXValue>(AXError::failure);
+        const AXResult<AXValue> text
+            = range.ok() && range->asRange() ? read(object, "AXStringForRange", range.value()) : AXResult<AXValue>(AXError::failure);
+        if (!text.ok() || !text->asString()) {
+            return {};
+        }
+        const AXRange line = *range->asRange();
+        const qsizetype printed = text->asString()->endsWith(u'\n') ? text->asString()->size() - 1 : text->asString()->size();
+        return Aimed { line, bounds(object, AXRange { line.location, printed }) };
+    }
+
     // The line starting at `start`, without its line feed, as the text aim measures it.
     static AXRange line(qsizetype start)
     {
@@ -210,6 +248,52 @@ TEST_F(AtspiGtkTextViewTest, ALineMeasuredAgainInOneReadAsksTheBusNothing)
         const std::size_t before = calls("GetRangeExtents") + calls("GetCharacterExtents");
         EXPECT_EQ(bounds(later, row.range), row.expected) << row.what;
         EXPECT_GT(calls("GetRangeExtents") + calls("GetCharacterExtents"), before) << row.what;
+    }
+}
+
+// A pointer coming back over the view finds its line without measuring it again while nothing
+// changed; a text changed, scrolled or moved between the two moves is measured afresh, and the
+// second move outlines the line that is there now.
+TEST_F(AtspiGtkTextViewTest, ASecondMoveOverTheViewFollowsWhatChangedSinceTheFirst)
+{
+    ASSERT_TRUE(ready());
+    const Point point { 490, 330 };
+    const Aimed firstAim { AXRange { 13, 15 }, Rect(482, 328, 112, 17) };
+    struct Case {
+        const char* what;
+        std::function<void(GtkTextBridge&)> change;
+        Aimed expected;
+        bool measuredAgain;
+    };
+    const Case cases[] = {
+        { "nothing changed", [](GtkTextBridge&) {}, firstAim, false },
+        { "scrolled by a row", [](GtkTextBridge& view) { view.scrolledRows = 1; },
+            Aimed { AXRange { 28, 15 }, Rect(482, 328, 112, 17) }, true },
+        { "a line written above", [](GtkTextBridge& view) { view.setText(QStringLiteral("// top\n") + listing); },
+            Aimed { AXRange { 18, 2 }, Rect(482, 328, 8, 17) }, true },
+        { "the window moved", [](GtkTextBridge& view) { view.frame = Rect(473, 284, 400, 300); }, firstAim, true },
+        { "scrolled by two rows", [](GtkTextBridge& view) { view.scrolledRows = 2; },
+            Aimed { AXRange { 43, 18 }, Rect(482, 328, 136, 17) }, true },
+    };
+    for (const Case& row : cases) {
+        bridge().setText(listing);
+        bridge().scrolledRows = 0;
+        bridge().frame = Rect(472, 284, 400, 300);
+        const Aimed first = aimAt(point);
+        ASSERT_EQ(first.line, firstAim.line) << row.what;
+        ASSERT_EQ(first.rect, firstAim.rect) << row.what;
+
+        row.change(bridge());
+        recordAfresh();
+        const Aimed second = aimAt(point);
+        EXPECT_EQ(second.line, row.expected.line) << row.what;
+        EXPECT_EQ(second.rect, row.expected.rect) << row.what;
+        EXPECT_EQ(calls("GetOffsetAtPoint") > 0, row.measuredAgain) << row.what;
+        if (!row.measuredAgain) {
+            // The witness alone, asked where it was.
+            EXPECT_EQ(calls("GetCharacterExtents"), 1u) << row.what;
+            EXPECT_EQ(calls("GetRangeExtents"), 0u) << row.what;
+        }
     }
 }
 
