@@ -235,6 +235,9 @@ struct Program {
     // shows them scrolled to the top.
     std::optional<Rect> box;
     Point firstRow;
+    // The box's last row: the page lists every row on the bus, shown or not, so the box is read
+    // whole when this row shows within it.
+    std::optional<AXUIElement> lastRow;
     std::unique_ptr<bench::BareBusFloor> floor;
 
     const Platform& platform() const { return desktop->platform(); }
@@ -508,11 +511,22 @@ bool findWidgets(Program& state)
                 });
                 text = findBelow(accessibility, *page,
                     [&](const AXUIElement& element) { return hasRole(accessibility, element, "AXTextArea"); });
-                // The box of rows, for the region measure alone: a page without it is measured all the same.
-                const std::optional<AXUIElement> row = findBelow(accessibility, *page, [&](const AXUIElement& element) {
-                    return stringOf(accessibility, element, "AXValue") == boxRow(1)
-                        || stringOf(accessibility, element, "AXTitle") == boxRow(1);
-                });
+                // The box of rows, for the region measure. Its rows' frames come a moment after the page
+                // is on the bus: looked for again until they have.
+                // A row: an element shown as high as one line whose text ends with the row's (a list item
+                // may start with its bullet; the list's own text holds every row).
+                const auto findRow = [&](int number) {
+                    const QString wanted = boxRow(number);
+                    return findBelow(accessibility, *page, [&](const AXUIElement& element) {
+                        if (!stringOf(accessibility, element, "AXValue").value_or(QString()).endsWith(wanted)
+                            && !stringOf(accessibility, element, "AXTitle").value_or(QString()).endsWith(wanted)) {
+                            return false;
+                        }
+                        const std::optional<Rect> frame = frameOf(accessibility, element);
+                        return frame && frame->height() < 60;
+                    });
+                };
+                const std::optional<AXUIElement> row = findRow(1);
                 const std::optional<Rect> rowFrame = row ? frameOf(accessibility, *row) : std::nullopt;
                 // The box is the first element above the row as high as the style makes it.
                 std::optional<AXUIElement> above = row;
@@ -527,6 +541,10 @@ bool findWidgets(Program& state)
                 }
                 if (rowFrame) {
                     state.firstRow = Point { rowFrame->minX() + 10, rowFrame->midY() };
+                }
+                state.lastRow = findRow(boxRows);
+                if (!state.box || !state.lastRow) {
+                    return false;
                 }
 
             } else {
@@ -1139,6 +1157,10 @@ void BM_RegionAutoscroll(benchmark::State& state)
         program->events().postScrollWheel(ScrollUnit::pixel, 40 * 100, 0, Point { box.midX(), box.midY() },
             EventFlags { 0 }, EventSourceState::privateState, EventTapLocation::hid);
         idle(0.5);
+        // The box's overflow: how far its last row lies below its bottom at the top.
+        if (const std::optional<Rect> last = frameOf(program->platform().accessibility, *program->lastRow)) {
+            overflow = std::max(overflow, last->maxY() - box.maxY());
+        }
         if (!aimAt(program->firstRow)) {
             state.SkipWithError("the first row was never outlined");
             releaseAim();
@@ -1158,15 +1180,16 @@ void BM_RegionAutoscroll(benchmark::State& state)
         }
         moveTo(held);
         const Steady::time_point since = Steady::now();
-        const auto gathered = [] {
+        Accessibility& accessibility = program->platform().accessibility;
+        const auto gathered = [&] {
             const std::shared_ptr<ScrollSelection>& scroll = program->controllers->regionState().currentScroll;
             const std::optional<QString> text = scroll ? scroll->blocks.text(std::nullopt, scroll->offset) : std::nullopt;
-            return text && text->contains(boxRow(boxRows));
+            const std::optional<Rect> last = program->lastRow ? frameOf(accessibility, *program->lastRow) : std::nullopt;
+            return text && text->contains(boxRow(boxRows)) && last && last->maxY() <= box.maxY() + 1;
         };
         const bool whole = waitUntil(gathered, 30000);
         const Steady::time_point read = Steady::now();
         state.SetIterationTime(secondsBetween(since, read));
-        overflow = std::max(overflow, program->aim().scrollOffset());
         // The plim of what was gathered: every row once, in order.
         Pasteboard& pasteboard = program->platform().pasteboard;
         const std::int64_t before = pasteboard.changeCount();
