@@ -188,26 +188,38 @@ AtspiBus::Reply AtspiBus::property(const QString& busName, const QString& path, 
 std::vector<AtspiBus::Reply> AtspiBus::callAll(
     const QString& busName, const QString& path, const std::vector<Request>& requests, Deadline deadline)
 {
+    std::vector<Addressed> addressed;
+    addressed.reserve(requests.size());
+    for (const Request& request : requests) {
+        addressed.push_back({ busName, path, request });
+    }
+    return callAll(addressed, deadline);
+}
+
+std::vector<AtspiBus::Reply> AtspiBus::callAll(const std::vector<Addressed>& requests, Deadline deadline)
+{
     std::vector<Reply> replies(requests.size(), Reply { AXError::cannotComplete, {}, {} });
     const std::optional<int> left = millisecondsUntil(deadline);
-    if (!left) {
+    if (!left || requests.empty()) {
         return replies;
     }
     std::vector<AtspiCallConnection::Call> calls;
     calls.reserve(requests.size());
-    for (const Request& request : requests) {
+    for (const Addressed& each : requests) {
+        const Request& request = each.request;
         note(request.method, request.property);
-        calls.push_back(request.property ? propertyRead(busName, path, request.interface, request.method)
-                                         : AtspiCallConnection::Call { busName, path, request.interface,
-                                             request.method, request.arguments });
+        calls.push_back(request.property
+                ? propertyRead(each.busName, each.path, request.interface, request.method)
+                : AtspiCallConnection::Call { each.busName, each.path, request.interface, request.method,
+                    request.arguments });
     }
     const auto sent = std::chrono::steady_clock::now();
     const std::vector<AtspiCallConnection::Answer> answers = m_calls.callAll(calls, *left);
-    for (const Request& request : requests) {
-        logCall(busName, path, request.interface, request.method, request.property, sent);
+    for (const Addressed& each : requests) {
+        logCall(each.busName, each.path, each.request.interface, each.request.method, each.request.property, sent);
     }
     for (std::size_t i = 0; i < answers.size(); ++i) {
-        replies[i] = settle(busName, answers[i], requests[i].property);
+        replies[i] = settle(requests[i].busName, answers[i], requests[i].request.property);
     }
     return replies;
 }

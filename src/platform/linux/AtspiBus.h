@@ -87,6 +87,20 @@ public:
     // settle theirs.
     std::vector<Reply> callAll(const QString& busName, const QString& path, const std::vector<Request>& requests,
         Deadline deadline);
+    // A request to a given object, for a batch whose calls go to different objects, or to
+    // different applications.
+    struct Addressed {
+        QString busName;
+        QString path;
+        Request request;
+    };
+    // As above, each request to its own object: every one is sent before the first answer is waited
+    // for, so the backend waits once for the whole batch (the applications answer side by side, and
+    // each application its own requests one after the other). Each call is counted and logged as a
+    // single one is, each reply settled against its own connection (a vanished application is
+    // noted by the name it had), and all of them end at `deadline`; with a deadline already past
+    // nothing is sent and every reply is cannotComplete.
+    std::vector<Reply> callAll(const std::vector<Addressed>& requests, Deadline deadline);
 
     // Asks the registry to have applications send `event` (such as "focus:"); through Qt's
     // connection, whose signals are the ones listened to, so that the registration lives as long

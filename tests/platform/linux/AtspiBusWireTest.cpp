@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 // An object reference as the bridges write it, (so).
 struct WireReference {
@@ -64,6 +65,25 @@ public:
         const QString member = message.member();
         if (member == QLatin1String("Never")) {
             return true;
+        }
+        // "Hold" is answered only once "Release" comes, both with the path they were sent to:
+        // a caller that waits for the first before it sends the second waits in vain.
+        if (member == QLatin1String("Hold")) {
+            m_held.push_back(message);
+            return true;
+        }
+        if (member == QLatin1String("Release")) {
+            for (const QDBusMessage& held : std::exchange(m_held, {})) {
+                connection.send(held.createReply(held.path()));
+            }
+            return connection.send(message.createReply(message.path()));
+        }
+        if (member == QLatin1String("Where")) {
+            return connection.send(message.createReply(message.path()));
+        }
+        if (member == QLatin1String("Vanished")) {
+            return connection.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"), QStringLiteral("no such name")));
         }
         if (member == QLatin1String("Echo")) {
             return connection.send(message.createReply(message.signature()));
@@ -139,6 +159,9 @@ public:
     }
 
 private:
+    // Touched by the bridge's own thread only.
+    QList<QDBusMessage> m_held;
+
     static QVariant childList()
     {
         QList<WireReference> children;
@@ -377,6 +400,75 @@ TEST_F(AtspiBusWireTest, CallsSentTogetherAllEndAtTheDeadline)
     ASSERT_EQ(replies.size(), 2U);
     EXPECT_TRUE(replies[0].ok());
     EXPECT_EQ(replies[1].error, AXError::cannotComplete);
+}
+
+TEST_F(AtspiBusWireTest, CallsToDifferentObjectsGoOutTogetherEachToItsOwn)
+{
+    ASSERT_TRUE(m_peer.ready()) << "no private bus connection";
+    m_peer.log().startRecording();
+    const AtspiCallCounter::Counts before = m_peer.counter().counts();
+    const QString other = QStringLiteral("/org/a11y/atspi/accessible/8");
+    const QString elsewhere = QStringLiteral(":1.20");
+    const QString test = QStringLiteral("org.a11y.atspi.Test");
+    // The first is answered only after the last has arrived: one wait for all, or none answered.
+    const std::vector<AtspiBus::Addressed> requests {
+        { bridgeName, objectPath, { test, QStringLiteral("Hold") } },
+        { bridgeName, other, { QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name"), {}, true } },
+        { elsewhere, other, { test, QStringLiteral("Vanished") } },
+        { bridgeName, other, { test, QStringLiteral("Frobnicate") } },
+        { elsewhere, objectPath, { test, QStringLiteral("Release") } },
+    };
+    const std::vector<AtspiBus::Reply> replies = m_peer.bus().callAll(requests, soon());
+    ASSERT_EQ(replies.size(), requests.size());
+    EXPECT_TRUE(replies[0].ok());
+    EXPECT_EQ(replies[0].first(), QVariant(objectPath));
+    EXPECT_EQ(replies[1].first(), QVariant(QStringLiteral("Save as…")));
+    EXPECT_EQ(replies[2].error, AXError::invalidUIElement);
+    EXPECT_EQ(replies[3].error, AXError::attributeUnsupported);
+    EXPECT_EQ(replies[4].first(), QVariant(objectPath));
+    // The application that vanished is known by its own name, not by its neighbours'.
+    EXPECT_TRUE(m_peer.bus().hasVanished(elsewhere));
+    EXPECT_FALSE(m_peer.bus().hasVanished(bridgeName));
+    // Counted and logged each on its own object, as single calls are.
+    EXPECT_EQ(m_peer.counter().counts().since(before).total(), requests.size());
+    const auto methodsOn = [this](const QString& busName, const QString& path) {
+        QStringList methods;
+        for (const AtspiCallRecord& call : m_peer.log().callsOn(busName, path)) {
+            methods << call.method;
+        }
+        return methods;
+    };
+    EXPECT_EQ(methodsOn(bridgeName, objectPath), QStringList { QStringLiteral("Hold") });
+    EXPECT_EQ(methodsOn(bridgeName, other), (QStringList { QStringLiteral("Get:Name"), QStringLiteral("Frobnicate") }));
+    EXPECT_EQ(methodsOn(elsewhere, other), QStringList { QStringLiteral("Vanished") });
+    EXPECT_EQ(methodsOn(elsewhere, objectPath), QStringList { QStringLiteral("Release") });
+}
+
+TEST_F(AtspiBusWireTest, CallsToDifferentObjectsKeepTheDeadline)
+{
+    ASSERT_TRUE(m_peer.ready()) << "no private bus connection";
+    const QString other = QStringLiteral("/org/a11y/atspi/accessible/8");
+    const QString test = QStringLiteral("org.a11y.atspi.Test");
+    const std::vector<AtspiBus::Addressed> requests {
+        { bridgeName, objectPath, { test, QStringLiteral("Where") } },
+        { bridgeName, other, { test, QStringLiteral("Never") } },
+    };
+    const std::vector<AtspiBus::Reply> late
+        = m_peer.bus().callAll(requests, std::chrono::steady_clock::now() + 300ms);
+    ASSERT_EQ(late.size(), 2U);
+    EXPECT_EQ(late[0].first(), QVariant(objectPath));
+    EXPECT_EQ(late[1].error, AXError::cannotComplete);
+
+    // Past its deadline, the batch sends nothing.
+    m_peer.log().startRecording();
+    const std::vector<AtspiBus::Reply> past
+        = m_peer.bus().callAll(requests, std::chrono::steady_clock::now() - 1ms);
+    ASSERT_EQ(past.size(), 2U);
+    for (const AtspiBus::Reply& reply : past) {
+        EXPECT_EQ(reply.error, AXError::cannotComplete);
+    }
+    EXPECT_TRUE(m_peer.log().callsOn(bridgeName, objectPath).empty());
+    EXPECT_TRUE(m_peer.log().callsOn(bridgeName, other).empty());
 }
 
 } // namespace
