@@ -205,6 +205,26 @@ AtspiObject AtspiAccessibility::objectFor(
         m_applications->textUnitOf(ref.busName(), deadline));
 }
 
+void AtspiAccessibility::fetchFor(AtspiObject& object, AtspiObject::Needs needs, bool remembered) const
+{
+    // A read that keeps a record goes on from an element's frame to its visible frame, through
+    // the ancestors that clip it, and from there to its text: what of that can be asked now is
+    // asked with the element's own calls, and the record keeps the answers for the requests that
+    // come for them. Without a record they would be dropped with the request: nothing more is
+    // asked.
+    using Need = AtspiObject::Need;
+    if (remembered && (needs & AtspiObject::Needs(Need::extents)) != 0) {
+        // An element without a name is described by its description: where the bridge answers
+        // both in one GetAll, it comes for the price of the name's own Get.
+        if ((needs & AtspiObject::Needs(Need::name)) != 0 && m_bus->readsAllProperties(object.busName())) {
+            needs |= AtspiObject::Needs(Need::description);
+        }
+        object.fetchAlongAncestors(needs | AtspiObject::Needs(Need::geometry));
+        return;
+    }
+    object.fetch(needs);
+}
+
 std::shared_ptr<AtspiReadRecord> AtspiAccessibility::recordOf(const AXUIElement& element)
 {
     const std::shared_ptr<AXReadMemo> memo = element.readMemo();
@@ -256,7 +276,7 @@ AXResult<AXValue> AtspiAccessibility::copyAttributeValue(const AXUIElement& elem
                 return readSystemWide(attribute, element);
             }
             AtspiObject object = objectFor(ref, deadline, record);
-            object.fetch(AtspiAttributeReader::needsOf({ attribute }));
+            fetchFor(object, AtspiAttributeReader::needsOf({ attribute }), record != nullptr);
             return m_reader->read(object, attribute, element);
         });
 }
@@ -278,7 +298,7 @@ AXResult<std::vector<AXValue>> AtspiAccessibility::copyMultipleAttributeValues(
                 return answers;
             }
             AtspiObject object = objectFor(ref, deadline, record);
-            object.fetch(AtspiAttributeReader::needsOf(attributes));
+            fetchFor(object, AtspiAttributeReader::needsOf(attributes), record != nullptr);
             if (const AXError alive = object.check(); alive != AXError::success) {
                 return alive;
             }

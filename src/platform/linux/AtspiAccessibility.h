@@ -102,6 +102,9 @@ private:
         const AtspiElementRef& ref, Deadline deadline, const std::shared_ptr<AtspiReadRecord>& record);
     // The record of the read the element belongs to; null outside a remembered read.
     static std::shared_ptr<AtspiReadRecord> recordOf(const AXUIElement& element);
+    // The object's fetch for a request that needs `needs`, with what its read will want next when
+    // the read keeps a record (`remembered`). Worker thread.
+    void fetchFor(AtspiObject& object, std::uint32_t needs, bool remembered) const;
     AXResult<AXValue> readSystemWide(const QString& attribute, const AXUIElement& from) const;
     AXResult<AXValue> readList(const AXUIElement& element, const QString& attribute);
     AXError write(AtspiObject& object, const QString& attribute, const AXValue& value);

@@ -18,6 +18,16 @@ namespace {
 // How long a toolkit that answers in window coordinates is given for the offset at a point before
 // it is taken for one that never answers it.
 constexpr std::chrono::milliseconds unansweredOffsetWait { 250 };
+// Guards the walk up to the window against parents that loop.
+constexpr std::size_t deepestAncestor = 64;
+
+// The roles whose frame clips the frames of what they hold, as the program reads an element's
+// visible frame.
+bool clipsContent(const AtspiRoleName& name)
+{
+    return name.role == QLatin1String("AXScrollArea") || name.role == QLatin1String("AXWebArea")
+        || name.role == QLatin1String("AXWindow");
+}
 
 } // namespace
 
@@ -433,6 +443,42 @@ void AtspiObject::takeAttributes(const AtspiBus::Reply& reply)
 
 void AtspiObject::fetch(Needs needs)
 {
+    fetchTogether({ { this, needs } });
+}
+
+void AtspiObject::fetchTogether(const std::vector<std::pair<AtspiObject*, Needs>>& objects)
+{
+    std::vector<Batch> batches;
+    batches.reserve(objects.size());
+    std::vector<AtspiBus::Addressed> requests;
+    std::optional<AtspiBus::Deadline> deadline;
+    for (const auto& [object, needs] : objects) {
+        Batch& batch = batches.emplace_back(object->plan(needs));
+        for (const AtspiBus::Request& request : batch.requests) {
+            requests.push_back({ object->m_busName, object->m_path, request });
+        }
+        if (!batch.requests.empty()) {
+            deadline = std::min(deadline.value_or(object->m_deadline), object->m_deadline);
+        }
+    }
+    if (requests.empty()) {
+        return;
+    }
+    AtspiBus& bus = *objects.front().first->m_bus;
+    std::vector<AtspiBus::Reply> replies = bus.callAll(requests, *deadline);
+    auto next = replies.begin();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const auto count = std::ptrdiff_t(batches[i].requests.size());
+        if (count == 0) {
+            continue;
+        }
+        objects[i].first->take(batches[i], std::vector<AtspiBus::Reply>(next, next + count));
+        next += count;
+    }
+}
+
+AtspiObject::Batch AtspiObject::plan(Needs needs)
+{
     // Each need with what tells that it is known already, and the call that answers it.
     struct Ask {
         Need need;
@@ -444,8 +490,12 @@ void AtspiObject::fetch(Needs needs)
     const std::optional<bool> component = m_interfaces
         ? std::optional(m_interfaces->contains(componentInterface))
         : m_bus->facts().implements(key(), componentInterface);
+    const bool roleKnown = m_role || m_bus->facts().role(key());
     const Ask asks[] = {
-        { Need::role, m_role || m_bus->facts().role(key()), { accessibleInterface, QStringLiteral("GetRole") } },
+        { Need::role, roleKnown, { accessibleInterface, QStringLiteral("GetRole") } },
+        // Its role again, whatever is known of it, unless a call of this request was answered.
+        { Need::life, m_life.has_value() || ((needs & Needs(Need::role)) != 0 && !roleKnown),
+            { accessibleInterface, QStringLiteral("GetRole") } },
         { Need::interfaces, m_interfaces || component,
             { accessibleInterface, QStringLiteral("GetInterfaces") } },
         { Need::states, m_states.has_value(), { accessibleInterface, QStringLiteral("GetState") } },
@@ -470,41 +520,70 @@ void AtspiObject::fetch(Needs needs)
             wanted |= std::uint32_t(ask.need);
         }
     }
-    const Needs together = std::popcount(wanted & properties) >= 2 && m_bus->readsAllProperties(m_busName)
-        ? wanted & properties
-        : 0;
-    std::vector<Need> sent;
-    std::vector<AtspiBus::Request> requests;
-    for (const Ask& ask : asks) {
-        if ((wanted & std::uint32_t(ask.need)) != 0 && (together & std::uint32_t(ask.need)) == 0) {
-            sent.push_back(ask.need);
-            requests.push_back(ask.request);
+    // The geometry kept of the object stands on its text, its frame and its witness, asked with
+    // the rest rather than in turn when the first question about its text comes.
+    std::optional<AtspiTextGeometry::Kept> kept;
+    if ((needs & Needs(Need::geometry)) != 0 && !m_geometryRecalled) {
+        const std::optional<std::uint32_t> number
+            = m_role && m_role->ok() ? std::optional(m_role->value()) : m_bus->facts().role(key());
+        const std::optional<bool> text = m_interfaces ? std::optional(m_interfaces->contains(textInterface))
+                                                      : m_bus->facts().implements(key(), textInterface);
+        if (number && !AtspiRoles::isPasswordText(*number) && text == true) {
+            kept = m_bus->textGeometry().find(key(), AtspiTextGeometry::Clock::now());
+        }
+        if (kept && !m_extents && component != false) {
+            wanted |= Needs(Need::extents);
         }
     }
-    if (together != 0) {
-        requests.push_back({ QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"),
+    Batch batch;
+    batch.together = std::popcount(wanted & properties) >= 2 && m_bus->readsAllProperties(m_busName)
+        ? wanted & properties
+        : 0;
+    for (const Ask& ask : asks) {
+        if ((wanted & std::uint32_t(ask.need)) != 0 && (batch.together & std::uint32_t(ask.need)) == 0) {
+            batch.sent.push_back(ask.need);
+            batch.requests.push_back(ask.request);
+        }
+    }
+    if (kept) {
+        if (!m_text) {
+            batch.text = batch.requests.size();
+            batch.requests.push_back({ textInterface, QStringLiteral("GetText"), { 0, -1 } });
+        }
+        if (kept->coordinateType == coordinateType()) {
+            batch.witness = std::pair { batch.requests.size(), kept->witness };
+            batch.requests.push_back({ textInterface, QStringLiteral("GetCharacterExtents"),
+                { int(kept->witness), uint(coordinateType()) } });
+        }
+    }
+    if (batch.together != 0) {
+        batch.requests.push_back({ QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"),
             { accessibleInterface } });
     }
-    if (requests.empty()) {
-        return;
-    }
-    std::vector<AtspiBus::Reply> replies = m_bus->callAll(m_busName, m_path, requests, m_deadline);
+    return batch;
+}
+
+void AtspiObject::take(const Batch& batch, std::vector<AtspiBus::Reply> replies)
+{
+    const std::vector<Need>& sent = batch.sent;
     for (const AtspiBus::Reply& reply : replies) {
         noteLife(reply.error);
     }
     // The role first: how the others' failures read depends on whether the object still answers.
     for (std::size_t i = 0; i < sent.size(); ++i) {
-        if (sent[i] == Need::role) {
+        if (sent[i] == Need::role || sent[i] == Need::life) {
             takeRole(replies[i]);
         }
     }
     for (std::size_t i = 0; i < sent.size(); ++i) {
         AtspiBus::Reply& reply = replies[i];
-        if (sent[i] != Need::role) {
+        if (sent[i] != Need::role && sent[i] != Need::life) {
             reply.error = settle(reply.error);
         }
         switch (sent[i]) {
         case Need::role:
+        case Need::life:
+        case Need::geometry:
             break;
         case Need::interfaces:
             takeInterfaces(reply);
@@ -538,11 +617,68 @@ void AtspiObject::fetch(Needs needs)
             break;
         }
     }
-    if (together != 0) {
+    if (batch.text) {
+        AtspiBus::Reply& reply = replies[*batch.text];
+        reply.error = settle(reply.error);
+        takeText(reply);
+    }
+    if (batch.witness) {
+        const AtspiBus::Reply& reply = replies[batch.witness->first];
+        // A witness that did not answer is asked again when the kept geometry is recalled.
+        if (const std::optional<Rect> rect = reply.ok() ? AtspiWire::rect(reply.arguments) : std::nullopt) {
+            const Point by = offset();
+            m_characters.insert(batch.witness->second, rect->offsetBy(by.x, by.y));
+            m_freshWitness = batch.witness->second;
+        }
+    }
+    if (batch.together != 0) {
         // Not settled against the object: a bridge that does not know GetAll is answered below
         // by the single reads, which settle their own failures.
-        takeProperties(together, replies.back());
+        takeProperties(batch.together, replies.back());
     }
+}
+
+std::optional<AtspiWire::ObjectPath> AtspiObject::knownParent()
+{
+    if (m_path == QLatin1String(AtspiElementRef::applicationPath)) {
+        return std::nullopt;
+    }
+    if (m_parent) {
+        return m_parent->ok() ? m_parent->value() : std::nullopt;
+    }
+    const auto known = m_bus->facts().parent(key(), AtspiObjectFacts::Clock::now());
+    return known ? *known : std::nullopt;
+}
+
+void AtspiObject::fetchAlongAncestors(Needs needs)
+{
+    std::vector<AtspiObject> ancestors;
+    std::optional<AtspiWire::ObjectPath> up = knownParent();
+    while (up && up->second != QLatin1String(AtspiElementRef::applicationPath) && up->first == m_busName
+        && ancestors.size() < deepestAncestor) {
+        const AtspiWire::ObjectPath at = *up;
+        if (at == key() || std::any_of(ancestors.begin(), ancestors.end(),
+                               [&at](const AtspiObject& seen) { return seen.key() == at; })) {
+            break;
+        }
+        AtspiObject& ancestor = ancestors.emplace_back(other(at));
+        std::optional<AtspiRoleName> name = ancestor.m_roleName && ancestor.m_roleName->ok()
+            ? std::optional(ancestor.m_roleName->value())
+            : m_bus->facts().roleName(ancestor.key());
+        if (name && name->role == QLatin1String("AXWindow")) {
+            break;
+        }
+        up = ancestor.knownParent();
+    }
+    std::vector<std::pair<AtspiObject*, Needs>> batch { { this, needs } };
+    for (AtspiObject& ancestor : ancestors) {
+        const std::optional<AtspiRoleName> name = ancestor.m_roleName && ancestor.m_roleName->ok()
+            ? std::optional(ancestor.m_roleName->value())
+            : m_bus->facts().roleName(ancestor.key());
+        batch.emplace_back(&ancestor,
+            Needs(Need::life) | (name && clipsContent(*name) ? Needs(Need::extents) : Needs(0)));
+    }
+    fetchTogether(batch);
 }
 
 void AtspiObject::takeProperties(Needs together, const AtspiBus::Reply& all)
@@ -638,13 +774,16 @@ AXResult<AtspiTextOffsets> AtspiObject::text()
             const AXError alive = check();
             m_text = alive == AXError::success ? AXError::noValue : alive;
         } else {
-            const AtspiBus::Reply reply = call(textInterface, QStringLiteral("GetText"), { 0, -1 });
-            m_text = reply.ok()
-                ? AXResult<AtspiTextOffsets>(AtspiTextOffsets(reply.first().toString(), m_unit))
-                : AXResult<AtspiTextOffsets>(reply.error);
+            takeText(call(textInterface, QStringLiteral("GetText"), { 0, -1 }));
         }
     }
     return *m_text;
+}
+
+void AtspiObject::takeText(const AtspiBus::Reply& reply)
+{
+    m_text = reply.ok() ? AXResult<AtspiTextOffsets>(AtspiTextOffsets(reply.first().toString(), m_unit))
+                        : AXResult<AtspiTextOffsets>(reply.error);
 }
 
 AXResult<Rect> AtspiObject::characterExtents(std::int64_t offset)
@@ -730,7 +869,9 @@ void AtspiObject::recallGeometry()
     }
     // Scrolled, zoomed or moved with its window, the text moves its witness: asked afresh, as it
     // would have been without the memory.
-    m_characters.remove(kept->witness);
+    if (m_freshWitness != kept->witness) {
+        m_characters.remove(kept->witness);
+    }
     const AXResult<Rect> witness = textRect(m_characters, kept->witness, QStringLiteral("GetCharacterExtents"),
         { int(kept->witness), uint(coordinateType()) });
     if (!witness.ok() || witness.value() != kept->witnessRect) {

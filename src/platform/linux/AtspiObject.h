@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace plim {
@@ -55,6 +56,14 @@ public:
         children = 1U << 6,
         extents = 1U << 7,
         attributes = 1U << 8,
+        // That the object still answers: its role asked afresh, whatever is known of it, unless a
+        // call of this request was answered by it already (what check() would ask).
+        life = 1U << 9,
+        // What a read of the object's text checks of the geometry an earlier read kept of it
+        // (keepGeometry()): its text, its frame and the witness character, asked afresh. Nothing
+        // when nothing is kept, and never a text whose role is not known to be other than a
+        // password's.
+        geometry = 1U << 10,
     };
     using Needs = std::uint32_t;
 
@@ -151,6 +160,16 @@ public:
     // accessors after it answer from what came back instead of asking one by one. Never asks for
     // text: a password field's text must not even be asked for, and its role may not be known yet.
     void fetch(Needs needs);
+    // The fetches of several objects of one request sent as one batch: a single wait for all of
+    // them, each object's answers taken as its own fetch() would take them.
+    static void fetchTogether(const std::vector<std::pair<AtspiObject*, Needs>>& objects);
+    // fetch(), sent together with what reading the object's visible frame asks next of its
+    // ancestors, as far up as their parents are known without a call (from this request or the
+    // bus's facts) and up to the window: whether each still answers, and the frames of those that
+    // clip what they hold (scroll areas, web pages, windows). Nothing is believed on the strength
+    // of this: each ancestor is asked what a read of it would ask, only sooner, and keeps the
+    // answers as any object of the request does.
+    void fetchAlongAncestors(Needs needs);
 
     // The frame as told by what else follows it (a window whose place on screen has not changed),
     // when this request has not read it.
@@ -163,6 +182,22 @@ public:
     void leaveRecord() { m_record.reset(); }
 
 private:
+    // What one object's fetch sends: the needs asked one call each, in the order of their
+    // requests, then the GetAll that answers the properties in `together`, if any.
+    struct Batch {
+        std::vector<Need> sent;
+        Needs together = 0;
+        // Where the text and the witness character (see Need::geometry) stand among the
+        // requests, when they are asked.
+        std::optional<std::size_t> text;
+        std::optional<std::pair<std::size_t, std::int64_t>> witness;
+        std::vector<AtspiBus::Request> requests;
+    };
+    // The parent as known without a call: from this request or the bus's facts.
+    std::optional<AtspiWire::ObjectPath> knownParent();
+    void takeText(const AtspiBus::Reply& reply);
+    Batch plan(Needs needs);
+    void take(const Batch& batch, std::vector<AtspiBus::Reply> replies);
     // A rectangle the text interface answers, kept in `known` under `key` for the rest of the read.
     template <typename Key>
     AXResult<Rect> textRect(
@@ -228,6 +263,9 @@ private:
     // Whether the kept geometry was looked at, and when the oldest answer this object holds was
     // measured (none before the first).
     bool m_geometryRecalled = false;
+    // The witness character asked afresh by a fetch of this request, ahead of the kept geometry's
+    // recall, which takes its answer as its own.
+    std::optional<std::int64_t> m_freshWitness;
     std::optional<std::chrono::steady_clock::time_point> m_geometryMeasuredAt;
     std::optional<AtspiPlacement> m_placement;
     // The place on screen of the object's window, for a toolkit that answers in window
