@@ -65,7 +65,7 @@ AtspiObject::Needs AtspiAttributeReader::needsOf(const QStringList& attributes)
         { QStringLiteral("AXDescription"), AtspiObject::Needs(Need::description) },
         { QStringLiteral("AXValue"), AtspiObject::Needs(Need::role) | AtspiObject::Needs(Need::interfaces) },
         { QStringLiteral("AXNumberOfCharacters"),
-            AtspiObject::Needs(Need::role) | AtspiObject::Needs(Need::interfaces) },
+            AtspiObject::Needs(Need::role) | AtspiObject::Needs(Need::interfaces) | AtspiObject::Needs(Need::text) },
         { QStringLiteral("AXURL"), AtspiObject::Needs(Need::role) | AtspiObject::Needs(Need::interfaces) },
         { QStringLiteral("AXPosition"), AtspiObject::Needs(Need::interfaces) | AtspiObject::Needs(Need::extents) },
         { QStringLiteral("AXSize"), AtspiObject::Needs(Need::interfaces) | AtspiObject::Needs(Need::extents) },
@@ -82,7 +82,7 @@ AtspiObject::Needs AtspiAttributeReader::needsOf(const QStringList& attributes)
         { QStringLiteral("AXExpanded"), AtspiObject::Needs(Need::states) },
         { QStringLiteral("AXEnabled"), AtspiObject::Needs(Need::states) },
         { QStringLiteral("AXHidden"), AtspiObject::Needs(Need::states) },
-        { QStringLiteral("AXMaxValue"), AtspiObject::Needs(Need::interfaces) },
+        { QStringLiteral("AXMaxValue"), AtspiObject::Needs(Need::interfaces) | AtspiObject::Needs(Need::maximumValue) },
         { QStringLiteral("AXMinValue"), AtspiObject::Needs(Need::interfaces) },
         { QStringLiteral("AXDOMIdentifier"), AtspiObject::Needs(Need::attributes) },
         { QStringLiteral("AXDOMClassList"), AtspiObject::Needs(Need::attributes) },
@@ -258,9 +258,9 @@ AXResult<AXValue> AtspiAttributeReader::answerFor(
         if (!object.implements(AtspiObject::valueInterface)) {
             return AXError::noValue;
         }
-        const AtspiBus::Reply reply = object.property(AtspiObject::valueInterface,
-            attribute == QLatin1String("AXMaxValue") ? QStringLiteral("MaximumValue")
-                                                     : QStringLiteral("MinimumValue"));
+        const AtspiBus::Reply reply = attribute == QLatin1String("AXMaxValue")
+            ? object.maximumValue()
+            : object.property(AtspiObject::valueInterface, QStringLiteral("MinimumValue"));
         return reply.ok() ? AXResult<AXValue>(AXValue::fromNumber(reply.first().toDouble())) : reply.error;
     }
     if (attribute == QLatin1String("AXFocusedUIElement") || attribute == QLatin1String("AXFocusedWindow")) {

@@ -522,15 +522,21 @@ AtspiObject::Batch AtspiObject::plan(Needs needs)
     }
     // The geometry kept of the object stands on its text, its frame and its witness, asked with
     // the rest rather than in turn when the first question about its text comes.
-    std::optional<AtspiTextGeometry::Kept> kept;
-    if ((needs & Needs(Need::geometry)) != 0 && !m_geometryRecalled) {
+    const auto knownToImplement = [this](const QString& interface) {
+        return m_interfaces ? std::optional(m_interfaces->contains(interface))
+                            : m_bus->facts().implements(key(), interface);
+    };
+    // A text is asked ahead only of an object that is known to have one and whose role is known
+    // not to hide it: a password field's text is never asked for.
+    bool readsText = false;
+    if ((needs & (Needs(Need::geometry) | Needs(Need::text))) != 0 && !m_text) {
         const std::optional<std::uint32_t> number
             = m_role && m_role->ok() ? std::optional(m_role->value()) : m_bus->facts().role(key());
-        const std::optional<bool> text = m_interfaces ? std::optional(m_interfaces->contains(textInterface))
-                                                      : m_bus->facts().implements(key(), textInterface);
-        if (number && !AtspiRoles::isPasswordText(*number) && text == true) {
-            kept = m_bus->textGeometry().find(key(), AtspiTextGeometry::Clock::now());
-        }
+        readsText = number && !AtspiRoles::isPasswordText(*number) && knownToImplement(textInterface) == true;
+    }
+    std::optional<AtspiTextGeometry::Kept> kept;
+    if ((needs & Needs(Need::geometry)) != 0 && !m_geometryRecalled && (readsText || m_text)) {
+        kept = m_bus->textGeometry().find(key(), AtspiTextGeometry::Clock::now());
         if (kept && !m_extents && component != false) {
             wanted |= Needs(Need::extents);
         }
@@ -545,11 +551,15 @@ AtspiObject::Batch AtspiObject::plan(Needs needs)
             batch.requests.push_back(ask.request);
         }
     }
+    if (readsText && (kept || (needs & Needs(Need::text)) != 0)) {
+        batch.text = batch.requests.size();
+        batch.requests.push_back({ textInterface, QStringLiteral("GetText"), { 0, -1 } });
+    }
+    if ((needs & Needs(Need::maximumValue)) != 0 && !m_maximumValue && knownToImplement(valueInterface) == true) {
+        batch.maximumValue = batch.requests.size();
+        batch.requests.push_back({ valueInterface, QStringLiteral("MaximumValue"), {}, true });
+    }
     if (kept) {
-        if (!m_text) {
-            batch.text = batch.requests.size();
-            batch.requests.push_back({ textInterface, QStringLiteral("GetText"), { 0, -1 } });
-        }
         if (kept->coordinateType == coordinateType()) {
             batch.witness = std::pair { batch.requests.size(), kept->witness };
             batch.requests.push_back({ textInterface, QStringLiteral("GetCharacterExtents"),
@@ -584,6 +594,8 @@ void AtspiObject::take(const Batch& batch, std::vector<AtspiBus::Reply> replies)
         case Need::role:
         case Need::life:
         case Need::geometry:
+        case Need::text:
+        case Need::maximumValue:
             break;
         case Need::interfaces:
             takeInterfaces(reply);
@@ -621,6 +633,11 @@ void AtspiObject::take(const Batch& batch, std::vector<AtspiBus::Reply> replies)
         AtspiBus::Reply& reply = replies[*batch.text];
         reply.error = settle(reply.error);
         takeText(reply);
+    }
+    if (batch.maximumValue) {
+        AtspiBus::Reply& reply = replies[*batch.maximumValue];
+        reply.error = settle(reply.error);
+        m_maximumValue = reply;
     }
     if (batch.witness) {
         const AtspiBus::Reply& reply = replies[batch.witness->first];
@@ -1143,6 +1160,14 @@ AXResult<std::int64_t> AtspiObject::offsetAtPoint(Point point)
         }
     }
     return keep(at);
+}
+
+AtspiBus::Reply AtspiObject::maximumValue()
+{
+    if (!m_maximumValue || m_maximumValue->error == AXError::cannotComplete) {
+        m_maximumValue = property(valueInterface, QStringLiteral("MaximumValue"));
+    }
+    return *m_maximumValue;
 }
 
 AXResult<QString> AtspiObject::documentAttribute(const QString& name)

@@ -64,6 +64,13 @@ public:
         // when nothing is kept, and never a text whose role is not known to be other than a
         // password's.
         geometry = 1U << 10,
+        // The whole text, asked with the rest only where the object is known to implement the
+        // text interface and its role is known to be other than a password's; otherwise text()
+        // decides when it is asked.
+        text = 1U << 11,
+        // The value interface's maximum, asked with the rest only where the object is known to
+        // implement that interface.
+        maximumValue = 1U << 12,
     };
     using Needs = std::uint32_t;
 
@@ -109,6 +116,9 @@ public:
     // The whole text, with its offsets.
     AXResult<AtspiTextOffsets> text();
     AXResult<QString> documentAttribute(const QString& name);
+    // The value interface's MaximumValue property, asked once per request (and per read that
+    // keeps a record).
+    AtspiBus::Reply maximumValue();
     // Asks the extents of the characters at `offsets` that are not known yet, all in one batch,
     // and keeps them as characterExtents() keeps its answers; a failed one is left to be asked
     // alone.
@@ -190,6 +200,7 @@ private:
         // Where the text and the witness character (see Need::geometry) stand among the
         // requests, when they are asked.
         std::optional<std::size_t> text;
+        std::optional<std::size_t> maximumValue;
         std::optional<std::pair<std::size_t, std::int64_t>> witness;
         std::vector<AtspiBus::Request> requests;
     };
@@ -251,6 +262,7 @@ private:
     std::optional<AXError> m_life;
     std::optional<AXResult<QString>> m_name;
     std::optional<AXResult<QString>> m_description;
+    std::optional<AtspiBus::Reply> m_maximumValue;
     // Told by a GetAll asked for other properties; absent when none told them.
     std::optional<std::int64_t> m_childCount;
     std::optional<QString> m_accessibleId;
