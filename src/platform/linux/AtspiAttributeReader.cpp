@@ -85,6 +85,7 @@ AtspiObject::Needs AtspiAttributeReader::needsOf(const QStringList& attributes)
         { QStringLiteral("AXMaxValue"), AtspiObject::Needs(Need::interfaces) | AtspiObject::Needs(Need::maximumValue) },
         { QStringLiteral("AXMinValue"), AtspiObject::Needs(Need::interfaces) },
         { QStringLiteral("AXDOMIdentifier"), AtspiObject::Needs(Need::attributes) },
+        { QStringLiteral("AXIdentifier"), AtspiObject::Needs(Need::accessibleId) },
         { QStringLiteral("AXDOMClassList"), AtspiObject::Needs(Need::attributes) },
     };
     // Every read starts by making sure the object is there: its role.

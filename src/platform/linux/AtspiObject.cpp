@@ -352,6 +352,9 @@ AtspiBus::Reply AtspiObject::accessibleId()
     if (m_accessibleId) {
         return AtspiBus::Reply { AXError::success, {}, { *m_accessibleId } };
     }
+    if (m_accessibleIdFailure) {
+        return *m_accessibleIdFailure;
+    }
     return property(accessibleInterface, QStringLiteral("AccessibleId"));
 }
 
@@ -559,6 +562,11 @@ AtspiObject::Batch AtspiObject::plan(Needs needs)
         batch.maximumValue = batch.requests.size();
         batch.requests.push_back({ valueInterface, QStringLiteral("MaximumValue"), {}, true });
     }
+    if ((needs & Needs(Need::accessibleId)) != 0 && !m_accessibleId && !m_accessibleIdFailure
+        && batch.together == 0) {
+        batch.accessibleId = batch.requests.size();
+        batch.requests.push_back({ accessibleInterface, QStringLiteral("AccessibleId"), {}, true });
+    }
     if (kept) {
         if (kept->coordinateType == coordinateType()) {
             batch.witness = std::pair { batch.requests.size(), kept->witness };
@@ -596,6 +604,7 @@ void AtspiObject::take(const Batch& batch, std::vector<AtspiBus::Reply> replies)
         case Need::geometry:
         case Need::text:
         case Need::maximumValue:
+        case Need::accessibleId:
             break;
         case Need::interfaces:
             takeInterfaces(reply);
@@ -638,6 +647,15 @@ void AtspiObject::take(const Batch& batch, std::vector<AtspiBus::Reply> replies)
         AtspiBus::Reply& reply = replies[*batch.maximumValue];
         reply.error = settle(reply.error);
         m_maximumValue = reply;
+    }
+    if (batch.accessibleId) {
+        AtspiBus::Reply& reply = replies[*batch.accessibleId];
+        if (reply.ok()) {
+            m_accessibleId = reply.first().toString();
+        } else if (reply.error != AXError::cannotComplete) {
+            reply.error = settle(reply.error);
+            m_accessibleIdFailure = reply;
+        }
     }
     if (batch.witness) {
         const AtspiBus::Reply& reply = replies[batch.witness->first];

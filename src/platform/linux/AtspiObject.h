@@ -71,6 +71,9 @@ public:
         // The value interface's maximum, asked with the rest only where the object is known to
         // implement that interface.
         maximumValue = 1U << 12,
+        // The AccessibleId property: in the GetAll of the other properties when one is sent,
+        // otherwise a Get of its own with the rest.
+        accessibleId = 1U << 13,
     };
     using Needs = std::uint32_t;
 
@@ -201,6 +204,7 @@ private:
         // requests, when they are asked.
         std::optional<std::size_t> text;
         std::optional<std::size_t> maximumValue;
+        std::optional<std::size_t> accessibleId;
         std::optional<std::pair<std::size_t, std::int64_t>> witness;
         std::vector<AtspiBus::Request> requests;
     };
@@ -266,6 +270,8 @@ private:
     // Told by a GetAll asked for other properties; absent when none told them.
     std::optional<std::int64_t> m_childCount;
     std::optional<QString> m_accessibleId;
+    // How a Get of the identifier sent with other calls failed, for accessibleId() to answer.
+    std::optional<AtspiBus::Reply> m_accessibleIdFailure;
     QMap<std::int64_t, AXResult<Rect>> m_characters;
     QMap<std::pair<std::int64_t, std::int64_t>, AXResult<Rect>> m_ranges;
     // The offsets answered for points, by the point as the toolkit was asked it.

@@ -77,6 +77,12 @@ public:
             && message.arguments().value(1).toString() == QLatin1String("MaximumValue")) {
             return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(100.0))));
         }
+        // Only the paragraph has an identifier.
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties")
+            && member == QLatin1String("Get")
+            && message.arguments().value(1).toString() == QLatin1String("AccessibleId") && name == QLatin1String("7")) {
+            return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(QStringLiteral("intro")))));
+        }
         return connection.send(message.createErrorReply(
             QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), message.member()));
     }
@@ -293,6 +299,34 @@ TEST_F(AtspiObjectBatchTest, AMaximumValueIsAskedAheadOfAnObjectKnownToHaveOne)
     ASSERT_TRUE(maximum.ok());
     EXPECT_EQ(maximum.first().toDouble(), 100.0);
     EXPECT_EQ(methodsOn("8").size(), 1) << "the maximum was asked again";
+}
+
+// Where the bridge does not answer GetAll, the identifier is a Get sent with the other calls; its
+// answer, or its failure, is kept for the read.
+TEST_F(AtspiObjectBatchTest, AnIdentifierIsAskedWithTheOtherCalls)
+{
+    ASSERT_TRUE(m_peer.ready()) << "no private bus connection";
+    know("7", "AXStaticText", std::nullopt);
+    know("5", "AXGroup", std::nullopt);
+    struct Case {
+        const char* name;
+        AXError error;
+        QString identifier;
+    };
+    for (const Case& c : { Case { "7", AXError::success, QStringLiteral("intro") },
+             Case { "5", AXError::attributeUnsupported, QString() } }) {
+        SCOPED_TRACE(c.name);
+        {
+            AtspiObject element = object(c.name);
+            element.fetch(frameNeeds | AtspiObject::Needs(AtspiObject::Need::accessibleId));
+        }
+        EXPECT_EQ(methodsOn(c.name), (QStringList { QStringLiteral("GetExtents"), QStringLiteral("Get:AccessibleId") }));
+        AtspiObject element = object(c.name);
+        const AtspiBus::Reply id = element.accessibleId();
+        EXPECT_EQ(id.error, c.error);
+        EXPECT_EQ(id.first().toString(), c.identifier);
+        EXPECT_EQ(methodsOn(c.name).size(), 2) << "the identifier was asked again";
+    }
 }
 
 // The geometry an earlier read kept of a text stands on its text, its frame and its witness
