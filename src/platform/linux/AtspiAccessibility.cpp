@@ -24,6 +24,8 @@ namespace {
 
 // Set-up and tear-down calls that belong to no caller's request.
 constexpr auto housekeepingTime = std::chrono::seconds(3);
+// How many children of an element read whole are asked ahead of the reads that come for them.
+constexpr std::size_t childrenReadAhead = 8;
 
 // `seconds` from now; the default time-out when 0.
 AtspiBus::Deadline deadlineIn(double seconds)
@@ -220,6 +222,14 @@ void AtspiAccessibility::fetchFor(AtspiObject& object, AtspiObject::Needs needs,
             needs |= AtspiObject::Needs(Need::description);
         }
         object.fetchAlongAncestors(needs | AtspiObject::Needs(Need::geometry));
+        // An element read whole (its states, frame and children) is a node of a tree being read:
+        // its children are read alike next, one after the other, and are asked together now
+        // instead — the first few, as a read bounded by its number of nodes reaches them.
+        constexpr AtspiObject::Needs whole
+            = AtspiObject::Needs(Need::states) | AtspiObject::Needs(Need::children) | AtspiObject::Needs(Need::extents);
+        if ((needs & whole) == whole) {
+            object.fetchChildren(needs, childrenReadAhead);
+        }
         return;
     }
     object.fetch(needs);

@@ -673,6 +673,31 @@ void AtspiObject::take(const Batch& batch, std::vector<AtspiBus::Reply> replies)
     }
 }
 
+void AtspiObject::fetchChildren(Needs needs, std::size_t most)
+{
+    if (!m_children) {
+        return;
+    }
+    std::vector<AtspiObject> children;
+    children.reserve(std::min(most, m_children->size()));
+    for (const AtspiWire::ObjectPath& child : *m_children) {
+        if (children.size() >= most) {
+            break;
+        }
+        if (child.first == m_busName && child != key()) {
+            children.push_back(other(child));
+        }
+    }
+    std::vector<std::pair<AtspiObject*, Needs>> batch;
+    batch.reserve(children.size());
+    for (AtspiObject& child : children) {
+        batch.emplace_back(&child, needs);
+    }
+    if (!batch.empty()) {
+        fetchTogether(batch);
+    }
+}
+
 std::optional<AtspiWire::ObjectPath> AtspiObject::knownParent()
 {
     if (m_path == QLatin1String(AtspiElementRef::applicationPath)) {

@@ -183,6 +183,9 @@ public:
     // of this: each ancestor is asked what a read of it would ask, only sooner, and keeps the
     // answers as any object of the request does.
     void fetchAlongAncestors(Needs needs);
+    // The fetches of the first `most` children, each with `needs`, sent together: for a read that
+    // goes on to each child in turn. Only children of a list this request has read already.
+    void fetchChildren(Needs needs, std::size_t most);
 
     // The frame as told by what else follows it (a window whose place on screen has not changed),
     // when this request has not read it.

@@ -8,6 +8,8 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 
@@ -16,6 +18,29 @@
 #include <chrono>
 #include <memory>
 #include <set>
+
+// A child as the bridges list it, (so).
+struct BatchChildReference {
+    QString busName;
+    QDBusObjectPath path;
+};
+Q_DECLARE_METATYPE(BatchChildReference)
+
+QDBusArgument& operator<<(QDBusArgument& argument, const BatchChildReference& reference)
+{
+    argument.beginStructure();
+    argument << reference.busName << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, BatchChildReference& reference)
+{
+    argument.beginStructure();
+    argument >> reference.busName >> reference.path;
+    argument.endStructure();
+    return argument;
+}
 
 namespace plim {
 namespace {
@@ -60,6 +85,16 @@ public:
             box << int(frame.minX()) << int(frame.minY()) << int(frame.width()) << int(frame.height());
             box.endStructure();
             return connection.send(message.createReply(QVariant::fromValue(box)));
+        }
+        if (member == QLatin1String("GetChildren")) {
+            // The window holds three paragraphs; nothing else holds anything.
+            QList<BatchChildReference> children;
+            if (name == QLatin1String("2")) {
+                for (const char* child : { "3", "7", "1" }) {
+                    children.push_back(BatchChildReference { QStringLiteral(":1.9"), QDBusObjectPath(pathOf(child)) });
+                }
+            }
+            return connection.send(message.createReply(QVariant::fromValue(children)));
         }
         if (member == QLatin1String("GetText")) {
             return connection.send(message.createReply(
@@ -131,6 +166,12 @@ protected:
         : m_peer(m_bridge, QStringLiteral("/org/a11y/atspi/accessible"))
     {
         m_peer.log().startRecording();
+    }
+
+    static void SetUpTestSuite()
+    {
+        qDBusRegisterMetaType<BatchChildReference>();
+        qDBusRegisterMetaType<QList<BatchChildReference>>();
     }
 
     AtspiBus& bus() { return m_peer.bus(); }
@@ -299,6 +340,38 @@ TEST_F(AtspiObjectBatchTest, AMaximumValueIsAskedAheadOfAnObjectKnownToHaveOne)
     ASSERT_TRUE(maximum.ok());
     EXPECT_EQ(maximum.first().toDouble(), 100.0);
     EXPECT_EQ(methodsOn("8").size(), 1) << "the maximum was asked again";
+}
+
+// A read that goes on to each child in turn has the first children asked together, each with what
+// the read asks of its parent.
+TEST_F(AtspiObjectBatchTest, TheFirstChildrenAreAskedTogetherAsTheirParentWasAsked)
+{
+    ASSERT_TRUE(m_peer.ready()) << "no private bus connection";
+    constexpr AtspiObject::Needs whole = frameNeeds | AtspiObject::Needs(AtspiObject::Need::states)
+        | AtspiObject::Needs(AtspiObject::Need::children);
+    {
+        AtspiObject window = object("2");
+        // Nothing is asked ahead of a list not read yet.
+        window.fetchChildren(whole, 2);
+        EXPECT_TRUE(m_peer.log().calls().empty());
+        window.fetch(whole);
+        m_peer.log().startRecording();
+        window.fetchChildren(whole, 2);
+    }
+    EXPECT_EQ(sendings(), 1U);
+    const QStringList each { QStringLiteral("GetRole"), QStringLiteral("GetState"), QStringLiteral("GetChildren"),
+        QStringLiteral("GetExtents") };
+    EXPECT_EQ(methodsOn("3"), each);
+    EXPECT_EQ(methodsOn("7"), each);
+    EXPECT_TRUE(methodsOn("1").isEmpty()) << "only the first two were to be asked";
+
+    m_peer.log().startRecording();
+    AtspiObject second = object("7");
+    second.fetch(whole);
+    EXPECT_EQ(second.check(), AXError::success);
+    ASSERT_TRUE(second.extents().ok());
+    EXPECT_EQ(second.extents().value(), Rect(10, 40, 300, 40));
+    EXPECT_TRUE(m_peer.log().calls().empty()) << "the child was asked again";
 }
 
 // Where the bridge does not answer GetAll, the identifier is a Get sent with the other calls; its
