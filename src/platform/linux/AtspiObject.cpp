@@ -523,8 +523,6 @@ AtspiObject::Batch AtspiObject::plan(Needs needs)
             wanted |= std::uint32_t(ask.need);
         }
     }
-    // The geometry kept of the object stands on its text, its frame and its witness, asked with
-    // the rest rather than in turn when the first question about its text comes.
     const auto knownToImplement = [this](const QString& interface) {
         return m_interfaces ? std::optional(m_interfaces->contains(interface))
                             : m_bus->facts().implements(key(), interface);
@@ -537,6 +535,8 @@ AtspiObject::Batch AtspiObject::plan(Needs needs)
             = m_role && m_role->ok() ? std::optional(m_role->value()) : m_bus->facts().role(key());
         readsText = number && !AtspiRoles::isPasswordText(*number) && knownToImplement(textInterface) == true;
     }
+    // The geometry kept of the object stands on its text, its frame and its witness, asked with
+    // the rest rather than in turn when the first question about its text comes.
     std::optional<AtspiTextGeometry::Kept> kept;
     if ((needs & Needs(Need::geometry)) != 0 && !m_geometryRecalled && (readsText || m_text)) {
         kept = m_bus->textGeometry().find(key(), AtspiTextGeometry::Clock::now());
