@@ -49,7 +49,7 @@ bool X11EventPoster::postKeyEvent(
     if (!key) {
         return false;
     }
-    const X11Keyboard keyboard(m_display);
+    const X11Keyboard& keyboard = this->keyboard();
     const std::optional<std::uint8_t> keycode = keyboard.keycodeFor(key->keysym, key->position);
     if (!keycode) {
         return false;
@@ -138,7 +138,7 @@ bool X11EventPoster::postScrollWheel(
     if (moves) {
         fakeMotion(target);
     }
-    const X11Keyboard keyboard(m_display);
+    const X11Keyboard& keyboard = this->keyboard();
     for (const std::uint8_t down : keysDown()) {
         const std::optional<std::uint32_t> keysym = keyboard.unmodifiedKeysym(down);
         if (keysym && (X11ModifierKeys::modifierOf(*keysym) & heldModifiers) != 0) {
@@ -163,6 +163,21 @@ bool X11EventPoster::postScrollWheel(
         fakeMotion(*home);
     }
     return finish();
+}
+
+X11EventPoster::~X11EventPoster() = default;
+
+void X11EventPoster::forgetKeyboard()
+{
+    m_keyboard.reset();
+}
+
+const X11Keyboard& X11EventPoster::keyboard()
+{
+    if (!m_keyboard) {
+        m_keyboard = std::make_unique<X11Keyboard>(m_display);
+    }
+    return *m_keyboard;
 }
 
 std::vector<std::uint8_t> X11EventPoster::keysDown() const
