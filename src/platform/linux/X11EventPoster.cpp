@@ -66,7 +66,7 @@ bool X11EventPoster::postKeyEvent(
             }
             m_pending.erase(found);
         }
-        return finish();
+        return finishKey();
     }
 
     const EventFlags wanted = flags & heldModifiers;
@@ -98,7 +98,7 @@ bool X11EventPoster::postKeyEvent(
     // A second key-down of the same key before its key-up keeps the first one's record: that is
     // the state to restore.
     m_pending.emplace(*keycode, std::move(juggle));
-    return finish();
+    return finishKey();
 }
 
 bool X11EventPoster::postMouseMoved(Point location)
@@ -236,6 +236,17 @@ std::optional<QPointF> X11EventPoster::pointer() const
         return std::nullopt;
     }
     return QPointF(reply->root_x, reply->root_y);
+}
+
+bool X11EventPoster::finishKey()
+{
+    // Input made with XTest waits in the server's queue until something else wakes the server
+    // (a millisecond and more on a quiet virtual desktop); a key of the keyboard's would not. A
+    // round trip has the server take the key before the post returns.
+    xcb_connection_t* connection = XGetXCBConnection(m_display);
+    std::unique_ptr<xcb_get_input_focus_reply_t, FreeDeleter> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return reply != nullptr && xcb_connection_has_error(connection) == 0;
 }
 
 bool X11EventPoster::finish()

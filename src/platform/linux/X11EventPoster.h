@@ -35,6 +35,9 @@ class X11Keyboard;
 // application, and a browser shows its menu bar at that. The event source and tap location make
 // no difference here.
 //
+// A posted key has been taken by the server when the post returns (a round trip): XTest's input
+// would otherwise wait in the server's queue until something else woke it.
+//
 // The keyboard's map is read at the first post and kept (reading it is several round trips and
 // the whole map), until the owner says the keyboard changed (forgetKeyboard()).
 //
@@ -86,6 +89,8 @@ private:
     void fakeMotion(QPointF native);
     std::optional<QPointF> pointer() const;
     bool finish();
+    // As finish(), and has the server take what was posted before returning.
+    bool finishKey();
 
     _XDisplay* m_display;
     X11PointMapping m_mapping;
