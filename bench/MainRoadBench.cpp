@@ -816,6 +816,9 @@ struct Figures {
     // Of a plim: from the key's post to the benchmark's wait seeing the clipboard written, which
     // may come after the rest of the main loop's turn that wrote it.
     std::vector<double> seenSeconds;
+    // Of a plim: its time over the floor read right after it. The machine's load drifts over a
+    // run; the median of these follows it closer than the ratio of the two medians.
+    std::vector<double> pairedRatios;
     AtspiCallCounter::Counts allCalls;
     double cpuSeconds = 0;
     std::size_t rounds = 0;
@@ -848,6 +851,9 @@ struct Figures {
         if (!seenSeconds.empty()) {
             state.counters["seen_ms"] = 1000 * median(seenSeconds);
         }
+        if (!pairedRatios.empty()) {
+            state.counters["paired_ratio"] = median(pairedRatios);
+        }
         const double perRound = rounds > 0 ? 1.0 / double(rounds) : 0;
         state.counters[std::string("calls_") + per] = double(allCalls.total()) * perRound;
         state.counters[std::string("cpu_ms_") + per] = 1000 * cpuSeconds * perRound;
@@ -879,15 +885,18 @@ struct Figures {
         std::fprintf(stderr, "%s: calls %s by kind:%s\n", benchmark, per, kinds.c_str());
     }
 
-    void addFloor(Point point)
+    // The floor's read, when it went through.
+    std::optional<double> addFloor(Point point)
     {
         const double cpuBefore = processSeconds();
         const bench::BareBusFloor::Read read = program->floor->read(program->window, point);
         floorCpuSeconds += processSeconds() - cpuBefore;
-        if (read.ok) {
-            floorSeconds.push_back(read.seconds);
-            floorCalls.push_back(read.calls);
+        if (!read.ok) {
+            return std::nullopt;
         }
+        floorSeconds.push_back(read.seconds);
+        floorCalls.push_back(read.calls);
+        return read.seconds;
     }
 };
 
@@ -972,7 +981,9 @@ bool plimLabel(benchmark::State& state, Figures* figures, double settle = 0)
     if (figures != nullptr) {
         figures->seconds.push_back(secondsBetween(pressed, copied));
         figures->seenSeconds.push_back(secondsBetween(pressed, seen));
-        figures->addFloor(program->copyPoint);
+        if (const std::optional<double> floor = figures->addFloor(program->copyPoint); floor && *floor > 0) {
+            figures->pairedRatios.push_back(secondsBetween(pressed, copied) / *floor);
+        }
     }
     return true;
 }
