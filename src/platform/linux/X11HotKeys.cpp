@@ -373,8 +373,6 @@ void X11HotKeys::regrabAll()
     xcb_flush(m_connection);
 }
 
-// Replies waited for inside a call may have read events into the connection's queue, where the
-// socket notifier cannot see them; a drain on the next turn picks them up.
 bool X11HotKeys::handlePendingPresses()
 {
     if (!isAvailable()) {
@@ -388,6 +386,8 @@ bool X11HotKeys::handlePendingPresses()
     return true;
 }
 
+// Replies waited for inside a call may have read events into the connection's queue, where the
+// socket notifier cannot see them; a drain on the next turn picks them up.
 void X11HotKeys::scheduleDrain()
 {
     if (m_drainScheduled) {
