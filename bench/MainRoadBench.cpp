@@ -124,6 +124,45 @@ public:
     void announce(const QString&, AnnouncementPriority) override { }
 };
 
+// The capture side's routes, noting when a copy key reached the program (its handler began) and
+// when its handler was over with the clipboard written (a plain plim writes it on the key's own
+// turn). The main loop turn that handled the key may go on with other work (a frame of an
+// overlay) before the benchmark's wait sees the clipboard: that is no wait of the user's, so the
+// plim ends where its handler wrote the clipboard.
+class TimedKeyRoutes final : public HotkeyRoutes {
+public:
+    explicit TimedKeyRoutes(AppEnvironment& env)
+        : m_routes(env)
+    {
+    }
+
+    CaptureControllers& controllers() { return m_routes.controllers(); }
+    std::optional<Steady::time_point> keyReached;
+    std::optional<Steady::time_point> keyHandled;
+    // Whether the clipboard holds the plim measured; asked as the copy key's handler ends.
+    std::function<bool()> isWritten;
+    std::optional<Steady::time_point> writtenByHandler;
+
+    void closePopover() override { m_routes.closePopover(); }
+    void toggleHistoryPanel() override { m_routes.toggleHistoryPanel(); }
+    void capture(Picture picture, std::optional<Point> at) override
+    {
+        keyReached = Steady::now();
+        m_routes.capture(picture, at);
+        keyHandled = Steady::now();
+        if (isWritten && isWritten()) {
+            writtenByHandler = keyHandled;
+        }
+    }
+    void captureAndPaste(std::optional<Point> at) override { m_routes.captureAndPaste(at); }
+    void comment() override { m_routes.comment(); }
+    void anchorRegion(std::optional<Point> at) override { m_routes.anchorRegion(at); }
+    void resetAim() override { m_routes.resetAim(); }
+
+private:
+    test::CaptureKeyRoutes m_routes;
+};
+
 // The window measured: which program shows it and how to find its two elements, the one the copy
 // key plims (a label, with text the clipboard must then hold) and a text view to move to and fro.
 struct Target {
@@ -218,6 +257,7 @@ struct Program {
     QtTextMeasurer measurer;
     std::unique_ptr<PlatformEffects> effects;
     CaptureControllers* controllers = nullptr;
+    TimedKeyRoutes* routes = nullptr;
     std::unique_ptr<AppDelegate> delegate;
     QProcess windowManager;
     // xcompmgr, with --plim_compositor.
@@ -634,8 +674,9 @@ bool setUp(Program& state)
     AppDelegate::Hooks hooks;
     hooks.terminate = [] {};
     hooks.makeControllers = [&state](AppEnvironment& environment) -> std::shared_ptr<HotkeyRoutes> {
-        auto routes = std::make_shared<test::CaptureKeyRoutes>(environment);
+        auto routes = std::make_shared<TimedKeyRoutes>(environment);
         state.controllers = &routes->controllers();
+        state.routes = routes.get();
         return routes;
     };
     state.delegate = std::make_unique<AppDelegate>(state.platform(), state.effects->environment(),
@@ -719,6 +760,7 @@ void tearDown(Program& state)
     state.floor.reset();
     state.delegate.reset();
     state.controllers = nullptr;
+    state.routes = nullptr;
 }
 
 // Holds the aim modifier over `point` until the outline frames what lies there; the frame, or
@@ -768,6 +810,15 @@ struct Figures {
     std::vector<double> floorCalls;
     // Calls sent while the user waited (from the key or the move to what it brought).
     std::vector<double> waitedCalls;
+    // Of a plim: from the key's post to its handler's start (the X server's delivery and the
+    // main loop's turn it waited for).
+    std::vector<double> keyWaitSeconds;
+    // Of a plim: from the key's post to the benchmark's wait seeing the clipboard written, which
+    // may come after the rest of the main loop's turn that wrote it.
+    std::vector<double> seenSeconds;
+    // Of a plim: its time over the floor read right after it. The machine's load drifts over a
+    // run; the median of these follows it closer than the ratio of the two medians.
+    std::vector<double> pairedRatios;
     AtspiCallCounter::Counts allCalls;
     double cpuSeconds = 0;
     std::size_t rounds = 0;
@@ -794,6 +845,15 @@ struct Figures {
         state.counters["ratio"] = floor > 0 ? at(0.5) / floor : 0;
         state.counters["floor_calls"] = median(floorCalls);
         state.counters[std::string("calls_waited_") + per] = median(waitedCalls);
+        if (!keyWaitSeconds.empty()) {
+            state.counters["key_wait_ms"] = 1000 * median(keyWaitSeconds);
+        }
+        if (!seenSeconds.empty()) {
+            state.counters["seen_ms"] = 1000 * median(seenSeconds);
+        }
+        if (!pairedRatios.empty()) {
+            state.counters["paired_ratio"] = median(pairedRatios);
+        }
         const double perRound = rounds > 0 ? 1.0 / double(rounds) : 0;
         state.counters[std::string("calls_") + per] = double(allCalls.total()) * perRound;
         state.counters[std::string("cpu_ms_") + per] = 1000 * cpuSeconds * perRound;
@@ -825,15 +885,18 @@ struct Figures {
         std::fprintf(stderr, "%s: calls %s by kind:%s\n", benchmark, per, kinds.c_str());
     }
 
-    void addFloor(Point point)
+    // The floor's read, when it went through.
+    std::optional<double> addFloor(Point point)
     {
         const double cpuBefore = processSeconds();
         const bench::BareBusFloor::Read read = program->floor->read(program->window, point);
         floorCpuSeconds += processSeconds() - cpuBefore;
-        if (read.ok) {
-            floorSeconds.push_back(read.seconds);
-            floorCalls.push_back(read.calls);
+        if (!read.ok) {
+            return std::nullopt;
         }
+        floorSeconds.push_back(read.seconds);
+        floorCalls.push_back(read.calls);
+        return read.seconds;
     }
 };
 
@@ -862,18 +925,38 @@ bool plimLabel(benchmark::State& state, Figures* figures, double settle = 0)
     startTrace();
     const AtspiCallCounter::Counts callsBefore = program->calls();
     const double cpuBefore = processSeconds();
-    const Steady::time_point pressed = Steady::now();
-    postKey(copyKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
     // The plim's own write is the one the coordinator noted last; another program's copy would
     // move the count without it.
-    const bool written = waitUntil(
-        [&] { return pasteboard.changeCount() != before && coordinator.lastOwnWrite() == pasteboard.changeCount(); });
-    const Steady::time_point copied = Steady::now();
+    const auto isWritten
+        = [&] { return pasteboard.changeCount() != before && coordinator.lastOwnWrite() == pasteboard.changeCount(); };
+    TimedKeyRoutes& routes = *program->routes;
+    routes.keyReached.reset();
+    routes.keyHandled.reset();
+    routes.writtenByHandler.reset();
+    routes.isWritten = isWritten;
+    const Steady::time_point pressed = Steady::now();
+    postKey(copyKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
+    const bool written = waitUntil(isWritten);
+    const Steady::time_point seen = Steady::now();
+    routes.isWritten = nullptr;
+    const std::optional<Steady::time_point> reached = routes.keyReached;
+    const Steady::time_point copied = routes.writtenByHandler.value_or(seen);
+    if (traceCalls && reached && routes.keyHandled) {
+        const auto at = [pressed](Steady::time_point moment) {
+            return std::chrono::duration<double, std::milli>(moment - pressed).count();
+        };
+        std::fprintf(stderr,
+            "--- the key reached the program at %.2f ms, its handler ended at %.2f (%s), the wait saw it at %.2f\n",
+            at(*reached), at(*routes.keyHandled), routes.writtenByHandler ? "written" : "not written yet", at(seen));
+    }
     printTrace("a plim", pressed);
     if (figures != nullptr) {
         figures->cpuSeconds += processSeconds() - cpuBefore;
         const AtspiCallCounter::Counts made = program->calls().since(callsBefore);
         figures->waitedCalls.push_back(double(made.total()));
+        if (reached) {
+            figures->keyWaitSeconds.push_back(secondsBetween(pressed, *reached));
+        }
         for (std::size_t i = 0; i < made.byKind.size(); ++i) {
             figures->allCalls.byKind[i] += made.byKind[i];
         }
@@ -897,7 +980,10 @@ bool plimLabel(benchmark::State& state, Figures* figures, double settle = 0)
     }
     if (figures != nullptr) {
         figures->seconds.push_back(secondsBetween(pressed, copied));
-        figures->addFloor(program->copyPoint);
+        figures->seenSeconds.push_back(secondsBetween(pressed, seen));
+        if (const std::optional<double> floor = figures->addFloor(program->copyPoint); floor && *floor > 0) {
+            figures->pairedRatios.push_back(secondsBetween(pressed, copied) / *floor);
+        }
     }
     return true;
 }

@@ -301,10 +301,26 @@ void OverlayPanel::scheduleFrame()
     }
     m_ticker.cancel();
     m_frameDue = due;
-    m_ticker = m_environment.scheduler.main().postAfter(std::max(due - t, 0.0), [this] {
-        m_ticker = {};
-        tick();
-    });
+    m_ticker = m_environment.scheduler.main().postAfter(std::max(due - t, 0.0), [this] { frameDue(); });
+}
+
+void OverlayPanel::frameDue()
+{
+    m_ticker = {};
+    const std::weak_ptr<int> alive = m_alive;
+    if (m_environment.scheduler.handlePendingInput()) {
+        // A key that arrived while the main loop was busy acted first; what it did (this panel
+        // hidden, changed or gone) shows in the frame drawn on the next turn.
+        if (alive.expired() || m_ticker.isValid() || !isVisible()) {
+            return;
+        }
+        m_ticker = m_environment.scheduler.main().postAfter(0, [this] {
+            m_ticker = {};
+            tick();
+        });
+        return;
+    }
+    tick();
 }
 
 void OverlayPanel::tick()

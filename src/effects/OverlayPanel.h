@@ -99,6 +99,9 @@ private:
     // last one while something fades or moves, the instant the next step shows while the ants
     // alone crawl, so the wait between two steps costs no wake-up.
     void scheduleFrame();
+    // The ticker's turn: input that has arrived is handled first, and the frame drawn then, or
+    // on the next turn when there was any.
+    void frameDue();
     void tick();
     // Hands the frames of the next crawl period to the window to show in turn without the ticker,
     // the frame just drawn at `t` having changed `changed`; false when they cannot be (the ticker
@@ -124,6 +127,8 @@ private:
     QSize m_surface;
     std::optional<Running> m_running;
     TaskHandle m_ticker;
+    // Gone with the panel: tells a frame whose input handling destroyed the panel to stop.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     // When the ticker's next frame is due.
     double m_frameDue = 0;
     // The clock's uptime at the last frame the ticker drew.

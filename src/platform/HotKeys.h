@@ -63,7 +63,7 @@ struct HotKeyRegistration {
 //
 // Threads: main thread only. Registration is synchronous and answers whether the desktop took
 // the key. Presses are reported on the main thread, from the event loop, never inside a call
-// to this interface. Nothing throws.
+// to this interface but handlePendingPresses(). Nothing throws.
 class HotKeys {
 public:
     using PressHandler = std::function<void(const HotKeyPress&)>;
@@ -86,6 +86,11 @@ public:
     // The one receiver of presses; an empty function detaches it. A press is reported once, when
     // the key goes down (holding it does not repeat), and only while its registration is held.
     virtual void setPressHandler(PressHandler handler) = 0;
+
+    // Reports now, inside this call, the presses that have reached the program and wait for the
+    // event loop; whether anything was waiting (a press, or other news of the keyboard, handled
+    // the same way).
+    virtual bool handlePendingPresses() = 0;
 
     // The desktop's input clock (InputEvent::timestamp's) at a moment when every registration
     // made so far had taken hold, asked of the desktop now (on X11 a round trip). A key that went

@@ -73,6 +73,21 @@ public:
     // Runs `task` concurrently with everything else, some time soon. Results go back to the
     // main queue by posting there.
     virtual void postBackground(Task task) = 0;
+
+    // Input that reaches the program while the main thread is busy waits for the run loop's
+    // next turn, behind whatever else that turn runs. Work that may as well come a turn later
+    // (an animation's next frame) asks first for the input that has arrived to be handled, so a
+    // key pressed while a frame is drawn is not held up behind the next one too. Whoever
+    // assembles the platform sets the pump: it hands on what the input backends have received
+    // and not yet reported, and answers whether there was any. Main thread only.
+    using InputPump = std::function<bool()>;
+    void setInputPump(InputPump pump) { m_inputPump = std::move(pump); }
+    // Runs the pump, inside this call: whether any input was handled (which may have changed
+    // anything on the main thread). False without a pump.
+    bool handlePendingInput() { return m_inputPump && m_inputPump(); }
+
+private:
+    InputPump m_inputPump;
 };
 
 } // namespace plim

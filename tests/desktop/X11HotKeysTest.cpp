@@ -198,6 +198,28 @@ TEST_F(X11HotKeysTest, PressMadeWithXTestReachesTheHandler)
     EXPECT_EQ(pressed, std::vector<std::uint32_t> { 2 });
 }
 
+// A frame about to be drawn asks for the presses that have arrived: they are reported inside the
+// call, without the event loop turning, and a second call finds nothing left.
+TEST_F(X11HotKeysTest, APressThatHasArrivedIsReportedOnRequestWithoutTheEventLoop)
+{
+    ASSERT_EQ(hotKeys.registerHotKey(keyC, option, { signature, 104 }).status, HotKeyStatus::ok);
+    // Whatever the registration left on the connection is handled first.
+    hotKeys.handlePendingPresses();
+    keyboard.type({ XK_Alt_L }, XK_c);
+    QDeadlineTimer deadline(3000);
+    while (pressed.empty() && !deadline.hasExpired()) {
+        hotKeys.handlePendingPresses();
+    }
+    EXPECT_EQ(pressed, std::vector<std::uint32_t> { 104 });
+    // The key's release and Alt's may come a moment later; then nothing is left.
+    QDeadlineTimer settle(200);
+    while (!settle.hasExpired()) {
+        hotKeys.handlePendingPresses();
+    }
+    EXPECT_FALSE(hotKeys.handlePendingPresses());
+    EXPECT_EQ(pressed, std::vector<std::uint32_t> { 104 });
+}
+
 // A busy program reads a press late, when the pointer has moved on: the press still says where
 // the pointer was when the key went down.
 TEST_F(X11HotKeysTest, APressTellsWhereThePointerWasWhenTheKeyWentDown)

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -515,6 +517,85 @@ TEST_F(X11InputTest, APostedKeyUnderAHeldAltTapsNoAltAlone)
         }) >= 2;
     })) << "the window never heard Alt let go twice";
     expectNoTapOfAltAlone(window.heard());
+}
+
+// The poster keeps the keyboard's map between posts: once the keys are mapped anew, a posted key
+// goes down on the key that types it now, not on the one that typed it before.
+TEST_F(X11InputTest, APostedKeyFollowsTheKeyboardMappedAnew)
+{
+    std::vector<InputEvent> seen;
+    ASSERT_TRUE(m_input->addGlobalMonitor(
+        inputEventMask(InputEventType::keyDown), [&](const InputEvent& event) { seen.push_back(event); }));
+    const auto post = [&] {
+        seen.clear();
+        EXPECT_TRUE(m_input->postKeyEvent(
+            keyC, KeyDirection::down, 0, EventSourceState::privateState, EventTapLocation::hid));
+        EXPECT_TRUE(m_input->postKeyEvent(
+            keyC, KeyDirection::up, 0, EventSourceState::privateState, EventTapLocation::hid));
+        return waitFor([&] { return !seen.empty(); });
+    };
+    // The first post reads the map.
+    ASSERT_TRUE(post());
+    ASSERT_EQ(seen.front().keyCode, keyC);
+
+    // C moves to a key that typed nothing, and its old key types nothing.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const std::uint8_t first = setup->min_keycode;
+    const std::uint8_t count = setup->max_keycode - setup->min_keycode + 1;
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
+        xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, first, count), nullptr),
+        &std::free);
+    ASSERT_TRUE(mapping);
+    const int perKey = mapping->keysyms_per_keycode;
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const auto symsOf = [&](std::uint8_t keycode) {
+        const xcb_keysym_t* at = keysyms + std::ptrdiff_t(keycode - first) * perKey;
+        return std::vector<xcb_keysym_t>(at, at + perKey);
+    };
+    std::uint8_t oldKey = 0;
+    std::uint8_t newKey = 0;
+    for (int keycode = setup->max_keycode; keycode >= first; --keycode) {
+        const std::vector<xcb_keysym_t> syms = symsOf(std::uint8_t(keycode));
+        if (!syms.empty() && syms.front() == XK_c) {
+            oldKey = std::uint8_t(keycode);
+        }
+        if (newKey == 0 && std::all_of(syms.begin(), syms.end(), [](xcb_keysym_t sym) { return sym == 0; })) {
+            newKey = std::uint8_t(keycode);
+        }
+    }
+    ASSERT_NE(oldKey, 0);
+    ASSERT_NE(newKey, 0);
+    const std::vector<xcb_keysym_t> oldSyms = symsOf(oldKey);
+    const std::vector<xcb_keysym_t> none(std::size_t(perKey), 0);
+    const auto setKey = [&](std::uint8_t keycode, const std::vector<xcb_keysym_t>& syms) {
+        xcb_change_keyboard_mapping(connection, 1, keycode, std::uint8_t(perKey), syms.data());
+    };
+    setKey(oldKey, none);
+    setKey(newKey, oldSyms);
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+
+    // The news has reached the backend once a press of the new key reads as C.
+    const bool remapped = waitFor([&] {
+        seen.clear();
+        xcb_test_fake_input(connection, XCB_KEY_PRESS, newKey, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection, XCB_KEY_RELEASE, newKey, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        return waitFor([&] { return !seen.empty(); }, 500) && seen.front().keyCode == keyC;
+    });
+    const bool posted = remapped && post();
+    const std::uint16_t postedKey = posted ? seen.front().keyCode : InputEvent::unknownKeyCode;
+
+    setKey(newKey, none);
+    setKey(oldKey, oldSyms);
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    XCloseDisplay(display);
+
+    ASSERT_TRUE(remapped) << "the backend never heard of the new mapping";
+    ASSERT_TRUE(posted) << "the posted key was never seen";
+    EXPECT_EQ(postedKey, keyC);
 }
 
 TEST_F(X11InputTest, MouseMovedNudgeIsSeenAndLeavesThePointerWhereItWas)

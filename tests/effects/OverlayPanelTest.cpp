@@ -344,6 +344,50 @@ TEST_F(OverlayPanelTest, TheAntsWakeThePanelAndRepaintItOncePerPointTheyCrawl)
     EXPECT_LE(*wait, 1.0 / 60 + 1e-9);
 }
 
+// A key that reached the program while it was busy acts before the next frame is drawn: the
+// panel asks for waiting input when a frame falls due. A key that leaves the panel showing has
+// the frame drawn on the next turn, at the same instant; one that hides the panel leaves no frame
+// to draw.
+TEST_F(OverlayPanelTest, InputWaitingWhenAFrameFallsDueActsBeforeTheFrame)
+{
+    for (const bool hides : { false, true }) {
+        SCOPED_TRACE(hides ? "the key hides the panel" : "the key leaves the panel showing");
+        OverlayPanel panel(env.environment, Size { 120, 60 });
+        showPlainRing(panel);
+        int asked = 0;
+        int keys = 0;
+        env.platform.scheduler().setInputPump([&] {
+            ++asked;
+            if (keys > 0) {
+                return false;
+            }
+            ++keys;
+            if (hides) {
+                panel.orderOut();
+            }
+            return true;
+        });
+        const std::optional<double> due = env.platform.scheduler().secondsUntilNextTask();
+        ASSERT_TRUE(due.has_value());
+        env.advance(*due);
+        EXPECT_EQ(keys, 1);
+        EXPECT_EQ(panel.isVisible(), !hides);
+        if (hides) {
+            // Nothing more asks: no frame is due for a hidden panel.
+            EXPECT_EQ(asked, 1);
+            env.advance(1);
+            EXPECT_EQ(asked, 1);
+        } else {
+            // The frame put off came on the next turn, without asking again (a stream of input
+            // never starves the drawing), and the frames go on from there.
+            EXPECT_EQ(asked, 1);
+            env.advance(0.5);
+            EXPECT_GT(asked, 1);
+        }
+        env.platform.scheduler().setInputPump({});
+    }
+}
+
 // The window that kept its larger size must show nothing of what the content drew where it no
 // longer is: the shape holds the smaller content alone, as a whole repaint gives it.
 TEST_F(OverlayPanelTest, AShapedWindowThatKeptItsSizeShowsNothingOfTheLargerContent)

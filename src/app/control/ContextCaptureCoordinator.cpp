@@ -143,13 +143,19 @@ void ContextCaptureCoordinator::capture(Picture picture, std::optional<Point> at
         early = takeEarlyShot(*target);
     }
     const bool outlined = !selection && m_aim->outlinedFrame().has_value();
-    m_aim->resetAfterKey(at);
 
     if (!selection) {
+        // The outline goes once the clipboard is written: taking it down first (its window
+        // unmapped, its crawl stopped on the server) holds up the read by a few tenths of a
+        // millisecond, and the main loop shows nothing in between anyway.
         captureElement(picture, moment, std::move(early), outlined, at.value_or(pointer()));
+        m_aim->resetAfterKey(at);
     } else if (const auto* element = std::get_if<AimElementSelection>(&*selection)) {
         captureElement(picture, moment, std::move(early), false, element->point);
+        m_aim->resetAfterKey(at);
     } else {
+        // The region's autoscroll stops before its content is read.
+        m_aim->resetAfterKey(at);
         const auto& region = std::get<AimRegionSelection>(*selection);
         captureRegion(picture, std::move(early), region.rect, region.box);
     }

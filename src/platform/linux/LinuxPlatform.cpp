@@ -50,6 +50,8 @@ LinuxPlatform::LinuxPlatform(Options options)
         m_screens, m_permissions, m_pasteboard, m_hotKeys, m_screenCapture, m_sleeper, m_pointerDevices,
         m_desktopScrollSettings }
 {
+    // A frame about to be drawn lets a hot key that has arrived act first.
+    m_scheduler.setInputPump([this] { return m_hotKeys.handlePendingPresses(); });
     Logger log(m_log, QStringLiteral("app"));
     if (!m_hotKeys.isAvailable()) {
         log.error(QStringLiteral("global hot keys are not available on this display"));
@@ -60,6 +62,11 @@ LinuxPlatform::LinuxPlatform(Options options)
     if (!m_pointerDevices.isAvailable()) {
         log.error(QStringLiteral("input device properties are not available on this display"));
     }
+}
+
+LinuxPlatform::~LinuxPlatform()
+{
+    m_scheduler.setInputPump({});
 }
 
 bool LinuxPlatform::finishBackgroundWork(double seconds)

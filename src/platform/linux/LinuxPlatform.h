@@ -52,6 +52,7 @@ public:
         : LinuxPlatform(Options {})
     {
     }
+    ~LinuxPlatform();
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 

@@ -49,7 +49,7 @@ bool X11EventPoster::postKeyEvent(
     if (!key) {
         return false;
     }
-    const X11Keyboard keyboard(m_display);
+    const X11Keyboard& keyboard = this->keyboard();
     const std::optional<std::uint8_t> keycode = keyboard.keycodeFor(key->keysym, key->position);
     if (!keycode) {
         return false;
@@ -66,7 +66,7 @@ bool X11EventPoster::postKeyEvent(
             }
             m_pending.erase(found);
         }
-        return finish();
+        return finishKey();
     }
 
     const EventFlags wanted = flags & heldModifiers;
@@ -98,7 +98,7 @@ bool X11EventPoster::postKeyEvent(
     // A second key-down of the same key before its key-up keeps the first one's record: that is
     // the state to restore.
     m_pending.emplace(*keycode, std::move(juggle));
-    return finish();
+    return finishKey();
 }
 
 bool X11EventPoster::postMouseMoved(Point location)
@@ -138,7 +138,7 @@ bool X11EventPoster::postScrollWheel(
     if (moves) {
         fakeMotion(target);
     }
-    const X11Keyboard keyboard(m_display);
+    const X11Keyboard& keyboard = this->keyboard();
     for (const std::uint8_t down : keysDown()) {
         const std::optional<std::uint32_t> keysym = keyboard.unmodifiedKeysym(down);
         if (keysym && (X11ModifierKeys::modifierOf(*keysym) & heldModifiers) != 0) {
@@ -163,6 +163,21 @@ bool X11EventPoster::postScrollWheel(
         fakeMotion(*home);
     }
     return finish();
+}
+
+X11EventPoster::~X11EventPoster() = default;
+
+void X11EventPoster::forgetKeyboard()
+{
+    m_keyboard.reset();
+}
+
+const X11Keyboard& X11EventPoster::keyboard()
+{
+    if (!m_keyboard) {
+        m_keyboard = std::make_unique<X11Keyboard>(m_display);
+    }
+    return *m_keyboard;
 }
 
 std::vector<std::uint8_t> X11EventPoster::keysDown() const
@@ -221,6 +236,17 @@ std::optional<QPointF> X11EventPoster::pointer() const
         return std::nullopt;
     }
     return QPointF(reply->root_x, reply->root_y);
+}
+
+bool X11EventPoster::finishKey()
+{
+    // Input made with XTest waits in the server's queue until something else wakes the server
+    // (a millisecond and more on a quiet virtual desktop); a key of the keyboard's would not. A
+    // round trip has the server take the key before the post returns.
+    xcb_connection_t* connection = XGetXCBConnection(m_display);
+    std::unique_ptr<xcb_get_input_focus_reply_t, FreeDeleter> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return reply != nullptr && xcb_connection_has_error(connection) == 0;
 }
 
 bool X11EventPoster::finish()

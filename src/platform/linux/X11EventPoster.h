@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,15 +35,25 @@ class X11Keyboard;
 // application, and a browser shows its menu bar at that. The event source and tap location make
 // no difference here.
 //
+// A posted key has been taken by the server when the post returns (a round trip): XTest's input
+// would otherwise wait in the server's queue until something else woke it.
+//
+// The keyboard's map is read at the first post and kept (reading it is several round trips and
+// the whole map), until the owner says the keyboard changed (forgetKeyboard()).
+//
 // Main thread only; uses the display it is given, which must outlive it.
 class X11EventPoster {
 public:
     X11EventPoster(_XDisplay* display, X11PointMapping mapping, int pixelsPerClick = 40);
+    ~X11EventPoster();
     X11EventPoster(const X11EventPoster&) = delete;
     X11EventPoster& operator=(const X11EventPoster&) = delete;
 
     bool isAvailable() const { return m_hasXTest; }
     int pixelsPerClick() const { return m_gatherer.pixelsPerClick(); }
+    // The keys now type other characters, or the group in use changed: the kept map goes, and the
+    // next post reads it again.
+    void forgetKeyboard();
 
     // `masked` receives the key tapped before held modifiers are let go for the key's own (see
     // KeysAround), when the key-down lets any go.
@@ -68,6 +79,7 @@ private:
         std::vector<std::uint8_t> released;
     };
 
+    const X11Keyboard& keyboard();
     std::vector<std::uint8_t> keysDown() const;
     // Taps a key that types nothing, if the keyboard has one: the held modifiers let go after it
     // are not a tap of them alone. Gives the key.
@@ -77,12 +89,15 @@ private:
     void fakeMotion(QPointF native);
     std::optional<QPointF> pointer() const;
     bool finish();
+    // As finish(), and has the server take what was posted before returning.
+    bool finishKey();
 
     _XDisplay* m_display;
     X11PointMapping m_mapping;
     X11ScrollGatherer m_gatherer;
     bool m_hasXTest = false;
     std::map<std::uint8_t, Juggle> m_pending; // by X keycode of the posted key
+    std::unique_ptr<X11Keyboard> m_keyboard; // as last read; none until a post needs it
 };
 
 } // namespace plim

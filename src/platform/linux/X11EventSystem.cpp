@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
@@ -96,6 +97,21 @@ X11EventSystem::X11EventSystem(const QByteArray& displayName, X11PointMapping ma
         m_xinputOpcode = xinput->major_opcode;
     }
     readKeyboard();
+    // The news that the keys type other characters, for the poster's kept map: a new keyboard
+    // or map, or another group in use (the layout switched between those configured).
+    int xkbOpcode = 0;
+    int xkbEventBase = 0;
+    int xkbErrorBase = 0;
+    int xkbMajor = XkbMajorVersion;
+    int xkbMinor = XkbMinorVersion;
+    if (XkbQueryExtension(m_display, &xkbOpcode, &xkbEventBase, &xkbErrorBase, &xkbMajor, &xkbMinor)) {
+        const unsigned int changes = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+        m_hasXkb = XkbSelectEvents(m_display, XkbUseCoreKbd, changes, changes)
+            && XkbSelectEventDetails(
+                m_display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+        m_xkbEventBase = std::uint8_t(xkbEventBase);
+        XFlush(m_display);
+    }
     {
         // Keys already held when we start: their release is then no surprise.
         XcbPointer<xcb_query_keymap_reply_t> keymap(
@@ -400,6 +416,7 @@ void X11EventSystem::handle(const xcb_generic_event_t& event)
             return;
         }
         readKeyboard();
+        m_poster->forgetKeyboard();
         for (auto& [token, tap] : m_taps) {
             if (tap.enabled) {
                 ungrabTap(tap);
@@ -409,6 +426,10 @@ void X11EventSystem::handle(const xcb_generic_event_t& event)
         return;
     }
     default:
+        // Every XKB event shares one type; only those asked for arrive.
+        if (m_hasXkb && (event.response_type & 0x7f) == m_xkbEventBase) {
+            m_poster->forgetKeyboard();
+        }
         return; // the release of a swallowed key, errors of requests nobody waits for
     }
 }

@@ -147,6 +147,9 @@ private:
     xcb_window_t m_root = 0;
     std::uint8_t m_xinputOpcode = 0;
     bool m_hasXInput = false;
+    // XKB's events, when the server has the extension: their type and whether they were asked for.
+    std::uint8_t m_xkbEventBase = 0;
+    bool m_hasXkb = false;
     QSocketNotifier* m_notifier = nullptr;
     X11PointMapping m_mapping;
     std::unique_ptr<X11EventPoster> m_poster;

@@ -373,6 +373,19 @@ void X11HotKeys::regrabAll()
     xcb_flush(m_connection);
 }
 
+bool X11HotKeys::handlePendingPresses()
+{
+    if (!isAvailable()) {
+        return false;
+    }
+    takeKeyboardNews();
+    if (m_pending.empty()) {
+        return false;
+    }
+    drain();
+    return true;
+}
+
 // Replies waited for inside a call may have read events into the connection's queue, where the
 // socket notifier cannot see them; a drain on the next turn picks them up.
 void X11HotKeys::scheduleDrain()

@@ -56,6 +56,9 @@ public:
     HotKeyRegistration registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) override;
     void unregisterHotKey(HotKeyRef ref) override;
     void setPressHandler(PressHandler handler) override;
+    // Reads what has arrived on the connection and handles it, with what was read before and
+    // not yet handled, now.
+    bool handlePendingPresses() override;
     std::optional<QString> layoutCharacter(std::uint32_t keyCode) const override;
     // The keys whose keysym without modifiers is a modifier's (X11ModifierKeys).
     std::optional<EventFlags> modifierKeys() const override;

@@ -90,18 +90,39 @@ bool SimHotKeys::press(std::uint32_t keyCode, std::uint32_t modifiers)
     if (held == m_registrations.end()) {
         return false;
     }
-    const HotKeyRef ref = held->first;
     const std::optional<Point> location = m_pointer ? m_pointer->pointerLocation() : std::nullopt;
-    m_scheduler.main().post([this, ref, location, time = m_inputClock, alive = std::weak_ptr<int>(m_alive)] {
-        if (alive.expired()) {
+    m_queued.push_back(Queued { held->first, location, m_inputClock });
+    m_scheduler.main().post([this, alive = std::weak_ptr<int>(m_alive)] {
+        // The oldest press is this task's, unless handlePendingPresses() reported it already.
+        if (alive.expired() || m_queued.empty()) {
             return;
         }
-        const auto still = m_registrations.find(ref);
-        if (still != m_registrations.end() && m_handler) {
-            m_handler(HotKeyPress { still->second.id, location, time });
-        }
+        const Queued press = m_queued.front();
+        m_queued.pop_front();
+        deliver(press);
     });
     return true;
+}
+
+bool SimHotKeys::handlePendingPresses()
+{
+    if (m_queued.empty()) {
+        return false;
+    }
+    while (!m_queued.empty()) {
+        const Queued press = m_queued.front();
+        m_queued.pop_front();
+        deliver(press);
+    }
+    return true;
+}
+
+void SimHotKeys::deliver(const Queued& press)
+{
+    const auto still = m_registrations.find(press.ref);
+    if (still != m_registrations.end() && m_handler) {
+        m_handler(HotKeyPress { still->second.id, press.location, press.time });
+    }
 }
 
 std::vector<SimHotKeys::Registration> SimHotKeys::registrations() const

@@ -2,6 +2,7 @@
 
 #include "platform/HotKeys.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,7 +20,7 @@ namespace plim::sim {
 // The hot keys of the simulated desktop. Tests script what other applications hold
 // (holdForeign), the keyboard layout (setLayout) and the user's key presses (press), and read
 // back what the program holds (registrations). Presses are delivered through the scheduler's
-// main queue, like the real event loop delivers them, with the place of the pointer when the key
+// main queue, like the real event loop delivers them (or sooner, by handlePendingPresses()), with the place of the pointer when the key
 // went down: the event system's pointer at the moment of `press`, so a test can move the pointer
 // before the program gets to the press. Without an event system a press has no place. Main
 // thread only.
@@ -43,6 +44,8 @@ public:
     HotKeyRegistration registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID id) override;
     void unregisterHotKey(HotKeyRef ref) override;
     void setPressHandler(PressHandler handler) override;
+    // Reports the presses made and not yet delivered by the main queue, in order.
+    bool handlePendingPresses() override;
     std::optional<QString> layoutCharacter(std::uint32_t keyCode) const override;
     std::optional<EventFlags> modifierKeys() const override { return m_modifierKeys; }
     std::optional<double> registrationsHeldSince() override { return m_inputClock; }
@@ -93,6 +96,15 @@ private:
     HotKeyRef m_nextRef = 1;
     int m_registerCallCount = 0;
     PressHandler m_handler;
+    struct Queued {
+        HotKeyRef ref = 0;
+        std::optional<Point> location;
+        std::optional<double> time;
+    };
+    // Presses made and not yet reported, oldest first; each also has its task on the main queue,
+    // which reports it unless handlePendingPresses() did first.
+    std::deque<Queued> m_queued;
+    void deliver(const Queued& press);
     // Presses still queued when this goes away are dropped.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

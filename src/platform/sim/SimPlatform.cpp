@@ -16,6 +16,13 @@ std::unique_ptr<DefaultsStore> makeStore(std::map<QString, DefaultsValue> values
 SimPlatform::SimPlatform(std::map<QString, DefaultsValue> defaults)
     : m_defaults(makeStore(std::move(defaults), m_defaultsStore))
 {
+    // As the real platform: a frame about to be drawn lets the presses made before it act first.
+    m_scheduler.setInputPump([this] { return m_hotKeys.handlePendingPresses(); });
+}
+
+SimPlatform::~SimPlatform()
+{
+    m_scheduler.setInputPump({});
 }
 
 Platform SimPlatform::platform()

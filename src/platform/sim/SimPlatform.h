@@ -27,6 +27,7 @@ class SimPlatform {
 public:
     // `defaults` is what the user-defaults store holds at "launch".
     explicit SimPlatform(std::map<QString, DefaultsValue> defaults = {});
+    ~SimPlatform();
     SimPlatform(const SimPlatform&) = delete;
     SimPlatform& operator=(const SimPlatform&) = delete;
 

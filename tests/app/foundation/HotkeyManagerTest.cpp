@@ -89,6 +89,30 @@ TEST_F(HotkeyManagerTest, LaunchRegistersTheGlobalShortcutsAndTheCommentShortcut
     EXPECT_EQ(registeredIDs(), (std::vector<std::uint32_t> { 1, 2, 105 }));
 }
 
+// Presses wait for the main queue, as on a desktop they wait for the event loop. Asked for (a
+// frame about to be drawn asks), those waiting are routed at once, in the order pressed, and not
+// a second time when their own turn of the queue comes.
+TEST_F(HotkeyManagerTest, PressesWaitingAreRoutedOnRequestInOrderAndOnce)
+{
+    EXPECT_TRUE(manager->registerAll().empty());
+    scheduler.runUntilIdle();
+    EXPECT_FALSE(hotKeys.handlePendingPresses());
+    ASSERT_TRUE(hotKeys.press(9, 0x1200));
+    ASSERT_TRUE(hotKeys.press(45, 0x800));
+    EXPECT_TRUE(routed.empty());
+    EXPECT_TRUE(hotKeys.handlePendingPresses());
+    const std::vector<Hotkey> both { Hotkey::global(HotkeyAction::showHistory), Hotkey::aim(AimKey::comment) };
+    EXPECT_EQ(routed, both);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(routed, both);
+    EXPECT_FALSE(hotKeys.handlePendingPresses());
+
+    // A press made afterwards waits for its turn as before.
+    EXPECT_TRUE(press(9, 0x1200));
+    EXPECT_EQ(routed.size(), 3u);
+    EXPECT_EQ(routed.back(), Hotkey::global(HotkeyAction::showHistory));
+}
+
 TEST_F(HotkeyManagerTest, ShortcutHeldByAnotherApplicationIsAConflictTheOtherStillWorks)
 {
     hotKeys.holdForeign(9, 0x1200);
