@@ -311,12 +311,43 @@ const AXTreeNode* smallestHolding(const AXTreeNode& root, const Point& point, Is
     return best;
 }
 
+// The smallest box that scrolls on its own (WindowSnapshot::isScrollingBox) below `area` whose
+// frame holds `point`, the first on ties.
+const AXTreeNode* smallestBoxHolding(const AXTreeNode& area, const Point& point)
+{
+    const AXTreeNode* best = nullptr;
+    double bestArea = 0;
+    visitNodes(area, [&](const AXTreeNode& node) {
+        if (&node == &area || !node.frame || !node.frame->contains(point) || !WindowSnapshot::isScrollingBox(node)) {
+            return;
+        }
+        const double size = node.frame->width() * node.frame->height();
+        if (best == nullptr || size < bestArea) {
+            best = &node;
+            bestArea = size;
+        }
+    });
+    return best;
+}
+
 } // namespace
 
 const AXTreeNode* WindowSnapshot::scrollArea(const AXTreeNode& root, const Point& point)
 {
     if (const AXTreeNode* area = smallestHolding(root, point, isScrollAreaRole)) {
+        // A page's box that scrolls its list (a list given "overflow: auto") is named by what it
+        // holds, not as a scroll area: taken for the page, every read of it would bring the text
+        // around the box, which stands still while the box scrolls, into the box's rows.
+        if (area->role == QLatin1String("AXWebArea")) {
+            if (const AXTreeNode* box = smallestBoxHolding(*area, point)) {
+                return box;
+            }
+        }
         return area;
+    }
+    // Such a box read alone (what the region's reads do while it scrolls).
+    if (isScrollingBox(root) && root.frame && root.frame->contains(point)) {
+        return &root;
     }
     // Qt's text views have no scroll pane around them: the text itself is what scrolls. Without
     // it, the whole window would be read as the area, and its menu, tab bars and panes, which
@@ -329,6 +360,27 @@ const AXTreeNode* WindowSnapshot::scrollArea(const AXTreeNode& root, const Point
 bool WindowSnapshot::isScrollAreaRole(const std::optional<QString>& role)
 {
     return role && (*role == QLatin1String("AXWebArea") || *role == QLatin1String("AXScrollArea"));
+}
+
+bool WindowSnapshot::isScrollingBoxRole(const std::optional<QString>& role)
+{
+    return role
+        && (*role == QLatin1String("AXList") || *role == QLatin1String("AXTable") || *role == QLatin1String("AXOutline"));
+}
+
+bool WindowSnapshot::reachesPast(const Rect& frame, const Rect& item)
+{
+    return item.width() > 0 && item.height() > 0
+        && (item.minY() < frame.minY() - boxOverflow || item.maxY() > frame.maxY() + boxOverflow);
+}
+
+bool WindowSnapshot::isScrollingBox(const AXTreeNode& node)
+{
+    if (!isScrollingBoxRole(node.role) || !measured(node.frame)) {
+        return false;
+    }
+    return std::any_of(node.children.begin(), node.children.end(),
+        [&](const AXTreeNode& child) { return child.frame && reachesPast(*node.frame, *child.frame); });
 }
 
 bool WindowSnapshot::framesMatch(const Rect& a, const Rect& b)

@@ -236,6 +236,15 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         if (probe.height() + lag > 0) {
             clip = Rect(probe.minX(), probe.minY() - lag, probe.width(), probe.height() + lag);
         }
+        // Below the scrolling area the region holds what the window shows there, not the area's
+        // content: a browser gives the rows a box has not shown yet at the places they would take
+        // unclipped, below its bottom, and those are not plimmed before the box shows them.
+        const AXTreeNode* areaNode
+            = snapshot->areaOnly ? &snapshot->root : WindowSnapshot::scrollArea(snapshot->root, scroll->anchor);
+        if (areaNode != nullptr && areaNode->frame && areaNode->frame->height() > 0
+            && areaNode->frame->maxY() > clip.minY() && areaNode->frame->maxY() < clip.maxY()) {
+            clip = Rect(clip.minX(), clip.minY(), clip.width(), areaNode->frame->maxY() - clip.minY());
+        }
         observation.regionText = scroll->blocks.text(clip, registered);
         if (m_facilities.log) {
             const qsizetype lines

@@ -361,6 +361,66 @@ TEST_F(RegionObserverTest, ARowCaughtMovingAfterAClickNotYetAtRestComesOutOnce)
     EXPECT_EQ(observation.regionText->count(QStringLiteral("Row 3")), 1) << observation.regionText->toStdString();
 }
 
+// A page's list that scrolls on its own, which a browser names a list, not a scroll area, below
+// lines of the page that stand still. The region was anchored on the list's first row and held
+// below it; the copy key goes while the list is still scrolling, two rows down. The region, which
+// now reaches up over the lines above the list, takes the list's rows from the first to the last
+// it shows, each once, in order, and nothing of the page around it nor rows not shown yet.
+TEST_F(RegionObserverTest, ARegionScrollingAListBoxOfAPageTakesOnlyTheRowsItShowed)
+{
+    Accessibility& ax = m_platform.accessibility();
+    m_platform.accessibility().remove(QStringLiteral("first"));
+    m_platform.accessibility().remove(QStringLiteral("second"));
+    QString page = QStringLiteral("AXStaticText value=\"Line 8\" frame=20,220,300,16\n"
+                                  "AXStaticText value=\"Line 9\" frame=20,250,300,16\n"
+                                  "AXList frame=20,300,300,100 #box\n");
+    constexpr int rows = 12;
+    constexpr double rowHeight = 25;
+    const auto rowName = [](int row) { return QStringLiteral("Row %1").arg(row, 2, 10, QLatin1Char('0')); };
+    for (int row = 1; row <= rows; ++row) {
+        page += QStringLiteral("  AXStaticText value=\"%1\" frame=20,%2,300,25 #r%3\n")
+                    .arg(rowName(row))
+                    .arg(300 + rowHeight * (row - 1))
+                    .arg(row);
+    }
+    m_platform.accessibility().graft(QStringLiteral("web"), page);
+    // The browser gives every row, those the list hides too, where it would lie unclipped.
+    const auto scrollRows = [&](double scrolled) {
+        for (int row = 1; row <= rows; ++row) {
+            m_platform.accessibility().setAttribute(QStringLiteral("r%1").arg(row), QStringLiteral("AXPosition"),
+                AXValue::fromPoint(Point { 20, 300 + rowHeight * (row - 1) - scrolled }));
+        }
+    };
+    const Point anchor { 100, 310 };
+    auto scroll = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, anchor);
+    // As the live reading gathers: the window read before anything moved, then the area under the
+    // anchor, found once and read alone, one row down.
+    std::optional<WindowSnapshot> start = AccessibilityTarget::snapshotWindow(
+        ax, m_platform.clock(), nullptr, window(), std::nullopt, std::nullopt, true, 1.0);
+    ASSERT_TRUE(start);
+    scroll->blocks.merge(start->scrollAreaEntries(anchor), true, 0);
+    scroll->area = AccessibilityTarget::scrollAreaElement(ax, window(), anchor).area;
+    ASSERT_TRUE(scroll->area);
+    EXPECT_EQ(*scroll->area, m_platform.accessibility().element(QStringLiteral("box")));
+    scrollRows(rowHeight);
+    std::optional<WindowSnapshot> moved
+        = AccessibilityTarget::snapshotArea(ax, m_platform.clock(), nullptr, *scroll->area, Rect(0, 0, 800, 600), 1.0);
+    ASSERT_TRUE(moved);
+    scroll->blocks.merge(moved->scrollAreaEntries(anchor), true, rowHeight);
+    scrollRows(2 * rowHeight);
+    scroll->offset = 2 * rowHeight;
+    scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
+    m_state.currentScroll = scroll;
+
+    // From the anchor, carried up with the rows, down to 30 pt below the list.
+    const double top = anchor.y - scroll->offset;
+    const auto [observation, capture] = observe(screenRect(0, top, 800, 430 - top));
+    ASSERT_TRUE(observation.regionText.has_value());
+    EXPECT_EQ(observation.regionText->split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({ rowName(1), rowName(2), rowName(3), rowName(4), rowName(5), rowName(6) }))
+        << observation.regionText->toStdString();
+}
+
 TEST_F(RegionObserverTest, AnotherWindowsScrollOnlyKeepsTheProbeInsideThatWindow)
 {
     // A selection scrolled in a window at the right; the region's middle lies outside it, so the
