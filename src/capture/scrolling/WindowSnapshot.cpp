@@ -336,12 +336,14 @@ const AXTreeNode* WindowSnapshot::scrollArea(const AXTreeNode& root, const Point
 {
     if (const AXTreeNode* area = smallestHolding(root, point, isScrollAreaRole)) {
         // A page's box that scrolls its list (a list given "overflow: auto") is named by what it
-        // holds, not as a scroll area: taken for the page, every read of it would bring the text
-        // around the box, which stands still while the box scrolls, into the box's rows.
-        if (area->role == QLatin1String("AXWebArea")) {
-            if (const AXTreeNode* box = smallestBoxHolding(*area, point)) {
-                return box;
-            }
+        // holds, not as a scroll area: taken for the page (or the pane around it), every read of it
+        // would bring the text around the box, which stands still while the box scrolls, into the
+        // box's rows.
+        const AXTreeNode* page = smallestHolding(
+            root, point, [](const std::optional<QString>& role) { return role == QLatin1String("AXWebArea"); });
+        const AXTreeNode* box = page != nullptr ? smallestBoxHolding(*page, point) : nullptr;
+        if (box != nullptr && box->frame->width() * box->frame->height() < area->frame->width() * area->frame->height()) {
+            return box;
         }
         return area;
     }

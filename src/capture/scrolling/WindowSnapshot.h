@@ -88,9 +88,9 @@ struct WindowSnapshot {
     // The text pieces in `region`, their frames cut to the region as regionFrames cuts them.
     std::vector<ScrolledBlocks::Entry> regionEntries(const Rect& region) const;
 
-    // The smallest scroll or web area whose frame holds `point` (the first on ties), or where that
-    // is a web area, the smallest box in it that scrolls on its own and holds the point; without
-    // either, `root` itself where it is such a box (read alone) and holds the point, else the
+    // The smallest scroll or web area whose frame holds `point` (the first on ties), or where a
+    // web area holds the point, the smallest box in it that scrolls on its own and holds the point,
+    // when that is smaller still; without either, `root` itself where it is such a box (read alone) and holds the point, else the
     // smallest text area that holds it, which scrolls by itself.
     static const AXTreeNode* scrollArea(const AXTreeNode& root, const Point& point);
     // The roles of the areas scrollArea looks for first.

@@ -227,12 +227,17 @@ TEST(WindowSnapshotTest, ScrollAreaIsAPagesListWhoseRowsReachPastIt)
         }
         return box;
     };
+    // The browser's pane around its page has the page's frame, and comes first.
     const AXTreeNode window = node("AXWindow",
-        { node("AXWebArea",
-              { text("Line 9").at(20, 50, 300, 16), list("AXList", "scrolled down", 100, 100, 100),
-                  list("AXTable", "scrolled up", 250, 100, 200), list("AXList", "holds its rows", 400, 200, 400) })
+        { node("AXScrollArea",
+              { node("AXWebArea",
+                    { text("Line 9").at(20, 50, 300, 16), list("AXList", "scrolled down", 100, 100, 100),
+                        list("AXTable", "scrolled up", 250, 100, 200),
+                        list("AXList", "holds its rows", 400, 200, 400) })
+                      .at(0, 0, 400, 700)
+                      .title("page") })
                 .at(0, 0, 400, 700)
-                .title("page"),
+                .title("pane"),
             list("AXList", "outside the page", 100, 100, 100).at(500, 100, 300, 100) })
         .at(0, 0, 900, 700);
     struct Case {
@@ -241,12 +246,12 @@ TEST(WindowSnapshotTest, ScrollAreaIsAPagesListWhoseRowsReachPastIt)
         Point point;
         std::optional<QString> title;
     };
-    const AXTreeNode& scrolledDown = window.children[0].children[1];
+    const AXTreeNode& scrolledDown = window.children[0].children[0].children[1];
     const Case cases[] = {
         { "rows below the list", window, { 100, 150 }, QStringLiteral("scrolled down") },
         { "rows above the list", window, { 100, 300 }, QStringLiteral("scrolled up") },
-        { "a list holding its rows is part of the page", window, { 100, 450 }, QStringLiteral("page") },
-        { "the page beside the lists", window, { 100, 60 }, QStringLiteral("page") },
+        { "a list holding its rows is part of the page", window, { 100, 450 }, QStringLiteral("pane") },
+        { "the page beside the lists", window, { 100, 60 }, QStringLiteral("pane") },
         { "a list outside a page", window, { 600, 150 }, std::nullopt },
         { "the list read alone", scrolledDown, { 100, 150 }, QStringLiteral("scrolled down") },
         { "the list read alone, the point outside it", scrolledDown, { 100, 250 }, std::nullopt },
@@ -748,14 +753,15 @@ TEST(ScrollAreaElementTest, APagesListWhoseRowsReachPastItIsTheArea)
         platform.accessibility().load(QStringLiteral(R"(
 app pid=100 name="Browser" #browser
   AXWindow frame=0,0,900,760 #window
-    AXWebArea frame=0,60,400,700 #page
-      AXStaticText value="Line 9" frame=20,100,300,16
-      AXList frame=20,150,300,100 #box
-        AXStaticText value="Row 1" frame=20,150,300,25
-        AXStaticText value="Row 8" frame=20,325,300,25
-      AXList frame=20,450,300,60 #plain
-        AXStaticText value="Item 1" frame=20,450,300,25
-        AXStaticText value="Item 2" frame=20,475,300,25
+    AXScrollArea frame=0,60,400,700 #pane
+      AXWebArea frame=0,60,400,700 #page
+        AXStaticText value="Line 9" frame=20,100,300,16
+        AXList frame=20,150,300,100 #box
+          AXStaticText value="Row 1" frame=20,150,300,25
+          AXStaticText value="Row 8" frame=20,325,300,25
+        AXList frame=20,450,300,60 #plain
+          AXStaticText value="Item 1" frame=20,450,300,25
+          AXStaticText value="Item 2" frame=20,475,300,25
 )"));
         if (!c.hitTestAnswers) {
             platform.accessibility().setHitTestError(AXError::cannotComplete);
