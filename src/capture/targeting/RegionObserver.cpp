@@ -152,14 +152,29 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         return result;
     }
 
+    // Where the reads made while scrolling read the area alone, a read of the whole window would
+    // take the text around the area into the region's: the area is read alone here too. Where they
+    // have not found it yet (the copy key came before their first search ended, or that search ran
+    // out of time on a busy desktop), it is looked for here, with more time: a read of the whole
+    // window that meets the box unanswered, or before its application tells what it is, takes the
+    // page around it for the area.
+    std::optional<AXUIElement> area = scrolled ? scroll->area : std::nullopt;
+    if (scrolled && !area) {
+        area = AccessibilityTarget::scrollAreaElement(
+            ax, AXUIElement::make(window->sharedRef(), patience), scroll->anchor)
+                   .area;
+        if (m_facilities.log) {
+            m_facilities.log->write(LogLevel::debug, QStringLiteral("region"),
+                area ? QStringLiteral("the area, unknown to the reads while scrolling, found for the plim")
+                     : QStringLiteral("no area found for the plim: the window is read whole"));
+        }
+    }
+
     std::optional<WindowSnapshot> snapshot = shared.snapshotCache.lookup(
         *window, scrolled, m_facilities.clock.now(), maximumSnapshotAge, windowArea, windowArea);
     if (snapshot && scrolled && !scroll->isCurrent(*snapshot)) {
         snapshot.reset();
     }
-    // Where the reads made while scrolling read the area alone, a read of the whole window would
-    // take the text around the area into the region's: the area is read alone here too.
-    const std::optional<AXUIElement> area = scrolled ? scroll->area : std::nullopt;
     if (snapshot && area && !snapshot->areaOnly) {
         snapshot.reset();
     }

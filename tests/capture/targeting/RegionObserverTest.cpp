@@ -421,6 +421,44 @@ TEST_F(RegionObserverTest, ARegionScrollingAListBoxOfAPageTakesOnlyTheRowsItShow
         << observation.regionText->toStdString();
 }
 
+// The copy key came before the reads while scrolling had found the box's area, and the browser,
+// busy, answers what the box is only when asked again: a read of the whole window would take the
+// page around it, the lines below it among its rows. The area is looked for with more time and
+// read alone.
+TEST_F(RegionObserverTest, AScrolledBoxNotFoundYetIsLookedForRatherThanReadWithThePage)
+{
+    m_platform.accessibility().remove(QStringLiteral("first"));
+    m_platform.accessibility().remove(QStringLiteral("second"));
+    m_platform.accessibility().graft(QStringLiteral("web"),
+        QStringLiteral("AXScrollArea frame=20,140,300,60 #box\n"
+                       "  AXStaticText value=\"Row 2\" frame=20,150,300,16\n"
+                       "  AXStaticText value=\"Row 3\" frame=20,170,300,16\n"
+                       "AXStaticText value=\"Line below\" frame=20,230,300,16"));
+    auto asks = std::make_shared<int>(0);
+    m_platform.accessibility().setAttributeProvider(
+        QStringLiteral("box"), QStringLiteral("AXRole"), [asks]() -> AXResult<AXValue> {
+            if ((*asks)++ == 0) {
+                return AXResult<AXValue>(AXError::cannotComplete);
+            }
+            return AXResult<AXValue>(AXValue::fromString(QStringLiteral("AXScrollArea")));
+        });
+    auto scroll
+        = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, Point { 100, 150 });
+    // Gathered at offset 0; the box has scrolled its rows 20 pt since.
+    scroll->blocks.merge({ { QStringLiteral("Row 1"), Rect(20, 150, 300, 16) },
+                             { QStringLiteral("Row 2"), Rect(20, 170, 300, 16) } },
+        true, 0);
+    scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
+    scroll->offset = 20;
+    m_state.currentScroll = scroll;
+
+    const auto [observation, capture] = observe(screenRect(0, 130, 800, 140));
+    ASSERT_TRUE(observation.regionText.has_value());
+    EXPECT_EQ(observation.regionText->split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({ QStringLiteral("Row 1"), QStringLiteral("Row 2"), QStringLiteral("Row 3") }))
+        << observation.regionText->toStdString();
+}
+
 TEST_F(RegionObserverTest, AnotherWindowsScrollOnlyKeepsTheProbeInsideThatWindow)
 {
     // A selection scrolled in a window at the right; the region's middle lies outside it, so the
