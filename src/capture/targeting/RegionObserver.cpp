@@ -256,9 +256,9 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         // unclipped, below its bottom, and those are not plimmed before the box shows them.
         const AXTreeNode* areaNode
             = snapshot->areaOnly ? &snapshot->root : WindowSnapshot::scrollArea(snapshot->root, scroll->anchor);
-        if (areaNode != nullptr && areaNode->frame && areaNode->frame->height() > 0
-            && areaNode->frame->maxY() > clip.minY() && areaNode->frame->maxY() < clip.maxY()) {
-            clip = Rect(clip.minX(), clip.minY(), clip.width(), areaNode->frame->maxY() - clip.minY());
+        const std::optional<Rect> areaFrame = areaNode != nullptr ? areaNode->frame : std::nullopt;
+        if (areaFrame && areaFrame->height() > 0 && areaFrame->maxY() > clip.minY() && areaFrame->maxY() < clip.maxY()) {
+            clip = Rect(clip.minX(), clip.minY(), clip.width(), areaFrame->maxY() - clip.minY());
         }
         observation.regionText = scroll->blocks.text(clip, registered);
         if (m_facilities.log) {
@@ -266,14 +266,20 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
                 = observation.regionText.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
             m_facilities.log->write(LogLevel::debug, QStringLiteral("region"),
                 QStringLiteral("plimmed from a read %1 s old%2 at offset %3 registered at %4 (believed %5): %6 blocks, "
-                               "%7 lines")
+                               "%7 lines, region %8..%9, taken %10..%11, the area %12..%13")
                     .arg(m_facilities.clock.now().secondsSince(snapshot->capturedAt), 0, 'f', 3)
                     .arg(snapshot->areaOnly ? QStringLiteral(" of the area") : QStringLiteral(" of the window"))
                     .arg(snapshot->offsetAtRead)
                     .arg(registered)
                     .arg(scroll->offset)
                     .arg(scroll->blocks.blocks.size())
-                    .arg(lines));
+                    .arg(lines)
+                    .arg(probe.minY(), 0, 'f', 0)
+                    .arg(probe.maxY(), 0, 'f', 0)
+                    .arg(clip.minY(), 0, 'f', 0)
+                    .arg(clip.maxY(), 0, 'f', 0)
+                    .arg(areaFrame ? areaFrame->minY() : 0, 0, 'f', 0)
+                    .arg(areaFrame ? areaFrame->maxY() : 0, 0, 'f', 0));
         }
     }
     result.capture = std::move(capture);
