@@ -621,8 +621,8 @@ bool setUp(Program& state)
         std::fputs("MainRoadBench: no window manager (openbox) could be started\n", stderr);
         return false;
     }
-    state.desktop = std::make_unique<LinuxPlatform>(
-        LinuxPlatform::Options { state.root.plimConfigDirectory(), programLog ? LogLevel::debug : LogLevel::error });
+    state.desktop = std::make_unique<LinuxPlatform>(LinuxPlatform::Options {
+        state.root.plimConfigDirectory(), programLog ? LogLevel::debug : LogLevel::error });
     if (!state.platform().accessibility.isProcessTrusted()) {
         std::fputs("MainRoadBench: no accessibility bus\n", stderr);
         return false;
@@ -1169,7 +1169,8 @@ const char* holdRegionBelowBox(const Rect& box, Point held, double& overflow)
 bool regionGathered(int row)
 {
     const std::shared_ptr<ScrollSelection>& scroll = program->controllers->regionState().currentScroll;
-    const std::optional<QString> text = scroll ? scroll->blocks.text(std::nullopt, scroll->offset) : std::nullopt;
+    const std::optional<QString> text
+        = scroll ? scroll->blocks.text(std::nullopt, scroll->offset) : std::nullopt;
     return text && text->contains(boxRow(row));
 }
 
@@ -1327,7 +1328,8 @@ void BM_RegionCopyMidScroll(benchmark::State& state)
         }
         if (!waitUntil(
                 [] {
-                    const std::shared_ptr<ScrollSelection>& scroll = program->controllers->regionState().currentScroll;
+                    const std::shared_ptr<ScrollSelection>& scroll
+                        = program->controllers->regionState().currentScroll;
                     return scroll && scroll->offset > 0 && regionGathered(midScrollRow);
                 },
                 30000)) {
@@ -1359,8 +1361,8 @@ void BM_RegionCopyMidScroll(benchmark::State& state)
         if (rows < midScrollRow || rows > shown + 1) {
             ++inexact;
             std::fprintf(stderr,
-                "BM_RegionCopyMidScroll: the plim was not the box's rows from the first to no further than row %d "
-                "(%d rows):\n%s\n",
+                "BM_RegionCopyMidScroll: the plim was not the box's rows from the first to no further "
+                "than row %d (%d rows):\n%s\n",
                 shown, rows, qPrintable(text));
         }
     }
@@ -1372,7 +1374,10 @@ void BM_RegionCopyMidScroll(benchmark::State& state)
     state.counters["ratio"] = median(floors) > 0 ? median(seconds) / median(floors) : 0;
     state.counters["inexact"] = inexact;
 }
-BENCHMARK(BM_RegionCopyMidScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(5, 1));
+BENCHMARK(BM_RegionCopyMidScroll)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(iterations(5, 1));
 
 // The program's resident memory must not grow with its plims: the first ten bring in what stays
 // (caches, the history's first pages), and the next 490 should add next to nothing.

@@ -39,7 +39,8 @@ QByteArray listBoxMarkup()
     for (int item = 1; item <= listItems; ++item) {
         items += "<li>" + itemText(item).toUtf8() + "</li>";
     }
-    return "<style>#items { height: 200px; overflow: auto; margin: 10px 0; padding: 0 0 0 30px; width: 300px; }"
+    return "<style>#items { height: 200px; overflow: auto; margin: 10px 0; padding: 0 0 0 30px; width: "
+           "300px; }"
            " #items li { height: 25px; line-height: 25px; }</style><ul id=\"items\">"
         + items + "</ul>";
 }
@@ -311,7 +312,8 @@ TEST_F(BrowserListBoxDesktopTest, ACopyWhileTheListStillScrollsPlimsOnlyItsItems
         items << itemText(item);
     }
     const QStringList wrong = test::linesOutOfPlace(text, items);
-    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString() << " in:\n" << text.toStdString();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString() << " in:\n"
+                                 << text.toStdString();
     EXPECT_GE(last, 12) << text.toStdString();
     EXPECT_LE(last, shown) << "items the list had not shown yet, in:\n" << text.toStdString();
     EXPECT_FALSE(text.contains(itemText(last + 1))) << text.toStdString();

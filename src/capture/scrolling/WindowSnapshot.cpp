@@ -318,7 +318,8 @@ const AXTreeNode* smallestBoxHolding(const AXTreeNode& area, const Point& point)
     const AXTreeNode* best = nullptr;
     double bestArea = 0;
     visitNodes(area, [&](const AXTreeNode& node) {
-        if (&node == &area || !node.frame || !node.frame->contains(point) || !WindowSnapshot::isScrollingBox(node)) {
+        if (&node == &area || !node.frame || !node.frame->contains(point)
+            || !WindowSnapshot::isScrollingBox(node)) {
             return;
         }
         const double size = node.frame->width() * node.frame->height();
@@ -339,10 +340,11 @@ const AXTreeNode* WindowSnapshot::scrollArea(const AXTreeNode& root, const Point
         // holds, not as a scroll area: taken for the page (or the pane around it), every read of it
         // would bring the text around the box, which stands still while the box scrolls, into the
         // box's rows.
-        const AXTreeNode* page = smallestHolding(
-            root, point, [](const std::optional<QString>& role) { return role == QLatin1String("AXWebArea"); });
+        const AXTreeNode* page = smallestHolding(root, point,
+            [](const std::optional<QString>& role) { return role == QLatin1String("AXWebArea"); });
         const AXTreeNode* box = page != nullptr ? smallestBoxHolding(*page, point) : nullptr;
-        if (box != nullptr && box->frame->width() * box->frame->height() < area->frame->width() * area->frame->height()) {
+        if (box != nullptr
+            && box->frame->width() * box->frame->height() < area->frame->width() * area->frame->height()) {
             return box;
         }
         return area;
@@ -367,7 +369,8 @@ bool WindowSnapshot::isScrollAreaRole(const std::optional<QString>& role)
 bool WindowSnapshot::isScrollingBoxRole(const std::optional<QString>& role)
 {
     return role
-        && (*role == QLatin1String("AXList") || *role == QLatin1String("AXTable") || *role == QLatin1String("AXOutline"));
+        && (*role == QLatin1String("AXList") || *role == QLatin1String("AXTable")
+            || *role == QLatin1String("AXOutline"));
 }
 
 bool WindowSnapshot::reachesPast(const Rect& frame, const Rect& item)

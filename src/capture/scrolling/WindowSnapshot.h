@@ -90,8 +90,8 @@ struct WindowSnapshot {
 
     // The smallest scroll or web area whose frame holds `point` (the first on ties), or where a
     // web area holds the point, the smallest box in it that scrolls on its own and holds the point,
-    // when that is smaller still; without either, `root` itself where it is such a box (read alone) and holds the point, else the
-    // smallest text area that holds it, which scrolls by itself.
+    // when that is smaller still; without either, `root` itself where it is such a box (read alone) and holds
+    // the point, else the smallest text area that holds it, which scrolls by itself.
     static const AXTreeNode* scrollArea(const AXTreeNode& root, const Point& point);
     // The roles of the areas scrollArea looks for first.
     static bool isScrollAreaRole(const std::optional<QString>& role);

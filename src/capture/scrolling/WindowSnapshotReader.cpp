@@ -51,7 +51,8 @@ bool scrollsOnItsOwn(Accessibility& accessibility, const AXUIElement& element)
         return false;
     }
     const std::vector<AXUIElement> items
-        = elementsAttribute(accessibility, element, QStringLiteral("AXChildren")).value_or(std::vector<AXUIElement> {});
+        = elementsAttribute(accessibility, element, QStringLiteral("AXChildren"))
+              .value_or(std::vector<AXUIElement> {});
     if (items.empty()) {
         return false;
     }
@@ -97,7 +98,8 @@ std::optional<AXUIElement> scrollAreaBelow(Accessibility& accessibility, const A
         if (WindowSnapshot::isScrollAreaRole(role)) {
             scrollArea = current;
             inPage = role == QLatin1String("AXWebArea");
-        } else if (inPage && WindowSnapshot::isScrollingBoxRole(role) && scrollsOnItsOwn(accessibility, current)) {
+        } else if (inPage && WindowSnapshot::isScrollingBoxRole(role)
+            && scrollsOnItsOwn(accessibility, current)) {
             scrollArea = current;
         } else if (role == QLatin1String("AXTextArea")) {
             textArea = current;

@@ -254,10 +254,12 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         // Below the scrolling area the region holds what the window shows there, not the area's
         // content: a browser gives the rows a box has not shown yet at the places they would take
         // unclipped, below its bottom, and those are not plimmed before the box shows them.
-        const AXTreeNode* areaNode
-            = snapshot->areaOnly ? &snapshot->root : WindowSnapshot::scrollArea(snapshot->root, scroll->anchor);
+        const AXTreeNode* areaNode = snapshot->areaOnly
+            ? &snapshot->root
+            : WindowSnapshot::scrollArea(snapshot->root, scroll->anchor);
         const std::optional<Rect> areaFrame = areaNode != nullptr ? areaNode->frame : std::nullopt;
-        if (areaFrame && areaFrame->height() > 0 && areaFrame->maxY() > clip.minY() && areaFrame->maxY() < clip.maxY()) {
+        if (areaFrame && areaFrame->height() > 0 && areaFrame->maxY() > clip.minY()
+            && areaFrame->maxY() < clip.maxY()) {
             clip = Rect(clip.minX(), clip.minY(), clip.width(), areaFrame->maxY() - clip.minY());
         }
         observation.regionText = scroll->blocks.text(clip, registered);
@@ -265,10 +267,12 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
             const qsizetype lines
                 = observation.regionText.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
             m_facilities.log->write(LogLevel::debug, QStringLiteral("region"),
-                QStringLiteral("plimmed from a read %1 s old%2 at offset %3 registered at %4 (believed %5): %6 blocks, "
-                               "%7 lines, region %8..%9, taken %10..%11, the area %12..%13")
+                QStringLiteral(
+                    "plimmed from a read %1 s old%2 at offset %3 registered at %4 (believed %5): %6 blocks, "
+                    "%7 lines, region %8..%9, taken %10..%11, the area %12..%13")
                     .arg(m_facilities.clock.now().secondsSince(snapshot->capturedAt), 0, 'f', 3)
-                    .arg(snapshot->areaOnly ? QStringLiteral(" of the area") : QStringLiteral(" of the window"))
+                    .arg(snapshot->areaOnly ? QStringLiteral(" of the area")
+                                            : QStringLiteral(" of the window"))
                     .arg(snapshot->offsetAtRead)
                     .arg(registered)
                     .arg(scroll->offset)

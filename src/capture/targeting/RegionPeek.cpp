@@ -342,10 +342,11 @@ void RegionPeek::refreshSnapshot()
                     } else {
                         peek.m_area.state = AreaLook::State::none;
                     }
-                    peek.trace(found ? QStringLiteral("the area under the anchor found")
-                                     : (peek.m_area.state == AreaLook::State::unknown
-                                               ? QStringLiteral("the search for the area ran out of time")
-                                               : QStringLiteral("no area under the anchor: the window is read whole")));
+                    peek.trace(found
+                            ? QStringLiteral("the area under the anchor found")
+                            : (peek.m_area.state == AreaLook::State::unknown
+                                    ? QStringLiteral("the search for the area ran out of time")
+                                    : QStringLiteral("no area under the anchor: the window is read whole")));
                 }
                 peek.adoptSnapshot(std::move(snapshot), wholeDeadline, reachedArea, areaWhole, anchorRead);
             }

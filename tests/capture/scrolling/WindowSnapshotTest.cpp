@@ -220,7 +220,8 @@ TEST(WindowSnapshotTest, ScrollAreaIsTheSmallestAreaUnderThePoint)
 TEST(WindowSnapshotTest, ScrollAreaIsAPagesListWhoseRowsReachPastIt)
 {
     const auto list = [](const char* role, const char* name, double top, double height, double firstRow) {
-        static const char* const rows[] = { "Row 1", "Row 2", "Row 3", "Row 4", "Row 5", "Row 6", "Row 7", "Row 8" };
+        static const char* const rows[]
+            = { "Row 1", "Row 2", "Row 3", "Row 4", "Row 5", "Row 6", "Row 7", "Row 8" };
         Ax box = node(role).at(20, top, 300, height).title(name);
         for (int row = 0; row < 8; ++row) {
             box.add(text(rows[row]).at(20, firstRow + 25 * row, 300, 25));
@@ -231,15 +232,15 @@ TEST(WindowSnapshotTest, ScrollAreaIsAPagesListWhoseRowsReachPastIt)
     const AXTreeNode window = node("AXWindow",
         { node("AXScrollArea",
               { node("AXWebArea",
-                    { text("Line 9").at(20, 50, 300, 16), list("AXList", "scrolled down", 100, 100, 100),
-                        list("AXTable", "scrolled up", 250, 100, 200),
-                        list("AXList", "holds its rows", 400, 200, 400) })
+                  { text("Line 9").at(20, 50, 300, 16), list("AXList", "scrolled down", 100, 100, 100),
+                      list("AXTable", "scrolled up", 250, 100, 200),
+                      list("AXList", "holds its rows", 400, 200, 400) })
                       .at(0, 0, 400, 700)
                       .title("page") })
                 .at(0, 0, 400, 700)
                 .title("pane"),
             list("AXList", "outside the page", 100, 100, 100).at(500, 100, 300, 100) })
-        .at(0, 0, 900, 700);
+                                  .at(0, 0, 900, 700);
     struct Case {
         const char* name;
         const AXTreeNode& root;

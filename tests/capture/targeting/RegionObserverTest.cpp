@@ -387,7 +387,8 @@ TEST_F(RegionObserverTest, ARegionScrollingAListBoxOfAPageTakesOnlyTheRowsItShow
     // The browser gives every row, those the list hides too, where it would lie unclipped.
     const auto scrollRows = [&](double scrolled) {
         for (int row = 1; row <= rows; ++row) {
-            m_platform.accessibility().setAttribute(QStringLiteral("r%1").arg(row), QStringLiteral("AXPosition"),
+            m_platform.accessibility().setAttribute(QStringLiteral("r%1").arg(row),
+                QStringLiteral("AXPosition"),
                 AXValue::fromPoint(Point { 20, 300 + rowHeight * (row - 1) - scrolled }));
         }
     };
@@ -403,8 +404,8 @@ TEST_F(RegionObserverTest, ARegionScrollingAListBoxOfAPageTakesOnlyTheRowsItShow
     ASSERT_TRUE(scroll->area);
     EXPECT_EQ(*scroll->area, m_platform.accessibility().element(QStringLiteral("box")));
     scrollRows(rowHeight);
-    std::optional<WindowSnapshot> moved
-        = AccessibilityTarget::snapshotArea(ax, m_platform.clock(), nullptr, *scroll->area, Rect(0, 0, 800, 600), 1.0);
+    std::optional<WindowSnapshot> moved = AccessibilityTarget::snapshotArea(
+        ax, m_platform.clock(), nullptr, *scroll->area, Rect(0, 0, 800, 600), 1.0);
     ASSERT_TRUE(moved);
     scroll->blocks.merge(moved->scrollAreaEntries(anchor), true, rowHeight);
     scrollRows(2 * rowHeight);
