@@ -251,16 +251,21 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         if (probe.height() + lag > 0) {
             clip = Rect(probe.minX(), probe.minY() - lag, probe.width(), probe.height() + lag);
         }
-        // Below the scrolling area the region holds what the window shows there, not the area's
-        // content: a browser gives the rows a box has not shown yet at the places they would take
-        // unclipped, below its bottom, and those are not plimmed before the box shows them.
+        // Past the edge of the scrolling area the content moves towards, the region holds what the
+        // window shows there, not the area's content: a browser gives the rows a box has not shown
+        // yet at the places they would take unclipped, beyond that edge, and those are not plimmed
+        // before the box shows them. Past the other edge lies what the area showed and scrolled
+        // away, which the region keeps.
         const AXTreeNode* areaNode = snapshot->areaOnly
             ? &snapshot->root
             : WindowSnapshot::scrollArea(snapshot->root, scroll->anchor);
         const std::optional<Rect> areaFrame = areaNode != nullptr ? areaNode->frame : std::nullopt;
-        if (areaFrame && areaFrame->height() > 0 && areaFrame->maxY() > clip.minY()
+        if (areaFrame && areaFrame->height() > 0 && registered > 0 && areaFrame->maxY() > clip.minY()
             && areaFrame->maxY() < clip.maxY()) {
             clip = Rect(clip.minX(), clip.minY(), clip.width(), areaFrame->maxY() - clip.minY());
+        } else if (areaFrame && areaFrame->height() > 0 && registered < 0 && areaFrame->minY() > clip.minY()
+            && areaFrame->minY() < clip.maxY()) {
+            clip = Rect(clip.minX(), areaFrame->minY(), clip.width(), clip.maxY() - areaFrame->minY());
         }
         observation.regionText = scroll->blocks.text(clip, registered);
         if (m_facilities.log) {

@@ -422,6 +422,53 @@ TEST_F(RegionObserverTest, ARegionScrollingAListBoxOfAPageTakesOnlyTheRowsItShow
         << observation.regionText->toStdString();
 }
 
+// The region anchored on a row low in a box and dragged above it, so the box scrolls back up: the
+// rows that went out below the box were shown before and stay in, up to the anchor's; those above
+// the box's top, which a browser gives though the box has not shown them yet, do not come in.
+TEST_F(RegionObserverTest, ARegionScrollingABoxUpKeepsWhatScrolledOutBelowButNotWhatIsStillHidden)
+{
+    Accessibility& ax = m_platform.accessibility();
+    m_platform.accessibility().remove(QStringLiteral("first"));
+    m_platform.accessibility().remove(QStringLiteral("second"));
+    constexpr int rows = 12;
+    constexpr double rowHeight = 25;
+    const auto rowName = [](int row) { return QStringLiteral("Row %1").arg(row, 2, 10, QLatin1Char('0')); };
+    // Scrolled down by six rows at first: rows 7 to 10 show.
+    constexpr double scrolledAtFirst = 6 * rowHeight;
+    QString box = QStringLiteral("AXScrollArea frame=20,300,300,100 #box\n");
+    for (int row = 1; row <= rows; ++row) {
+        box += QStringLiteral("  AXStaticText value=\"%1\" frame=20,%2,300,25 #r%3\n")
+                   .arg(rowName(row))
+                   .arg(300 + rowHeight * (row - 1) - scrolledAtFirst)
+                   .arg(row);
+    }
+    m_platform.accessibility().graft(QStringLiteral("web"), box);
+    // On row 10.
+    const Point anchor { 100, 390 };
+    auto scroll = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, anchor);
+    std::optional<WindowSnapshot> start = AccessibilityTarget::snapshotWindow(
+        ax, m_platform.clock(), nullptr, window(), std::nullopt, std::nullopt, true, 1.0);
+    ASSERT_TRUE(start);
+    scroll->blocks.merge(start->scrollAreaEntries(anchor), true, 0);
+    scroll->area = m_platform.accessibility().element(QStringLiteral("box"));
+    // Two rows back up: rows 5 to 8 show, 9 and 10 went out below.
+    for (int row = 1; row <= rows; ++row) {
+        m_platform.accessibility().setAttribute(QStringLiteral("r%1").arg(row), QStringLiteral("AXPosition"),
+            AXValue::fromPoint(Point { 20, 300 + rowHeight * (row - 1) - scrolledAtFirst + 2 * rowHeight }));
+    }
+    scroll->offset = -2 * rowHeight;
+    scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
+    m_state.currentScroll = scroll;
+
+    // From 30 pt above the box down to the anchor, carried down with the rows.
+    const double bottom = anchor.y - scroll->offset;
+    const auto [observation, capture] = observe(screenRect(0, 270, 800, bottom - 270));
+    ASSERT_TRUE(observation.regionText.has_value());
+    EXPECT_EQ(observation.regionText->split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({ rowName(5), rowName(6), rowName(7), rowName(8), rowName(9), rowName(10) }))
+        << observation.regionText->toStdString();
+}
+
 // The copy key came before the reads while scrolling had found the box's area, and the browser,
 // busy, answers what the box is only when asked again: a read of the whole window would take the
 // page around it, the lines below it among its rows. The area is looked for with more time and
