@@ -179,7 +179,7 @@ std::optional<AXCapture> WindowSnapshot::clippedCapture(const Rect& region) cons
 std::vector<ScrolledBlocks::Entry> WindowSnapshot::scrollAreaEntries(const Point& point) const
 {
     const Rect bounds = limit();
-    const AXTreeNode* area = scrollArea(root, point);
+    const AXTreeNode* area = areaUnder(point);
     const std::optional<AXTreeNode> shown = withoutHiddenParts(area != nullptr ? *area : root, point);
     const AXTreeNode& node = shown ? *shown : area != nullptr ? *area : root;
     std::vector<ScrolledBlocks::Entry> entries;
@@ -194,7 +194,7 @@ std::vector<ScrolledBlocks::Entry> WindowSnapshot::scrollAreaEntries(const Point
 
 WindowSnapshot::Extent WindowSnapshot::contentExtent(const Point& point) const
 {
-    const AXTreeNode* area = scrollArea(root, point);
+    const AXTreeNode* area = areaUnder(point);
     const std::optional<AXTreeNode> shown = withoutHiddenParts(area != nullptr ? *area : root, point);
     const AXTreeNode& node = shown ? *shown : area != nullptr ? *area : root;
     std::optional<double> lowestTop;
@@ -224,7 +224,7 @@ WindowSnapshot::Extent WindowSnapshot::contentExtent(const Point& point) const
 std::optional<SeenSpan> WindowSnapshot::seenSpan(
     const std::vector<ScrolledBlocks::Entry>& entries, const Point& point) const
 {
-    const AXTreeNode* area = scrollArea(root, point);
+    const AXTreeNode* area = areaUnder(point);
     const Rect visible
         = area != nullptr && area->frame ? area->frame->intersection(windowFrame) : windowFrame;
     if (visible.isNull() || visible.height() < 1) {
@@ -332,6 +332,14 @@ const AXTreeNode* smallestBoxHolding(const AXTreeNode& area, const Point& point)
 }
 
 } // namespace
+
+const AXTreeNode* WindowSnapshot::areaUnder(const Point& point) const
+{
+    if (areaOnly && root.frame && root.frame->contains(point)) {
+        return &root;
+    }
+    return scrollArea(root, point);
+}
 
 const AXTreeNode* WindowSnapshot::scrollArea(const AXTreeNode& root, const Point& point)
 {

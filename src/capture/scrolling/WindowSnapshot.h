@@ -88,6 +88,11 @@ struct WindowSnapshot {
     // The text pieces in `region`, their frames cut to the region as regionFrames cuts them.
     std::vector<ScrolledBlocks::Entry> regionEntries(const Rect& region) const;
 
+    // The area of this read under `point`: the area read alone, where its frame holds the point,
+    // whatever its application calls it at this read (a busy browser may answer a box's role or
+    // its children late, and the box read as a plain group is still the box), else scrollArea.
+    const AXTreeNode* areaUnder(const Point& point) const;
+
     // The smallest scroll or web area whose frame holds `point` (the first on ties), or where a
     // web area holds the point, the smallest box in it that scrolls on its own and holds the point,
     // when that is smaller still; without either, `root` itself where it is such a box (read alone) and holds

@@ -256,9 +256,7 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         // yet at the places they would take unclipped, beyond that edge, and those are not plimmed
         // before the box shows them. Past the other edge lies what the area showed and scrolled
         // away, which the region keeps.
-        const AXTreeNode* areaNode = snapshot->areaOnly
-            ? &snapshot->root
-            : WindowSnapshot::scrollArea(snapshot->root, scroll->anchor);
+        const AXTreeNode* areaNode = snapshot->areaUnder(scroll->anchor);
         const std::optional<Rect> areaFrame = areaNode != nullptr ? areaNode->frame : std::nullopt;
         if (areaFrame && areaFrame->height() > 0 && registered > 0 && areaFrame->maxY() > clip.minY()
             && areaFrame->maxY() < clip.maxY()) {

@@ -28,7 +28,7 @@ bool endsShortOfArea(
     if (!snapshot.root.containsTruncated()) {
         return false;
     }
-    const AXTreeNode* area = WindowSnapshot::scrollArea(snapshot.root, anchor);
+    const AXTreeNode* area = snapshot.areaUnder(anchor);
     if (area == nullptr || !area->frame) {
         return false;
     }
@@ -316,7 +316,7 @@ void RegionPeek::refreshSnapshot()
         bool anchorRead = false;
         if (snapshot) {
             snapshot->offsetAtRead = offset;
-            const AXTreeNode* area = WindowSnapshot::scrollArea(snapshot->root, anchor);
+            const AXTreeNode* area = snapshot->areaUnder(anchor);
             reachedArea = area != nullptr;
             areaWhole = area != nullptr && !area->containsTruncated();
             if (!wide && reachedArea && !areaWhole) {
@@ -523,7 +523,7 @@ void RegionPeek::parse()
         [read = std::move(read), axRect, anchor, screenHeight, &main, weak]() mutable {
             if (read.scrolling) {
                 if (read.isNew) {
-                    read.inArea = WindowSnapshot::scrollArea(read.snapshot.root, anchor) != nullptr;
+                    read.inArea = read.snapshot.areaUnder(anchor) != nullptr;
                     read.entries = read.snapshot.scrollAreaEntries(anchor);
                     read.shortOfArea = endsShortOfArea(read.snapshot, anchor, read.entries);
                     // A read that ran out of time may have left out any part of the text: it

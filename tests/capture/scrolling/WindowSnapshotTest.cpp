@@ -269,6 +269,33 @@ TEST(WindowSnapshotTest, ScrollAreaIsAPagesListWhoseRowsReachPastIt)
     EXPECT_FALSE(texts.contains(QStringLiteral("Line 9")));
 }
 
+// A box read alone is the area under every point its frame holds, whatever its application calls
+// it at that read: a busy browser answered the box as a plain group this time. What it holds is
+// what the area scrolls.
+TEST(WindowSnapshotTest, ABoxReadAloneIsTheAreaWhateverItsRoleAtThatRead)
+{
+    WindowSnapshot read = snapshot(Rect(0, 0, 800, 600), 0, true);
+    read.areaOnly = true;
+    read.root = group({ text("Row 1").at(20, 60, 300, 20), text("Row 2").at(20, 120, 300, 20) }).at(20, 50, 300, 100);
+    struct Case {
+        const char* name;
+        Point point;
+        bool area;
+    };
+    const Case cases[] = {
+        { "inside the box", { 100, 60 }, true },
+        { "outside the box", { 100, 300 }, false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(read.areaUnder(c.point), c.area ? &read.root : nullptr) << c.name;
+    }
+    EXPECT_EQ(textsOf(read.scrollAreaEntries({ 100, 60 })),
+        QStringList({ QStringLiteral("Row 1"), QStringLiteral("Row 2") }));
+    // Not read alone, the same tree has no area: it is a part of a window like any other.
+    read.areaOnly = false;
+    EXPECT_EQ(read.areaUnder({ 100, 60 }), nullptr);
+}
+
 TEST(WindowSnapshotTest, ScrollAreaEntriesReadTheAreaUnderThePoint)
 {
     WindowSnapshot limited = snapshot(Rect(0, 0, 800, 600));
