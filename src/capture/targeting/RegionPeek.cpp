@@ -362,6 +362,12 @@ void RegionPeek::adoptSnapshot(
     if (snapshot && snapshot->areaOnly && !reachedArea && !snapshot->root.containsTruncated()) {
         // The area read whole does not hold the anchor (its frame says otherwise): it is not the
         // area the region scrolls, and the window is read whole from now on.
+        const std::optional<Rect>& frame = snapshot->root.frame;
+        trace(QStringLiteral("the area read alone (%1, %2) does not hold the anchor at %3: the window is read whole")
+                  .arg(snapshot->root.role.value_or(QStringLiteral("no role")))
+                  .arg(frame ? QStringLiteral("%1..%2").arg(frame->minY(), 0, 'f', 0).arg(frame->maxY(), 0, 'f', 0)
+                             : QStringLiteral("no frame"))
+                  .arg(m_anchor.y, 0, 'f', 0));
         m_area = AreaLook { AreaLook::State::none, std::nullopt, m_area.searches };
         if (m_scroll) {
             m_scroll->area.reset();
