@@ -17,8 +17,9 @@
 // paragraph of its text view, the moves go between the window's title and the text view) or
 // "firefox-page" (a web page in Firefox ESR: a paragraph and a text area) or "gtk3-widget-factory"
 // (GTK 3's widget factory: a label and the text view of its first page). --plim_trace prints the
-// calls of every move and plim. --plim_compositor runs a compositing manager (xcompmgr) on the
-// desktop, so the overlays are blended whole instead of cut to what they draw. --plim_review=DIR
+// calls of every move and plim. --plim_log shows the program's debug log. --plim_compositor runs a
+// compositing manager (xcompmgr) on the desktop, so the overlays are blended whole instead of cut to
+// what they draw. --plim_review=DIR
 // saves, once the moves are measured, grabs of the whole screen with the outline on the label and
 // then on the text view into DIR: sixty over a second or so for each, so that all the drawings the
 // ants come round to are there to compare ("label-NN.png", "text-NN.png").
@@ -67,6 +68,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -289,6 +291,9 @@ struct Program {
 Program* program = nullptr;
 // --plim_compositor: measure with a compositing manager blending the windows.
 bool withCompositor = false;
+// --plim_log: the program's log down to its debug lines (the region's and the autoscroller's
+// stories among them) on standard error, not its errors alone.
+bool programLog = false;
 // --plim_trace: print every call of the last move and of the last plim to standard error.
 bool traceCalls = false;
 // --plim_review: the folder the outline's screen grabs go to; empty: none are taken.
@@ -656,8 +661,8 @@ bool setUp(Program& state)
         std::fputs("MainRoadBench: no window manager (openbox) could be started\n", stderr);
         return false;
     }
-    state.desktop = std::make_unique<LinuxPlatform>(
-        LinuxPlatform::Options { state.root.plimConfigDirectory(), LogLevel::error });
+    state.desktop = std::make_unique<LinuxPlatform>(LinuxPlatform::Options {
+        state.root.plimConfigDirectory(), programLog ? LogLevel::debug : LogLevel::error });
     if (!state.platform().accessibility.isProcessTrusted()) {
         std::fputs("MainRoadBench: no accessibility bus\n", stderr);
         return false;
@@ -1215,12 +1220,83 @@ void BM_PointerMoveToOutline(benchmark::State& state)
 }
 BENCHMARK(BM_PointerMoveToOutline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations(120, 6));
 
+// The region of the box measures: the box scrolled back to its top, the pointer away from it, a
+// region anchored on its first row and dragged down as a hand drags to `held`, below the box.
+// Returns an error to skip with, or nothing; `overflow` grows to how far the box's last row lies
+// below its bottom at the top.
+const char* holdRegionBelowBox(const Rect& box, Point held, double& overflow)
+{
+    moveTo(Point { box.midX(), box.midY() });
+    program->events().postScrollWheel(ScrollUnit::pixel, 40 * 100, 0, Point { box.midX(), box.midY() },
+        EventFlags { 0 }, EventSourceState::privateState, EventTapLocation::hid);
+    idle(0.5);
+    if (const std::optional<Rect> last = frameOf(program->platform().accessibility, *program->lastRow)) {
+        overflow = std::max(overflow, last->maxY() - box.maxY());
+    }
+    if (!aimAt(program->firstRow)) {
+        releaseAim();
+        return "the first row was never outlined";
+    }
+    postKey(regionKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
+    postKey(regionKey, KeyDirection::up, EventFlag::option | EventFlag::leftOption);
+    if (!waitUntil([] { return program->aim().regionAnchor().has_value(); })) {
+        releaseAim();
+        return "the region was never anchored";
+    }
+    for (double y = program->firstRow.y + 20; y < held.y; y += 20) {
+        moveTo(Point { held.x, y });
+        idle(0.03);
+    }
+    moveTo(held);
+    return nullptr;
+}
+
+// Whether the text the region gathered so far holds row `row` of the box.
+bool regionGathered(int row)
+{
+    const std::shared_ptr<ScrollSelection>& scroll = program->controllers->regionState().currentScroll;
+    const std::optional<QString> text
+        = scroll ? scroll->blocks.text(std::nullopt, scroll->offset) : std::nullopt;
+    return text && text->contains(boxRow(row));
+}
+
+// The box's rows in a plim's text: the rows from the first to the last it holds, when each of them
+// comes once, in order, and nothing of the page around the box (its paragraph, its text area) came
+// with them; 0 otherwise.
+int rowsOnceInOrder(const QString& text)
+{
+    if (text.contains(pageParagraph) || text.contains(QStringLiteral("of the text area"))) {
+        return 0;
+    }
+    int last = 0;
+    qsizetype from = 0;
+    for (int row = 1; row <= boxRows; ++row) {
+        const qsizetype count = text.count(boxRow(row));
+        if (count == 0) {
+            break;
+        }
+        const qsizetype at = text.indexOf(boxRow(row), from);
+        if (count != 1 || at < from) {
+            return 0;
+        }
+        from = at;
+        last = row;
+    }
+    for (int row = last + 1; row <= boxRows; ++row) {
+        if (text.contains(boxRow(row))) {
+            return 0;
+        }
+    }
+    return last;
+}
+
 // A region anchored on the first row of the web page's box of 40 rows, dragged to 30 px below the
 // box and held there while the program scrolls the box under it: from the moment the pointer is
 // there to the moment the region's reading has gathered the last row. Beside it the time the
 // speed profile alone takes to carry the box's rows through it (its overflow at the profile's
 // speed there, 16 ms a tick), with the ratio; then the copy key plims the region, which must hold
-// every row once, in order ("inexact" counts the plims that did not).
+// every row once, in order, and nothing of the page around the box ("inexact" counts the plims
+// that did not).
 void BM_RegionAutoscroll(benchmark::State& state)
 {
     if (program == nullptr) {
@@ -1238,40 +1314,15 @@ void BM_RegionAutoscroll(benchmark::State& state)
     double overflow = 0;
     int inexact = 0;
     for (auto _ : state) {
-        // The box back at its top, the pointer away from it.
-        moveTo(Point { box.midX(), box.midY() });
-        program->events().postScrollWheel(ScrollUnit::pixel, 40 * 100, 0, Point { box.midX(), box.midY() },
-            EventFlags { 0 }, EventSourceState::privateState, EventTapLocation::hid);
-        idle(0.5);
-        // The box's overflow: how far its last row lies below its bottom at the top.
-        if (const std::optional<Rect> last = frameOf(program->platform().accessibility, *program->lastRow)) {
-            overflow = std::max(overflow, last->maxY() - box.maxY());
-        }
-        if (!aimAt(program->firstRow)) {
-            state.SkipWithError("the first row was never outlined");
-            releaseAim();
+        if (const char* error = holdRegionBelowBox(box, held, overflow)) {
+            state.SkipWithError(error);
             return;
         }
-        postKey(regionKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
-        postKey(regionKey, KeyDirection::up, EventFlag::option | EventFlag::leftOption);
-        if (!waitUntil([] { return program->aim().regionAnchor().has_value(); })) {
-            state.SkipWithError("the region was never anchored");
-            releaseAim();
-            return;
-        }
-        // Dragged down as a hand drags, then held.
-        for (double y = program->firstRow.y + 20; y < held.y; y += 20) {
-            moveTo(Point { held.x, y });
-            idle(0.03);
-        }
-        moveTo(held);
         const Steady::time_point since = Steady::now();
         Accessibility& accessibility = program->platform().accessibility;
         const auto gathered = [&] {
-            const std::shared_ptr<ScrollSelection>& scroll = program->controllers->regionState().currentScroll;
-            const std::optional<QString> text = scroll ? scroll->blocks.text(std::nullopt, scroll->offset) : std::nullopt;
             const std::optional<Rect> last = program->lastRow ? frameOf(accessibility, *program->lastRow) : std::nullopt;
-            return text && text->contains(boxRow(boxRows)) && last && last->maxY() <= box.maxY() + 1;
+            return regionGathered(boxRows) && last && last->maxY() <= box.maxY() + 1;
         };
         const bool whole = waitUntil(gathered, 30000);
         const Steady::time_point read = Steady::now();
@@ -1289,14 +1340,7 @@ void BM_RegionAutoscroll(benchmark::State& state)
         }
         seconds.push_back(secondsBetween(since, read));
         const QString text = written ? QGuiApplication::clipboard()->text() : QString();
-        qsizetype from = 0;
-        bool exact = written;
-        for (int row = 1; row <= boxRows && exact; ++row) {
-            const qsizetype at = text.indexOf(boxRow(row), from);
-            exact = at >= from && text.count(boxRow(row)) == 1;
-            from = at;
-        }
-        if (!exact) {
+        if (rowsOnceInOrder(text) != boxRows) {
             ++inexact;
             std::fprintf(stderr, "BM_RegionAutoscroll: the plim was not every row once in order:\n%s\n",
                 qPrintable(text));
@@ -1313,6 +1357,113 @@ void BM_RegionAutoscroll(benchmark::State& state)
     state.counters["inexact"] = inexact;
 }
 BENCHMARK(BM_RegionAutoscroll)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(iterations(5, 1));
+
+// The same region, with the copy key pressed while the box still scrolls, once the region's reading
+// has gathered the box's row `midScrollRow`: from the key to the plim on the clipboard, beside the
+// copy key's own time over the still box's first row (BM_CopyKeyToClipboard's kind of floor, taken
+// here in the same run), with the ratio. The plim must hold the box's rows from the first, each
+// once, in order, no further than the last row the box had shown when the plim was written, and
+// nothing of the page around the box ("inexact" counts the plims that did not).
+constexpr int midScrollRow = 12;
+
+void BM_RegionCopyMidScroll(benchmark::State& state)
+{
+    if (program == nullptr) {
+        state.SkipWithError("no virtual desktop");
+        return;
+    }
+    if (!program->box) {
+        state.SkipWithError("only the web page has a box of rows (--plim_target=firefox-page)");
+        return;
+    }
+    const Rect box = *program->box;
+    const Point held { box.midX(), box.maxY() + 30 };
+    Accessibility& accessibility = program->platform().accessibility;
+    Pasteboard& pasteboard = program->platform().pasteboard;
+    double overflow = 0;
+    std::vector<double> seconds;
+    std::vector<double> floors;
+    int inexact = 0;
+    for (auto _ : state) {
+        // The floor: the copy key over the first row of the box at rest.
+        moveTo(Point { box.midX(), box.midY() });
+        program->events().postScrollWheel(ScrollUnit::pixel, 40 * 100, 0, Point { box.midX(), box.midY() },
+            EventFlags { 0 }, EventSourceState::privateState, EventTapLocation::hid);
+        idle(0.5);
+        const std::optional<Rect> lastAtTop = frameOf(accessibility, *program->lastRow);
+        if (!lastAtTop || !aimAt(program->firstRow)) {
+            state.SkipWithError("the first row was never outlined");
+            releaseAim();
+            return;
+        }
+        // A row's height, from the first and last rows with the box at its top, to tell which rows
+        // the box has shown from where its last row is.
+        const double rowHeight = (lastAtTop->midY() - program->firstRow.y) / (boxRows - 1);
+        std::int64_t before = pasteboard.changeCount();
+        const Steady::time_point floorPressed = Steady::now();
+        postKey(copyKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
+        const bool floorWritten = waitUntil([&] { return pasteboard.changeCount() != before; });
+        const Steady::time_point floorDone = Steady::now();
+        postKey(copyKey, KeyDirection::up, EventFlag::option | EventFlag::leftOption);
+        releaseAim();
+        idle(0.3);
+
+        if (const char* error = holdRegionBelowBox(box, held, overflow)) {
+            state.SkipWithError(error);
+            return;
+        }
+        if (!waitUntil(
+                [] {
+                    const std::shared_ptr<ScrollSelection>& scroll
+                        = program->controllers->regionState().currentScroll;
+                    return scroll && scroll->offset > 0 && regionGathered(midScrollRow);
+                },
+                30000)) {
+            releaseAim();
+            state.SkipWithError("the region never gathered the row to copy at");
+            return;
+        }
+        before = pasteboard.changeCount();
+        const Steady::time_point pressed = Steady::now();
+        postKey(copyKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
+        const bool written = waitUntil([&] { return pasteboard.changeCount() != before; });
+        const Steady::time_point done = Steady::now();
+        // The rows the box had shown by then: those whose top lies above its bottom.
+        const std::optional<Rect> last = frameOf(accessibility, *program->lastRow);
+        postKey(copyKey, KeyDirection::up, EventFlag::option | EventFlag::leftOption);
+        releaseAim();
+        if (!written || !floorWritten || !last) {
+            state.SkipWithError("the copy key wrote no plim");
+            return;
+        }
+        state.SetIterationTime(secondsBetween(pressed, done));
+        seconds.push_back(secondsBetween(pressed, done));
+        floors.push_back(secondsBetween(floorPressed, floorDone));
+        // How many rows the last row's top lies below the box's bottom: the rows above it were shown.
+        const double below = rowHeight > 0 ? (last->midY() - rowHeight / 2 - box.maxY()) / rowHeight : 0;
+        const int shown = below > 0 ? boxRows - int(std::floor(below)) - 1 : boxRows;
+        const QString text = QGuiApplication::clipboard()->text();
+        const int rows = rowsOnceInOrder(text);
+        if (rows < midScrollRow || rows > shown + 1) {
+            ++inexact;
+            std::fprintf(stderr,
+                "BM_RegionCopyMidScroll: the plim was not the box's rows from the first to no further "
+                "than row %d (%d rows):\n%s\n",
+                shown, rows, qPrintable(text));
+        }
+    }
+    if (seconds.empty()) {
+        return;
+    }
+    state.counters["median_ms"] = 1000 * median(seconds);
+    state.counters["floor_ms"] = 1000 * median(floors);
+    state.counters["ratio"] = median(floors) > 0 ? median(seconds) / median(floors) : 0;
+    state.counters["inexact"] = inexact;
+}
+BENCHMARK(BM_RegionCopyMidScroll)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(iterations(5, 1));
 
 // The program's resident memory must not grow with its plims: the first ten bring in what stays
 // (caches, the history's first pages), and the next 490 should add next to nothing.
@@ -1358,6 +1509,8 @@ int main(int argc, char** argv)
             targetName = QString::fromLocal8Bit(argv[i] + std::strlen(option));
         } else if (std::strcmp(argv[i], "--plim_trace") == 0) {
             plim::traceCalls = true;
+        } else if (std::strcmp(argv[i], "--plim_log") == 0) {
+            plim::programLog = true;
         } else if (std::strcmp(argv[i], "--plim_compositor") == 0) {
             plim::withCompositor = true;
         } else if (std::strncmp(argv[i], "--plim_review=", std::strlen("--plim_review=")) == 0) {

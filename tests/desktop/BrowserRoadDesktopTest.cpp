@@ -4,7 +4,8 @@
 // paragraph just below plims that one, though the preview panel of the first hangs there; the
 // picture key plims a paragraph with a picture of it. A region anchored on the first row of a box
 // that scrolls its list, dragged below the box, scrolls the box to its end and plims every row
-// once in order; the same on the lines of a page that scrolls as a whole. The copy key over the
+// once in order; the same on the lines of a page that scrolls as a whole. A copy while a list that
+// scrolls on its own still scrolls plims only the items the list has shown. The copy key over the
 // page's password input, with the keyboard in it, plims the field by its name and never the
 // password, on the clipboard, in the history or in the log. Runs inside the virtual desktop
 // (scripts/vdesk) with a window manager (openbox).
@@ -23,8 +24,35 @@ using test::FirefoxBrowser;
 using test::waitFor;
 using test::waitForPlimOf;
 
+// A list that scrolls on its own, below the page's two paragraphs and above its password input: a
+// list given "overflow: auto", which the browser names by what it holds, not as a scroll area.
+constexpr int listItems = 40;
+
+QString itemText(int item)
+{
+    return QStringLiteral("Item %1 of the list").arg(item, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray listBoxMarkup()
+{
+    QByteArray items;
+    for (int item = 1; item <= listItems; ++item) {
+        items += "<li>" + itemText(item).toUtf8() + "</li>";
+    }
+    return "<style>#items { height: 200px; overflow: auto; margin: 10px 0; padding: 0 0 0 30px; width: "
+           "300px; }"
+           " #items li { height: 25px; line-height: 25px; }</style><ul id=\"items\">"
+        + items + "</ul>";
+}
+
 class BrowserRoadDesktopTest : public test::FirefoxRoadFixture {
 protected:
+    // `more`: markup of the test's own, below the page's two paragraphs.
+    explicit BrowserRoadDesktopTest(const QByteArray& more = {})
+        : FirefoxRoadFixture(more)
+    {
+    }
+
     // A point a few characters into the paragraph of `words`, on the words themselves.
     std::optional<Point> pointOn(const QString& words)
     {
@@ -238,6 +266,61 @@ TEST_F(BrowserRoadDesktopTest, TheCopyKeyOverThePasswordInputNeverCopiesThePassw
     EXPECT_FALSE(stored.contains(secret)) << "the password is in a file the program keeps";
     EXPECT_FALSE(stored.contains(secretInUtf16)) << "the password is in a file the program keeps";
     EXPECT_FALSE(programErrors().contains(secret)) << "the password is in the program's log";
+}
+
+class BrowserListBoxDesktopTest : public BrowserRoadDesktopTest {
+protected:
+    BrowserListBoxDesktopTest()
+        : BrowserRoadDesktopTest(listBoxMarkup())
+    {
+    }
+};
+
+// The region anchored on the list's first item and held below the list; the copy key goes while
+// the list still scrolls. The plim holds the items from the first, each once, in order, no further
+// than the list has shown, and nothing of the page around the list: not the paragraph above it,
+// which the region, carried up with the items, reaches over, nor what lies below it in the region.
+TEST_F(BrowserListBoxDesktopTest, ACopyWhileTheListStillScrollsPlimsOnlyItsItemsShownFromTheFirst)
+{
+    const std::optional<Rect> first = m_browser.frameOfText(accessibility(), itemText(1));
+    ASSERT_TRUE(first);
+    // The list's items begin at its top, and it is 200 px high.
+    const Rect list(first->minX(), first->minY(), first->width(), 200);
+    // Whether the list has shown the item: it lies within the list, or has gone on up past its top.
+    const auto shownByList = [&](int item) {
+        const std::optional<Rect> frame = m_browser.frameOfText(accessibility(), itemText(item));
+        return frame && frame->minY() < list.maxY();
+    };
+    ASSERT_FALSE(shownByList(12));
+    launch();
+
+    ASSERT_TRUE(test::dragRegion(QPoint(int(first->minX()) + 4, int(first->midY())),
+        QPoint(int(list.midX()), int(list.maxY()) + 30), int(first->height())));
+    ASSERT_TRUE(waitFor([&] { return shownByList(12); }, 60000)) << "the list never scrolled";
+    const QString text = copyAndRelease(itemText(1));
+    // Once the modifier is up nothing scrolls: the items shown by now are all the plim may hold.
+    int shown = 12;
+    while (shown < listItems && shownByList(shown + 1)) {
+        ++shown;
+    }
+    int last = 0;
+    while (last < listItems && text.contains(itemText(last + 1))) {
+        ++last;
+    }
+    QStringList items;
+    for (int item = 1; item <= last; ++item) {
+        items << itemText(item);
+    }
+    const QStringList wrong = test::linesOutOfPlace(text, items);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString() << " in:\n"
+                                 << text.toStdString();
+    EXPECT_GE(last, 12) << text.toStdString();
+    EXPECT_LE(last, shown) << "items the list had not shown yet, in:\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(itemText(last + 1))) << text.toStdString();
+    EXPECT_FALSE(text.contains(FirefoxBrowser::secondParagraph)) << text.toStdString() << "\nlog:\n"
+                                                                 << programErrors().toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Password"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(FirefoxBrowser::rowText(1))) << text.toStdString();
 }
 
 } // namespace

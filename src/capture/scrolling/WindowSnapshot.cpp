@@ -179,7 +179,7 @@ std::optional<AXCapture> WindowSnapshot::clippedCapture(const Rect& region) cons
 std::vector<ScrolledBlocks::Entry> WindowSnapshot::scrollAreaEntries(const Point& point) const
 {
     const Rect bounds = limit();
-    const AXTreeNode* area = scrollArea(root, point);
+    const AXTreeNode* area = areaUnder(point);
     const std::optional<AXTreeNode> shown = withoutHiddenParts(area != nullptr ? *area : root, point);
     const AXTreeNode& node = shown ? *shown : area != nullptr ? *area : root;
     std::vector<ScrolledBlocks::Entry> entries;
@@ -194,7 +194,7 @@ std::vector<ScrolledBlocks::Entry> WindowSnapshot::scrollAreaEntries(const Point
 
 WindowSnapshot::Extent WindowSnapshot::contentExtent(const Point& point) const
 {
-    const AXTreeNode* area = scrollArea(root, point);
+    const AXTreeNode* area = areaUnder(point);
     const std::optional<AXTreeNode> shown = withoutHiddenParts(area != nullptr ? *area : root, point);
     const AXTreeNode& node = shown ? *shown : area != nullptr ? *area : root;
     std::optional<double> lowestTop;
@@ -224,7 +224,7 @@ WindowSnapshot::Extent WindowSnapshot::contentExtent(const Point& point) const
 std::optional<SeenSpan> WindowSnapshot::seenSpan(
     const std::vector<ScrolledBlocks::Entry>& entries, const Point& point) const
 {
-    const AXTreeNode* area = scrollArea(root, point);
+    const AXTreeNode* area = areaUnder(point);
     const Rect visible
         = area != nullptr && area->frame ? area->frame->intersection(windowFrame) : windowFrame;
     if (visible.isNull() || visible.height() < 1) {
@@ -311,12 +311,55 @@ const AXTreeNode* smallestHolding(const AXTreeNode& root, const Point& point, Is
     return best;
 }
 
+// The smallest box that scrolls on its own (WindowSnapshot::isScrollingBox) below `area` whose
+// frame holds `point`, the first on ties.
+const AXTreeNode* smallestBoxHolding(const AXTreeNode& area, const Point& point)
+{
+    const AXTreeNode* best = nullptr;
+    double bestArea = 0;
+    visitNodes(area, [&](const AXTreeNode& node) {
+        if (&node == &area || !node.frame || !node.frame->contains(point)
+            || !WindowSnapshot::isScrollingBox(node)) {
+            return;
+        }
+        const double size = node.frame->width() * node.frame->height();
+        if (best == nullptr || size < bestArea) {
+            best = &node;
+            bestArea = size;
+        }
+    });
+    return best;
+}
+
 } // namespace
+
+const AXTreeNode* WindowSnapshot::areaUnder(const Point& point) const
+{
+    if (areaOnly && root.frame && root.frame->contains(point)) {
+        return &root;
+    }
+    return scrollArea(root, point);
+}
 
 const AXTreeNode* WindowSnapshot::scrollArea(const AXTreeNode& root, const Point& point)
 {
     if (const AXTreeNode* area = smallestHolding(root, point, isScrollAreaRole)) {
+        // A page's box that scrolls its list (a list given "overflow: auto") is named by what it
+        // holds, not as a scroll area: taken for the page (or the pane around it), every read of it
+        // would bring the text around the box, which stands still while the box scrolls, into the
+        // box's rows.
+        const AXTreeNode* page = smallestHolding(root, point,
+            [](const std::optional<QString>& role) { return role == QLatin1String("AXWebArea"); });
+        const AXTreeNode* box = page != nullptr ? smallestBoxHolding(*page, point) : nullptr;
+        if (box != nullptr
+            && box->frame->width() * box->frame->height() < area->frame->width() * area->frame->height()) {
+            return box;
+        }
         return area;
+    }
+    // Such a box read alone (what the region's reads do while it scrolls).
+    if (isScrollingBox(root) && root.frame && root.frame->contains(point)) {
+        return &root;
     }
     // Qt's text views have no scroll pane around them: the text itself is what scrolls. Without
     // it, the whole window would be read as the area, and its menu, tab bars and panes, which
@@ -329,6 +372,28 @@ const AXTreeNode* WindowSnapshot::scrollArea(const AXTreeNode& root, const Point
 bool WindowSnapshot::isScrollAreaRole(const std::optional<QString>& role)
 {
     return role && (*role == QLatin1String("AXWebArea") || *role == QLatin1String("AXScrollArea"));
+}
+
+bool WindowSnapshot::isScrollingBoxRole(const std::optional<QString>& role)
+{
+    return role
+        && (*role == QLatin1String("AXList") || *role == QLatin1String("AXTable")
+            || *role == QLatin1String("AXOutline"));
+}
+
+bool WindowSnapshot::reachesPast(const Rect& frame, const Rect& item)
+{
+    return item.width() > 0 && item.height() > 0
+        && (item.minY() < frame.minY() - boxOverflow || item.maxY() > frame.maxY() + boxOverflow);
+}
+
+bool WindowSnapshot::isScrollingBox(const AXTreeNode& node)
+{
+    if (!isScrollingBoxRole(node.role) || !measured(node.frame)) {
+        return false;
+    }
+    return std::any_of(node.children.begin(), node.children.end(),
+        [&](const AXTreeNode& child) { return child.frame && reachesPast(*node.frame, *child.frame); });
 }
 
 bool WindowSnapshot::framesMatch(const Rect& a, const Rect& b)

@@ -88,11 +88,27 @@ struct WindowSnapshot {
     // The text pieces in `region`, their frames cut to the region as regionFrames cuts them.
     std::vector<ScrolledBlocks::Entry> regionEntries(const Rect& region) const;
 
-    // The smallest scroll or web area whose frame holds `point` (the first on ties); without
-    // one, the smallest text area that holds it, which scrolls by itself.
+    // The area of this read under `point`: the area read alone, where its frame holds the point,
+    // whatever its application calls it at this read (a busy browser may answer a box's role or
+    // its children late, and the box read as a plain group is still the box), else scrollArea.
+    const AXTreeNode* areaUnder(const Point& point) const;
+
+    // The smallest scroll or web area whose frame holds `point` (the first on ties), or where a
+    // web area holds the point, the smallest box in it that scrolls on its own and holds the point,
+    // when that is smaller still; without either, `root` itself where it is such a box (read alone) and holds
+    // the point, else the smallest text area that holds it, which scrolls by itself.
     static const AXTreeNode* scrollArea(const AXTreeNode& root, const Point& point);
     // The roles of the areas scrollArea looks for first.
     static bool isScrollAreaRole(const std::optional<QString>& role);
+    // A box of a page that scrolls on its own: a list, table or outline some of whose items reach
+    // past its frame by more than `boxOverflow` above or below. A browser names a list given
+    // "overflow: auto" by what it holds, not as a scroll area, and gives every item at the place
+    // it would take unclipped; a list that does not scroll holds its items within its frame.
+    static bool isScrollingBox(const AXTreeNode& node);
+    static bool isScrollingBoxRole(const std::optional<QString>& role);
+    // Whether `item` (of some width and height) reaches past `frame` that way.
+    static bool reachesPast(const Rect& frame, const Rect& item);
+    static constexpr double boxOverflow = 1;
 
     // `node` without what the scroll and web areas below it keep out of view: a descendant of
     // such an area whose frame (of some width and height) does not meet the area's frame, nor

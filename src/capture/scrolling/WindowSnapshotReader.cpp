@@ -41,6 +41,30 @@ std::optional<WindowSnapshot> snapshotWindow(Accessibility& accessibility, const
 
 namespace {
 
+// Whether `element`, of a role WindowSnapshot::isScrollingBoxRole names, is a box that scrolls on
+// its own (WindowSnapshot::isScrollingBox): its first or last item reaches past its frame. Items
+// go in reading order, so the two ends tell as much as all of them, for a few reads.
+bool scrollsOnItsOwn(Accessibility& accessibility, const AXUIElement& element)
+{
+    const std::optional<Rect> frame = elementFrame(accessibility, element);
+    if (!frame || !(frame->width() > 0) || !(frame->height() > 0)) {
+        return false;
+    }
+    const std::vector<AXUIElement> items
+        = elementsAttribute(accessibility, element, QStringLiteral("AXChildren"))
+              .value_or(std::vector<AXUIElement> {});
+    if (items.empty()) {
+        return false;
+    }
+    for (const AXUIElement* item : { &items.front(), &items.back() }) {
+        const std::optional<Rect> itemFrame = elementFrame(accessibility, *item);
+        if (itemFrame && WindowSnapshot::reachesPast(*frame, *itemFrame)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The area scrollAreaElement looks for, found going down from `window` by the frames of the
 // children that hold `point`, the smallest at each level: for a toolkit whose hit test stops short
 // of the content or answers nothing.
@@ -48,6 +72,7 @@ std::optional<AXUIElement> scrollAreaBelow(Accessibility& accessibility, const A
 {
     std::optional<AXUIElement> scrollArea;
     std::optional<AXUIElement> textArea;
+    bool inPage = false;
     AXUIElement current = window;
     for (int level = 0; level < scrollAreaAncestorLimit; ++level) {
         const std::vector<AXUIElement> children
@@ -72,6 +97,10 @@ std::optional<AXUIElement> scrollAreaBelow(Accessibility& accessibility, const A
         const std::optional<QString> role = stringAttribute(accessibility, current, QStringLiteral("AXRole"));
         if (WindowSnapshot::isScrollAreaRole(role)) {
             scrollArea = current;
+            inPage = role == QLatin1String("AXWebArea");
+        } else if (inPage && WindowSnapshot::isScrollingBoxRole(role)
+            && scrollsOnItsOwn(accessibility, current)) {
+            scrollArea = current;
         } else if (role == QLatin1String("AXTextArea")) {
             textArea = current;
         }
@@ -93,6 +122,8 @@ std::optional<AXUIElement> scrollAreaOnce(
         return scrollAreaBelow(accessibility, window, point);
     }
     std::optional<AXUIElement> textArea;
+    // A box that scrolls on its own, passed on the way up: it is the area when a page holds it.
+    std::optional<AXUIElement> box;
     AXUIElement current = hit.value();
     for (int examined = 0; examined < scrollAreaAncestorLimit; ++examined) {
         if (current == window) {
@@ -100,7 +131,10 @@ std::optional<AXUIElement> scrollAreaOnce(
         }
         const std::optional<QString> role = stringAttribute(accessibility, current, QStringLiteral("AXRole"));
         if (WindowSnapshot::isScrollAreaRole(role)) {
-            return current;
+            return box && role == QLatin1String("AXWebArea") ? *box : current;
+        }
+        if (!box && WindowSnapshot::isScrollingBoxRole(role) && scrollsOnItsOwn(accessibility, current)) {
+            box = current;
         }
         if (!textArea && role == QLatin1String("AXTextArea")) {
             textArea = current;

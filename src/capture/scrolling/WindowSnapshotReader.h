@@ -44,7 +44,8 @@ struct ScrollAreaSearch {
 
 // The element whose own read gives what a wide snapshot of `window` gives of the area that
 // WindowSnapshot::scrollArea finds under `point` (accessibility space): the nearest scroll or web
-// area above the element at the point, else the nearest text area; where the element at the point
+// area above the element at the point (for a web area, the nearest box on the way up that scrolls
+// on its own, when there is one), else the nearest text area; where the element at the point
 // has neither between it and the window, the same found going down from the window by its
 // children's frames. None when the element at the point is not in `window`, or no such area holds
 // the point. Each read is bounded by `window`'s messaging time-out at first, then by the longer

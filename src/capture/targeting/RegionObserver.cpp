@@ -152,14 +152,29 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         return result;
     }
 
+    // Where the reads made while scrolling read the area alone, a read of the whole window would
+    // take the text around the area into the region's: the area is read alone here too. Where they
+    // have not found it yet (the copy key came before their first search ended, or that search ran
+    // out of time on a busy desktop), it is looked for here, with more time: a read of the whole
+    // window that meets the box unanswered, or before its application tells what it is, takes the
+    // page around it for the area.
+    std::optional<AXUIElement> area = scrolled ? scroll->area : std::nullopt;
+    if (scrolled && !area) {
+        area = AccessibilityTarget::scrollAreaElement(
+            ax, AXUIElement::make(window->sharedRef(), patience), scroll->anchor)
+                   .area;
+        if (m_facilities.log) {
+            m_facilities.log->write(LogLevel::debug, QStringLiteral("region"),
+                area ? QStringLiteral("the area, unknown to the reads while scrolling, found for the plim")
+                     : QStringLiteral("no area found for the plim: the window is read whole"));
+        }
+    }
+
     std::optional<WindowSnapshot> snapshot = shared.snapshotCache.lookup(
         *window, scrolled, m_facilities.clock.now(), maximumSnapshotAge, windowArea, windowArea);
     if (snapshot && scrolled && !scroll->isCurrent(*snapshot)) {
         snapshot.reset();
     }
-    // Where the reads made while scrolling read the area alone, a read of the whole window would
-    // take the text around the area into the region's: the area is read alone here too.
-    const std::optional<AXUIElement> area = scrolled ? scroll->area : std::nullopt;
     if (snapshot && area && !snapshot->areaOnly) {
         snapshot.reset();
     }
@@ -236,20 +251,42 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
         if (probe.height() + lag > 0) {
             clip = Rect(probe.minX(), probe.minY() - lag, probe.width(), probe.height() + lag);
         }
+        // Past the edge of the scrolling area the content moves towards, the region holds what the
+        // window shows there, not the area's content: a browser gives the rows a box has not shown
+        // yet at the places they would take unclipped, beyond that edge, and those are not plimmed
+        // before the box shows them. Past the other edge lies what the area showed and scrolled
+        // away, which the region keeps.
+        const AXTreeNode* areaNode = snapshot->areaUnder(scroll->anchor);
+        const std::optional<Rect> areaFrame = areaNode != nullptr ? areaNode->frame : std::nullopt;
+        if (areaFrame && areaFrame->height() > 0 && registered > 0 && areaFrame->maxY() > clip.minY()
+            && areaFrame->maxY() < clip.maxY()) {
+            clip = Rect(clip.minX(), clip.minY(), clip.width(), areaFrame->maxY() - clip.minY());
+        } else if (areaFrame && areaFrame->height() > 0 && registered < 0 && areaFrame->minY() > clip.minY()
+            && areaFrame->minY() < clip.maxY()) {
+            clip = Rect(clip.minX(), areaFrame->minY(), clip.width(), clip.maxY() - areaFrame->minY());
+        }
         observation.regionText = scroll->blocks.text(clip, registered);
         if (m_facilities.log) {
             const qsizetype lines
                 = observation.regionText.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
             m_facilities.log->write(LogLevel::debug, QStringLiteral("region"),
-                QStringLiteral("plimmed from a read %1 s old%2 at offset %3 registered at %4 (believed %5): %6 blocks, "
-                               "%7 lines")
+                QStringLiteral(
+                    "plimmed from a read %1 s old%2 at offset %3 registered at %4 (believed %5): %6 blocks, "
+                    "%7 lines, region %8..%9, taken %10..%11, the area %12..%13")
                     .arg(m_facilities.clock.now().secondsSince(snapshot->capturedAt), 0, 'f', 3)
-                    .arg(snapshot->areaOnly ? QStringLiteral(" of the area") : QStringLiteral(" of the window"))
+                    .arg(snapshot->areaOnly ? QStringLiteral(" of the area")
+                                            : QStringLiteral(" of the window"))
                     .arg(snapshot->offsetAtRead)
                     .arg(registered)
                     .arg(scroll->offset)
                     .arg(scroll->blocks.blocks.size())
-                    .arg(lines));
+                    .arg(lines)
+                    .arg(probe.minY(), 0, 'f', 0)
+                    .arg(probe.maxY(), 0, 'f', 0)
+                    .arg(clip.minY(), 0, 'f', 0)
+                    .arg(clip.maxY(), 0, 'f', 0)
+                    .arg(areaFrame ? areaFrame->minY() : 0, 0, 'f', 0)
+                    .arg(areaFrame ? areaFrame->maxY() : 0, 0, 'f', 0));
         }
     }
     result.capture = std::move(capture);

@@ -28,7 +28,7 @@ bool endsShortOfArea(
     if (!snapshot.root.containsTruncated()) {
         return false;
     }
-    const AXTreeNode* area = WindowSnapshot::scrollArea(snapshot.root, anchor);
+    const AXTreeNode* area = snapshot.areaUnder(anchor);
     if (area == nullptr || !area->frame) {
         return false;
     }
@@ -316,7 +316,7 @@ void RegionPeek::refreshSnapshot()
         bool anchorRead = false;
         if (snapshot) {
             snapshot->offsetAtRead = offset;
-            const AXTreeNode* area = WindowSnapshot::scrollArea(snapshot->root, anchor);
+            const AXTreeNode* area = snapshot->areaUnder(anchor);
             reachedArea = area != nullptr;
             areaWhole = area != nullptr && !area->containsTruncated();
             if (!wide && reachedArea && !areaWhole) {
@@ -342,6 +342,11 @@ void RegionPeek::refreshSnapshot()
                     } else {
                         peek.m_area.state = AreaLook::State::none;
                     }
+                    peek.trace(found
+                            ? QStringLiteral("the area under the anchor found")
+                            : (peek.m_area.state == AreaLook::State::unknown
+                                    ? QStringLiteral("the search for the area ran out of time")
+                                    : QStringLiteral("no area under the anchor: the window is read whole")));
                 }
                 peek.adoptSnapshot(std::move(snapshot), wholeDeadline, reachedArea, areaWhole, anchorRead);
             }
@@ -357,6 +362,12 @@ void RegionPeek::adoptSnapshot(
     if (snapshot && snapshot->areaOnly && !reachedArea && !snapshot->root.containsTruncated()) {
         // The area read whole does not hold the anchor (its frame says otherwise): it is not the
         // area the region scrolls, and the window is read whole from now on.
+        const std::optional<Rect>& frame = snapshot->root.frame;
+        trace(QStringLiteral("the area read alone (%1, %2) does not hold the anchor at %3: the window is read whole")
+                  .arg(snapshot->root.role.value_or(QStringLiteral("no role")))
+                  .arg(frame ? QStringLiteral("%1..%2").arg(frame->minY(), 0, 'f', 0).arg(frame->maxY(), 0, 'f', 0)
+                             : QStringLiteral("no frame"))
+                  .arg(m_anchor.y, 0, 'f', 0));
         m_area = AreaLook { AreaLook::State::none, std::nullopt, m_area.searches };
         if (m_scroll) {
             m_scroll->area.reset();
@@ -518,7 +529,7 @@ void RegionPeek::parse()
         [read = std::move(read), axRect, anchor, screenHeight, &main, weak]() mutable {
             if (read.scrolling) {
                 if (read.isNew) {
-                    read.inArea = WindowSnapshot::scrollArea(read.snapshot.root, anchor) != nullptr;
+                    read.inArea = read.snapshot.areaUnder(anchor) != nullptr;
                     read.entries = read.snapshot.scrollAreaEntries(anchor);
                     read.shortOfArea = endsShortOfArea(read.snapshot, anchor, read.entries);
                     // A read that ran out of time may have left out any part of the text: it

@@ -214,6 +214,88 @@ TEST(WindowSnapshotTest, ScrollAreaIsTheSmallestAreaUnderThePoint)
     EXPECT_EQ(WindowSnapshot::scrollArea(twins, { 5, 5 })->title, QStringLiteral("first"));
 }
 
+// A browser names a list given "overflow: auto" by what it holds, and gives each of its rows where
+// it would lie unclipped: the list whose rows reach past its frame is the area that scrolls, not
+// the page around it. A list that holds its rows, or one outside any page, is no such box.
+TEST(WindowSnapshotTest, ScrollAreaIsAPagesListWhoseRowsReachPastIt)
+{
+    const auto list = [](const char* role, const char* name, double top, double height, double firstRow) {
+        static const char* const rows[]
+            = { "Row 1", "Row 2", "Row 3", "Row 4", "Row 5", "Row 6", "Row 7", "Row 8" };
+        Ax box = node(role).at(20, top, 300, height).title(name);
+        for (int row = 0; row < 8; ++row) {
+            box.add(text(rows[row]).at(20, firstRow + 25 * row, 300, 25));
+        }
+        return box;
+    };
+    // The browser's pane around its page has the page's frame, and comes first.
+    const AXTreeNode window = node("AXWindow",
+        { node("AXScrollArea",
+              { node("AXWebArea",
+                  { text("Line 9").at(20, 50, 300, 16), list("AXList", "scrolled down", 100, 100, 100),
+                      list("AXTable", "scrolled up", 250, 100, 200),
+                      list("AXList", "holds its rows", 400, 200, 400) })
+                      .at(0, 0, 400, 700)
+                      .title("page") })
+                .at(0, 0, 400, 700)
+                .title("pane"),
+            list("AXList", "outside the page", 100, 100, 100).at(500, 100, 300, 100) })
+                                  .at(0, 0, 900, 700);
+    struct Case {
+        const char* name;
+        const AXTreeNode& root;
+        Point point;
+        std::optional<QString> title;
+    };
+    const AXTreeNode& scrolledDown = window.children[0].children[0].children[1];
+    const Case cases[] = {
+        { "rows below the list", window, { 100, 150 }, QStringLiteral("scrolled down") },
+        { "rows above the list", window, { 100, 300 }, QStringLiteral("scrolled up") },
+        { "a list holding its rows is part of the page", window, { 100, 450 }, QStringLiteral("pane") },
+        { "the page beside the lists", window, { 100, 60 }, QStringLiteral("pane") },
+        { "a list outside a page", window, { 600, 150 }, std::nullopt },
+        { "the list read alone", scrolledDown, { 100, 150 }, QStringLiteral("scrolled down") },
+        { "the list read alone, the point outside it", scrolledDown, { 100, 250 }, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        const AXTreeNode* area = WindowSnapshot::scrollArea(c.root, c.point);
+        EXPECT_EQ(area != nullptr ? area->title : std::nullopt, c.title) << c.name;
+    }
+    // Read whole, the page's lines around the list are no part of what the list scrolls.
+    WindowSnapshot read = snapshot(Rect(0, 0, 900, 700), 0, true);
+    read.root = window;
+    const QStringList texts = textsOf(read.scrollAreaEntries({ 100, 150 }));
+    EXPECT_EQ(texts.filter(QStringLiteral("Row ")).size(), 8) << texts.join(u',').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Line 9")));
+}
+
+// A box read alone is the area under every point its frame holds, whatever its application calls
+// it at that read: a busy browser answered the box as a plain group this time. What it holds is
+// what the area scrolls.
+TEST(WindowSnapshotTest, ABoxReadAloneIsTheAreaWhateverItsRoleAtThatRead)
+{
+    WindowSnapshot read = snapshot(Rect(0, 0, 800, 600), 0, true);
+    read.areaOnly = true;
+    read.root = group({ text("Row 1").at(20, 60, 300, 20), text("Row 2").at(20, 120, 300, 20) }).at(20, 50, 300, 100);
+    struct Case {
+        const char* name;
+        Point point;
+        bool area;
+    };
+    const Case cases[] = {
+        { "inside the box", { 100, 60 }, true },
+        { "outside the box", { 100, 300 }, false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(read.areaUnder(c.point), c.area ? &read.root : nullptr) << c.name;
+    }
+    EXPECT_EQ(textsOf(read.scrollAreaEntries({ 100, 60 })),
+        QStringList({ QStringLiteral("Row 1"), QStringLiteral("Row 2") }));
+    // Not read alone, the same tree has no area: it is a part of a window like any other.
+    read.areaOnly = false;
+    EXPECT_EQ(read.areaUnder({ 100, 60 }), nullptr);
+}
+
 TEST(WindowSnapshotTest, ScrollAreaEntriesReadTheAreaUnderThePoint)
 {
     WindowSnapshot limited = snapshot(Rect(0, 0, 800, 600));
@@ -674,6 +756,50 @@ app pid=100 name="Reader" #reader
         if (c.found) {
             EXPECT_EQ(*found, platform.accessibility().element(*c.found));
         }
+    }
+}
+
+// A browser's list that scrolls on its own is found as the area, up from its row or down from the
+// window; a list holding its rows is part of the page.
+TEST(ScrollAreaElementTest, APagesListWhoseRowsReachPastItIsTheArea)
+{
+    struct Case {
+        const char* name;
+        Point point;
+        bool hitTestAnswers;
+        QString found;
+    };
+    const Case cases[] = {
+        { "a row of the scrolled list, by the hit test", { 100, 160 }, true, QStringLiteral("box") },
+        { "a row of the scrolled list, down from the window", { 100, 160 }, false, QStringLiteral("box") },
+        { "a list holding its rows, by the hit test", { 100, 460 }, true, QStringLiteral("page") },
+        { "a list holding its rows, down from the window", { 100, 460 }, false, QStringLiteral("page") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimPlatform platform;
+        platform.accessibility().load(QStringLiteral(R"(
+app pid=100 name="Browser" #browser
+  AXWindow frame=0,0,900,760 #window
+    AXScrollArea frame=0,60,400,700 #pane
+      AXWebArea frame=0,60,400,700 #page
+        AXStaticText value="Line 9" frame=20,100,300,16
+        AXList frame=20,150,300,100 #box
+          AXStaticText value="Row 1" frame=20,150,300,25
+          AXStaticText value="Row 8" frame=20,325,300,25
+        AXList frame=20,450,300,60 #plain
+          AXStaticText value="Item 1" frame=20,450,300,25
+          AXStaticText value="Item 2" frame=20,475,300,25
+)"));
+        if (!c.hitTestAnswers) {
+            platform.accessibility().setHitTestError(AXError::cannotComplete);
+        }
+        const AXUIElement window = platform.accessibility().element(QStringLiteral("window"));
+        const std::optional<AXUIElement> found
+            = AccessibilityTarget::scrollAreaElement(platform.accessibility(), window, c.point).area;
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, platform.accessibility().element(c.found))
+            << platform.accessibility().nameOf(*found).toStdString();
     }
 }
 

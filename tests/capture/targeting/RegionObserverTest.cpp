@@ -361,6 +361,152 @@ TEST_F(RegionObserverTest, ARowCaughtMovingAfterAClickNotYetAtRestComesOutOnce)
     EXPECT_EQ(observation.regionText->count(QStringLiteral("Row 3")), 1) << observation.regionText->toStdString();
 }
 
+// A page's list that scrolls on its own, which a browser names a list, not a scroll area, below
+// lines of the page that stand still. The region was anchored on the list's first row and held
+// below it; the copy key goes while the list is still scrolling, two rows down. The region, which
+// now reaches up over the lines above the list, takes the list's rows from the first to the last
+// it shows, each once, in order, and nothing of the page around it nor rows not shown yet.
+TEST_F(RegionObserverTest, ARegionScrollingAListBoxOfAPageTakesOnlyTheRowsItShowed)
+{
+    Accessibility& ax = m_platform.accessibility();
+    m_platform.accessibility().remove(QStringLiteral("first"));
+    m_platform.accessibility().remove(QStringLiteral("second"));
+    QString page = QStringLiteral("AXStaticText value=\"Line 8\" frame=20,220,300,16\n"
+                                  "AXStaticText value=\"Line 9\" frame=20,250,300,16\n"
+                                  "AXList frame=20,300,300,100 #box\n");
+    constexpr int rows = 12;
+    constexpr double rowHeight = 25;
+    const auto rowName = [](int row) { return QStringLiteral("Row %1").arg(row, 2, 10, QLatin1Char('0')); };
+    for (int row = 1; row <= rows; ++row) {
+        page += QStringLiteral("  AXStaticText value=\"%1\" frame=20,%2,300,25 #r%3\n")
+                    .arg(rowName(row))
+                    .arg(300 + rowHeight * (row - 1))
+                    .arg(row);
+    }
+    m_platform.accessibility().graft(QStringLiteral("web"), page);
+    // The browser gives every row, those the list hides too, where it would lie unclipped.
+    const auto scrollRows = [&](double scrolled) {
+        for (int row = 1; row <= rows; ++row) {
+            m_platform.accessibility().setAttribute(QStringLiteral("r%1").arg(row),
+                QStringLiteral("AXPosition"),
+                AXValue::fromPoint(Point { 20, 300 + rowHeight * (row - 1) - scrolled }));
+        }
+    };
+    const Point anchor { 100, 310 };
+    auto scroll = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, anchor);
+    // As the live reading gathers: the window read before anything moved, then the area under the
+    // anchor, found once and read alone, one row down.
+    std::optional<WindowSnapshot> start = AccessibilityTarget::snapshotWindow(
+        ax, m_platform.clock(), nullptr, window(), std::nullopt, std::nullopt, true, 1.0);
+    ASSERT_TRUE(start);
+    scroll->blocks.merge(start->scrollAreaEntries(anchor), true, 0);
+    scroll->area = AccessibilityTarget::scrollAreaElement(ax, window(), anchor).area;
+    ASSERT_TRUE(scroll->area);
+    EXPECT_EQ(*scroll->area, m_platform.accessibility().element(QStringLiteral("box")));
+    scrollRows(rowHeight);
+    std::optional<WindowSnapshot> moved = AccessibilityTarget::snapshotArea(
+        ax, m_platform.clock(), nullptr, *scroll->area, Rect(0, 0, 800, 600), 1.0);
+    ASSERT_TRUE(moved);
+    scroll->blocks.merge(moved->scrollAreaEntries(anchor), true, rowHeight);
+    scrollRows(2 * rowHeight);
+    scroll->offset = 2 * rowHeight;
+    scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
+    m_state.currentScroll = scroll;
+
+    // From the anchor, carried up with the rows, down to 30 pt below the list.
+    const double top = anchor.y - scroll->offset;
+    const auto [observation, capture] = observe(screenRect(0, top, 800, 430 - top));
+    ASSERT_TRUE(observation.regionText.has_value());
+    EXPECT_EQ(observation.regionText->split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({ rowName(1), rowName(2), rowName(3), rowName(4), rowName(5), rowName(6) }))
+        << observation.regionText->toStdString();
+}
+
+// The region anchored on a row low in a box and dragged above it, so the box scrolls back up: the
+// rows that went out below the box were shown before and stay in, up to the anchor's; those above
+// the box's top, which a browser gives though the box has not shown them yet, do not come in.
+TEST_F(RegionObserverTest, ARegionScrollingABoxUpKeepsWhatScrolledOutBelowButNotWhatIsStillHidden)
+{
+    Accessibility& ax = m_platform.accessibility();
+    m_platform.accessibility().remove(QStringLiteral("first"));
+    m_platform.accessibility().remove(QStringLiteral("second"));
+    constexpr int rows = 12;
+    constexpr double rowHeight = 25;
+    const auto rowName = [](int row) { return QStringLiteral("Row %1").arg(row, 2, 10, QLatin1Char('0')); };
+    // Scrolled down by six rows at first: rows 7 to 10 show.
+    constexpr double scrolledAtFirst = 6 * rowHeight;
+    QString box = QStringLiteral("AXScrollArea frame=20,300,300,100 #box\n");
+    for (int row = 1; row <= rows; ++row) {
+        box += QStringLiteral("  AXStaticText value=\"%1\" frame=20,%2,300,25 #r%3\n")
+                   .arg(rowName(row))
+                   .arg(300 + rowHeight * (row - 1) - scrolledAtFirst)
+                   .arg(row);
+    }
+    m_platform.accessibility().graft(QStringLiteral("web"), box);
+    // On row 10.
+    const Point anchor { 100, 390 };
+    auto scroll = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, anchor);
+    std::optional<WindowSnapshot> start = AccessibilityTarget::snapshotWindow(
+        ax, m_platform.clock(), nullptr, window(), std::nullopt, std::nullopt, true, 1.0);
+    ASSERT_TRUE(start);
+    scroll->blocks.merge(start->scrollAreaEntries(anchor), true, 0);
+    scroll->area = m_platform.accessibility().element(QStringLiteral("box"));
+    // Two rows back up: rows 5 to 8 show, 9 and 10 went out below.
+    for (int row = 1; row <= rows; ++row) {
+        m_platform.accessibility().setAttribute(QStringLiteral("r%1").arg(row), QStringLiteral("AXPosition"),
+            AXValue::fromPoint(Point { 20, 300 + rowHeight * (row - 1) - scrolledAtFirst + 2 * rowHeight }));
+    }
+    scroll->offset = -2 * rowHeight;
+    scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
+    m_state.currentScroll = scroll;
+
+    // From 30 pt above the box down to the anchor, carried down with the rows.
+    const double bottom = anchor.y - scroll->offset;
+    const auto [observation, capture] = observe(screenRect(0, 270, 800, bottom - 270));
+    ASSERT_TRUE(observation.regionText.has_value());
+    EXPECT_EQ(observation.regionText->split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({ rowName(5), rowName(6), rowName(7), rowName(8), rowName(9), rowName(10) }))
+        << observation.regionText->toStdString();
+}
+
+// The copy key came before the reads while scrolling had found the box's area, and the browser,
+// busy, answers what the box is only when asked again: a read of the whole window would take the
+// page around it, the lines below it among its rows. The area is looked for with more time and
+// read alone.
+TEST_F(RegionObserverTest, AScrolledBoxNotFoundYetIsLookedForRatherThanReadWithThePage)
+{
+    m_platform.accessibility().remove(QStringLiteral("first"));
+    m_platform.accessibility().remove(QStringLiteral("second"));
+    m_platform.accessibility().graft(QStringLiteral("web"),
+        QStringLiteral("AXScrollArea frame=20,140,300,60 #box\n"
+                       "  AXStaticText value=\"Row 2\" frame=20,150,300,16\n"
+                       "  AXStaticText value=\"Row 3\" frame=20,170,300,16\n"
+                       "AXStaticText value=\"Line below\" frame=20,230,300,16"));
+    auto asks = std::make_shared<int>(0);
+    m_platform.accessibility().setAttributeProvider(
+        QStringLiteral("box"), QStringLiteral("AXRole"), [asks]() -> AXResult<AXValue> {
+            if ((*asks)++ == 0) {
+                return AXResult<AXValue>(AXError::cannotComplete);
+            }
+            return AXResult<AXValue>(AXValue::fromString(QStringLiteral("AXScrollArea")));
+        });
+    auto scroll
+        = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, Point { 100, 150 });
+    // Gathered at offset 0; the box has scrolled its rows 20 pt since.
+    scroll->blocks.merge({ { QStringLiteral("Row 1"), Rect(20, 150, 300, 16) },
+                             { QStringLiteral("Row 2"), Rect(20, 170, 300, 16) } },
+        true, 0);
+    scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
+    scroll->offset = 20;
+    m_state.currentScroll = scroll;
+
+    const auto [observation, capture] = observe(screenRect(0, 130, 800, 140));
+    ASSERT_TRUE(observation.regionText.has_value());
+    EXPECT_EQ(observation.regionText->split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        QStringList({ QStringLiteral("Row 1"), QStringLiteral("Row 2"), QStringLiteral("Row 3") }))
+        << observation.regionText->toStdString();
+}
+
 TEST_F(RegionObserverTest, AnotherWindowsScrollOnlyKeepsTheProbeInsideThatWindow)
 {
     // A selection scrolled in a window at the right; the region's middle lies outside it, so the
