@@ -182,6 +182,49 @@ void LayerPainter::fillPath(QPainter& painter, const QPainterPath& path, const Q
     }
 }
 
+void LayerPainter::fillRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QBrush& brush)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    const QRectF box = rect.normalized();
+    const QTransform transform = painter.worldTransform();
+    const QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* const device = painter.device();
+    // Axis-aligned at one pixel a point, as a panel's content is painted (y flipped or not).
+    const bool plain = transform.type() <= QTransform::TxScale && std::abs(transform.m11()) == 1
+        && std::abs(transform.m22()) == 1;
+    const QRectF mapped = transform.mapRect(box);
+    const auto whole = [](double value) { return std::abs(value - std::round(value)) < 1e-9; };
+    // Qt rounds off less of a corner than asked where the rectangle is too small for it.
+    const double corner = std::max(radius, 0.0);
+    const int cornerRows = int(std::ceil(corner));
+    if (!plain || brush.style() != Qt::SolidPattern || engine == nullptr || engine->type() != QPaintEngine::Raster
+        || device->devType() != QInternal::Image || device->devicePixelRatio() != 1
+        || painter.deviceTransform() != transform || !whole(mapped.left()) || !whole(mapped.top())
+        || !whole(mapped.right()) || !whole(mapped.bottom()) || 2 * corner > box.width()
+        || 2 * corner > box.height() || mapped.height() < 2 * cornerRows + 1) {
+        fillPath(painter, path, brush);
+        return;
+    }
+    const int left = int(std::round(mapped.left()));
+    const int top = int(std::round(mapped.top()));
+    const int right = int(std::round(mapped.right()));
+    const int bottom = int(std::round(mapped.bottom()));
+    auto& image = *static_cast<QImage*>(device);
+    // The corners' rows through the path, as a banded fill draws them.
+    if (cornerRows > 0) {
+        fillByBandImages(painter, image, path, brush, top, top + cornerRows, fillBandRows);
+        fillByBandImages(painter, image, path, brush, bottom - cornerRows, bottom, fillBandRows);
+    }
+    // The rows between them, whole pixels from edge to edge.
+    painter.save();
+    painter.resetTransform();
+    for (int y = top + cornerRows; y < bottom - cornerRows; y += rectBandRows) {
+        painter.fillRect(QRect(left, y, right - left, std::min(rectBandRows, bottom - cornerRows - y)), brush);
+    }
+    painter.restore();
+}
+
 namespace {
 
 // The transform paint() applies for `layer`, after `outside` (its superlayer's).
