@@ -182,10 +182,9 @@ void LayerPainter::fillPath(QPainter& painter, const QPainterPath& path, const Q
     }
 }
 
-void LayerPainter::fillRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QBrush& brush)
+void LayerPainter::fillRoundedRect(
+    QPainter& painter, const QPainterPath& path, const QRectF& rect, double radius, const QBrush& brush)
 {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
     const QRectF box = rect.normalized();
     const QTransform transform = painter.worldTransform();
     const QPaintEngine* engine = painter.paintEngine();
@@ -216,11 +215,20 @@ void LayerPainter::fillRoundedRect(QPainter& painter, const QRectF& rect, double
         fillByBandImages(painter, image, path, brush, top, top + cornerRows, fillBandRows);
         fillByBandImages(painter, image, path, brush, bottom - cornerRows, bottom, fillBandRows);
     }
-    // The rows between them, whole pixels from edge to edge.
+    // The rows between them, whole pixels from edge to edge: each piece of them the clip lets
+    // through a few rows at a time, so Qt never has more spans to fill at once than it fills on
+    // this thread (a row cut in two by the clip would make twice as many).
+    QRegion middle(QRect(left, top + cornerRows, right - left, bottom - top - 2 * cornerRows));
+    if (const std::optional<QRegion> clip = deviceClip(painter)) {
+        middle &= *clip;
+    }
     painter.save();
     painter.resetTransform();
-    for (int y = top + cornerRows; y < bottom - cornerRows; y += rectBandRows) {
-        painter.fillRect(QRect(left, y, right - left, std::min(rectBandRows, bottom - cornerRows - y)), brush);
+    for (const QRect& piece : middle) {
+        for (int y = piece.top(); y <= piece.bottom(); y += rectBandRows) {
+            painter.fillRect(
+                QRect(piece.left(), y, piece.width(), std::min(rectBandRows, piece.bottom() + 1 - y)), brush);
+        }
     }
     painter.restore();
 }

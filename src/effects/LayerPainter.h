@@ -9,6 +9,7 @@
 class QBrush;
 class QPainter;
 class QPainterPath;
+class QRectF;
 
 namespace plim {
 
@@ -37,8 +38,11 @@ public:
     // are filled whole as rectangles (the path covers each of their pixels fully), and the path is
     // rasterized over the corners' rows only: a tall ring's tint then costs a few rectangle fills,
     // not a band image for every few rows of it.
-    static void fillRoundedRect(QPainter& painter, const QRectF& rect, double radius, const QBrush& brush);
-    // The most rows of a rectangle filled at once: Qt hands a fill of more to its thread pool.
+    // `path` is that path, which the caller keeps.
+    static void fillRoundedRect(
+        QPainter& painter, const QPainterPath& path, const QRectF& rect, double radius, const QBrush& brush);
+    // The most rows of a rectangle filled at once: Qt hands a fill of more than about a hundred
+    // spans to its thread pool.
     static constexpr int rectBandRows = 64;
 
     // The part of that surface, in whole pixels, that the animations running at `time` change

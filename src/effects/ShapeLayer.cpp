@@ -310,7 +310,8 @@ void ShapeLayer::paintContent(QPainter& painter, double time) const
         return;
     }
     if (m_fillColor && m_roundedRect) {
-        LayerPainter::fillRoundedRect(painter, m_roundedRect->rect, m_roundedRect->radius, *m_fillColor);
+        LayerPainter::fillRoundedRect(
+            painter, m_path, m_roundedRect->rect, m_roundedRect->radius, *m_fillColor);
     } else if (m_fillColor) {
         LayerPainter::fillPath(painter, m_path, *m_fillColor);
     }

@@ -153,7 +153,8 @@ QImage roundedFilled(const RoundedCase& test, bool byRows)
         test.setUp(painter);
     }
     if (byRows) {
-        LayerPainter::fillRoundedRect(painter, test.rect, test.radius, test.color);
+        LayerPainter::fillRoundedRect(
+            painter, roundedRect(test.rect, test.radius), test.rect, test.radius, test.color);
     } else {
         painter.fillPath(roundedRect(test.rect, test.radius), test.color);
     }
