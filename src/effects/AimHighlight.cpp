@@ -185,9 +185,7 @@ void AimHighlight::show(const AimCaption& caption, const std::vector<Rect>& memb
         if (ringChanged) {
             m_drawnRing = ringSpec;
             m_outline->setFrame(Rect(Point { 0, 0 }, canvasSize));
-            QPainterPath path;
-            path.addRoundedRect(pathRect.toQRectF(), ringCornerRadius, ringCornerRadius);
-            m_outline->setPath(path);
+            m_outline->setRoundedRectPath(pathRect.toQRectF(), ringCornerRadius);
         }
         if (membersChanged) {
             m_drawnMembers = membersSpec;

@@ -143,6 +143,42 @@ void fillByBandImages(QPainter& painter, QImage& image, const QPainterPath& path
     }
 }
 
+enum class Side { first, last };
+
+// The part of the path QPainterPath::addRoundedRect makes of `box` and `radius` along one side (the
+// one at the box's least y, or at its greatest): that side's two corners as Qt draws them and the
+// straight edges between and below them, closed `depth` points into the box. Its edges in the
+// rows of those corners are the whole path's, so it fills those rows with the very same pixels,
+// and half the curves are rasterized.
+QPainterPath roundedSide(const QRectF& box, double radius, Side side, double depth)
+{
+    // Qt's own arithmetic for an absolute radius, so the curves come out the same.
+    const qreal x = box.x();
+    const qreal y = box.y();
+    const qreal w = box.width();
+    const qreal h = box.height();
+    const qreal xRadius = 100 * std::min<qreal>(radius, w / 2) / (w / 2);
+    const qreal yRadius = 100 * std::min<qreal>(radius, h / 2) / (h / 2);
+    const qreal rxx2 = w * xRadius / 100;
+    const qreal ryy2 = h * yRadius / 100;
+    QPainterPath path;
+    if (side == Side::first) {
+        path.arcMoveTo(x, y, rxx2, ryy2, 180);
+        path.arcTo(x, y, rxx2, ryy2, 180, -90);
+        path.arcTo(x + w - rxx2, y, rxx2, ryy2, 90, -90);
+        path.lineTo(x + w, y + depth);
+        path.lineTo(x, y + depth);
+    } else {
+        path.arcMoveTo(x + w - rxx2, y + h - ryy2, rxx2, ryy2, 0);
+        path.arcTo(x + w - rxx2, y + h - ryy2, rxx2, ryy2, 0, -90);
+        path.arcTo(x, y + h - ryy2, rxx2, ryy2, 270, -90);
+        path.lineTo(x, y + h - depth);
+        path.lineTo(x + w, y + h - depth);
+    }
+    path.closeSubpath();
+    return path;
+}
+
 } // namespace
 
 void LayerPainter::fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush)
@@ -180,6 +216,60 @@ void LayerPainter::fillPath(QPainter& painter, const QPainterPath& path, const Q
         painter.fillPath(path, brush);
         painter.restore();
     }
+}
+
+void LayerPainter::fillRoundedRect(
+    QPainter& painter, const QPainterPath& path, const QRectF& rect, double radius, const QBrush& brush)
+{
+    const QRectF box = rect.normalized();
+    const QTransform transform = painter.worldTransform();
+    const QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* const device = painter.device();
+    // Axis-aligned at one pixel a point, as a panel's content is painted (y flipped or not).
+    const bool plain = transform.type() <= QTransform::TxScale && std::abs(transform.m11()) == 1
+        && std::abs(transform.m22()) == 1;
+    const QRectF mapped = transform.mapRect(box);
+    const auto whole = [](double value) { return std::abs(value - std::round(value)) < 1e-9; };
+    // Qt rounds off less of a corner than asked where the rectangle is too small for it.
+    const double corner = std::max(radius, 0.0);
+    const int cornerRows = int(std::ceil(corner));
+    if (!plain || brush.style() != Qt::SolidPattern || engine == nullptr || engine->type() != QPaintEngine::Raster
+        || device->devType() != QInternal::Image || device->devicePixelRatio() != 1
+        || painter.deviceTransform() != transform || !whole(mapped.left()) || !whole(mapped.top())
+        || !whole(mapped.right()) || !whole(mapped.bottom()) || 2 * corner > box.width()
+        || 2 * corner > box.height() || mapped.height() < 2 * cornerRows + 1) {
+        fillPath(painter, path, brush);
+        return;
+    }
+    const int left = int(std::round(mapped.left()));
+    const int top = int(std::round(mapped.top()));
+    const int right = int(std::round(mapped.right()));
+    const int bottom = int(std::round(mapped.bottom()));
+    auto& image = *static_cast<QImage*>(device);
+    // The corners' rows through the part of the path along each side, as a banded fill draws them.
+    if (cornerRows > 0) {
+        const bool flipped = transform.m22() < 0;
+        const QPainterPath first = roundedSide(box, corner, Side::first, cornerRows + 1);
+        const QPainterPath last = roundedSide(box, corner, Side::last, cornerRows + 1);
+        fillByBandImages(painter, image, flipped ? last : first, brush, top, top + cornerRows, fillBandRows);
+        fillByBandImages(painter, image, flipped ? first : last, brush, bottom - cornerRows, bottom, fillBandRows);
+    }
+    // The rows between them, whole pixels from edge to edge: each piece of them the clip lets
+    // through a few rows at a time, so Qt never has more spans to fill at once than it fills on
+    // this thread (a row cut in two by the clip would make twice as many).
+    QRegion middle(QRect(left, top + cornerRows, right - left, bottom - top - 2 * cornerRows));
+    if (const std::optional<QRegion> clip = deviceClip(painter)) {
+        middle &= *clip;
+    }
+    painter.save();
+    painter.resetTransform();
+    for (const QRect& piece : middle) {
+        for (int y = piece.top(); y <= piece.bottom(); y += rectBandRows) {
+            painter.fillRect(
+                QRect(piece.left(), y, piece.width(), std::min(rectBandRows, piece.bottom() + 1 - y)), brush);
+        }
+    }
+    painter.restore();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 class QBrush;
 class QPainter;
 class QPainterPath;
+class QRectF;
 
 namespace plim {
 
@@ -31,6 +32,18 @@ public:
     static void fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush);
     // The height of a band.
     static constexpr int fillBandRows = 16;
+    // Fills a rectangle with corners rounded by `radius` as fillPath() fills the path
+    // QPainterPath::addRoundedRect makes of them, with the same pixels. Where the rectangle's edges
+    // fall on whole pixels and the painter neither scales nor turns, the rows between the corners
+    // are filled whole as rectangles (the path covers each of their pixels fully), and the path is
+    // rasterized over the corners' rows only: a tall ring's tint then costs a few rectangle fills,
+    // not a band image for every few rows of it.
+    // `path` is that path, which the caller keeps.
+    static void fillRoundedRect(
+        QPainter& painter, const QPainterPath& path, const QRectF& rect, double radius, const QBrush& brush);
+    // The most rows of a rectangle filled at once: Qt hands a fill of more than about a hundred
+    // spans to its thread pool.
+    static constexpr int rectBandRows = 64;
 
     // The part of that surface, in whole pixels, that the animations running at `time` change
     // from one frame to the next, so a frame need not repaint the rest; absent when it may be

@@ -31,6 +31,20 @@ int endOfRun(const QRgb* line, int x, int end, bool opaque)
     // Four pixels at a time: a pixel's top bit is its alpha's, and the sign bits of four floats
     // come out as four bits.
     const int same = opaque ? 0xF : 0;
+    // Sixteen at a time through the long runs (a ring's faint middle, the clear around it): the
+    // sign bits of four vectors together tell whether any of their pixels differs.
+    for (; x + 16 <= end; x += 16) {
+        const auto* at = reinterpret_cast<const __m128i*>(line + x);
+        const __m128i a = _mm_loadu_si128(at);
+        const __m128i b = _mm_loadu_si128(at + 1);
+        const __m128i c = _mm_loadu_si128(at + 2);
+        const __m128i d = _mm_loadu_si128(at + 3);
+        const __m128i together = opaque ? _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d))
+                                        : _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+        if ((_mm_movemask_ps(_mm_castsi128_ps(together)) ^ same) != 0) {
+            break;
+        }
+    }
     for (; x + 4 <= end; x += 4) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
         const int differs = _mm_movemask_ps(_mm_castsi128_ps(pixels)) ^ same;

@@ -118,9 +118,7 @@ void RegionHighlight::show(const AimCaption& caption, const Rect& region)
     const RingSpec ringSpec { ring, m_screenFrame.size };
     if (m_drawnRing != ringSpec) {
         m_drawnRing = ringSpec;
-        QPainterPath path;
-        path.addRoundedRect(ring.toQRectF(), regionRingCornerRadius, regionRingCornerRadius);
-        m_outline->setPath(path);
+        m_outline->setRoundedRectPath(ring.toQRectF(), regionRingCornerRadius);
     }
     placeChip(local);
     if (!panel.isVisible()) {

@@ -80,7 +80,16 @@ void ShapeLayer::setPath(const QPainterPath& path)
     }
     m_path = path;
     m_hasPath = true;
+    m_roundedRect.reset();
     noteWrite();
+}
+
+void ShapeLayer::setRoundedRectPath(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    setPath(path);
+    m_roundedRect = RoundedRect { rect, radius };
 }
 
 void ShapeLayer::forgetStrokeAreas()
@@ -300,7 +309,10 @@ void ShapeLayer::paintContent(QPainter& painter, double time) const
     if (m_path.isEmpty()) {
         return;
     }
-    if (m_fillColor) {
+    if (m_fillColor && m_roundedRect) {
+        LayerPainter::fillRoundedRect(
+            painter, m_path, m_roundedRect->rect, m_roundedRect->radius, *m_fillColor);
+    } else if (m_fillColor) {
         LayerPainter::fillPath(painter, m_path, *m_fillColor);
     }
     const double end = presentedValue(AnimatedProperty::strokeEnd, time);

@@ -19,6 +19,9 @@ public:
 
     const QPainterPath& path() const { return m_path; }
     void setPath(const QPainterPath& path);
+    // Sets the path QPainterPath::addRoundedRect makes of `rect` and `radius`, known for what it is:
+    // its fill goes by whole rows between the corners where it can (LayerPainter::fillRoundedRect).
+    void setRoundedRectPath(const QRectF& rect, double radius);
     // True once a path has been set, even an empty one.
     bool hasPath() const { return m_hasPath; }
     std::optional<QColor> fillColor() const { return m_fillColor; }
@@ -82,6 +85,12 @@ private:
     static constexpr std::size_t keptPaths = 3;
 
     QPainterPath m_path;
+    // The rectangle and corner radius the path was made of, when it was set as a rounded rectangle.
+    struct RoundedRect {
+        QRectF rect;
+        double radius = 0;
+    };
+    std::optional<RoundedRect> m_roundedRect;
     mutable std::optional<AnimatedArea> m_strokeArea;
     mutable std::optional<std::vector<QLineF>> m_dashSegments;
     std::vector<PathFacts> m_earlierPaths;

@@ -554,6 +554,52 @@ TEST(LayerPainterTest, ARingBackOnAnEarlierPathDrawsAndReportsWhatAFreshRingDoes
     }
 }
 
+// A ring given as a rounded rectangle fills its rows between the corners whole: it must draw what
+// a ring of the same path draws, and a path set afterwards must replace the rectangle.
+TEST(LayerPainterTest, ARingSetAsARoundedRectangleDrawsWhatItsPathDraws)
+{
+    struct Step {
+        const char* what;
+        QRectF rect;
+        bool asRoundedRect;
+    };
+    const std::vector<Step> steps {
+        { "a label on whole pixels", QRectF(2, 30, 90, 16), true },
+        { "a view's path", QRectF(3, 2, 80, 40), false },
+        { "the view as a rectangle", QRectF(3, 2, 80, 40), true },
+        { "off the pixel grid", QRectF(3.5, 2.5, 80, 40), true },
+        { "the label's path", QRectF(2, 30, 90, 16), false },
+    };
+    const auto scene = [](std::shared_ptr<ShapeLayer> ring) {
+        auto content = std::make_shared<Layer>();
+        content->setAnchorPoint(Point { 0, 0 });
+        content->setFrame(Rect(0, 0, 100, 50));
+        ring->setFrame(Rect(0, 0, 100, 50));
+        ring->setStrokeColor(QColor(Qt::red));
+        ring->setFillColor(QColor(0, 0, 255, 18));
+        MarchingAnts::styleOutline(*ring);
+        content->addSublayer(ring);
+        return content;
+    };
+    auto ring = std::make_shared<ShapeLayer>();
+    const auto ringScene = scene(ring);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        QPainterPath path;
+        path.addRoundedRect(step.rect, 5, 5);
+        if (step.asRoundedRect) {
+            ring->setRoundedRectPath(step.rect, 5);
+        } else {
+            ring->setPath(path);
+        }
+        EXPECT_EQ(ring->path(), path);
+        auto byPath = std::make_shared<ShapeLayer>();
+        const auto byPathScene = scene(byPath);
+        byPath->setPath(path);
+        EXPECT_EQ(paint(*ringScene, 0), paint(*byPathScene, 0));
+    }
+}
+
 // A panel keeps the frames of the ants by their drawn key and shows a kept frame again for the same
 // key: instants with the same key must draw the same pixels, and the crawl of a 10-point pattern
 // goes round ten drawings. A fade changes the drawing at any instant and has no key.

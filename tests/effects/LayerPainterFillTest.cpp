@@ -133,5 +133,69 @@ TEST(LayerPainterFillTest, ABandedFillDrawsWhatOneFillDraws)
     }
 }
 
+// A rounded rectangle filled whole rows at a time between its corners must leave the very pixels
+// the path's fill leaves: where its edges fall on whole pixels, and where they do not.
+struct RoundedCase {
+    const char* name;
+    QSize size;
+    QRectF rect;
+    double radius;
+    QColor color;
+    std::function<void(QPainter&)> setUp;
+};
+
+QImage roundedFilled(const RoundedCase& test, bool byRows)
+{
+    QImage image = background(test.size);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (test.setUp) {
+        test.setUp(painter);
+    }
+    if (byRows) {
+        LayerPainter::fillRoundedRect(
+            painter, roundedRect(test.rect, test.radius), test.rect, test.radius, test.color);
+    } else {
+        painter.fillPath(roundedRect(test.rect, test.radius), test.color);
+    }
+    painter.end();
+    return image;
+}
+
+TEST(LayerPainterFillTest, ARoundedRectangleFilledByRowsDrawsWhatItsPathDraws)
+{
+    const auto flipped = [](QPainter& painter) {
+        painter.translate(0, 300);
+        painter.scale(1, -1);
+    };
+    const QColor tint(0, 120, 255, 18);
+    const std::vector<RoundedCase> cases {
+        { "a ring's tint on whole pixels, flipped", QSize(240, 300), QRectF(5, 5, 220, 280), 5, tint, flipped },
+        { "moved by whole pixels, not flipped", QSize(240, 300), QRectF(3, 9, 200, 250), 5, tint,
+            [](QPainter& painter) { painter.translate(7, -2); } },
+        { "under the ring's band", QSize(240, 300), QRectF(5, 5, 220, 280), 5, tint,
+            [flipped](QPainter& painter) {
+                painter.setClipRegion(QRegion(0, 0, 240, 300) - QRegion(14, 14, 202, 262));
+                flipped(painter);
+            } },
+        { "faded, opaque colour", QSize(240, 300), QRectF(10, 20, 200, 230), 6, QColor(20, 200, 40),
+            [](QPainter& painter) { painter.setOpacity(0.6); } },
+        { "replacing what lies below", QSize(240, 300), QRectF(10, 20, 200, 230), 5, tint,
+            [](QPainter& painter) { painter.setCompositionMode(QPainter::CompositionMode_Source); } },
+        { "a corner of half a pixel more", QSize(240, 300), QRectF(5, 5, 220, 280), 5.5, tint, flipped },
+        { "square corners", QSize(240, 300), QRectF(5, 5, 220, 280), 0, tint, flipped },
+        { "partly off the picture", QSize(240, 300), QRectF(-20, -30, 220, 380), 5, tint, flipped },
+        { "off the pixel grid", QSize(240, 300), QRectF(4.3, 7.71, 201.4, 263.2), 6, tint, flipped },
+        { "corners larger than the rectangle takes", QSize(240, 300), QRectF(5, 5, 220, 30), 20, tint, {} },
+        { "scaled", QSize(240, 300), QRectF(5, 5, 100, 180), 5, tint,
+            [](QPainter& painter) { painter.scale(1.5, 1.5); } },
+    };
+    for (const RoundedCase& test : cases) {
+        const QImage byPath = roundedFilled(test, false);
+        ASSERT_NE(byPath, background(test.size)) << test.name << ": the fill drew nothing";
+        EXPECT_EQ(roundedFilled(test, true), byPath) << test.name;
+    }
+}
+
 } // namespace
 } // namespace plim

@@ -71,6 +71,19 @@ TEST(OverlayWindowTest, OpaqueRegionIsWhatTheThresholdAlphaMaskKeeps)
                     }
                 }
             } },
+        { "long runs from every offset, at the threshold", QSize(300, 6),
+            [](QImage& image) {
+                for (int y = 0; y < image.height(); ++y) {
+                    bool shown = y % 2 != 0;
+                    int x = 3 * y;
+                    for (int length = 1; x < image.width(); length = length % 41 + 1 + y) {
+                        for (int i = 0; i < length && x < image.width(); ++i, ++x) {
+                            image.setPixelColor(x, y, QColor(0, 0, 0, shown ? 128 : 127));
+                        }
+                        shown = !shown;
+                    }
+                }
+            } },
         { "bands that repeat, split and join", QSize(12, 8),
             [](QImage& image) {
                 QPainter painter(&image);

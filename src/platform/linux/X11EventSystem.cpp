@@ -318,26 +318,35 @@ void X11EventSystem::drain()
     }
     m_drainPosted = false;
     m_batchLocation.reset();
+    m_batchLocationRequest.reset();
     m_motionPending = false;
     while (XcbPointer<xcb_generic_event_t> event { xcb_poll_for_event(m_connection) }) {
         handle(*event);
     }
     if (m_motionPending) {
         // Motion comes in bursts: one event for the batch, at where the pointer is now.
-        InputEventType type = InputEventType::mouseMoved;
-        if (m_buttonsDown.contains(1)) {
-            type = InputEventType::leftMouseDragged;
-        } else if (m_buttonsDown.contains(3)) {
-            type = InputEventType::rightMouseDragged;
-        } else if (!m_buttonsDown.empty()) {
-            type = InputEventType::otherMouseDragged;
-        }
+        const InputEventType type = motionType();
         noteEvent(type);
         InputEvent event;
         event.type = type;
         deliverGlobal(event);
+        if (m_batchLocationRequest) {
+            m_motionNews.placeHandedOver(*m_batchLocationRequest);
+        }
     }
     m_batchLocation.reset();
+    m_batchLocationRequest.reset();
+}
+
+InputEventType X11EventSystem::motionType() const
+{
+    if (m_buttonsDown.contains(1)) {
+        return InputEventType::leftMouseDragged;
+    }
+    if (m_buttonsDown.contains(3)) {
+        return InputEventType::rightMouseDragged;
+    }
+    return m_buttonsDown.empty() ? InputEventType::mouseMoved : InputEventType::otherMouseDragged;
 }
 
 void X11EventSystem::readKeyboard()
@@ -404,7 +413,7 @@ void X11EventSystem::handle(const xcb_generic_event_t& event)
         }
         // The raw key and button events share one layout.
         const auto& raw = reinterpret_cast<const xcb_input_raw_key_press_event_t&>(event);
-        handleRaw(generic.event_type, raw.detail, raw.flags, raw.time);
+        handleRaw(generic.event_type, raw.detail, raw.flags, raw.time, generic.full_sequence);
         return;
     }
     case XCB_KEY_PRESS:
@@ -434,7 +443,8 @@ void X11EventSystem::handle(const xcb_generic_event_t& event)
     }
 }
 
-void X11EventSystem::handleRaw(std::uint16_t type, std::uint32_t detail, std::uint32_t flags, std::uint32_t time)
+void X11EventSystem::handleRaw(
+    std::uint16_t type, std::uint32_t detail, std::uint32_t flags, std::uint32_t time, std::uint32_t sequence)
 {
     InputEvent event;
     std::optional<Point> place;
@@ -518,7 +528,13 @@ void X11EventSystem::handleRaw(std::uint16_t type, std::uint32_t detail, std::ui
         break;
     }
     case XCB_INPUT_RAW_MOTION:
-        m_motionPending = true;
+        // Motion the server sent before it answered the last batch's read of the pointer is in
+        // the place that batch handed over: alone, it makes no batch of its own.
+        if (m_motionNews.isNews(sequence)) {
+            m_motionPending = true;
+        } else {
+            noteEvent(motionType());
+        }
         return;
     default:
         return;
@@ -630,19 +646,26 @@ bool X11EventSystem::serverFocusIsOurs() const
 Point X11EventSystem::batchLocation()
 {
     if (!m_batchLocation) {
-        const std::optional<QPointF> native = queryPointer();
+        std::uint32_t request = 0;
+        const std::optional<QPointF> native = queryPointer(&request);
         m_batchLocation = native ? m_mapping.accessibility(*native) : Point {};
+        if (native) {
+            m_batchLocationRequest = request;
+        }
     }
     return *m_batchLocation;
 }
 
-std::optional<QPointF> X11EventSystem::queryPointer() const
+std::optional<QPointF> X11EventSystem::queryPointer(std::uint32_t* request) const
 {
     if (!isAvailable()) {
         return std::nullopt;
     }
-    XcbPointer<xcb_query_pointer_reply_t> reply(
-        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+    const xcb_query_pointer_cookie_t cookie = xcb_query_pointer(m_connection, m_root);
+    if (request != nullptr) {
+        *request = cookie.sequence;
+    }
+    XcbPointer<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(m_connection, cookie, nullptr));
     drainSoon();
     if (!reply) {
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "platform/EventSystem.h"
 #include "platform/linux/X11PointMapping.h"
+#include "platform/linux/X11MotionNews.h"
 #include "platform/linux/X11PostedKeyEchoes.h"
 
 #include <QByteArray>
@@ -124,8 +125,12 @@ private:
     bool grabTap(const KeyTap& tap);
     void ungrabTap(const KeyTap& tap);
     void handle(const xcb_generic_event_t& event);
-    // `time`: the X server's time of the event, in milliseconds.
-    void handleRaw(std::uint16_t type, std::uint32_t detail, std::uint32_t flags, std::uint32_t time);
+    // `time`: the X server's time of the event, in milliseconds; `sequence`: the last request of
+    // ours the server had processed when it sent the event.
+    void handleRaw(std::uint16_t type, std::uint32_t detail, std::uint32_t flags, std::uint32_t time,
+        std::uint32_t sequence);
+    // What a pointer motion is now: a move, or a drag with the buttons held.
+    InputEventType motionType() const;
     void handleTapPress(const xcb_key_press_event_t& press);
     void noteEvent(InputEventType type);
     // `place`: where the event happened, when known; else the batch's place.
@@ -135,7 +140,8 @@ private:
     // Whether the server gives the keyboard focus to one of this program's windows now.
     bool serverFocusIsOurs() const;
     Point batchLocation();
-    std::optional<QPointF> queryPointer() const;
+    // `request`, when given, receives the number of the request that read the pointer.
+    std::optional<QPointF> queryPointer(std::uint32_t* request = nullptr) const;
     EventFlags trackedFlags() const;
     void ensureLocalFilter();
     // After a wait for a reply, from any thread: drain() on the main thread, once however often
@@ -174,6 +180,8 @@ private:
     std::set<std::uint8_t> m_buttonsDown;
     std::set<std::uint8_t> m_tapReported; // grabbed keys whose press a tap was told of since they went down
     std::optional<Point> m_batchLocation; // main thread, while a batch is handled
+    std::optional<std::uint32_t> m_batchLocationRequest; // the request that read it
+    X11MotionNews m_motionNews; // main thread
     EventToken m_nextToken = 1;
     std::map<EventToken, Monitor> m_monitors;
     std::map<EventToken, KeyTap> m_taps;
