@@ -361,6 +361,18 @@ void idle(double seconds)
     waitUntil([&done] { return done; });
 }
 
+// As idle, but the loop sleeps until the program has something to do or the time is up, without
+// waitUntil's tick: what the process spends meanwhile (the held aim's cost and its idle floor) is
+// then the program's, not twenty wake-ups a second of the benchmark's own.
+void idleQuietly(double seconds)
+{
+    bool done = false;
+    program->platform().scheduler.main().postAfter(seconds, [&done] { done = true; });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
 bool postKey(std::uint16_t keyCode, KeyDirection direction, EventFlags flags)
 {
     return program->events().postKeyEvent(
@@ -1093,7 +1105,7 @@ void BM_PointerMoveToOutline(benchmark::State& state)
     const auto cpuPerSecondOver = [](double seconds) {
         const double before = processSeconds();
         const Steady::time_point since = Steady::now();
-        idle(seconds);
+        idleQuietly(seconds);
         return (processSeconds() - before) / secondsBetween(since, Steady::now());
     };
     idle(heldSettleSeconds);
