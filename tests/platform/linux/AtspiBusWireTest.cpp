@@ -18,28 +18,7 @@
 #include <functional>
 #include <utility>
 
-// An object reference as the bridges write it, (so).
-struct WireReference {
-    QString busName;
-    QDBusObjectPath path;
-};
-Q_DECLARE_METATYPE(WireReference)
-
-QDBusArgument& operator<<(QDBusArgument& argument, const WireReference& reference)
-{
-    argument.beginStructure();
-    argument << reference.busName << reference.path;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, WireReference& reference)
-{
-    argument.beginStructure();
-    argument >> reference.busName >> reference.path;
-    argument.endStructure();
-    return argument;
-}
+using WireReference = plim::testing::BridgeReference;
 
 namespace plim {
 namespace {

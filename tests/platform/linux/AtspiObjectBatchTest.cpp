@@ -19,28 +19,7 @@
 #include <memory>
 #include <set>
 
-// A child as the bridges list it, (so).
-struct BatchChildReference {
-    QString busName;
-    QDBusObjectPath path;
-};
-Q_DECLARE_METATYPE(BatchChildReference)
-
-QDBusArgument& operator<<(QDBusArgument& argument, const BatchChildReference& reference)
-{
-    argument.beginStructure();
-    argument << reference.busName << reference.path;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, BatchChildReference& reference)
-{
-    argument.beginStructure();
-    argument >> reference.busName >> reference.path;
-    argument.endStructure();
-    return argument;
-}
+using BatchChildReference = plim::testing::BridgeReference;
 
 namespace plim {
 namespace {

@@ -3,6 +3,8 @@
 #include "platform/linux/AtspiBus.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusObjectPath>
 #include <QDBusConnection>
 #include <QDBusServer>
 #include <QDBusVirtualObject>
@@ -88,3 +90,31 @@ private:
 };
 
 } // namespace plim::testing
+
+namespace plim::testing {
+
+// An object reference as the bridges write it, (so).
+struct BridgeReference {
+    QString busName;
+    QDBusObjectPath path;
+};
+
+inline QDBusArgument& operator<<(QDBusArgument& argument, const BridgeReference& reference)
+{
+    argument.beginStructure();
+    argument << reference.busName << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+inline const QDBusArgument& operator>>(const QDBusArgument& argument, BridgeReference& reference)
+{
+    argument.beginStructure();
+    argument >> reference.busName >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace plim::testing
+
+Q_DECLARE_METATYPE(plim::testing::BridgeReference)

@@ -26,33 +26,7 @@
 
 namespace plim::placementtest {
 
-// An object reference as the bridges write it, (so).
-struct Reference {
-    QString busName;
-    QDBusObjectPath path;
-};
-
-} // namespace plim::placementtest
-
-Q_DECLARE_METATYPE(plim::placementtest::Reference)
-
-namespace plim::placementtest {
-
-QDBusArgument& operator<<(QDBusArgument& argument, const Reference& reference)
-{
-    argument.beginStructure();
-    argument << reference.busName << reference.path;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, Reference& reference)
-{
-    argument.beginStructure();
-    argument >> reference.busName >> reference.path;
-    argument.endStructure();
-    return argument;
-}
+using Reference = plim::testing::BridgeReference;
 
 namespace {
 
