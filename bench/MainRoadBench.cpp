@@ -1302,6 +1302,21 @@ int rowsOnceInOrder(const QString& text)
     return last;
 }
 
+// The web page's box of rows that the region measures hold below, or none (the measure skipped
+// with the reason) without a desktop or on another target.
+std::optional<Rect> boxOrSkip(benchmark::State& state)
+{
+    if (program == nullptr) {
+        state.SkipWithError("no virtual desktop");
+        return std::nullopt;
+    }
+    if (!program->box) {
+        state.SkipWithError("only the web page has a box of rows (--plim_target=firefox-page)");
+        return std::nullopt;
+    }
+    return *program->box;
+}
+
 // A region anchored on the first row of the web page's box of 40 rows, dragged to 30 px below the
 // box and held there while the program scrolls the box under it: from the moment the pointer is
 // there to the moment the region's reading has gathered the last row. Beside it the time the
@@ -1311,15 +1326,11 @@ int rowsOnceInOrder(const QString& text)
 // that did not).
 void BM_RegionAutoscroll(benchmark::State& state)
 {
-    if (program == nullptr) {
-        state.SkipWithError("no virtual desktop");
+    const std::optional<Rect> shownBox = boxOrSkip(state);
+    if (!shownBox) {
         return;
     }
-    if (!program->box) {
-        state.SkipWithError("only the web page has a box of rows (--plim_target=firefox-page)");
-        return;
-    }
-    const Rect box = *program->box;
+    const Rect box = *shownBox;
     const Point held { box.midX(), box.maxY() + 30 };
     const double speed = Autoscroll::edgeSpeed(held.y, box.minY(), box.maxY(), Autoscroll::band);
     std::vector<double> seconds;
@@ -1380,15 +1391,11 @@ constexpr int midScrollRow = 12;
 
 void BM_RegionCopyMidScroll(benchmark::State& state)
 {
-    if (program == nullptr) {
-        state.SkipWithError("no virtual desktop");
+    const std::optional<Rect> shownBox = boxOrSkip(state);
+    if (!shownBox) {
         return;
     }
-    if (!program->box) {
-        state.SkipWithError("only the web page has a box of rows (--plim_target=firefox-page)");
-        return;
-    }
-    const Rect box = *program->box;
+    const Rect box = *shownBox;
     const Point held { box.midX(), box.maxY() + 30 };
     Accessibility& accessibility = program->platform().accessibility;
     Pasteboard& pasteboard = program->platform().pasteboard;

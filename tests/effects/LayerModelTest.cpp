@@ -492,6 +492,25 @@ TEST(LayerPainterTest, AnimatedRegionOfARingIsABandHardlyWiderThanItsLine)
     }
 }
 
+// A 100 x 50 picture holding `ring`, styled as the aim's outline with a faint tint; `crawling`
+// sets its ants going.
+std::shared_ptr<Layer> outlineScene(std::shared_ptr<ShapeLayer> ring, bool crawling)
+{
+    auto content = std::make_shared<Layer>();
+    content->setAnchorPoint(Point { 0, 0 });
+    content->setFrame(Rect(0, 0, 100, 50));
+    ring->setFrame(Rect(0, 0, 100, 50));
+    ring->setStrokeColor(QColor(Qt::red));
+    ring->setFillColor(QColor(0, 0, 255, 18));
+    MarchingAnts::styleOutline(*ring);
+    if (crawling) {
+        bool running = false;
+        MarchingAnts::update(*ring, running, false, 0);
+    }
+    content->addSublayer(ring);
+    return content;
+}
+
 // A ring that goes to and fro between the frames of a few elements keeps what it worked out for
 // each path (the band its crawl changes, its dashes' segments): after every change, whatever paths
 // and lines came before, it must report and draw what a ring given only the settings of now does.
@@ -524,19 +543,7 @@ TEST(LayerPainterTest, ARingBackOnAnEarlierPathDrawsAndReportsWhatAFreshRingDoes
         { "the label after more paths than are kept", label, 4 },
         { "a miter join on the label", label, 4, Qt::MiterJoin },
     };
-    const auto scene = [](std::shared_ptr<ShapeLayer> ring) {
-        auto content = std::make_shared<Layer>();
-        content->setAnchorPoint(Point { 0, 0 });
-        content->setFrame(Rect(0, 0, 100, 50));
-        ring->setFrame(Rect(0, 0, 100, 50));
-        ring->setStrokeColor(QColor(Qt::red));
-        ring->setFillColor(QColor(0, 0, 255, 18));
-        MarchingAnts::styleOutline(*ring);
-        bool running = false;
-        MarchingAnts::update(*ring, running, false, 0);
-        content->addSublayer(ring);
-        return content;
-    };
+    const auto scene = [](std::shared_ptr<ShapeLayer> ring) { return outlineScene(std::move(ring), true); };
     auto moving = std::make_shared<ShapeLayer>();
     const auto movingScene = scene(moving);
     for (const Step& step : steps) {
@@ -570,17 +577,7 @@ TEST(LayerPainterTest, ARingSetAsARoundedRectangleDrawsWhatItsPathDraws)
         { "off the pixel grid", QRectF(3.5, 2.5, 80, 40), true },
         { "the label's path", QRectF(2, 30, 90, 16), false },
     };
-    const auto scene = [](std::shared_ptr<ShapeLayer> ring) {
-        auto content = std::make_shared<Layer>();
-        content->setAnchorPoint(Point { 0, 0 });
-        content->setFrame(Rect(0, 0, 100, 50));
-        ring->setFrame(Rect(0, 0, 100, 50));
-        ring->setStrokeColor(QColor(Qt::red));
-        ring->setFillColor(QColor(0, 0, 255, 18));
-        MarchingAnts::styleOutline(*ring);
-        content->addSublayer(ring);
-        return content;
-    };
+    const auto scene = [](std::shared_ptr<ShapeLayer> ring) { return outlineScene(std::move(ring), false); };
     auto ring = std::make_shared<ShapeLayer>();
     const auto ringScene = scene(ring);
     for (const Step& step : steps) {

@@ -42,6 +42,42 @@ protected:
         return m_observer.observeRegion(focus, region, 0.25f);
     }
     AXUIElement window() { return m_platform.accessibility().element("window"); }
+    // A box of a page whose twelve rows, 25 pt high, a browser gives where they would lie unclipped:
+    // row 1 at 300 with the box at its top, all of them `scrolled` higher once it has scrolled.
+    static constexpr int boxRows = 12;
+    static constexpr double rowHeight = 25;
+    static QString rowName(int row) { return QStringLiteral("Row %1").arg(row, 2, 10, QLatin1Char('0')); }
+    static QString boxRowsGraft(double scrolled)
+    {
+        QString rows;
+        for (int row = 1; row <= boxRows; ++row) {
+            rows += QStringLiteral("  AXStaticText value=\"%1\" frame=20,%2,300,25 #r%3\n")
+                        .arg(rowName(row))
+                        .arg(300 + rowHeight * (row - 1) - scrolled)
+                        .arg(row);
+        }
+        return rows;
+    }
+    void scrollBoxRows(double scrolled)
+    {
+        for (int row = 1; row <= boxRows; ++row) {
+            m_platform.accessibility().setAttribute(QStringLiteral("r%1").arg(row), QStringLiteral("AXPosition"),
+                AXValue::fromPoint(Point { 20, 300 + rowHeight * (row - 1) - scrolled }));
+        }
+    }
+    // Rows 1 and 2 gathered at offset 0 under an anchor at 100,150; the content has scrolled 20 pt
+    // since, and came to rest a second ago.
+    std::shared_ptr<ScrollSelection> twoRowsScrolledTwenty()
+    {
+        auto scroll
+            = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, Point { 100, 150 });
+        scroll->blocks.merge({ { QStringLiteral("Row 1"), Rect(20, 150, 300, 16) },
+                                 { QStringLiteral("Row 2"), Rect(20, 170, 300, 16) } },
+            true, 0);
+        scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
+        scroll->offset = 20;
+        return scroll;
+    }
     // Eighty empty groups from `top` down in the web area, then the paragraph `text` at `y`, in an
     // application that answers slowly: a read within the usual deadline stops among the groups.
     void graftSlowGroupsBefore(const QString& text, int top, int y)
@@ -317,15 +353,8 @@ TEST_F(RegionObserverTest, AScrolledRegionInABoxTakesOnlyTheBoxsText)
         QStringLiteral("AXGroup frame=20,140,300,60 #box\n"
                        "  AXStaticText value=\"Row 2\" frame=20,150,300,16\n"
                        "  AXStaticText value=\"Row 3\" frame=20,170,300,16"));
-    auto scroll
-        = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, Point { 100, 150 });
+    auto scroll = twoRowsScrolledTwenty();
     scroll->area = m_platform.accessibility().element("box");
-    // Gathered at offset 0; the box has scrolled its rows 20 pt since.
-    scroll->blocks.merge({ { QStringLiteral("Row 1"), Rect(20, 150, 300, 16) },
-                             { QStringLiteral("Row 2"), Rect(20, 170, 300, 16) } },
-        true, 0);
-    scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
-    scroll->offset = 20;
     m_state.currentScroll = scroll;
 
     const auto [observation, capture] = observe(screenRect(0, 140, 800, 200));
@@ -371,27 +400,11 @@ TEST_F(RegionObserverTest, ARegionScrollingAListBoxOfAPageTakesOnlyTheRowsItShow
     Accessibility& ax = m_platform.accessibility();
     m_platform.accessibility().remove(QStringLiteral("first"));
     m_platform.accessibility().remove(QStringLiteral("second"));
-    QString page = QStringLiteral("AXStaticText value=\"Line 8\" frame=20,220,300,16\n"
-                                  "AXStaticText value=\"Line 9\" frame=20,250,300,16\n"
-                                  "AXList frame=20,300,300,100 #box\n");
-    constexpr int rows = 12;
-    constexpr double rowHeight = 25;
-    const auto rowName = [](int row) { return QStringLiteral("Row %1").arg(row, 2, 10, QLatin1Char('0')); };
-    for (int row = 1; row <= rows; ++row) {
-        page += QStringLiteral("  AXStaticText value=\"%1\" frame=20,%2,300,25 #r%3\n")
-                    .arg(rowName(row))
-                    .arg(300 + rowHeight * (row - 1))
-                    .arg(row);
-    }
-    m_platform.accessibility().graft(QStringLiteral("web"), page);
-    // The browser gives every row, those the list hides too, where it would lie unclipped.
-    const auto scrollRows = [&](double scrolled) {
-        for (int row = 1; row <= rows; ++row) {
-            m_platform.accessibility().setAttribute(QStringLiteral("r%1").arg(row),
-                QStringLiteral("AXPosition"),
-                AXValue::fromPoint(Point { 20, 300 + rowHeight * (row - 1) - scrolled }));
-        }
-    };
+    m_platform.accessibility().graft(QStringLiteral("web"),
+        QStringLiteral("AXStaticText value=\"Line 8\" frame=20,220,300,16\n"
+                       "AXStaticText value=\"Line 9\" frame=20,250,300,16\n"
+                       "AXList frame=20,300,300,100 #box\n")
+            + boxRowsGraft(0));
     const Point anchor { 100, 310 };
     auto scroll = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, anchor);
     // As the live reading gathers: the window read before anything moved, then the area under the
@@ -403,12 +416,12 @@ TEST_F(RegionObserverTest, ARegionScrollingAListBoxOfAPageTakesOnlyTheRowsItShow
     scroll->area = AccessibilityTarget::scrollAreaElement(ax, window(), anchor).area;
     ASSERT_TRUE(scroll->area);
     EXPECT_EQ(*scroll->area, m_platform.accessibility().element(QStringLiteral("box")));
-    scrollRows(rowHeight);
+    scrollBoxRows(rowHeight);
     std::optional<WindowSnapshot> moved = AccessibilityTarget::snapshotArea(
         ax, m_platform.clock(), nullptr, *scroll->area, Rect(0, 0, 800, 600), 1.0);
     ASSERT_TRUE(moved);
     scroll->blocks.merge(moved->scrollAreaEntries(anchor), true, rowHeight);
-    scrollRows(2 * rowHeight);
+    scrollBoxRows(2 * rowHeight);
     scroll->offset = 2 * rowHeight;
     scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
     m_state.currentScroll = scroll;
@@ -430,19 +443,10 @@ TEST_F(RegionObserverTest, ARegionScrollingABoxUpKeepsWhatScrolledOutBelowButNot
     Accessibility& ax = m_platform.accessibility();
     m_platform.accessibility().remove(QStringLiteral("first"));
     m_platform.accessibility().remove(QStringLiteral("second"));
-    constexpr int rows = 12;
-    constexpr double rowHeight = 25;
-    const auto rowName = [](int row) { return QStringLiteral("Row %1").arg(row, 2, 10, QLatin1Char('0')); };
     // Scrolled down by six rows at first: rows 7 to 10 show.
     constexpr double scrolledAtFirst = 6 * rowHeight;
-    QString box = QStringLiteral("AXScrollArea frame=20,300,300,100 #box\n");
-    for (int row = 1; row <= rows; ++row) {
-        box += QStringLiteral("  AXStaticText value=\"%1\" frame=20,%2,300,25 #r%3\n")
-                   .arg(rowName(row))
-                   .arg(300 + rowHeight * (row - 1) - scrolledAtFirst)
-                   .arg(row);
-    }
-    m_platform.accessibility().graft(QStringLiteral("web"), box);
+    m_platform.accessibility().graft(QStringLiteral("web"),
+        QStringLiteral("AXScrollArea frame=20,300,300,100 #box\n") + boxRowsGraft(scrolledAtFirst));
     // On row 10.
     const Point anchor { 100, 390 };
     auto scroll = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, anchor);
@@ -452,10 +456,7 @@ TEST_F(RegionObserverTest, ARegionScrollingABoxUpKeepsWhatScrolledOutBelowButNot
     scroll->blocks.merge(start->scrollAreaEntries(anchor), true, 0);
     scroll->area = m_platform.accessibility().element(QStringLiteral("box"));
     // Two rows back up: rows 5 to 8 show, 9 and 10 went out below.
-    for (int row = 1; row <= rows; ++row) {
-        m_platform.accessibility().setAttribute(QStringLiteral("r%1").arg(row), QStringLiteral("AXPosition"),
-            AXValue::fromPoint(Point { 20, 300 + rowHeight * (row - 1) - scrolledAtFirst + 2 * rowHeight }));
-    }
+    scrollBoxRows(scrolledAtFirst - 2 * rowHeight);
     scroll->offset = -2 * rowHeight;
     scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
     m_state.currentScroll = scroll;
@@ -490,15 +491,7 @@ TEST_F(RegionObserverTest, AScrolledBoxNotFoundYetIsLookedForRatherThanReadWithT
             }
             return AXResult<AXValue>(AXValue::fromString(QStringLiteral("AXScrollArea")));
         });
-    auto scroll
-        = std::make_shared<ScrollSelection>(WindowSnapshotCache::Key { window() }, Point { 100, 150 });
-    // Gathered at offset 0; the box has scrolled its rows 20 pt since.
-    scroll->blocks.merge({ { QStringLiteral("Row 1"), Rect(20, 150, 300, 16) },
-                             { QStringLiteral("Row 2"), Rect(20, 170, 300, 16) } },
-        true, 0);
-    scroll->noteMove(m_platform.clock().now().addingSeconds(-1));
-    scroll->offset = 20;
-    m_state.currentScroll = scroll;
+    m_state.currentScroll = twoRowsScrolledTwenty();
 
     const auto [observation, capture] = observe(screenRect(0, 130, 800, 140));
     ASSERT_TRUE(observation.regionText.has_value());
