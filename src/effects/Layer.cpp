@@ -213,6 +213,19 @@ std::optional<Layer::AnimatedArea> Layer::areaAnimatedBy(AnimatedProperty) const
     return std::nullopt;
 }
 
+Layer::Coverage Layer::coverage() const
+{
+    Coverage coverage;
+    const QRectF box = m_bounds.standardized().toQRectF();
+    if ((m_backgroundColor || m_borderColor) && !box.isEmpty()) {
+        coverage.solid.push_back(AnimatedArea { box, {} });
+    }
+    if (const QRectF extent = contentExtent(); !extent.isEmpty()) {
+        coverage.solid.push_back(AnimatedArea { extent, {} });
+    }
+    return coverage;
+}
+
 std::optional<qint64> Layer::drawnState(AnimatedProperty property, double time) const
 {
     const std::optional<double> step = drawnStep(property);

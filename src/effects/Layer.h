@@ -109,6 +109,18 @@ public:
         std::vector<QRectF> inner;
     };
     virtual std::optional<AnimatedArea> areaAnimatedBy(AnimatedProperty property) const;
+    // Where the layer's own drawing (its background, border and content, not its sublayers') may
+    // leave a pixel at least half opaque: within the areas of `solid`, in its bounds' coordinates.
+    // Elsewhere it adds at most `faintAlpha` to a pixel's alpha (a tint). A window cut to what it
+    // draws half opaque need not draw, where nothing is solid, what it would cut away.
+    struct Coverage {
+        std::vector<AnimatedArea> solid;
+        double faintAlpha = 0;
+    };
+    // The alpha up to which a fill counts as faint.
+    static constexpr double faintestFill = 0.2;
+    // By default all of the background's box and of the content's extent.
+    virtual Coverage coverage() const;
     // The step in which the layer draws the value of `property`, rounded to the nearest, when it
     // draws it in steps; absent when every change of the value shows.
     virtual std::optional<double> drawnStep(AnimatedProperty property) const;

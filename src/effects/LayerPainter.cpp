@@ -300,6 +300,27 @@ bool staysUnseen(const Layer& layer, double time)
     return !fading && layer.presentedValue(AnimatedProperty::opacity, time) <= 0;
 }
 
+// The whole pixels within `area` mapped by `transform`: outward for what it covers, inward for
+// what it leaves out.
+QRegion pixelsOf(const Layer::AnimatedArea& area, const QTransform& transform)
+{
+    QRegion region(transform.mapRect(area.outer).toAlignedRect());
+    for (const QRectF& within : area.inner) {
+        if (within.isEmpty()) {
+            continue;
+        }
+        const QRectF inner = transform.mapRect(within);
+        const int left = int(std::ceil(inner.left()));
+        const int top = int(std::ceil(inner.top()));
+        const int right = int(std::floor(inner.right()));
+        const int bottom = int(std::floor(inner.bottom()));
+        if (right > left && bottom > top) {
+            region -= QRect(left, top, right - left, bottom - top);
+        }
+    }
+    return region;
+}
+
 // Adds to `region` where the running animations of `layer` and those below it change the
 // drawing; false when that may be anywhere.
 bool addAnimatedArea(
@@ -322,21 +343,7 @@ bool addAnimatedArea(
             if (!area) {
                 return false;
             }
-            // Outward to whole pixels for what changes, inward for what is left out.
-            region += transform.mapRect(area->outer).toAlignedRect();
-            for (const QRectF& within : area->inner) {
-                if (within.isEmpty()) {
-                    continue;
-                }
-                const QRectF inner = transform.mapRect(within);
-                const int left = int(std::ceil(inner.left()));
-                const int top = int(std::ceil(inner.top()));
-                const int right = int(std::floor(inner.right()));
-                const int bottom = int(std::floor(inner.bottom()));
-                if (right > left && bottom > top) {
-                    region -= QRect(left, top, right - left, bottom - top);
-                }
-            }
+            region += pixelsOf(*area, transform);
         }
     }
     for (const auto& sublayer : layer.sublayers()) {
@@ -345,6 +352,25 @@ bool addAnimatedArea(
         }
     }
     return true;
+}
+
+// Adds to `region` where `layer` and those below it may draw half opaque, and to `faint` what
+// their faint drawings add at most elsewhere.
+void addSolidArea(const Layer& layer, const QTransform& outside, double time, QRegion& region, double& faint)
+{
+    // Its opacity only lowers what it draws; a layer that does not show draws nothing.
+    if (staysUnseen(layer, time)) {
+        return;
+    }
+    const QTransform transform = placed(layer, outside, time);
+    const Layer::Coverage coverage = layer.coverage();
+    for (const Layer::AnimatedArea& area : coverage.solid) {
+        region += pixelsOf(area, transform);
+    }
+    faint += coverage.faintAlpha;
+    for (const auto& sublayer : layer.sublayers()) {
+        addSolidArea(*sublayer, transform, time, region, faint);
+    }
 }
 
 // Brings `soonest` forward to the first instant after `time` at which an animation running on
@@ -438,6 +464,20 @@ std::optional<QRegion> LayerPainter::animatedRegion(
     flip.scale(1, -1);
     QRegion region;
     if (!addAnimatedArea(content, flip, time, until, region)) {
+        return std::nullopt;
+    }
+    return region;
+}
+
+std::optional<QRegion> LayerPainter::solidRegion(const Layer& content, double height, double time, QPointF offset)
+{
+    QTransform flip;
+    flip.translate(offset.x(), offset.y() + height);
+    flip.scale(1, -1);
+    QRegion region;
+    double faint = 0;
+    addSolidArea(content, flip, time, region, faint);
+    if (faint > mostFaintAlpha) {
         return std::nullopt;
     }
     return region;

@@ -53,6 +53,16 @@ public:
     static std::optional<QRegion> animatedRegion(const Layer& content, double height, double time,
         QPointF offset = {}, std::optional<double> until = std::nullopt);
 
+    // The part of that surface, in whole pixels, where `content` drawn at `time` may leave a pixel
+    // at least half opaque; absent when that may be anywhere (the faint drawings of its layers
+    // together would be more than faint, or a layer cannot say). What lies outside is at most a
+    // faint tint, which a window cut to what it draws half opaque cuts away.
+    static std::optional<QRegion> solidRegion(
+        const Layer& content, double height, double time, QPointF offset = {});
+    // How much the faint drawings of a panel's layers may add up to at most for solidRegion to
+    // leave them out: well under half, whatever each blend rounds.
+    static constexpr double mostFaintAlpha = 0.4;
+
     // What tells the drawing of `content` at `time` from its other drawings while nothing is
     // written to its layers: two instants with the same key draw alike (a ring's crawl comes round
     // to the same dashes every period). Absent when a running animation cannot say (a fade).

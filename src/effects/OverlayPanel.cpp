@@ -44,6 +44,7 @@ OverlayPanel::OverlayPanel(EffectsEnvironment& environment, Size contentSize)
     // A crawl the host showed on its own stops when anything else is asked of the window: the
     // ticker takes over from there.
     m_window->setCrawlStopHandler([this] { ensureTicking(); });
+    m_window->setSolidReach([this] { return solidPixels(); });
     applyWindowGeometry();
     // Known as one of ours before it is ever mapped, so no window list or grab catches it.
     registerWindow();
@@ -213,6 +214,20 @@ void OverlayPanel::paintWindow(QPainter& painter)
     painter.translate(shown.minX() - corner.x(), shown.minY() - corner.y());
     painter.setOpacity(std::clamp(presentedAlpha(), 0.0, 1.0));
     LayerPainter::paintPanelContent(painter, *m_content, shown.height(), m_paintTime.value_or(now()));
+}
+
+std::optional<QRegion> OverlayPanel::solidPixels() const
+{
+    const double t = m_paintTime.value_or(now());
+    // Told for the instant the frame is drawn at: only while nothing moves on between instants
+    // but in steps, which a frame draws as at the instant its key was read.
+    if (m_running || (m_content->treeHasRunningAnimations(t) && !LayerPainter::nextChange(*m_content, t))) {
+        return std::nullopt;
+    }
+    const Rect shown = toAccessibilitySpace(m_frame, m_environment.screens.firstScreenHeight());
+    const QPoint corner = m_window->geometry().topLeft();
+    return LayerPainter::solidRegion(
+        *m_content, shown.height(), t, QPointF(shown.minX() - corner.x(), shown.minY() - corner.y()));
 }
 
 QRect OverlayPanel::contentGeometry() const

@@ -88,6 +88,9 @@ private:
 
     double now() const;
     void paintWindow(QPainter& painter);
+    // Where paintWindow may leave a pixel at least half opaque now, in window pixels; absent when
+    // that may be anywhere or change while a frame is drawn (a fade, a move, a scale).
+    std::optional<QRegion> solidPixels() const;
     void applyWindowGeometry();
     // The window pixels the content covers now, on the desktop.
     QRect contentGeometry() const;

@@ -456,12 +456,21 @@ QRegion OverlayWindow::drawAside()
         m_wholeAsked = true;
     }
     const bool whole = (cut && !m_shaped) || m_wholeAsked || m_drawn.size() != size();
-    const QRegion asked = whole ? QRegion(rect()) : (m_partsAsked & rect());
+    QRegion asked = whole ? QRegion(rect()) : (m_partsAsked & rect());
     m_wholeAsked = false;
     m_partsAsked = QRegion();
     if (m_drawn.size() != size()) {
         forgetKept();
         m_drawn = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        // What a cut frame leaves undrawn stays clear.
+        m_drawn.fill(Qt::transparent);
+    }
+    // A cut window shows only what is drawn at least half opaque: where nothing may be, and
+    // nothing showed before, what would be drawn is cut away anyway (the middle of a ring, which
+    // holds only its faint tint). Each pixel left in is drawn whole, with all that lies below it.
+    const std::optional<QRegion> solid = cut && m_solidReach ? m_solidReach() : std::nullopt;
+    if (solid) {
+        asked &= *solid + m_shape;
     }
     if (asked.isEmpty()) {
         applyShape();
@@ -478,7 +487,7 @@ QRegion OverlayWindow::drawAside()
                     Qt::transparent);
             }
         }
-        if (!whole) {
+        if (!whole || solid) {
             aside.setClipRegion(asked);
         }
         aside.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -46,6 +46,12 @@ public:
     // Turns the desktop's window shadow on or off; done before the native window exists.
     void setShadow(bool shadow);
 
+    // Asked at every frame of a cut window: where the painter may leave a pixel at least half
+    // opaque now, in window pixels; absent when that may be anywhere. A frame then draws only
+    // there and where the window showed before: the rest would be cut away (a ring's faint tint).
+    using SolidReach = std::function<std::optional<QRegion>()>;
+    void setSolidReach(SolidReach reach) { m_solidReach = std::move(reach); }
+
     // Asks for the whole window to be drawn again.
     void redraw();
     // Asks for `part` alone (window pixels) to be drawn again: the rest stays as drawn.
@@ -137,6 +143,7 @@ private:
 
     Painter m_painter;
     Translucency m_translucency;
+    SolidReach m_solidReach;
     OverlayHost* m_host = nullptr;
     bool m_byHost = false;
     bool m_framePosted = false;

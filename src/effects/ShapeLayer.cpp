@@ -254,6 +254,34 @@ std::optional<Layer::AnimatedArea> ShapeLayer::areaAnimatedBy(AnimatedProperty p
     return area;
 }
 
+Layer::Coverage ShapeLayer::coverage() const
+{
+    // The background and border as any layer's; the path's fill and stroke here.
+    Coverage coverage;
+    const QRectF box = bounds().standardized().toQRectF();
+    if ((backgroundColor() || borderColor()) && !box.isEmpty()) {
+        coverage.solid.push_back(AnimatedArea { box, {} });
+    }
+    if (m_path.isEmpty()) {
+        return coverage;
+    }
+    if (m_fillColor && m_fillColor->alphaF() > faintestFill) {
+        coverage.solid.push_back(AnimatedArea { contentExtent(), {} });
+        return coverage;
+    }
+    if (m_fillColor) {
+        coverage.faintAlpha = m_fillColor->alphaF();
+    }
+    if (m_strokeColor && m_lineWidth > 0) {
+        if (const std::optional<AnimatedArea> band = areaAnimatedBy(AnimatedProperty::lineDashPhase)) {
+            coverage.solid.push_back(*band);
+        } else {
+            coverage.solid.push_back(AnimatedArea { contentExtent(), {} });
+        }
+    }
+    return coverage;
+}
+
 std::optional<double> ShapeLayer::drawnStep(AnimatedProperty property) const
 {
     return property == AnimatedProperty::lineDashPhase ? std::optional<double>(1) : std::nullopt;

@@ -49,6 +49,8 @@ public:
     // the line, with a pixel to spare for the antialiasing, and nothing of what the path encloses
     // away from it.
     std::optional<AnimatedArea> areaAnimatedBy(AnimatedProperty property) const override;
+    // A faint fill (a ring's tint) leaves only the stroke's band solid.
+    Coverage coverage() const override;
     // The dash phase is drawn in whole points: a crawl moves the dashes a point at a time, and
     // the instants between two steps draw alike.
     std::optional<double> drawnStep(AnimatedProperty property) const override;

@@ -4,6 +4,7 @@
 #include "effects/Layer.h"
 #include "effects/LayerPainter.h"
 #include "effects/MarchingAnts.h"
+#include "effects/OverlayWindow.h"
 #include "effects/ShapeLayer.h"
 #include "effects/TextLayer.h"
 
@@ -509,6 +510,97 @@ std::shared_ptr<Layer> outlineScene(std::shared_ptr<ShapeLayer> ring, bool crawl
     }
     content->addSublayer(ring);
     return content;
+}
+
+// Where a panel may draw half opaque, which a cut window draws alone: every pixel that a paint of
+// the panel leaves at least half opaque lies within it, at every step of the ants, and the middle
+// of a ring that holds only its faint tint lies outside it. Faint drawings that could add up to
+// more than faint leave it unknown.
+TEST(LayerPainterTest, SolidRegionHoldsEveryPixelDrawnHalfOpaque)
+{
+    const auto ring = [](QRectF rect, std::optional<QColor> fill) {
+        auto layer = std::make_shared<ShapeLayer>();
+        QPainterPath path;
+        path.addRoundedRect(rect, 5, 5);
+        layer->setPath(path);
+        auto scene = outlineScene(layer, true);
+        layer->setFillColor(fill);
+        return scene;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<Layer>()> scene;
+        // Whether the middle of the ring (50, 25) is within; absent: the region is unknown.
+        std::optional<bool> middle;
+    };
+    const std::vector<Case> cases {
+        { "faint tint", [&] { return ring(QRectF(3, 3, 90, 40), QColor(0, 0, 255, 18)); }, false },
+        { "no tint", [&] { return ring(QRectF(3.5, 2.5, 90, 40), std::nullopt); }, false },
+        { "tint over the faint limit", [&] { return ring(QRectF(3, 3, 90, 40), QColor(0, 0, 255, 60)); }, true },
+        { "solid fill", [&] { return ring(QRectF(3, 3, 90, 40), QColor(0, 0, 255)); }, true },
+        { "a chip in the ring",
+            [&] {
+                auto scene = ring(QRectF(3, 3, 90, 40), QColor(0, 0, 255, 18));
+                auto chip = std::make_shared<Layer>();
+                chip->setFrame(Rect(40, 20, 30, 12));
+                chip->setBackgroundColor(QColor(Qt::white));
+                auto text = std::make_shared<TextLayer>();
+                text->setFrame(Rect(2, 2, 26, 8));
+                text->setString(QStringLiteral("chip"));
+                text->setForegroundColor(QColor(Qt::black));
+                chip->addSublayer(text);
+                scene->addSublayer(chip);
+                return scene;
+            },
+            true },
+        { "a hidden solid layer",
+            [&] {
+                auto scene = ring(QRectF(3, 3, 90, 40), QColor(0, 0, 255, 18));
+                auto hidden = std::make_shared<Layer>();
+                hidden->setFrame(Rect(30, 15, 40, 20));
+                hidden->setBackgroundColor(QColor(Qt::white));
+                hidden->setHidden(true);
+                scene->addSublayer(hidden);
+                return scene;
+            },
+            false },
+        { "faint tints that add up",
+            [&] {
+                auto scene = ring(QRectF(3, 3, 90, 40), QColor(0, 0, 255, 45));
+                for (int i = 0; i < 2; ++i) {
+                    auto tint = std::make_shared<ShapeLayer>();
+                    tint->setFrame(Rect(0, 0, 100, 50));
+                    QPainterPath box;
+                    box.addRect(QRectF(10, 10, 80, 30));
+                    tint->setPath(box);
+                    tint->setFillColor(QColor(255, 0, 0, 45));
+                    scene->addSublayer(tint);
+                }
+                return scene;
+            },
+            std::nullopt },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::shared_ptr<Layer> content = test.scene();
+        for (const double time : { 0.0, 0.05, 0.12, 0.31 }) {
+            SCOPED_TRACE(testing::Message() << "at " << time);
+            const std::optional<QRegion> solid = LayerPainter::solidRegion(*content, 50, time);
+            ASSERT_EQ(solid.has_value(), test.middle.has_value());
+            if (!solid) {
+                continue;
+            }
+            EXPECT_EQ(solid->contains(QPoint(50, 25)), *test.middle);
+            const QImage drawn = paint(*content, time);
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    if (qAlpha(drawn.pixel(x, y)) >= OverlayWindow::opaqueAlpha) {
+                        ASSERT_TRUE(solid->contains(QPoint(x, y))) << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // A ring that goes to and fro between the frames of a few elements keeps what it worked out for

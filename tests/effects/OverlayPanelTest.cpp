@@ -66,6 +66,26 @@ protected:
         return dynamic_cast<const OverlayWindow&>(panel.window()).shape();
     }
 
+    // The cut window shows what a whole repaint of the panel at this instant draws at least half
+    // opaque, each pixel as that repaint draws it.
+    static void expectShowsAWholeRepaint(OverlayPanel& panel)
+    {
+        const QImage shown = panel.window().grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage whole = panel.snapshot(1);
+        ASSERT_EQ(shown.size(), whole.size());
+        const QRegion shape = shapeOf(panel);
+        const QRegion wholeShape = OverlayWindow::opaqueRegion(whole, whole.rect());
+        const QRegion apart = shape.xored(wholeShape);
+        ASSERT_TRUE(apart.isEmpty()) << "apart at " << apart.boundingRect().x() << "," << apart.boundingRect().y() << " " << apart.boundingRect().width() << "x" << apart.boundingRect().height() << " alpha " << qAlpha(whole.pixel(apart.boundingRect().topLeft())) << " drawn " << qAlpha(shown.pixel(apart.boundingRect().topLeft())) << " in shape " << shape.contains(apart.boundingRect().topLeft());
+        for (const QRect& part : shape) {
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                for (int x = part.left(); x <= part.right(); ++x) {
+                    ASSERT_EQ(shown.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+                }
+            }
+        }
+    }
+
     // Counts the paints of the window it filters.
     struct PaintCounter : QObject {
         int paints = 0;
@@ -270,10 +290,11 @@ TEST_F(OverlayPanelTest, AShapedWindowPaintsAFewRectanglesWhateverItsShape)
 }
 
 // A frame of the ants redraws the band along the ring and leaves the rest of the picture as the
-// last frame drew it: every pixel must be what a whole repaint of the same instant draws, for a
-// filled ring with its square corners and its rounder ones, frame after frame. Each step ends just
-// after a tick of the panel's frame timer (one, two or three of them), so the window shows that
-// instant; a tick between two whole points of the crawl draws nothing.
+// last frame drew it: every pixel the cut window shows must be what a whole repaint of the same
+// instant draws, for a filled ring with its square corners and its rounder ones, frame after
+// frame, and the window shows what that repaint draws half opaque. Each step ends just after a
+// tick of the panel's frame timer (one, two or three of them), so the window shows that instant; a
+// tick between two whole points of the crawl draws nothing.
 TEST_F(OverlayPanelTest, AFrameOfTheAntsDrawsEveryPixelAsAWholeRepaintWould)
 {
     for (const double radius : { 5.0, 14.0 }) {
@@ -287,15 +308,43 @@ TEST_F(OverlayPanelTest, AFrameOfTheAntsDrawsEveryPixelAsAWholeRepaintWould)
             SCOPED_TRACE(testing::Message() << "frame " << frame);
             env.advance((1 + frame % 3) / 60.0 + 1e-6);
             QCoreApplication::processEvents();
-            const QImage shown = panel.window().grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            const QImage whole = panel.snapshot(1);
-            ASSERT_EQ(shown.size(), whole.size());
-            for (int y = 0; y < whole.height(); ++y) {
-                for (int x = 0; x < whole.width(); ++x) {
-                    ASSERT_EQ(shown.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
-                }
-            }
+            expectShowsAWholeRepaint(panel);
         }
+    }
+}
+
+// A ring that moves elsewhere in a window that stays put (the aim going from element to element) is
+// drawn where the cut window shows it, its old place cleared: the window shows what a whole repaint
+// draws half opaque, each of those pixels as it draws them. The middle of the ring, where only its
+// faint tint lies, is not drawn at all; a tint that is not faint is.
+TEST_F(OverlayPanelTest, AMovedRingIsDrawnWhereTheCutWindowShowsIt)
+{
+    struct Case {
+        const char* name;
+        int tintAlpha;
+        bool middleDrawn;
+    };
+    for (const Case& each : { Case { "faint tint", 18, false }, Case { "no tint", 0, false },
+             Case { "solid tint", 200, true } }) {
+        SCOPED_TRACE(each.name);
+        OverlayPanel panel(env.environment, Size { 200, 100 });
+        QPainterPath path;
+        path.addRoundedRect(QRectF(10, 10, 100, 60), 5, 5);
+        showCrawlingRing(panel, Rect(100, 200, 200, 100), path,
+            each.tintAlpha > 0 ? std::optional(QColor(0, 120, 255, each.tintAlpha)) : std::nullopt, QColor(0, 120, 255));
+        expectShowsAWholeRepaint(panel);
+        auto& ring = static_cast<ShapeLayer&>(*panel.contentLayer().sublayers().back());
+
+        QPainterPath moved;
+        moved.addRoundedRect(QRectF(60, 20, 120, 70), 5, 5);
+        ring.setPath(moved);
+        QCoreApplication::processEvents();
+        expectShowsAWholeRepaint(panel);
+        // The picture behind the window, in the middle of the new ring only (y up in the layers,
+        // down in the window): its tint where it is drawn, nothing where it is not.
+        const QImage drawn = panel.window().grab().toImage();
+        EXPECT_EQ(qAlpha(drawn.pixel(150, 50)), each.middleDrawn ? each.tintAlpha : 0);
+        EXPECT_EQ(qAlpha(panel.snapshot(1).pixel(150, 50)), each.tintAlpha);
     }
 }
 
