@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace plim {
 
@@ -19,18 +20,51 @@ public:
 
     void cancel() const
     {
-        if (m_cancelled) {
-            m_cancelled->store(true);
+        if (!m_state || m_state->cancelled.exchange(true)) {
+            return;
+        }
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(m_state->mutex);
+            hook = std::move(m_state->whenCancelled);
+        }
+        if (hook) {
+            hook();
         }
     }
-    bool isCancelled() const { return m_cancelled && m_cancelled->load(); }
-    bool isValid() const { return m_cancelled != nullptr; }
+    bool isCancelled() const { return m_state && m_state->cancelled.load(); }
+    bool isValid() const { return m_state != nullptr; }
 
-    static TaskHandle make() { return TaskHandle(std::make_shared<std::atomic<bool>>(false)); }
+    // For a queue: `hook` runs once if the work is cancelled (at once when it already was), in
+    // the thread that cancels it; a timer waiting for the work stops there instead of waking its
+    // thread for nothing. Set again, it replaces the last; dropped once the work has run.
+    void setCancelHook(std::function<void()> hook) const
+    {
+        if (!m_state) {
+            return;
+        }
+        {
+            std::lock_guard lock(m_state->mutex);
+            if (!m_state->cancelled.load()) {
+                m_state->whenCancelled = std::move(hook);
+                return;
+            }
+        }
+        if (hook) {
+            hook();
+        }
+    }
+
+    static TaskHandle make() { return TaskHandle(std::make_shared<State>()); }
 
 private:
-    explicit TaskHandle(std::shared_ptr<std::atomic<bool>> flag) : m_cancelled(std::move(flag)) {}
-    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    struct State {
+        std::atomic<bool> cancelled { false };
+        std::mutex mutex;
+        std::function<void()> whenCancelled;
+    };
+    explicit TaskHandle(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    std::shared_ptr<State> m_state;
 };
 
 // A serial queue: tasks run one at a time, in the order posted (post-after tasks in order of

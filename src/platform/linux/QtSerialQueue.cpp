@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -102,8 +103,27 @@ TaskHandle QtSerialQueue::postAfter(double seconds, Task task)
     // The deadline is fixed now, not when the timer is made in the queue's thread.
     const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
     QObject* context = m_context;
-    inQueueThread([context, deadline, guarded = std::move(guarded)] {
-        QTimer::singleShot(int(deadline.remainingTime()), Qt::PreciseTimer, context, guarded);
+    inQueueThread([context, deadline, handle, guarded = std::move(guarded)] {
+        auto* timer = new QTimer(context);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, handle, guarded] {
+            handle.setCancelHook({});
+            timer->deleteLater();
+            guarded();
+        });
+        // Work cancelled before it is due takes its timer with it: a timer left to fire for
+        // nothing wakes the thread all the same (an animation's frame put off, a wait's tick).
+        // Only in the queue's own thread, where the timer cannot go meanwhile; cancelled from
+        // elsewhere, it fires and finds the work cancelled.
+        const QPointer<QTimer> waiting(timer);
+        handle.setCancelHook([owner = QThread::currentThread(), waiting] {
+            if (QThread::currentThread() == owner && waiting) {
+                waiting->stop();
+                waiting->deleteLater();
+            }
+        });
+        timer->start(int(deadline.remainingTime()));
     });
     return handle;
 }

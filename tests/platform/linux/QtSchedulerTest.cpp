@@ -140,6 +140,36 @@ TEST(QtSchedulerTest, FinishingBackgroundWorkWaitsForTasksInFlightAndDropsLaterO
     EXPECT_FALSE(late.load());
 }
 
+// Work put off and cancelled (an animation's next frame moved, a wait's tick no longer needed)
+// takes its timer with it: the thread is not woken for nothing when it would have been due. Only the
+// work that stays wakes it, however late the loop comes round to both.
+TEST(QtSchedulerTest, CancelledWorkWakesNoTimer)
+{
+    QtScheduler scheduler;
+    struct TimerEvents : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Timer ? 1 : 0;
+            return false;
+        }
+    } timers;
+    QCoreApplication::instance()->installEventFilter(&timers);
+    bool cancelledRan = false;
+    bool keptRan = false;
+    const TaskHandle cancelled = scheduler.main().postAfter(0.01, [&] { cancelledRan = true; });
+    scheduler.main().postAfter(0.03, [&] { keptRan = true; });
+    cancelled.cancel();
+    // Cancelled twice, or after its hook went: nothing more happens.
+    cancelled.cancel();
+    while (!keptRan) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    QCoreApplication::instance()->removeEventFilter(&timers);
+    EXPECT_FALSE(cancelledRan);
+    EXPECT_EQ(timers.count, 1);
+}
+
 TEST(QtSchedulerTest, TimerTypeFollowsTolerance)
 {
     struct Case {
