@@ -9,7 +9,8 @@ QtTextMeasurer::Measured& QtTextMeasurer::measured(const EffectFont& font) const
             return known;
         }
     }
-    m_fonts.push_back(Measured { font, QFontMetricsF(font.toQFont()), {} });
+    const QFontMetricsF metrics(font.toQFont());
+    m_fonts.push_back(Measured { font, metrics, {}, metrics.ascent(), metrics.descent() });
     return m_fonts.back();
 }
 
@@ -30,13 +31,13 @@ double QtTextMeasurer::width(const QString& text, const EffectFont& font) const
 
 double QtTextMeasurer::lineHeight(const EffectFont& font) const
 {
-    const QFontMetricsF& metrics = measured(font).metrics;
-    return metrics.ascent() + metrics.descent();
+    const Measured& known = measured(font);
+    return known.ascent + known.descent;
 }
 
 double QtTextMeasurer::ascent(const EffectFont& font) const
 {
-    return measured(font).metrics.ascent();
+    return measured(font).ascent;
 }
 
 } // namespace plim

@@ -28,6 +28,9 @@ private:
         EffectFont font;
         QFontMetricsF metrics;
         QHash<QString, double> widths;
+        // Asked of the font's engines at every call otherwise.
+        double ascent = 0;
+        double descent = 0;
     };
 
     Measured& measured(const EffectFont& font) const;

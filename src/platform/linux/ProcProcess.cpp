@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace plim {
@@ -34,7 +36,15 @@ QString ProcProcess::path(const char* entry) const
 
 bool ProcProcess::exists() const
 {
-    return m_pid > 0 && QFileInfo::exists(path("stat"));
+    if (m_pid <= 0) {
+        return false;
+    }
+    if (m_procRoot == QLatin1String("/proc")) {
+        // Asked on every read of the pointed element: a signal that is never sent costs less
+        // than a walk of /proc's paths. A process of another user exists all the same.
+        return ::kill(m_pid, 0) == 0 || errno == EPERM;
+    }
+    return QFileInfo::exists(path("stat"));
 }
 
 std::optional<QString> ProcProcess::name() const

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace plim {
@@ -74,6 +75,15 @@ TEST(ProcProcessTest, ThisProcessIsFoundInTheRealProc)
     EXPECT_TRUE(self.exists());
     EXPECT_TRUE(self.launchDate());
     EXPECT_TRUE(self.executablePath());
+    // The first process, whoever runs this, exists; one that has ended and been reaped does not.
+    EXPECT_TRUE(ProcProcess(ProcessId(1)).exists());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_FALSE(ProcProcess(ProcessId(child)).exists());
 }
 
 } // namespace
