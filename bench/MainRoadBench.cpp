@@ -392,6 +392,18 @@ double processSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// Hands `read` the contents of one file (`stat`, `status`) of each of the process's threads.
+void forEachThread(const char* file, const std::function<void(const QByteArray&)>& read)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile contents(tasks.filePath(task) + QLatin1Char('/') + QLatin1String(file));
+        if (contents.open(QIODevice::ReadOnly)) {
+            read(contents.readAll());
+        }
+    }
+}
+
 // CPU time of the process's threads by name ("MainRoadBench" is the main thread, "accessibility"
 // the AT-SPI worker, "QDBusConnection" Qt's bus thread), in seconds; the kernel counts it in
 // ticks, so it is worth comparing only over many moves.
@@ -399,17 +411,11 @@ std::map<QString, double> threadSeconds()
 {
     std::map<QString, double> seconds;
     const double tick = double(sysconf(_SC_CLK_TCK));
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(tasks.filePath(task) + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const QByteArray line = stat.readAll();
+    forEachThread("stat", [&](const QByteArray& line) {
         const qsizetype open = line.indexOf('(');
         const qsizetype close = line.lastIndexOf(')');
         if (open < 0 || close < open) {
-            continue;
+            return;
         }
         const QString name = QString::fromUtf8(line.mid(open + 1, close - open - 1));
         // After the name: state is field 3, utime and stime fields 14 and 15.
@@ -417,8 +423,28 @@ std::map<QString, double> threadSeconds()
         if (fields.size() > 12) {
             seconds[name] += (fields[11].toDouble() + fields[12].toDouble()) / tick;
         }
-    }
+    });
     return seconds;
+}
+
+// How often each of the process's threads went to sleep and was woken again (its voluntary context
+// switches), by name as threadSeconds: each costs a turn of its loop and two switches.
+std::map<QString, double> threadWakeups()
+{
+    std::map<QString, double> wakeups;
+    forEachThread("status", [&](const QByteArray& status) {
+        QString name;
+        double switches = 0;
+        for (const QByteArray& line : status.split('\n')) {
+            if (line.startsWith("Name:")) {
+                name = QString::fromUtf8(line.mid(5).trimmed());
+            } else if (line.startsWith("voluntary_ctxt_switches:")) {
+                switches = line.mid(24).trimmed().toDouble();
+            }
+        }
+        wakeups[name] += switches;
+    });
+    return wakeups;
 }
 
 double residentMegabytes()
@@ -842,6 +868,7 @@ struct Figures {
     // CPU time the bare reads of the floor took, beside the program's.
     double floorCpuSeconds = 0;
     std::map<QString, double> threadsAtStart = threadSeconds();
+    std::map<QString, double> wakeupsAtStart = threadWakeups();
 
     void report(benchmark::State& state, const char* benchmark, const char* per) const
     {
@@ -875,19 +902,26 @@ struct Figures {
         state.counters[std::string("calls_") + per] = double(allCalls.total()) * perRound;
         state.counters[std::string("cpu_ms_") + per] = 1000 * cpuSeconds * perRound;
         state.counters["floor_cpu_ms"] = floorSeconds.empty() ? 0 : 1000 * floorCpuSeconds / double(floorSeconds.size());
-        // Where the CPU went, by thread, over the whole run (the floor's reads included, on the
-        // main thread and Qt's bus thread).
-        std::string threads;
-        for (const auto& [name, total] : threadSeconds()) {
-            const auto before = threadsAtStart.find(name);
-            const double used = total - (before == threadsAtStart.end() ? 0 : before->second);
-            if (used > 0) {
-                char part[96];
-                std::snprintf(part, sizeof part, " %s=%.1f", qPrintable(name), 1000 * used * perRound);
-                threads += part;
+        // Where the CPU went, by thread, over the whole run, and how often each was woken (the
+        // floor's reads included, on the main thread and Qt's bus thread, a wake-up each).
+        const auto byThread = [&](const std::map<QString, double>& atStart, const std::map<QString, double>& now,
+                                  double scale) {
+            std::string threads;
+            for (const auto& [name, total] : now) {
+                const auto before = atStart.find(name);
+                const double used = total - (before == atStart.end() ? 0 : before->second);
+                if (used > 0) {
+                    char part[96];
+                    std::snprintf(part, sizeof part, " %s=%.1f", qPrintable(name), scale * used * perRound);
+                    threads += part;
+                }
             }
-        }
-        std::fprintf(stderr, "%s: cpu ms %s by thread:%s\n", benchmark, per, threads.c_str());
+            return threads;
+        };
+        std::fprintf(stderr, "%s: cpu ms %s by thread:%s\n", benchmark, per,
+            byThread(threadsAtStart, threadSeconds(), 1000).c_str());
+        std::fprintf(stderr, "%s: wake-ups %s by thread:%s\n", benchmark, per,
+            byThread(wakeupsAtStart, threadWakeups(), 1).c_str());
         // Where the calls went, for whoever wants to know why there are so many.
         std::string kinds;
         for (std::size_t kind = 0; kind < std::size_t(AtspiCallCounter::Kind::count); ++kind) {
