@@ -226,8 +226,21 @@ std::optional<QRegion> OverlayPanel::solidPixels() const
     }
     const Rect shown = toAccessibilitySpace(m_frame, m_environment.screens.firstScreenHeight());
     const QPoint corner = m_window->geometry().topLeft();
-    return LayerPainter::solidRegion(
-        *m_content, shown.height(), t, QPointF(shown.minX() - corner.x(), shown.minY() - corner.y()));
+    const QPointF offset(shown.minX() - corner.x(), shown.minY() - corner.y());
+    const std::uint64_t writes = m_contentChanges;
+    // Nothing that shows changes without a write to a layer but a step of an animation, or one
+    // that ends (which leaves less to show, never more).
+    if (m_knownSolid && m_knownSolid->writes == writes && m_knownSolid->offset == offset
+        && m_knownSolid->height == shown.height()) {
+        return m_knownSolid->pixels;
+    }
+    std::optional<QRegion> pixels = LayerPainter::solidRegion(*m_content, shown.height(), t, offset);
+    if (pixels) {
+        m_knownSolid = KnownSolid { writes, offset, shown.height(), *pixels };
+    } else {
+        m_knownSolid.reset();
+    }
+    return pixels;
 }
 
 QRect OverlayPanel::contentGeometry() const
@@ -275,6 +288,7 @@ void OverlayPanel::redrawContent()
 
 void OverlayPanel::contentChanged()
 {
+    ++m_contentChanges;
     redrawContent();
     ensureTicking();
 }

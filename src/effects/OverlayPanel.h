@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -138,6 +139,17 @@ private:
     double m_lastFrame = 0;
     // The instant the frame being drawn shows, while the ticker draws it.
     std::optional<double> m_paintTime;
+    // Writes to the content's layers so far.
+    std::uint64_t m_contentChanges = 0;
+    // The last solidPixels() worked out, and what it was worked out for: the content's writes and
+    // where it sat in the window. Its animations' steps (the ants) draw within the same pixels.
+    struct KnownSolid {
+        std::uint64_t writes = 0;
+        QPointF offset;
+        double height = 0;
+        QRegion pixels;
+    };
+    mutable std::optional<KnownSolid> m_knownSolid;
 };
 
 } // namespace plim
