@@ -102,8 +102,10 @@ namespace {
 // clip, so a band of a tall device would cost as much as the whole fill; a band's own image holds
 // that work to its rows. Its painter paints as `painter` does: the same transform moved up to the
 // band, hints, composition, opacity, brush origin and clip.
+// The bands reach over the columns from `left` up to `right` only, where given: a path rasterized
+// on a narrower image costs that much less.
 void fillByBandImages(QPainter& painter, QImage& image, const QPainterPath& path, const QBrush& brush,
-    int top, int bottom, int bandRows)
+    int top, int bottom, int bandRows, std::optional<std::pair<int, int>> columns = std::nullopt)
 {
     std::optional<QRegion> clip;
     if (painter.hasClipping()) {
@@ -117,10 +119,15 @@ void fillByBandImages(QPainter& painter, QImage& image, const QPainterPath& path
     const QTransform transform = painter.worldTransform();
     top = std::max(top, 0);
     bottom = std::min(bottom, image.height());
+    const int left = columns ? std::max(columns->first, 0) : 0;
+    const int right = columns ? std::min(columns->second, image.width()) : image.width();
+    if (right <= left) {
+        return;
+    }
     // Writable without a copy: the painter made the image its own when it began.
     uchar* const bits = image.bits();
     for (int y = top; y < bottom; y += bandRows) {
-        const QRect rows(0, y, image.width(), std::min(bandRows, bottom - y));
+        const QRect rows(left, y, right - left, std::min(bandRows, bottom - y));
         QRegion part;
         if (clip) {
             part = *clip & rows;
@@ -128,16 +135,16 @@ void fillByBandImages(QPainter& painter, QImage& image, const QPainterPath& path
                 continue;
             }
         }
-        QImage band(bits + std::ptrdiff_t(y) * image.bytesPerLine(), rows.width(), rows.height(),
-            image.bytesPerLine(), image.format());
+        QImage band(bits + std::ptrdiff_t(y) * image.bytesPerLine() + std::ptrdiff_t(left) * 4, rows.width(),
+            rows.height(), image.bytesPerLine(), image.format());
         QPainter on(&band);
         on.setRenderHints(painter.renderHints());
         on.setCompositionMode(painter.compositionMode());
         on.setOpacity(painter.opacity());
         if (clip) {
-            on.setClipRegion(part.translated(0, -y));
+            on.setClipRegion(part.translated(-left, -y));
         }
-        on.setWorldTransform(transform * QTransform::fromTranslate(0, -y));
+        on.setWorldTransform(transform * QTransform::fromTranslate(-left, -y));
         on.setBrushOrigin(painter.brushOrigin());
         on.fillPath(path, brush);
     }
@@ -246,18 +253,35 @@ void LayerPainter::fillRoundedRect(
     const int right = int(std::round(mapped.right()));
     const int bottom = int(std::round(mapped.bottom()));
     auto& image = *static_cast<QImage*>(device);
-    // The corners' rows through the part of the path along each side, as a banded fill draws them.
-    if (cornerRows > 0) {
+    // The corners through the part of the path along each side, as a banded fill draws them, on
+    // the corners' own columns: between two corners the side runs straight along whole pixels.
+    const int cornerColumns = cornerRows;
+    const bool corners = cornerRows > 0 && right - left > 2 * cornerColumns;
+    if (corners) {
         const bool flipped = transform.m22() < 0;
         const QPainterPath first = roundedSide(box, corner, Side::first, cornerRows + 1);
         const QPainterPath last = roundedSide(box, corner, Side::last, cornerRows + 1);
-        fillByBandImages(painter, image, flipped ? last : first, brush, top, top + cornerRows, fillBandRows);
-        fillByBandImages(painter, image, flipped ? first : last, brush, bottom - cornerRows, bottom, fillBandRows);
+        for (const auto& columns : { std::pair(left, left + cornerColumns), std::pair(right - cornerColumns, right) }) {
+            fillByBandImages(painter, image, flipped ? last : first, brush, top, top + cornerRows, fillBandRows, columns);
+            fillByBandImages(
+                painter, image, flipped ? first : last, brush, bottom - cornerRows, bottom, fillBandRows, columns);
+        }
+    } else if (cornerRows > 0) {
+        const bool flipped = transform.m22() < 0;
+        fillByBandImages(painter, image, roundedSide(box, corner, flipped ? Side::last : Side::first, cornerRows + 1),
+            brush, top, top + cornerRows, fillBandRows);
+        fillByBandImages(painter, image, roundedSide(box, corner, flipped ? Side::first : Side::last, cornerRows + 1),
+            brush, bottom - cornerRows, bottom, fillBandRows);
     }
-    // The rows between them, whole pixels from edge to edge: each piece of them the clip lets
-    // through a few rows at a time, so Qt never has more spans to fill at once than it fills on
-    // this thread (a row cut in two by the clip would make twice as many).
+    // The rows between them, whole pixels from edge to edge, and between the corners the rows of
+    // the corners: each piece of them the clip lets through a few rows at a time, so Qt never has
+    // more spans to fill at once than it fills on this thread (a row cut in two by the clip would
+    // make twice as many).
     QRegion middle(QRect(left, top + cornerRows, right - left, bottom - top - 2 * cornerRows));
+    if (corners) {
+        middle += QRect(left + cornerColumns, top, right - left - 2 * cornerColumns, cornerRows);
+        middle += QRect(left + cornerColumns, bottom - cornerRows, right - left - 2 * cornerColumns, cornerRows);
+    }
     if (const std::optional<QRegion> clip = deviceClip(painter)) {
         middle &= *clip;
     }
