@@ -470,7 +470,11 @@ QRegion OverlayWindow::drawAside()
     // holds only its faint tint). Each pixel left in is drawn whole, with all that lies below it.
     const std::optional<QRegion> solid = cut && m_solidReach ? m_solidReach() : std::nullopt;
     if (solid) {
-        asked &= *solid + m_shape;
+        // Worked out on the part asked for, which is small where the shape, of a dash's few
+        // rectangles each, is not.
+        if (const QRegion outside = asked - *solid; !outside.isEmpty()) {
+            asked = (asked & *solid) + (outside & m_shape);
+        }
     }
     if (asked.isEmpty()) {
         applyShape();
