@@ -282,7 +282,11 @@ void OverlayPanel::applyWindowGeometry()
 void OverlayPanel::redrawContent()
 {
     // What the content covered at the last redraw is cleared where the content no longer is.
-    m_window->redraw(QRegion(m_contentPixels) + m_redrawnPixels);
+    const QRegion part = QRegion(m_contentPixels) + m_redrawnPixels;
+    // The many writes of one change (a caption laid out anew) ask once.
+    if (!m_window->isAsked(part)) {
+        m_window->redraw(part);
+    }
     m_redrawnPixels = m_contentPixels;
 }
 

@@ -56,6 +56,8 @@ public:
     void redraw();
     // Asks for `part` alone (window pixels) to be drawn again: the rest stays as drawn.
     void redraw(const QRegion& part);
+    // Whether all of `part` is asked for and not drawn yet.
+    bool isAsked(const QRegion& part) const { return m_wholeAsked || (part - m_partsAsked).isEmpty(); }
     // What tells a frame of an animation from its others: frames drawn under the same key are
     // alike.
     using FrameKey = std::vector<qint64>;
