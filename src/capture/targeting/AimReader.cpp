@@ -56,8 +56,38 @@ AimRead AimReader::aimRead(
     // A hit test that cannot begin is busy, as one that timed out (nothing, with a target to fall
     // back on: its windows could not be read either).
     HitResult hit = target ? HitResult::nothing() : HitResult::busy();
-    ax.runTogether(messagingTimeout,
-        [&] { hit = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, target, axPoint); });
+    std::optional<AccessibilityTarget::Described> described;
+    std::optional<Peek> peek;
+    std::optional<TextRangeTarget::Aim> aim;
+    const auto describe = [&](const AXUIElement& element) {
+        described = AccessibilityTarget::describedElement(ax, m_facilities.roleRules, element, axPoint);
+        peek = AccessibilityTarget::makePeek(ax, m_facilities.screens, described->element);
+        aim = AccessibilityTarget::textAim(ax, m_facilities.clock, described->element, axPoint);
+        // The follow-up asks for the element's process and window first; they come with the rest.
+        if (ax.pid(described->element).toOptional() != m_facilities.workspace.currentProcessIdentifier()) {
+            (void)AccessibilityTarget::window(ax, described->element);
+        }
+    };
+    // What the choice after the hit test takes from this thread's state, read here: the element
+    // the last settled read outlined, and the process last found with its accessibility on. An
+    // element of that process, away from that outline, is read in the same hand-over as the hit
+    // test; any other waits for the choice to be made here.
+    std::optional<std::pair<AXUIElement, Rect>> outlined;
+    if (const std::optional<AimCache::Entry>& last = cache.lastAim(); last && last->settled && last->peek) {
+        outlined = std::pair(last->hit, last->peek->frame);
+    }
+    const std::optional<ProcessId> switchedOn = m_switchedOn;
+    bool describedAlong = false;
+    ax.runTogether(messagingTimeout, [&] {
+        hit = AccessibilityTarget::hitTest(ax, m_facilities.workspace, systemWide, target, axPoint);
+        if (hit.kind != HitResult::Kind::element || !switchedOn
+            || (outlined && outlined->first == hit.element && outlined->second.contains(screenPoint))
+            || ax.pid(hit.element).toOptional() != switchedOn) {
+            return;
+        }
+        describe(hit.element);
+        describedAlong = true;
+    });
 
     if (hit.kind == HitResult::Kind::busy) {
         // The outline of the last full read stays until a hit test succeeds or finds nothing.
@@ -79,27 +109,19 @@ AimRead AimReader::aimRead(
         return AimRead { reused, std::nullopt };
     }
 
-    if (const std::optional<ProcessId> pid = ax.pid(element).toOptional();
-        pid && m_facilities.switches.switchOnAccessibility(*pid)) {
+    const std::optional<ProcessId> pid = ax.pid(element).toOptional();
+    if (pid && m_facilities.switches.switchOnAccessibility(*pid)) {
         // An application switched on just now builds its tree while it is read: what the hit
-        // test saw of it is not worth keeping for the rest of the read.
+        // test saw of it is not worth keeping for the rest of the read, nor a description made
+        // before (a process that took the number of the one switched on last).
         read->close();
+        describedAlong = false;
     }
-    std::optional<AccessibilityTarget::Described> described;
-    std::optional<Peek> peek;
-    std::optional<TextRangeTarget::Aim> aim;
-    const auto describe = [&] {
-        described = AccessibilityTarget::describedElement(ax, m_facilities.roleRules, element, axPoint);
-        peek = AccessibilityTarget::makePeek(ax, m_facilities.screens, described->element);
-        aim = AccessibilityTarget::textAim(ax, m_facilities.clock, described->element, axPoint);
-        // The follow-up asks for the element's process and window first; they come with the rest.
-        if (ax.pid(described->element).toOptional() != m_facilities.workspace.currentProcessIdentifier()) {
-            (void)AccessibilityTarget::window(ax, described->element);
-        }
-    };
-    if (!ax.runTogether(messagingTimeout, describe)) {
+    // Switched on now or before, its next reads need no switch.
+    m_switchedOn = pid;
+    if (!describedAlong && !ax.runTogether(messagingTimeout, [&] { describe(element); })) {
         // Still busy since the hit test: each call waits its own turn.
-        describe();
+        describe(element);
     }
     const AXUIElement& d = described->element;
 

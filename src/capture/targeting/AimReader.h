@@ -62,6 +62,9 @@ public:
 
 private:
     Facilities m_facilities;
+    // The process of the last read, whose accessibility is on by now: the next read of one of its
+    // elements needs nothing of this thread between its hit test and its description.
+    std::optional<ProcessId> m_switchedOn;
 };
 
 } // namespace plim

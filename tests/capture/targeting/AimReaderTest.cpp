@@ -177,6 +177,36 @@ TEST_F(AimReaderTest, ABackendTooBusyToBeginAStepIsBusyAtTheHitAndAskedCallByCal
     EXPECT_EQ(nameOf(m_followUp.calls.back().described), QStringLiteral("area"));
 }
 
+// An element of the application the last read found switched on already is read in the hand-over
+// of its hit test: a backend that can begin only one step then reads it whole, waiting for
+// nothing. The first read of an application needs two (its accessibility is switched on between
+// them), and so does a read after one in another application.
+TEST_F(AimReaderTest, AReadInAnApplicationAlreadySwitchedOnIsHandedOverOnce)
+{
+    struct Step {
+        const char* what;
+        Point at;
+        QString described;
+        bool waits;
+    };
+    const Step steps[] = {
+        { "first read of Notes", Point { 20, 15 }, QStringLiteral("save"), true },
+        { "another element of Notes", Point { 20, 205 }, QStringLiteral("area"), false },
+        { "back to the first", Point { 20, 15 }, QStringLiteral("save"), false },
+        { "first read of Viewer", Point { 400, 700 }, QStringLiteral("web"), true },
+        { "Notes after Viewer", Point { 150, 15 }, QStringLiteral("long"), true },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        sim().setRunsTogetherBegun(1);
+        const double before = m_platform.clock().uptime();
+        read(step.at);
+        ASSERT_FALSE(m_followUp.calls.empty());
+        EXPECT_EQ(nameOf(m_followUp.calls.back().described), step.described);
+        EXPECT_EQ(m_platform.clock().uptime() - before >= AimReader::messagingTimeout, step.waits);
+    }
+}
+
 TEST_F(AimReaderTest, MovingInsideASettledOutlineCostsOneHitTest)
 {
     const AimRead first = read(Point { 20, 15 });
