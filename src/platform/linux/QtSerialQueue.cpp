@@ -102,9 +102,11 @@ TaskHandle QtSerialQueue::postAfter(double seconds, Task task)
     }
     // The deadline is fixed now, not when the timer is made in the queue's thread.
     const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
-    QObject* context = m_context;
-    inQueueThread([context, deadline, handle, guarded = std::move(guarded)] {
-        auto* timer = new QTimer(context);
+    inQueueThread([deadline, handle, guarded = std::move(guarded)] {
+        // Not a child of the queue's context: the work, and what it holds, goes only when the
+        // timer has fired or been stopped, on a turn of the loop, never while the queue itself is
+        // being taken down. Work of a queue that is gone finds it closed when it fires.
+        auto* timer = new QTimer;
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, handle, guarded] {

@@ -170,6 +170,30 @@ TEST(QtSchedulerTest, CancelledWorkWakesNoTimer)
     EXPECT_EQ(timers.count, 1);
 }
 
+// What waiting work holds is let go on a turn of the loop, when its timer fires or is stopped,
+// never while its queue is taken down: a destructor there may post to the queue going away.
+TEST(QtSchedulerTest, AQueueTakenDownLeavesWhatItsWaitingWorkHoldsToALaterTurn)
+{
+    struct Held {
+        explicit Held(std::atomic<bool>& flag) : gone(flag) {}
+        ~Held() { gone.store(true); }
+        std::atomic<bool>& gone;
+    };
+    std::atomic<bool> gone { false };
+    std::atomic<bool> ran { false };
+    {
+        std::shared_ptr<QtSerialQueue> queue = QtSerialQueue::makeMain();
+        queue->postAfter(0.02, [held = std::make_shared<Held>(gone), &ran] { ran = true; });
+        queue.reset();
+        EXPECT_FALSE(gone.load());
+    }
+    // Its timer fires for a queue that is closed: the work does not run, and what it held goes.
+    QtClock clock;
+    pumpUntil(clock, deadlineSlack, [&] { return gone.load(); });
+    EXPECT_TRUE(gone.load());
+    EXPECT_FALSE(ran.load());
+}
+
 TEST(QtSchedulerTest, TimerTypeFollowsTolerance)
 {
     struct Case {
