@@ -2,7 +2,22 @@
 
 #include "effects/ShapeLayer.h"
 
+#include <cmath>
+
 namespace plim {
+
+namespace {
+
+void addCrawl(ShapeLayer& outline, double from, double now)
+{
+    Animation crawl = Animation::basic(AnimatedProperty::lineDashPhase, from, from + MarchingAnts::phaseTravel,
+        MarchingAnts::duration, now);
+    crawl.timing = TimingFunction::linear;
+    crawl.repeat = Repeat::indefinitely;
+    outline.addAnimation(crawl, QString::fromLatin1(MarchingAnts::key));
+}
+
+} // namespace
 
 void MarchingAnts::update(ShapeLayer& outline, bool& running, bool reduceMotion, double now)
 {
@@ -13,11 +28,27 @@ void MarchingAnts::update(ShapeLayer& outline, bool& running, bool reduceMotion,
     if (running) {
         return;
     }
-    Animation crawl = Animation::basic(AnimatedProperty::lineDashPhase, 0, phaseTravel, duration, now);
-    crawl.timing = TimingFunction::linear;
-    crawl.repeat = Repeat::indefinitely;
-    outline.addAnimation(crawl, QString::fromLatin1(key));
+    addCrawl(outline, 0, now);
     running = true;
+}
+
+void MarchingAnts::rebase(ShapeLayer& outline, bool running, double now)
+{
+    static_assert(phaseTravel < 0, "the half point above the drawn phase is the side it comes from");
+    if (!running) {
+        return;
+    }
+    // The crawl comes round to the same dashes after a whole travel, so the phase drawn now may
+    // be taken a travel further on. It is taken below zero: the crawl then starts half a point
+    // above it, where a half rounds away from zero onto it exactly, and passes the next half
+    // point, where the drawing changes, a whole step later.
+    // (The outline draws its phase rounded to a whole point.)
+    const double shown = std::round(outline.presentedValue(AnimatedProperty::lineDashPhase, now));
+    double drawn = std::fmod(shown, -phaseTravel);
+    if (drawn >= 0) {
+        drawn += phaseTravel;
+    }
+    addCrawl(outline, drawn + 0.5, now);
 }
 
 void MarchingAnts::stop(ShapeLayer& outline, bool& running)

@@ -11,10 +11,19 @@ struct MarchingAnts {
     static constexpr const char* key = "ants";
     static constexpr double duration = 0.6;
     static constexpr double phaseTravel = -20;
+    // The phase is drawn in whole points, so the dashes move a point at a time, once a step.
+    static constexpr double stepDuration = duration / -phaseTravel;
 
     // Starts or stops the crawl on `outline` to match the wish for less motion; `running` is the
     // owner's record of whether it runs, so a running crawl is left alone.
     static void update(ShapeLayer& outline, bool& running, bool reduceMotion, double now);
+
+    // For an outline just drawn in a new place: a running crawl goes on from the phase drawn at
+    // `now`, so no dash jumps, and takes its next step a whole step after `now`. The steps keep
+    // their pace and only their instants move, by less than a step; the next one is not drawn as
+    // a frame of its own a few milliseconds after the frame that moved the outline. Does nothing
+    // when the crawl is not running.
+    static void rebase(ShapeLayer& outline, bool running, double now);
 
     static void stop(ShapeLayer& outline, bool& running);
 

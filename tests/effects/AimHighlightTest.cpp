@@ -3,9 +3,13 @@
 #include "EffectsTestEnvironment.h"
 
 #include "effects/AimHighlight.h"
+#include "effects/LayerPainter.h"
+#include "effects/MarchingAnts.h"
 #include "effects/OverlayPanel.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace plim {
 namespace {
@@ -18,6 +22,11 @@ protected:
     AimHighlight highlight { env.environment };
 
     int treeWrites() const { return highlight.panel()->contentLayer().treeWriteCount(); }
+    // The ants' phase as the outline draws it, in whole points.
+    double drawnPhase(double time) const
+    {
+        return std::round(highlight.outline().presentedValue(AnimatedProperty::lineDashPhase, time));
+    }
 };
 
 TEST_F(AimHighlightTest, NoPanelUntilFirstShown)
@@ -188,6 +197,65 @@ TEST_F(AimHighlightTest, AntsCrawlUnlessMotionIsReduced)
     EXPECT_TRUE(highlight.outline().animationKeys().isEmpty());
     EXPECT_EQ(highlight.outline().lineDashPattern(), (std::vector<double> { 6, 4 }));
     EXPECT_EQ(highlight.outline().presentedValue(AnimatedProperty::lineDashPhase, env.now() + 0.3), 0);
+}
+
+// The crawl starts at phase 0 and steps a point at each half point it passes: 15 ms after it
+// starts, then every 30 ms. A ring moved between two steps is drawn whole at once; the crawl goes
+// on from the dashes shown and steps next a whole step after the move, so that step is not a frame
+// of its own a few milliseconds after the move's.
+TEST_F(AimHighlightTest, AMovedRingKeepsItsDashesAndStepsAWholeStepLater)
+{
+    const double step = MarchingAnts::stepDuration;
+    const Rect places[] = { Rect(100, 300, 200, 50), Rect(120, 340, 90, 30) };
+    struct Case {
+        const char* name;
+        // How long after the previous show (the first one starts the crawl) each move comes.
+        std::vector<double> moves;
+    };
+    const Case cases[] = {
+        { "just after a step", { 0.015 + 3 * step + 0.001 } },
+        { "mid-step", { 4 * step } },
+        { "just before a step", { 0.015 + 5 * step - 0.001 } },
+        { "on phase 0, at the start of a cycle", { MarchingAnts::duration + 0.005 } },
+        { "on phase -20, at the end of a cycle", { MarchingAnts::duration - 0.005 } },
+        { "moves in a row, the later ones before the step the one before set",
+            { 0.3 + 0.02, step - 0.001, step / 2, step - 0.002, 0.015 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        highlight.hide();
+        highlight.show(button, {}, places[0]);
+        ASSERT_TRUE(highlight.areAntsRunning());
+        const Layer& content = highlight.panel()->contentLayer();
+        std::size_t place = 0;
+        for (double wait : c.moves) {
+            env.advance(wait);
+            const double t = env.now();
+            const double before = drawnPhase(t);
+            const std::optional<std::vector<qint64>> keyBefore = LayerPainter::drawnKey(content, t);
+            place = 1 - place;
+            highlight.show(button, {}, places[place]);
+
+            // The same dashes: the same phase, or one a whole dash period (10 points) away.
+            const double after = drawnPhase(t);
+            EXPECT_EQ(std::fmod(after - before, 10), 0) << before << " then " << after;
+            EXPECT_EQ(LayerPainter::drawnKey(content, t), keyBefore);
+            EXPECT_NEAR(*LayerPainter::nextChange(content, t), t + step, 1e-9);
+            // Then a point a step, at the pace it had.
+            const double stepped = t + step + 0.001;
+            EXPECT_EQ(std::fmod(drawnPhase(stepped) - (after - 1), 10), 0);
+            EXPECT_NEAR(*LayerPainter::nextChange(content, stepped), t + 2 * step, 1e-9);
+            // A cycle on, mid-step, the same dashes again.
+            EXPECT_EQ(drawnPhase(t + MarchingAnts::duration + step / 2), after);
+        }
+    }
+
+    // Under Reduce Motion a moved ring stands still.
+    env.preferences.setReduceMotion(true);
+    highlight.show(button, {}, places[0]);
+    EXPECT_FALSE(highlight.areAntsRunning());
+    EXPECT_TRUE(highlight.outline().animationKeys().isEmpty());
+    EXPECT_FALSE(LayerPainter::nextChange(highlight.panel()->contentLayer(), env.now()));
 }
 
 TEST_F(AimHighlightTest, PaletteFollowsTheLookAndTheColour)
