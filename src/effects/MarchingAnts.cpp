@@ -35,7 +35,10 @@ void MarchingAnts::update(ShapeLayer& outline, bool& running, bool reduceMotion,
 void MarchingAnts::rebase(ShapeLayer& outline, bool running, double now)
 {
     static_assert(phaseTravel < 0, "the half point above the drawn phase is the side it comes from");
-    if (!running) {
+    const Animation* crawl = outline.animation(QString::fromLatin1(key));
+    // One begun less than a step ago keeps the step it set: a ring moved again and again, more
+    // often than a step, still crawls, if a step at a time between the moves.
+    if (!running || !crawl || now - crawl->beginTime < stepDuration) {
         return;
     }
     // The crawl comes round to the same dashes after a whole travel, so the phase drawn now may

@@ -22,7 +22,7 @@ struct MarchingAnts {
     // `now`, so no dash jumps, and takes its next step a whole step after `now`. The steps keep
     // their pace and only their instants move, by less than a step; the next one is not drawn as
     // a frame of its own a few milliseconds after the frame that moved the outline. Does nothing
-    // when the crawl is not running.
+    // when the crawl is not running, or began (or went on so) less than a step before `now`.
     static void rebase(ShapeLayer& outline, bool running, double now);
 
     static void stop(ShapeLayer& outline, bool& running);

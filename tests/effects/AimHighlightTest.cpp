@@ -218,8 +218,8 @@ TEST_F(AimHighlightTest, AMovedRingKeepsItsDashesAndStepsAWholeStepLater)
         { "just before a step", { 0.015 + 5 * step - 0.001 } },
         { "on phase 0, at the start of a cycle", { MarchingAnts::duration + 0.005 } },
         { "on phase -20, at the end of a cycle", { MarchingAnts::duration - 0.005 } },
-        { "moves in a row, the later ones before the step the one before set",
-            { 0.3 + 0.02, step - 0.001, step / 2, step - 0.002, 0.015 } },
+        { "moves in a row, each a step or more after the one before",
+            { 0.3 + 0.02, step + 0.001, 1.5 * step, 2 * step - 0.001, step + 0.002 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,6 +256,36 @@ TEST_F(AimHighlightTest, AMovedRingKeepsItsDashesAndStepsAWholeStepLater)
     EXPECT_FALSE(highlight.areAntsRunning());
     EXPECT_TRUE(highlight.outline().animationKeys().isEmpty());
     EXPECT_FALSE(LayerPainter::nextChange(highlight.panel()->contentLayer(), env.now()));
+}
+
+// Moved again less than a step after the crawl went on from a move, the ring keeps the step that
+// move set; moved every 20 ms, it still crawls, a point every other move.
+TEST_F(AimHighlightTest, ARingMovedMoreOftenThanAStepStillCrawls)
+{
+    const double step = MarchingAnts::stepDuration;
+    const Rect places[] = { Rect(100, 300, 200, 50), Rect(120, 340, 90, 30) };
+    highlight.show(button, {}, places[0]);
+    const Layer& content = highlight.panel()->contentLayer();
+    env.advance(0.1);
+    highlight.show(button, {}, places[1]);
+    const double rebased = env.now();
+    ASSERT_NEAR(*LayerPainter::nextChange(content, rebased), rebased + step, 1e-9);
+    env.advance(0.02);
+    const double before = drawnPhase(env.now());
+    highlight.show(button, {}, places[0]);
+    EXPECT_EQ(drawnPhase(env.now()), before);
+    EXPECT_NEAR(*LayerPainter::nextChange(content, env.now()), rebased + step, 1e-9);
+
+    int steps = 0;
+    double shown = drawnPhase(env.now());
+    for (int move = 0; move < 30; ++move) {
+        env.advance(0.02);
+        highlight.show(button, {}, places[move % 2]);
+        const double now = drawnPhase(env.now());
+        steps += now != shown;
+        shown = now;
+    }
+    EXPECT_GE(steps, 12);
 }
 
 TEST_F(AimHighlightTest, PaletteFollowsTheLookAndTheColour)
