@@ -8,12 +8,13 @@ namespace plim {
 
 namespace {
 
-void addCrawl(ShapeLayer& outline, double from, double now)
+void addCrawl(ShapeLayer& outline, double from, double now, FillMode fill)
 {
     Animation crawl = Animation::basic(AnimatedProperty::lineDashPhase, from, from + MarchingAnts::phaseTravel,
         MarchingAnts::duration, now);
     crawl.timing = TimingFunction::linear;
     crawl.repeat = Repeat::indefinitely;
+    crawl.fillMode = fill;
     outline.addAnimation(crawl, QString::fromLatin1(MarchingAnts::key));
 }
 
@@ -28,7 +29,7 @@ void MarchingAnts::update(ShapeLayer& outline, bool& running, bool reduceMotion,
     if (running) {
         return;
     }
-    addCrawl(outline, 0, now);
+    addCrawl(outline, 0, now, FillMode::removed);
     running = true;
 }
 
@@ -51,7 +52,9 @@ void MarchingAnts::rebase(ShapeLayer& outline, bool running, double now)
     if (drawn >= 0) {
         drawn += phaseTravel;
     }
-    addCrawl(outline, drawn + 0.5, now);
+    // Before now it draws these dashes too, as the outline did: a panel tells what its next frame
+    // changes from what the layers draw at its last frame, which came before this crawl began.
+    addCrawl(outline, drawn + 0.5, now, FillMode::backwards);
 }
 
 void MarchingAnts::stop(ShapeLayer& outline, bool& running)

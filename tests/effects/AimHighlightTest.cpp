@@ -240,11 +240,17 @@ TEST_F(AimHighlightTest, AMovedRingKeepsItsDashesAndStepsAWholeStepLater)
             const double after = drawnPhase(t);
             EXPECT_EQ(std::fmod(after - before, 10), 0) << before << " then " << after;
             EXPECT_EQ(LayerPainter::drawnKey(content, t), keyBefore);
+            // So a frame of the ants due now changes nothing since the panel's last one before
+            // the move (the move's own frame draws everything).
+            const std::optional<QRegion> stepped
+                = LayerPainter::animatedRegion(content, highlight.panel()->frame().height(), t - step / 2, {}, t);
+            ASSERT_TRUE(stepped);
+            EXPECT_TRUE(stepped->isEmpty()) << stepped->boundingRect().width();
             EXPECT_NEAR(*LayerPainter::nextChange(content, t), t + step, 1e-9);
             // Then a point a step, at the pace it had.
-            const double stepped = t + step + 0.001;
-            EXPECT_EQ(std::fmod(drawnPhase(stepped) - (after - 1), 10), 0);
-            EXPECT_NEAR(*LayerPainter::nextChange(content, stepped), t + 2 * step, 1e-9);
+            const double next = t + step + 0.001;
+            EXPECT_EQ(std::fmod(drawnPhase(next) - (after - 1), 10), 0);
+            EXPECT_NEAR(*LayerPainter::nextChange(content, next), t + 2 * step, 1e-9);
             // A cycle on, mid-step, the same dashes again.
             EXPECT_EQ(drawnPhase(t + MarchingAnts::duration + step / 2), after);
         }
