@@ -3,6 +3,7 @@
 #include "effects/ShapeLayer.h"
 
 #include <cmath>
+#include <optional>
 
 namespace plim {
 
@@ -37,9 +38,19 @@ void MarchingAnts::rebase(ShapeLayer& outline, bool running, double now)
 {
     static_assert(phaseTravel < 0, "the half point above the drawn phase is the side it comes from");
     const Animation* crawl = outline.animation(QString::fromLatin1(key));
+    if (!running || !crawl) {
+        return;
+    }
+    // A step due half a step or more from now is a frame of its own anyway, and is left where it
+    // falls: putting it off costs the crawl a step, since the panel's frame woken for the old
+    // step, with nothing new to draw, holds its next one back by a frame interval.
+    const std::optional<double> next = crawl->nextStepAt(AnimatedProperty::lineDashPhase, now, 1);
+    if (!next || *next - now >= stepDuration / 2) {
+        return;
+    }
     // One begun less than a step ago keeps the step it set: a ring moved again and again, more
     // often than a step, still crawls, if a step at a time between the moves.
-    if (!running || !crawl || now - crawl->beginTime < stepDuration) {
+    if (now - crawl->beginTime < stepDuration) {
         return;
     }
     // The crawl comes round to the same dashes after a whole travel, so the phase drawn now may

@@ -18,11 +18,12 @@ struct MarchingAnts {
     // owner's record of whether it runs, so a running crawl is left alone.
     static void update(ShapeLayer& outline, bool& running, bool reduceMotion, double now);
 
-    // For an outline just drawn in a new place: a running crawl goes on from the phase drawn at
-    // `now`, so no dash jumps, and takes its next step a whole step after `now`. The steps keep
-    // their pace and only their instants move, by less than a step; the next one is not drawn as
-    // a frame of its own a few milliseconds after the frame that moved the outline. Does nothing
-    // when the crawl is not running, or began (or went on so) less than a step before `now`.
+    // For an outline just drawn in a new place: where the crawl's next step is due less than half
+    // a step after `now`, it goes on from the phase drawn at `now`, so no dash jumps, and takes
+    // its next step a whole step after `now`, so that step is not drawn as a frame of its own a
+    // few milliseconds after the frame that moved the outline. The steps keep their pace; only
+    // their instants move, by less than a step. Does nothing when the crawl is not running,
+    // or began (or went on so) less than a step before `now`.
     static void rebase(ShapeLayer& outline, bool running, double now);
 
     static void stop(ShapeLayer& outline, bool& running);

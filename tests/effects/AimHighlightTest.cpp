@@ -200,26 +200,34 @@ TEST_F(AimHighlightTest, AntsCrawlUnlessMotionIsReduced)
 }
 
 // The crawl starts at phase 0 and steps a point at each half point it passes: 15 ms after it
-// starts, then every 30 ms. A ring moved between two steps is drawn whole at once; the crawl goes
-// on from the dashes shown and steps next a whole step after the move, so that step is not a frame
-// of its own a few milliseconds after the move's.
-TEST_F(AimHighlightTest, AMovedRingKeepsItsDashesAndStepsAWholeStepLater)
+// starts, then every 30 ms. A ring moved less than half a step before the crawl's next step is
+// drawn whole at once; the crawl goes on from the dashes shown and steps next a whole step after
+// the move, so that step is not a frame of its own a few milliseconds after the move's. A step
+// due later is left where it falls, as is one set by a move less than a step before.
+TEST_F(AimHighlightTest, AMovedRingPutsOffAStepDueSoonAndKeepsItsDashes)
 {
     const double step = MarchingAnts::stepDuration;
+    const QString ants = QString::fromLatin1(MarchingAnts::key);
     const Rect places[] = { Rect(100, 300, 200, 50), Rect(120, 340, 90, 30) };
+    struct Move {
+        // How long after the previous show (the first one starts the crawl) the ring moves.
+        double wait;
+        bool putsOff;
+    };
     struct Case {
         const char* name;
-        // How long after the previous show (the first one starts the crawl) each move comes.
-        std::vector<double> moves;
+        std::vector<Move> moves;
     };
     const Case cases[] = {
-        { "just after a step", { 0.015 + 3 * step + 0.001 } },
-        { "mid-step", { 4 * step } },
-        { "just before a step", { 0.015 + 5 * step - 0.001 } },
-        { "on phase 0, at the start of a cycle", { MarchingAnts::duration + 0.005 } },
-        { "on phase -20, at the end of a cycle", { MarchingAnts::duration - 0.005 } },
-        { "moves in a row, each a step or more after the one before",
-            { 0.3 + 0.02, step + 0.001, 1.5 * step, 2 * step - 0.001, step + 0.002 } },
+        { "just before a step", { { 0.015 + 5 * step - 0.001, true } } },
+        { "a third of a step before one", { { 0.015 + 5 * step - 0.01, true } } },
+        { "two thirds of a step before one", { { 0.015 + 5 * step - 0.02, false } } },
+        { "just after a step", { { 0.015 + 3 * step + 0.001, false } } },
+        { "on phase -20, at the end of a cycle", { { MarchingAnts::duration - 0.005, true } } },
+        { "on phase 0, at the start of a cycle", { { MarchingAnts::duration + 0.005, true } } },
+        // Steps at 0.345 s, then 0.37, 0.40, put off to 0.425, then 0.455.
+        { "moves in a row",
+            { { 0.34, true }, { step + 0.005, false }, { 0.02, true }, { 0.02, false }, { 0.02, false } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,11 +236,14 @@ TEST_F(AimHighlightTest, AMovedRingKeepsItsDashesAndStepsAWholeStepLater)
         ASSERT_TRUE(highlight.areAntsRunning());
         const Layer& content = highlight.panel()->contentLayer();
         std::size_t place = 0;
-        for (double wait : c.moves) {
-            env.advance(wait);
+        for (const Move& move : c.moves) {
+            env.advance(move.wait);
             const double t = env.now();
+            SCOPED_TRACE(t);
             const double before = drawnPhase(t);
             const std::optional<std::vector<qint64>> keyBefore = LayerPainter::drawnKey(content, t);
+            const double stepBefore = *LayerPainter::nextChange(content, t);
+            const Animation crawlBefore = *highlight.outline().animation(ants);
             place = 1 - place;
             highlight.show(button, {}, places[place]);
 
@@ -240,6 +251,12 @@ TEST_F(AimHighlightTest, AMovedRingKeepsItsDashesAndStepsAWholeStepLater)
             const double after = drawnPhase(t);
             EXPECT_EQ(std::fmod(after - before, 10), 0) << before << " then " << after;
             EXPECT_EQ(LayerPainter::drawnKey(content, t), keyBefore);
+            if (!move.putsOff) {
+                EXPECT_EQ(*highlight.outline().animation(ants), crawlBefore);
+                EXPECT_NEAR(*LayerPainter::nextChange(content, t), stepBefore, 1e-9);
+                continue;
+            }
+            EXPECT_LT(stepBefore - t, step / 2);
             // So a frame of the ants due now changes nothing since the panel's last one before
             // the move (the move's own frame draws everything).
             const std::optional<QRegion> stepped
@@ -264,28 +281,17 @@ TEST_F(AimHighlightTest, AMovedRingKeepsItsDashesAndStepsAWholeStepLater)
     EXPECT_FALSE(LayerPainter::nextChange(highlight.panel()->contentLayer(), env.now()));
 }
 
-// Moved again less than a step after the crawl went on from a move, the ring keeps the step that
-// move set; moved every 20 ms, it still crawls, a point every other move.
+// A ring moved every 22 ms, more often than the ants step, still crawls (22 points in the time at
+// full pace): a move less than a step after the crawl went on from the one before keeps the step
+// that one set.
 TEST_F(AimHighlightTest, ARingMovedMoreOftenThanAStepStillCrawls)
 {
-    const double step = MarchingAnts::stepDuration;
     const Rect places[] = { Rect(100, 300, 200, 50), Rect(120, 340, 90, 30) };
     highlight.show(button, {}, places[0]);
-    const Layer& content = highlight.panel()->contentLayer();
-    env.advance(0.1);
-    highlight.show(button, {}, places[1]);
-    const double rebased = env.now();
-    ASSERT_NEAR(*LayerPainter::nextChange(content, rebased), rebased + step, 1e-9);
-    env.advance(0.02);
-    const double before = drawnPhase(env.now());
-    highlight.show(button, {}, places[0]);
-    EXPECT_EQ(drawnPhase(env.now()), before);
-    EXPECT_NEAR(*LayerPainter::nextChange(content, env.now()), rebased + step, 1e-9);
-
     int steps = 0;
     double shown = drawnPhase(env.now());
-    for (int move = 0; move < 30; ++move) {
-        env.advance(0.02);
+    for (int move = 1; move <= 30; ++move) {
+        env.advance(0.022);
         highlight.show(button, {}, places[move % 2]);
         const double now = drawnPhase(env.now());
         steps += now != shown;
