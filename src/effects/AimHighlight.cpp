@@ -298,8 +298,8 @@ void AimHighlight::setAnts(RingMove move)
     const bool reduceMotion = MotionPreferences::reduceMotion(m_environment.preferences);
     const double now = m_environment.clock.uptime();
     if (move == RingMove::moved && !reduceMotion) {
-        // The ring is drawn anew in a whole frame now; a step of the crawl due soon waits a whole
-        // step from it rather than following in a frame of its own a few milliseconds later.
+        // The ring is drawn anew in a whole frame now; the crawl's next step is drawn in it rather
+        // than in a frame of its own a few milliseconds later.
         MarchingAnts::rebase(*m_outline, m_antsRunning, now);
     }
     MarchingAnts::update(*m_outline, m_antsRunning, reduceMotion, now);

@@ -38,34 +38,29 @@ void MarchingAnts::rebase(ShapeLayer& outline, bool running, double now)
 {
     static_assert(phaseTravel < 0, "the half point above the drawn phase is the side it comes from");
     const Animation* crawl = outline.animation(QString::fromLatin1(key));
-    if (!running || !crawl) {
+    // Until the step taken early was due, the crawl holds it: a ring moved again meanwhile takes
+    // no second one, so the crawl never runs ahead of its pace.
+    if (!running || !crawl || now < crawl->beginTime) {
         return;
     }
-    // A step due half a step or more from now is a frame of its own anyway, and is left where it
-    // falls: putting it off costs the crawl a step, since the panel's frame woken for the old
-    // step, with nothing new to draw, holds its next one back by a frame interval.
     const std::optional<double> next = crawl->nextStepAt(AnimatedProperty::lineDashPhase, now, 1);
-    if (!next || *next - now >= stepDuration / 2) {
+    if (!next) {
         return;
     }
-    // One begun less than a step ago keeps the step it set: a ring moved again and again, more
-    // often than a step, still crawls, if a step at a time between the moves.
-    if (now - crawl->beginTime < stepDuration) {
-        return;
-    }
-    // The crawl comes round to the same dashes after a whole travel, so the phase drawn now may
-    // be taken a travel further on. It is taken below zero: the crawl then starts half a point
-    // above it, where a half rounds away from zero onto it exactly, and passes the next half
-    // point, where the drawing changes, a whole step later.
-    // (The outline draws its phase rounded to a whole point.)
+    // The phase a step on from the one drawn now (the outline draws it rounded to a whole point).
+    // The crawl comes round to the same dashes after a whole travel, so it may be taken a travel
+    // further on; it is taken below zero, where the crawl, starting half a point above it, rounds
+    // onto it exactly (a half rounds away from zero) and passes the next half point, where the
+    // drawing changes, a whole step after it starts.
     const double shown = std::round(outline.presentedValue(AnimatedProperty::lineDashPhase, now));
-    double drawn = std::fmod(shown, -phaseTravel);
-    if (drawn >= 0) {
-        drawn += phaseTravel;
+    double stepped = std::fmod(shown - 1, -phaseTravel);
+    if (stepped >= 0) {
+        stepped += phaseTravel;
     }
-    // Before now it draws these dashes too, as the outline did: a panel tells what its next frame
-    // changes from what the layers draw at its last frame, which came before this crawl began.
-    addCrawl(outline, drawn + 0.5, now, FillMode::backwards);
+    // It starts when the step was due, so the steps after it keep their instants, and draws its
+    // first phase before then: from now, and at the panel's last frame too, which tells what a
+    // frame changes from what the layers draw at that one.
+    addCrawl(outline, stepped + 0.5, *next, FillMode::backwards);
 }
 
 void MarchingAnts::stop(ShapeLayer& outline, bool& running)

@@ -18,12 +18,11 @@ struct MarchingAnts {
     // owner's record of whether it runs, so a running crawl is left alone.
     static void update(ShapeLayer& outline, bool& running, bool reduceMotion, double now);
 
-    // For an outline just drawn in a new place: where the crawl's next step is due less than half
-    // a step after `now`, it goes on from the phase drawn at `now`, so no dash jumps, and takes
-    // its next step a whole step after `now`, so that step is not drawn as a frame of its own a
-    // few milliseconds after the frame that moved the outline. The steps keep their pace; only
-    // their instants move, by less than a step. Does nothing when the crawl is not running,
-    // or began (or went on so) less than a step before `now`.
+    // For an outline just drawn in a new place: the crawl's next step is taken at `now`, drawn in
+    // the frame that moves the outline rather than as a frame of its own a few milliseconds
+    // later, and the steps after it keep their instants. A person sees the same march; one step
+    // comes less than a step early. Does nothing when the crawl is not running, or holds a step
+    // taken so and not yet due.
     static void rebase(ShapeLayer& outline, bool running, double now);
 
     static void stop(ShapeLayer& outline, bool& running);

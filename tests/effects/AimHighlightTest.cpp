@@ -200,11 +200,10 @@ TEST_F(AimHighlightTest, AntsCrawlUnlessMotionIsReduced)
 }
 
 // The crawl starts at phase 0 and steps a point at each half point it passes: 15 ms after it
-// starts, then every 30 ms. A ring moved less than half a step before the crawl's next step is
-// drawn whole at once; the crawl goes on from the dashes shown and steps next a whole step after
-// the move, so that step is not a frame of its own a few milliseconds after the move's. A step
-// due later is left where it falls, as is one set by a move less than a step before.
-TEST_F(AimHighlightTest, AMovedRingPutsOffAStepDueSoonAndKeepsItsDashes)
+// starts, then every 30 ms. A ring moved between two steps is drawn whole at once, with the next
+// step taken already; the panel's frame woken when that step was due then draws nothing, and the
+// steps after it keep their instants. A ring moved again before then takes no second step.
+TEST_F(AimHighlightTest, AMovedRingTakesTheNextStepOfTheAntsAtOnce)
 {
     const double step = MarchingAnts::stepDuration;
     const QString ants = QString::fromLatin1(MarchingAnts::key);
@@ -212,22 +211,21 @@ TEST_F(AimHighlightTest, AMovedRingPutsOffAStepDueSoonAndKeepsItsDashes)
     struct Move {
         // How long after the previous show (the first one starts the crawl) the ring moves.
         double wait;
-        bool putsOff;
+        bool stepsNow;
     };
     struct Case {
         const char* name;
         std::vector<Move> moves;
     };
     const Case cases[] = {
+        { "just after a step", { { 0.015 + 3 * step + 0.001, true } } },
+        { "mid-step", { { 4 * step, true } } },
         { "just before a step", { { 0.015 + 5 * step - 0.001, true } } },
-        { "a third of a step before one", { { 0.015 + 5 * step - 0.01, true } } },
-        { "two thirds of a step before one", { { 0.015 + 5 * step - 0.02, false } } },
-        { "just after a step", { { 0.015 + 3 * step + 0.001, false } } },
         { "on phase -20, at the end of a cycle", { { MarchingAnts::duration - 0.005, true } } },
         { "on phase 0, at the start of a cycle", { { MarchingAnts::duration + 0.005, true } } },
-        // Steps at 0.345 s, then 0.37, 0.40, put off to 0.425, then 0.455.
+        // Steps due at 0.345 s (taken at 0.34), 0.375 (taken at 0.362), 0.405, 0.435.
         { "moves in a row",
-            { { 0.34, true }, { step + 0.005, false }, { 0.02, true }, { 0.02, false }, { 0.02, false } } },
+            { { 0.34, true }, { 0.002, false }, { 0.02, true }, { 0.01, false }, { 0.03, true } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,41 +233,42 @@ TEST_F(AimHighlightTest, AMovedRingPutsOffAStepDueSoonAndKeepsItsDashes)
         highlight.show(button, {}, places[0]);
         ASSERT_TRUE(highlight.areAntsRunning());
         const Layer& content = highlight.panel()->contentLayer();
+        const double height = highlight.panel()->frame().height();
         std::size_t place = 0;
         for (const Move& move : c.moves) {
             env.advance(move.wait);
             const double t = env.now();
             SCOPED_TRACE(t);
             const double before = drawnPhase(t);
-            const std::optional<std::vector<qint64>> keyBefore = LayerPainter::drawnKey(content, t);
-            const double stepBefore = *LayerPainter::nextChange(content, t);
+            const double due = *LayerPainter::nextChange(content, t);
             const Animation crawlBefore = *highlight.outline().animation(ants);
             place = 1 - place;
             highlight.show(button, {}, places[place]);
 
-            // The same dashes: the same phase, or one a whole dash period (10 points) away.
             const double after = drawnPhase(t);
-            EXPECT_EQ(std::fmod(after - before, 10), 0) << before << " then " << after;
-            EXPECT_EQ(LayerPainter::drawnKey(content, t), keyBefore);
-            if (!move.putsOff) {
+            if (!move.stepsNow) {
+                EXPECT_EQ(after, before);
                 EXPECT_EQ(*highlight.outline().animation(ants), crawlBefore);
-                EXPECT_NEAR(*LayerPainter::nextChange(content, t), stepBefore, 1e-9);
+                EXPECT_NEAR(*LayerPainter::nextChange(content, t), due, 1e-9);
                 continue;
             }
-            EXPECT_LT(stepBefore - t, step / 2);
-            // So a frame of the ants due now changes nothing since the panel's last one before
-            // the move (the move's own frame draws everything).
-            const std::optional<QRegion> stepped
-                = LayerPainter::animatedRegion(content, highlight.panel()->frame().height(), t - step / 2, {}, t);
-            ASSERT_TRUE(stepped);
-            EXPECT_TRUE(stepped->isEmpty()) << stepped->boundingRect().width();
-            EXPECT_NEAR(*LayerPainter::nextChange(content, t), t + step, 1e-9);
-            // Then a point a step, at the pace it had.
-            const double next = t + step + 0.001;
-            EXPECT_EQ(std::fmod(drawnPhase(next) - (after - 1), 10), 0);
-            EXPECT_NEAR(*LayerPainter::nextChange(content, next), t + 2 * step, 1e-9);
+            // A step on: a point, or that and a whole dash period (10 points).
+            EXPECT_EQ(std::fmod(after - (before - 1), 10), 0) << before << " then " << after;
+            EXPECT_GT(due, t);
+            EXPECT_LE(due, t + step + 1e-9);
+            // The panel's frame woken when the step was due changes nothing since its last one
+            // before the move (the move's own frame draws everything).
+            const double woken = due + 0.001;
+            const std::optional<QRegion> changed
+                = LayerPainter::animatedRegion(content, height, t - step / 2, {}, woken);
+            ASSERT_TRUE(changed);
+            EXPECT_TRUE(changed->isEmpty()) << changed->boundingRect().width();
+            EXPECT_EQ(drawnPhase(woken), after);
+            // Then a point a step, when they were due.
+            EXPECT_NEAR(*LayerPainter::nextChange(content, woken), due + step, 1e-9);
+            EXPECT_EQ(std::fmod(drawnPhase(due + step + 0.001) - (after - 1), 10), 0);
             // A cycle on, mid-step, the same dashes again.
-            EXPECT_EQ(drawnPhase(t + MarchingAnts::duration + step / 2), after);
+            EXPECT_EQ(drawnPhase(due + MarchingAnts::duration + step / 2), after);
         }
     }
 
@@ -281,10 +280,9 @@ TEST_F(AimHighlightTest, AMovedRingPutsOffAStepDueSoonAndKeepsItsDashes)
     EXPECT_FALSE(LayerPainter::nextChange(highlight.panel()->contentLayer(), env.now()));
 }
 
-// A ring moved every 22 ms, more often than the ants step, still crawls (22 points in the time at
-// full pace): a move less than a step after the crawl went on from the one before keeps the step
-// that one set.
-TEST_F(AimHighlightTest, ARingMovedMoreOftenThanAStepStillCrawls)
+// A ring moved every 22 ms, more often than the ants step, crawls at the pace the ants keep when
+// it stays put: a point every 30 ms, 22 points over the 30 moves, not one a move.
+TEST_F(AimHighlightTest, ARingMovedMoreOftenThanAStepCrawlsAtItsPace)
 {
     const Rect places[] = { Rect(100, 300, 200, 50), Rect(120, 340, 90, 30) };
     highlight.show(button, {}, places[0]);
@@ -297,7 +295,8 @@ TEST_F(AimHighlightTest, ARingMovedMoreOftenThanAStepStillCrawls)
         steps += now != shown;
         shown = now;
     }
-    EXPECT_GE(steps, 12);
+    EXPECT_GE(steps, 21);
+    EXPECT_LE(steps, 23);
 }
 
 TEST_F(AimHighlightTest, PaletteFollowsTheLookAndTheColour)
