@@ -88,7 +88,9 @@ private:
     std::optional<Screen> resolveScreen(Point point);
     std::optional<Screen> cachedScreenIf(const std::function<bool(const Rect&)>& covers) const;
     void applyPalette();
-    void setAnts();
+    // Whether the ring was just drawn in another place or size.
+    enum class RingMove { stayed, moved };
+    void setAnts(RingMove move);
     void showPanel();
     void screensChanged();
 
