@@ -308,6 +308,11 @@ bool OverlayPanel::isAnimating() const
 
 void OverlayPanel::ensureTicking()
 {
+    // A frame already due as soon as frames may come cannot be brought forward: the many writes
+    // of one change ask the layers nothing more.
+    if (m_ticker.isValid() && !m_running && m_frameDue <= m_lastFrame + frameInterval) {
+        return;
+    }
     if (!isVisible() || !isAnimating()) {
         return;
     }
