@@ -141,8 +141,9 @@ std::optional<double> Animation::nextStepAt(AnimatedProperty property, double ti
         return std::nullopt;
     }
     if (time < beginTime) {
-        // Nothing (or the first frame, held) until it begins.
-        return beginTime;
+        // Nothing until it begins; a first frame held from before goes on unchanged as it begins,
+        // so the first change is its first step after that.
+        return fillMode == FillMode::backwards ? nextStepAt(property, beginTime, step) : std::optional(beginTime);
     }
     const double cycleStart = repeat == Repeat::indefinitely
         ? beginTime + std::floor((time - beginTime) / duration) * duration

@@ -92,6 +92,8 @@ TEST(AnimationTest, NextStepIsWhereTheRoundedValueFirstChanges)
     const Animation& eased = samples.eased;
     const Animation& keyframes = samples.keyframes;
     const Animation rising = Animation::basic(AnimatedProperty::strokeEnd, -4, 0, 1, 0);
+    Animation held = looping;
+    held.fillMode = FillMode::backwards;
 
     struct Case {
         const char* name;
@@ -109,6 +111,8 @@ TEST(AnimationTest, NextStepIsWhereTheRoundedValueFirstChanges)
         { "the last step runs to the cycle's end", looping, AnimatedProperty::lineDashPhase, 10.59, 1, 10.6 },
         { "steps of a tenth", fading, AnimatedProperty::opacity, 10, 0.1, 10.01 },
         { "before the begin", fading, AnimatedProperty::opacity, 9.5, 0.1, 10 },
+        // Its first frame drawn from before: nothing changes as it begins.
+        { "before the begin, the first frame held", held, AnimatedProperty::lineDashPhase, 9.5, 1, 10.015 },
         { "on the edge of a step, the next instant", rising, AnimatedProperty::strokeEnd, 0.125, 1, 0.125 },
         { "towards a key time", keyframes, AnimatedProperty::transformScale, 0, 1, 0.105 },
         { "no step before the key time", keyframes, AnimatedProperty::transformScale, 0.3, 1, 0.35 },
