@@ -207,7 +207,7 @@ void AimHighlight::show(const AimCaption& caption, const std::vector<Rect>& memb
         panel.setFrame(canvas);
     }
     showPanel();
-    setAnts(ringChanged ? RingMove::moved : RingMove::stayed);
+    setAnts();
 }
 
 void AimHighlight::showCaption(const AimCaption& caption, Point point)
@@ -293,16 +293,10 @@ void AimHighlight::applyPalette()
     m_members->setFillColor(palette.memberFill);
 }
 
-void AimHighlight::setAnts(RingMove move)
+void AimHighlight::setAnts()
 {
-    const bool reduceMotion = MotionPreferences::reduceMotion(m_environment.preferences);
-    const double now = m_environment.clock.uptime();
-    if (move == RingMove::moved && !reduceMotion) {
-        // The ring is drawn anew in a whole frame now; the crawl's next step is drawn in it rather
-        // than in a frame of its own a few milliseconds later.
-        MarchingAnts::rebase(*m_outline, m_antsRunning, now);
-    }
-    MarchingAnts::update(*m_outline, m_antsRunning, reduceMotion, now);
+    MarchingAnts::update(*m_outline, m_antsRunning,
+        MotionPreferences::reduceMotion(m_environment.preferences), m_environment.clock.uptime());
 }
 
 void AimHighlight::screensChanged()

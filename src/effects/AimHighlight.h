@@ -88,9 +88,7 @@ private:
     std::optional<Screen> resolveScreen(Point point);
     std::optional<Screen> cachedScreenIf(const std::function<bool(const Rect&)>& covers) const;
     void applyPalette();
-    // Whether the ring was just drawn in another place or size.
-    enum class RingMove { stayed, moved };
-    void setAnts(RingMove move);
+    void setAnts();
     void showPanel();
     void screensChanged();
 

@@ -3,13 +3,9 @@
 #include "EffectsTestEnvironment.h"
 
 #include "effects/AimHighlight.h"
-#include "effects/LayerPainter.h"
-#include "effects/MarchingAnts.h"
 #include "effects/OverlayPanel.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace plim {
 namespace {
@@ -22,11 +18,6 @@ protected:
     AimHighlight highlight { env.environment };
 
     int treeWrites() const { return highlight.panel()->contentLayer().treeWriteCount(); }
-    // The ants' phase as the outline draws it, in whole points.
-    double drawnPhase(double time) const
-    {
-        return std::round(highlight.outline().presentedValue(AnimatedProperty::lineDashPhase, time));
-    }
 };
 
 TEST_F(AimHighlightTest, NoPanelUntilFirstShown)
@@ -197,106 +188,6 @@ TEST_F(AimHighlightTest, AntsCrawlUnlessMotionIsReduced)
     EXPECT_TRUE(highlight.outline().animationKeys().isEmpty());
     EXPECT_EQ(highlight.outline().lineDashPattern(), (std::vector<double> { 6, 4 }));
     EXPECT_EQ(highlight.outline().presentedValue(AnimatedProperty::lineDashPhase, env.now() + 0.3), 0);
-}
-
-// The crawl starts at phase 0 and steps a point at each half point it passes: 15 ms after it
-// starts, then every 30 ms. A ring moved between two steps is drawn whole at once, with the next
-// step taken already; the panel's frame woken when that step was due then draws nothing, and the
-// steps after it keep their instants. A ring moved again before then takes no second step.
-TEST_F(AimHighlightTest, AMovedRingTakesTheNextStepOfTheAntsAtOnce)
-{
-    const double step = MarchingAnts::stepDuration;
-    const QString ants = QString::fromLatin1(MarchingAnts::key);
-    const Rect places[] = { Rect(100, 300, 200, 50), Rect(120, 340, 90, 30) };
-    struct Move {
-        // How long after the previous show (the first one starts the crawl) the ring moves.
-        double wait;
-        bool stepsNow;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Move> moves;
-    };
-    const Case cases[] = {
-        { "just after a step", { { 0.015 + 3 * step + 0.001, true } } },
-        { "mid-step", { { 4 * step, true } } },
-        { "just before a step", { { 0.015 + 5 * step - 0.001, true } } },
-        { "on phase -20, at the end of a cycle", { { MarchingAnts::duration - 0.005, true } } },
-        { "on phase 0, at the start of a cycle", { { MarchingAnts::duration + 0.005, true } } },
-        // Steps due at 0.345 s (taken at 0.34), 0.375 (taken at 0.362), 0.405, 0.435.
-        { "moves in a row",
-            { { 0.34, true }, { 0.002, false }, { 0.02, true }, { 0.01, false }, { 0.03, true } } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        highlight.hide();
-        highlight.show(button, {}, places[0]);
-        ASSERT_TRUE(highlight.areAntsRunning());
-        const Layer& content = highlight.panel()->contentLayer();
-        const double height = highlight.panel()->frame().height();
-        std::size_t place = 0;
-        for (const Move& move : c.moves) {
-            env.advance(move.wait);
-            const double t = env.now();
-            SCOPED_TRACE(t);
-            const double before = drawnPhase(t);
-            const double due = *LayerPainter::nextChange(content, t);
-            const Animation crawlBefore = *highlight.outline().animation(ants);
-            place = 1 - place;
-            highlight.show(button, {}, places[place]);
-
-            const double after = drawnPhase(t);
-            if (!move.stepsNow) {
-                EXPECT_EQ(after, before);
-                EXPECT_EQ(*highlight.outline().animation(ants), crawlBefore);
-                EXPECT_NEAR(*LayerPainter::nextChange(content, t), due, 1e-9);
-                continue;
-            }
-            // A step on: a point, or that and a whole dash period (10 points).
-            EXPECT_EQ(std::fmod(after - (before - 1), 10), 0) << before << " then " << after;
-            EXPECT_GT(due, t);
-            EXPECT_LE(due, t + step + 1e-9);
-            // The panel's frame woken when the step was due changes nothing since its last one
-            // before the move (the move's own frame draws everything).
-            const double woken = due + 0.001;
-            const std::optional<QRegion> changed
-                = LayerPainter::animatedRegion(content, height, t - step / 2, {}, woken);
-            ASSERT_TRUE(changed);
-            EXPECT_TRUE(changed->isEmpty()) << changed->boundingRect().width();
-            EXPECT_EQ(drawnPhase(woken), after);
-            // Then a point a step, when they were due.
-            EXPECT_NEAR(*LayerPainter::nextChange(content, woken), due + step, 1e-9);
-            EXPECT_EQ(std::fmod(drawnPhase(due + step + 0.001) - (after - 1), 10), 0);
-            // A cycle on, mid-step, the same dashes again.
-            EXPECT_EQ(drawnPhase(due + MarchingAnts::duration + step / 2), after);
-        }
-    }
-
-    // Under Reduce Motion a moved ring stands still.
-    env.preferences.setReduceMotion(true);
-    highlight.show(button, {}, places[0]);
-    EXPECT_FALSE(highlight.areAntsRunning());
-    EXPECT_TRUE(highlight.outline().animationKeys().isEmpty());
-    EXPECT_FALSE(LayerPainter::nextChange(highlight.panel()->contentLayer(), env.now()));
-}
-
-// A ring moved every 22 ms, more often than the ants step, crawls at the pace the ants keep when
-// it stays put: a point every 30 ms, 22 points over the 30 moves, not one a move.
-TEST_F(AimHighlightTest, ARingMovedMoreOftenThanAStepCrawlsAtItsPace)
-{
-    const Rect places[] = { Rect(100, 300, 200, 50), Rect(120, 340, 90, 30) };
-    highlight.show(button, {}, places[0]);
-    int steps = 0;
-    double shown = drawnPhase(env.now());
-    for (int move = 1; move <= 30; ++move) {
-        env.advance(0.022);
-        highlight.show(button, {}, places[move % 2]);
-        const double now = drawnPhase(env.now());
-        steps += now != shown;
-        shown = now;
-    }
-    EXPECT_GE(steps, 21);
-    EXPECT_LE(steps, 23);
 }
 
 TEST_F(AimHighlightTest, PaletteFollowsTheLookAndTheColour)
