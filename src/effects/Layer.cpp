@@ -213,13 +213,19 @@ std::optional<Layer::AnimatedArea> Layer::areaAnimatedBy(AnimatedProperty) const
     return std::nullopt;
 }
 
-Layer::Coverage Layer::coverage() const
+Layer::Coverage Layer::boxCoverage() const
 {
     Coverage coverage;
     const QRectF box = m_bounds.standardized().toQRectF();
     if ((m_backgroundColor || m_borderColor) && !box.isEmpty()) {
         coverage.solid.push_back(AnimatedArea { box, {} });
     }
+    return coverage;
+}
+
+Layer::Coverage Layer::coverage() const
+{
+    Coverage coverage = boxCoverage();
     if (const QRectF extent = contentExtent(); !extent.isEmpty()) {
         coverage.solid.push_back(AnimatedArea { extent, {} });
     }

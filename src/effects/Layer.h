@@ -135,6 +135,8 @@ public:
     const std::vector<std::pair<QString, Animation>>& animations() const { return m_animations; }
 
 protected:
+    // What the layer's background and border cover, its content left out.
+    Coverage boxCoverage() const;
     // Counts a write and tells the root's change handler.
     void noteWrite();
     // The property's own value; shape layers add their animated properties.

@@ -254,24 +254,21 @@ void LayerPainter::fillRoundedRect(
     const int bottom = int(std::round(mapped.bottom()));
     auto& image = *static_cast<QImage*>(device);
     // The corners through the part of the path along each side, as a banded fill draws them, on
-    // the corners' own columns: between two corners the side runs straight along whole pixels.
-    const int cornerColumns = cornerRows;
-    const bool corners = cornerRows > 0 && right - left > 2 * cornerColumns;
-    if (corners) {
+    // the corners' own columns where the side runs straight between them along whole pixels.
+    const bool corners = cornerRows > 0 && right - left > 2 * cornerRows;
+    if (cornerRows > 0) {
         const bool flipped = transform.m22() < 0;
         const QPainterPath first = roundedSide(box, corner, Side::first, cornerRows + 1);
         const QPainterPath last = roundedSide(box, corner, Side::last, cornerRows + 1);
-        for (const auto& columns : { std::pair(left, left + cornerColumns), std::pair(right - cornerColumns, right) }) {
+        using Columns = std::optional<std::pair<int, int>>;
+        const std::vector<Columns> spans = corners
+            ? std::vector<Columns> { std::pair(left, left + cornerRows), std::pair(right - cornerRows, right) }
+            : std::vector<Columns> { std::nullopt };
+        for (const Columns& columns : spans) {
             fillByBandImages(painter, image, flipped ? last : first, brush, top, top + cornerRows, fillBandRows, columns);
             fillByBandImages(
                 painter, image, flipped ? first : last, brush, bottom - cornerRows, bottom, fillBandRows, columns);
         }
-    } else if (cornerRows > 0) {
-        const bool flipped = transform.m22() < 0;
-        fillByBandImages(painter, image, roundedSide(box, corner, flipped ? Side::last : Side::first, cornerRows + 1),
-            brush, top, top + cornerRows, fillBandRows);
-        fillByBandImages(painter, image, roundedSide(box, corner, flipped ? Side::first : Side::last, cornerRows + 1),
-            brush, bottom - cornerRows, bottom, fillBandRows);
     }
     // The rows between them, whole pixels from edge to edge, and between the corners the rows of
     // the corners: each piece of them the clip lets through a few rows at a time, so Qt never has
@@ -279,8 +276,8 @@ void LayerPainter::fillRoundedRect(
     // make twice as many).
     QRegion middle(QRect(left, top + cornerRows, right - left, bottom - top - 2 * cornerRows));
     if (corners) {
-        middle += QRect(left + cornerColumns, top, right - left - 2 * cornerColumns, cornerRows);
-        middle += QRect(left + cornerColumns, bottom - cornerRows, right - left - 2 * cornerColumns, cornerRows);
+        middle += QRect(left + cornerRows, top, right - left - 2 * cornerRows, cornerRows);
+        middle += QRect(left + cornerRows, bottom - cornerRows, right - left - 2 * cornerRows, cornerRows);
     }
     if (const std::optional<QRegion> clip = deviceClip(painter)) {
         middle &= *clip;

@@ -257,11 +257,7 @@ std::optional<Layer::AnimatedArea> ShapeLayer::areaAnimatedBy(AnimatedProperty p
 Layer::Coverage ShapeLayer::coverage() const
 {
     // The background and border as any layer's; the path's fill and stroke here.
-    Coverage coverage;
-    const QRectF box = bounds().standardized().toQRectF();
-    if ((backgroundColor() || borderColor()) && !box.isEmpty()) {
-        coverage.solid.push_back(AnimatedArea { box, {} });
-    }
+    Coverage coverage = boxCoverage();
     if (m_path.isEmpty()) {
         return coverage;
     }
