@@ -30,7 +30,7 @@ class OverlayHost;
 // A window given an overlay host that can take its pictures is drawn outside Qt's backing store,
 // shaped or blended: each frame goes from the picture aside to the desktop, which keeps it and
 // repaints the window from it where it is exposed. Qt's copy costs a wait on the X server at every
-// frame that draws where the last one did (the ants' band, 33 times a second); this costs none,
+// frame that draws where the last one did (the ants' band, 17 times a second); this costs none,
 // and a crawl's kept frames are shown by the host alone. The window goes back to Qt's painting
 // when the host cannot take a picture.
 class OverlayWindow final : public QWidget {

@@ -280,7 +280,7 @@ Layer::Coverage ShapeLayer::coverage() const
 
 std::optional<double> ShapeLayer::drawnStep(AnimatedProperty property) const
 {
-    return property == AnimatedProperty::lineDashPhase ? std::optional<double>(1) : std::nullopt;
+    return property == AnimatedProperty::lineDashPhase ? std::optional<double>(dashPhaseStep) : std::nullopt;
 }
 
 std::optional<qint64> ShapeLayer::drawnState(AnimatedProperty property, double time) const
@@ -293,17 +293,17 @@ std::optional<qint64> ShapeLayer::drawnState(AnimatedProperty property, double t
     for (double length : drawnDashLengths()) {
         period += length;
     }
-    // Phases are whole points: they come round again after a period of whole points.
-    const auto points = qint64(std::llround(period));
-    if (points <= 0 || double(points) != period) {
+    // Phases are whole steps: they come round again after a period of whole steps.
+    const auto steps = qint64(std::llround(period / dashPhaseStep));
+    if (steps <= 0 || double(steps) * dashPhaseStep != period) {
         return state;
     }
-    return ((*state % points) + points) % points;
+    return ((*state % steps) + steps) % steps;
 }
 
 double ShapeLayer::drawnDashPhase(double time) const
 {
-    return std::round(presentedValue(AnimatedProperty::lineDashPhase, time));
+    return dashPhaseStep * std::round(presentedValue(AnimatedProperty::lineDashPhase, time) / dashPhaseStep);
 }
 
 std::vector<double> ShapeLayer::drawnDashLengths() const

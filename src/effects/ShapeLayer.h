@@ -15,6 +15,10 @@ namespace plim {
 // the layer's bounds' coordinates, y up. No fill and no stroke until set.
 class ShapeLayer : public Layer {
 public:
+    // A crawl moves the dashes two points at a time: as fast as one point at a time, in half the
+    // frames (a ring's crawl steps about 17 times a second rather than 33).
+    static constexpr double dashPhaseStep = 2;
+
     ShapeLayer() = default;
 
     const QPainterPath& path() const { return m_path; }
@@ -51,11 +55,11 @@ public:
     std::optional<AnimatedArea> areaAnimatedBy(AnimatedProperty property) const override;
     // A faint fill (a ring's tint) leaves only the stroke's band solid.
     Coverage coverage() const override;
-    // The dash phase is drawn in whole points: a crawl moves the dashes a point at a time, and
-    // the instants between two steps draw alike.
+    // The dash phase is drawn in steps of `dashPhaseStep` points, and the instants between two
+    // steps draw alike.
     std::optional<double> drawnStep(AnimatedProperty property) const override;
     // A dash phase a whole period of the pattern on draws the same dashes: the crawl of a ring
-    // goes round the pattern's drawings, one a point.
+    // goes round the pattern's drawings, one a step.
     std::optional<qint64> drawnState(AnimatedProperty property, double time) const override;
 
 protected:

@@ -344,12 +344,13 @@ TEST(LayerPainterTest, DashesAlongSegmentsLandWhereADashedStrokeOfThePathPutsThe
     twoParts.addRoundedRect(QRectF(50, 5, 40, 30), 5, 5);
     const std::vector<Case> cases {
         { "aim ring", ring(QRectF(2.5, 3.25, 90, 40), 5), 2, 0, false },
-        { "aim ring, crawled", ring(QRectF(2.5, 3.25, 90, 40), 5), 2, -7, false },
-        { "rounder, wider line", ring(QRectF(3, 3, 80, 42), 14), 3, -13, false },
-        { "square corners", ring(QRectF(2.5, 3.25, 90, 40), 0), 2, -3, true },
-        { "two rings", twoParts, 2, -3, true },
+        // Phases the crawl draws: whole steps of it.
+        { "aim ring, crawled", ring(QRectF(2.5, 3.25, 90, 40), 5), 2, -8, false },
+        { "rounder, wider line", ring(QRectF(3, 3, 80, 42), 14), 3, -14, false },
+        { "square corners", ring(QRectF(2.5, 3.25, 90, 40), 0), 2, -4, true },
+        { "two rings", twoParts, 2, -4, true },
         // Set after a first paint: a dash drawn in pieces would show a round cap at each joint.
-        { "round caps", ring(QRectF(2.5, 3.25, 90, 40), 5), 2, -3, true, Qt::RoundCap },
+        { "round caps", ring(QRectF(2.5, 3.25, 90, 40), 5), 2, -4, true, Qt::RoundCap },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -709,20 +710,22 @@ TEST(LayerPainterTest, TheDrawnKeyOfTheAntsComesRoundWithTheirDrawings)
             ASSERT_EQ(kept->second, drawn) << "at " << time;
         }
     }
-    EXPECT_EQ(drawings.size(), 10U);
+    // A 10-point pattern, crawled a step at a time.
+    EXPECT_EQ(drawings.size(), std::size_t(10 / ShapeLayer::dashPhaseStep));
 
     scene.holder->addAnimation(Animation::basic(AnimatedProperty::opacity, 0, 1, 1, 0), QStringLiteral("fade"));
     EXPECT_FALSE(LayerPainter::drawnKey(*scene.content, 0.05).has_value());
 }
 
-// The dash phase comes round after the pattern's period, an odd pattern's doubled, where that
-// period is a whole number of points; elsewhere each drawn phase stands apart.
+// The dash phase is drawn in steps and comes round after the pattern's period, an odd pattern's
+// doubled, where that period is a whole number of steps; elsewhere each drawn phase stands apart.
 TEST(LayerTest, ADashPhaseAPeriodOnIsDrawnAlike)
 {
+    const double step = ShapeLayer::dashPhaseStep;
     const struct {
         std::vector<double> pattern;
         double period;
-    } cases[] = { { { 6, 4 }, 10 }, { { 3 }, 6 }, { { 2.5, 2.5 }, 5 }, { { 2.3, 2.4 }, 0 } };
+    } cases[] = { { { 6, 4 }, 10 }, { { 3 }, 6 }, { { 2.5, 1.5 }, 4 }, { { 2.5, 2.5 }, 0 }, { { 2.3, 2.4 }, 0 } };
     for (const auto& test : cases) {
         SCOPED_TRACE(testing::Message() << test.pattern.size() << " lengths, the first " << test.pattern.front());
         ShapeLayer ring;
@@ -731,13 +734,15 @@ TEST(LayerTest, ADashPhaseAPeriodOnIsDrawnAlike)
             ring.setLineDashPhase(phase);
             return ring.drawnState(AnimatedProperty::lineDashPhase, 0);
         };
-        ASSERT_TRUE(stateAt(-3).has_value());
-        EXPECT_NE(stateAt(-3), stateAt(-4));
+        ASSERT_TRUE(stateAt(-4).has_value());
+        EXPECT_NE(stateAt(-4), stateAt(-4 - step));
+        // Within a step of the crawl, the same dashes.
+        EXPECT_EQ(stateAt(-4), stateAt(-4 + 0.4 * step));
         if (test.period > 0) {
-            EXPECT_EQ(stateAt(-3), stateAt(-3 - test.period));
-            EXPECT_EQ(stateAt(-3), stateAt(-3 + 2 * test.period));
+            EXPECT_EQ(stateAt(-4), stateAt(-4 - test.period));
+            EXPECT_EQ(stateAt(-4), stateAt(-4 + 2 * test.period));
         } else {
-            EXPECT_NE(stateAt(-3), stateAt(-3 - 47));
+            EXPECT_NE(stateAt(-4), stateAt(-4 - 47 * step));
         }
     }
 }

@@ -60,6 +60,12 @@ protected:
         showCrawlingRing(panel, Rect(100, 200, 120, 60), path, std::nullopt, QColor(0, 120, 255));
     }
 
+    // The time the ants take to crawl one step.
+    static double crawlStepSeconds()
+    {
+        return ShapeLayer::dashPhaseStep * MarchingAnts::duration / std::abs(MarchingAnts::phaseTravel);
+    }
+
     // The shape the panel's window is cut to where nothing blends translucent windows.
     static QRegion shapeOf(const OverlayPanel& panel)
     {
@@ -278,7 +284,7 @@ TEST_F(OverlayPanelTest, AShapedWindowPaintsAFewRectanglesWhateverItsShape)
     } regions;
     panel.window().installEventFilter(&regions);
     for (int frame = 0; frame < 6; ++frame) {
-        env.advance(2.0 / 60 + 1e-6);
+        env.advance(crawlStepSeconds());
         QCoreApplication::processEvents();
     }
     panel.window().repaint();
@@ -292,9 +298,9 @@ TEST_F(OverlayPanelTest, AShapedWindowPaintsAFewRectanglesWhateverItsShape)
 // A frame of the ants redraws the band along the ring and leaves the rest of the picture as the
 // last frame drew it: every pixel the cut window shows must be what a whole repaint of the same
 // instant draws, for a filled ring with its square corners and its rounder ones, frame after
-// frame, and the window shows what that repaint draws half opaque. Each step ends just after a
-// tick of the panel's frame timer (one, two or three of them), so the window shows that instant; a
-// tick between two whole points of the crawl draws nothing.
+// frame, and the window shows what that repaint draws half opaque. Each step of the test ends
+// clear of the crawl's own (whose frame is due a millisecond after it), so the window shows that
+// instant; a tick between two steps of the crawl draws nothing.
 TEST_F(OverlayPanelTest, AFrameOfTheAntsDrawsEveryPixelAsAWholeRepaintWould)
 {
     for (const double radius : { 5.0, 14.0 }) {
@@ -306,7 +312,7 @@ TEST_F(OverlayPanelTest, AFrameOfTheAntsDrawsEveryPixelAsAWholeRepaintWould)
 
         for (int frame = 0; frame < 7; ++frame) {
             SCOPED_TRACE(testing::Message() << "frame " << frame);
-            env.advance((1 + frame % 3) / 60.0 + 1e-6);
+            env.advance((1 + frame % 3) / 60.0 + 0.002);
             QCoreApplication::processEvents();
             expectShowsAWholeRepaint(panel);
         }
@@ -348,24 +354,25 @@ TEST_F(OverlayPanelTest, AMovedRingIsDrawnWhereTheCutWindowShowsIt)
     }
 }
 
-// The dashes crawl a whole point at a time (about 33 steps a second): a frame between two steps
+// The dashes crawl a whole step at a time (about 17 steps a second): a frame between two steps
 // would draw what is on screen already, so the window is painted once a step, not once a tick.
 // Nor does anything wake the panel between two steps: it is woken when the ants have crawled a
-// point, and each time it repaints. A fade that begins meanwhile brings its frames back at once.
-TEST_F(OverlayPanelTest, TheAntsWakeThePanelAndRepaintItOncePerPointTheyCrawl)
+// step, and each time it repaints. A fade that begins meanwhile brings its frames back at once.
+TEST_F(OverlayPanelTest, TheAntsWakeThePanelAndRepaintItOncePerStepTheyCrawl)
 {
     OverlayPanel panel(env.environment, Size { 120, 60 });
     showPlainRing(panel);
     PaintCounter counter;
     panel.window().installEventFilter(&counter);
     const double tenPoints = MarchingAnts::duration * 10 / std::abs(MarchingAnts::phaseTravel);
-    // Ten points, a third of one at a time.
-    for (int step = 0; step < 30; ++step) {
-        env.advance(tenPoints / 30);
+    const int steps = int(10 / ShapeLayer::dashPhaseStep);
+    // Ten points, a sixth of a step at a time.
+    for (int tick = 0; tick < 6 * steps; ++tick) {
+        env.advance(tenPoints / (6 * steps));
         QCoreApplication::processEvents();
     }
-    EXPECT_GE(counter.paints, 9);
-    EXPECT_LE(counter.paints, 11);
+    EXPECT_GE(counter.paints, steps - 1);
+    EXPECT_LE(counter.paints, steps + 1);
 
     // Ten more, from one wake-up of the panel to the next.
     counter.paints = 0;
@@ -383,8 +390,8 @@ TEST_F(OverlayPanelTest, TheAntsWakeThePanelAndRepaintItOncePerPointTheyCrawl)
         QCoreApplication::processEvents();
     }
     panel.window().removeEventFilter(&counter);
-    EXPECT_GE(wakeUps, 9);
-    EXPECT_LE(wakeUps, 11);
+    EXPECT_GE(wakeUps, steps - 1);
+    EXPECT_LE(wakeUps, steps + 1);
     EXPECT_GE(counter.paints, wakeUps - 1);
 
     panel.animate(PanelAnimation { 0.2, TimingFunction::linear, 0.5, std::nullopt }, {});
