@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace plim {
 
@@ -150,7 +154,79 @@ void fillByBandImages(QPainter& painter, QImage& image, const QPainterPath& path
     }
 }
 
+// What a corner of a rounded rectangle draws on nothing: a square of the corner's rows, filled as
+// fillByBandImages fills it (a pixel's coverage does not depend on where the square lies, its edges
+// on whole pixels). A ring's four corners come again at every frame of its crawl and at every ring
+// of the same radius; a few are kept, the last used first.
+class CornerPixels {
+public:
+    struct Key {
+        int corner = 0; // 0, 1: the first side's left and right; 2, 3: the last side's
+        int rows = 0;
+        double width = 0; // of the rounding, as Qt works it out from the box
+        double height = 0;
+        bool flipped = false;
+        QRgb colour = 0;
+        double opacity = 1;
+        int composition = 0;
+        int hints = 0;
+        bool operator==(const Key&) const = default;
+    };
+
+    // The pixels of `key`'s square, drawn by `draw` on a clear image the first time.
+    const QImage& pixels(const Key& key, const std::function<void(QImage&)>& draw)
+    {
+        const auto found = std::find_if(m_kept.begin(), m_kept.end(), [&](const auto& kept) { return kept.first == key; });
+        if (found != m_kept.end()) {
+            std::rotate(m_kept.begin(), found, found + 1);
+            return m_kept.front().second;
+        }
+        QImage square(key.rows, key.rows, QImage::Format_ARGB32_Premultiplied);
+        square.fill(Qt::transparent);
+        draw(square);
+        if (m_kept.size() == keptCorners) {
+            m_kept.pop_back();
+        }
+        m_kept.emplace(m_kept.begin(), key, std::move(square));
+        return m_kept.front().second;
+    }
+
+private:
+    static constexpr std::size_t keptCorners = 16;
+    std::vector<std::pair<Key, QImage>> m_kept;
+};
+
+// True when every pixel of `parts` of `image` is clear.
+bool isClear(const QImage& image, const QRegion& parts)
+{
+    for (const QRect& part : parts) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            if (std::any_of(line + part.left(), line + part.right() + 1, [](QRgb pixel) { return pixel != 0; })) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 enum class Side { first, last };
+
+// The box around a corner's curve, as QPainterPath::addRoundedRect works it out for an absolute
+// radius: Qt's own arithmetic, so the curves come out the same.
+struct RoundedCorner {
+    double width = 0;
+    double height = 0;
+};
+
+RoundedCorner roundedCorner(const QRectF& box, double radius)
+{
+    const qreal w = box.width();
+    const qreal h = box.height();
+    const qreal xRadius = 100 * std::min<qreal>(radius, w / 2) / (w / 2);
+    const qreal yRadius = 100 * std::min<qreal>(radius, h / 2) / (h / 2);
+    return RoundedCorner { w * xRadius / 100, h * yRadius / 100 };
+}
 
 // The part of the path QPainterPath::addRoundedRect makes of `box` and `radius` along one side (the
 // one at the box's least y, or at its greatest): that side's two corners as Qt draws them and the
@@ -159,15 +235,13 @@ enum class Side { first, last };
 // and half the curves are rasterized.
 QPainterPath roundedSide(const QRectF& box, double radius, Side side, double depth)
 {
-    // Qt's own arithmetic for an absolute radius, so the curves come out the same.
     const qreal x = box.x();
     const qreal y = box.y();
     const qreal w = box.width();
     const qreal h = box.height();
-    const qreal xRadius = 100 * std::min<qreal>(radius, w / 2) / (w / 2);
-    const qreal yRadius = 100 * std::min<qreal>(radius, h / 2) / (h / 2);
-    const qreal rxx2 = w * xRadius / 100;
-    const qreal ryy2 = h * yRadius / 100;
+    const RoundedCorner rounding = roundedCorner(box, radius);
+    const qreal rxx2 = rounding.width;
+    const qreal ryy2 = rounding.height;
     QPainterPath path;
     if (side == Side::first) {
         path.arcMoveTo(x, y, rxx2, ryy2, 180);
@@ -260,14 +334,52 @@ void LayerPainter::fillRoundedRect(
         const bool flipped = transform.m22() < 0;
         const QPainterPath first = roundedSide(box, corner, Side::first, cornerRows + 1);
         const QPainterPath last = roundedSide(box, corner, Side::last, cornerRows + 1);
-        using Columns = std::optional<std::pair<int, int>>;
-        const std::vector<Columns> spans = corners
-            ? std::vector<Columns> { std::pair(left, left + cornerRows), std::pair(right - cornerRows, right) }
-            : std::vector<Columns> { std::nullopt };
-        for (const Columns& columns : spans) {
-            fillByBandImages(painter, image, flipped ? last : first, brush, top, top + cornerRows, fillBandRows, columns);
-            fillByBandImages(
-                painter, image, flipped ? first : last, brush, bottom - cornerRows, bottom, fillBandRows, columns);
+        const QPainterPath& upper = flipped ? last : first;
+        const QPainterPath& lower = flipped ? first : last;
+        if (!corners) {
+            fillByBandImages(painter, image, upper, brush, top, top + cornerRows, fillBandRows);
+            fillByBandImages(painter, image, lower, brush, bottom - cornerRows, bottom, fillBandRows);
+        } else {
+            // Each corner's square, from the pixels kept for it where nothing lies below it yet (a
+            // frame clears what it redraws): the same pixels its own fill would draw there.
+            thread_local CornerPixels kept;
+            const std::optional<QRegion> clip = deviceClip(painter);
+            const RoundedCorner rounding = roundedCorner(box, corner);
+            const QPointF origins[] = { QPointF(left, top), QPointF(right - cornerRows, top),
+                QPointF(left, bottom - cornerRows), QPointF(right - cornerRows, bottom - cornerRows) };
+            for (int which = 0; which < 4; ++which) {
+                const QRect square(origins[which].toPoint(), QSize(cornerRows, cornerRows));
+                const QRect onImage = square & image.rect();
+                const QRegion parts = clip ? *clip & onImage : QRegion(onImage);
+                if (parts.isEmpty()) {
+                    continue;
+                }
+                const QPainterPath& side = which < 2 ? upper : lower;
+                if (!isClear(image, parts)) {
+                    fillByBandImages(painter, image, side, brush, square.top(), square.bottom() + 1, fillBandRows,
+                        std::pair(square.left(), square.right() + 1));
+                    continue;
+                }
+                const CornerPixels::Key key { which, cornerRows, rounding.width, rounding.height, flipped,
+                    brush.color().rgba(), painter.opacity(), int(painter.compositionMode()),
+                    int(painter.renderHints()) };
+                const QImage& pixels = kept.pixels(key, [&](QImage& clear) {
+                    QPainter on(&clear);
+                    on.setRenderHints(painter.renderHints());
+                    on.setCompositionMode(painter.compositionMode());
+                    on.setOpacity(painter.opacity());
+                    on.setWorldTransform(transform * QTransform::fromTranslate(-square.left(), -square.top()));
+                    on.setBrushOrigin(painter.brushOrigin());
+                    on.fillPath(side, brush);
+                });
+                for (const QRect& part : parts) {
+                    for (int y = part.top(); y <= part.bottom(); ++y) {
+                        std::memcpy(image.scanLine(y) + std::size_t(part.left()) * 4,
+                            pixels.constScanLine(y - square.top()) + std::size_t(part.left() - square.left()) * 4,
+                            std::size_t(part.width()) * 4);
+                    }
+                }
+            }
         }
     }
     // The rows between them, whole pixels from edge to edge, and between the corners the rows of

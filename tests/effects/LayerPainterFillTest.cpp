@@ -144,9 +144,13 @@ struct RoundedCase {
     std::function<void(QPainter&)> setUp;
 };
 
-QImage roundedFilled(const RoundedCase& test, bool byRows)
+// Filled over `background`, or on a clear picture as a frame fills what it redraws.
+QImage roundedFilled(const RoundedCase& test, bool byRows, bool onClear)
 {
     QImage image = background(test.size);
+    if (onClear) {
+        image.fill(Qt::transparent);
+    }
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     if (test.setUp) {
@@ -182,6 +186,8 @@ TEST(LayerPainterFillTest, ARoundedRectangleFilledByRowsDrawsWhatItsPathDraws)
             [](QPainter& painter) { painter.setOpacity(0.6); } },
         { "replacing what lies below", QSize(240, 300), QRectF(10, 20, 200, 230), 5, tint,
             [](QPainter& painter) { painter.setCompositionMode(QPainter::CompositionMode_Source); } },
+        { "another ring of the same corners, moved off the first", QSize(240, 300), QRectF(17, 40, 150, 120), 5,
+            tint, flipped },
         { "a corner of half a pixel more", QSize(240, 300), QRectF(5, 5, 220, 280), 5.5, tint, flipped },
         { "square corners", QSize(240, 300), QRectF(5, 5, 220, 280), 0, tint, flipped },
         { "partly off the picture", QSize(240, 300), QRectF(-20, -30, 220, 380), 5, tint, flipped },
@@ -190,10 +196,17 @@ TEST(LayerPainterFillTest, ARoundedRectangleFilledByRowsDrawsWhatItsPathDraws)
         { "scaled", QSize(240, 300), QRectF(5, 5, 100, 180), 5, tint,
             [](QPainter& painter) { painter.scale(1.5, 1.5); } },
     };
-    for (const RoundedCase& test : cases) {
-        const QImage byPath = roundedFilled(test, false);
-        ASSERT_NE(byPath, background(test.size)) << test.name << ": the fill drew nothing";
-        EXPECT_EQ(roundedFilled(test, true), byPath) << test.name;
+    for (const bool onClear : { false, true }) {
+        for (const RoundedCase& test : cases) {
+            SCOPED_TRACE(onClear ? "on a clear picture" : "over a picture");
+            const QImage byPath = roundedFilled(test, false, onClear);
+            ASSERT_NE(byPath, roundedFilled({ test.name, test.size, {}, 0, {}, {} }, false, onClear))
+                << test.name << ": the fill drew nothing";
+            // Twice: on a clear picture the corners come the second time from the pixels kept the
+            // first, and those of another rectangle's corners of the same rounding before.
+            EXPECT_EQ(roundedFilled(test, true, onClear), byPath) << test.name;
+            EXPECT_EQ(roundedFilled(test, true, onClear), byPath) << test.name << ", again";
+        }
     }
 }
 
