@@ -480,17 +480,15 @@ QRegion OverlayWindow::drawAside()
         applyShape();
         return {};
     }
+    // Cleared row by row: clear is all bits zero, and a painter's fill of each of the many
+    // rectangles of a ring's band costs far more than the pixels.
+    for (const QRect& part : asked & m_drawn.rect()) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            std::memset(m_drawn.scanLine(y) + std::size_t(part.left()) * 4, 0, std::size_t(part.width()) * 4);
+        }
+    }
     {
         QPainter aside(&m_drawn);
-        // Cleared a band of rows of one rectangle at a time, unclipped: Qt hands a fill of more
-        // rows, or one under a clip of several rectangles, to its thread pool.
-        aside.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& part : asked) {
-            for (int top = part.top(); top <= part.bottom(); top += copyBandRows) {
-                aside.fillRect(QRect(part.left(), top, part.width(), std::min(copyBandRows, part.bottom() + 1 - top)),
-                    Qt::transparent);
-            }
-        }
         if (!whole || solid) {
             aside.setClipRegion(asked);
         }
