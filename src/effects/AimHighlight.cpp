@@ -125,6 +125,7 @@ void AimHighlight::show(const AimCaption& caption, const std::vector<Rect>& memb
         return;
     }
     OverlayPanel& panel = preparePanel();
+    const OverlayPanel::ChangeBatch batch(panel);
     const Rect ring = rect.standardized().insetBy(-pad, -pad);
 
     Rect visible = ring;
@@ -213,6 +214,7 @@ void AimHighlight::show(const AimCaption& caption, const std::vector<Rect>& memb
 void AimHighlight::showCaption(const AimCaption& caption, Point point)
 {
     OverlayPanel& panel = preparePanel();
+    const OverlayPanel::ChangeBatch batch(panel);
     Rect visible(point.x, point.y, 0, 0);
     double scale = fallbackScale;
     if (const std::optional<Screen> screen = resolveScreen(point)) {

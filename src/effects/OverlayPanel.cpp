@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace plim {
 
@@ -293,8 +294,27 @@ void OverlayPanel::redrawContent()
 void OverlayPanel::contentChanged()
 {
     ++m_contentChanges;
+    if (m_batches > 0) {
+        m_changedInBatch = true;
+        return;
+    }
     redrawContent();
     ensureTicking();
+}
+
+OverlayPanel::ChangeBatch::ChangeBatch(OverlayPanel& panel)
+    : m_panel(panel)
+{
+    ++m_panel.m_batches;
+}
+
+OverlayPanel::ChangeBatch::~ChangeBatch()
+{
+    if (--m_panel.m_batches > 0 || !std::exchange(m_panel.m_changedInBatch, false)) {
+        return;
+    }
+    m_panel.redrawContent();
+    m_panel.ensureTicking();
 }
 
 bool OverlayPanel::isAnimating() const

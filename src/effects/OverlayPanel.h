@@ -79,6 +79,20 @@ public:
     QWidget& window();
     const QWidget& window() const;
 
+    // While one is held, the writes to the content's layers (the many of a caption laid out anew)
+    // are taken in as one change when the last one ends: the window is asked to redraw once and
+    // the layers for their next change once, not at every write.
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(OverlayPanel& panel);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        OverlayPanel& m_panel;
+    };
+
 private:
     struct Running {
         PanelAnimation animation;
@@ -141,6 +155,9 @@ private:
     std::optional<double> m_paintTime;
     // Writes to the content's layers so far.
     std::uint64_t m_contentChanges = 0;
+    // The change batches held, and whether a write came during them.
+    int m_batches = 0;
+    bool m_changedInBatch = false;
     // The last solidPixels() worked out, and what it was worked out for: the content's writes and
     // where it sat in the window. Its animations' steps (the ants) draw within the same pixels.
     struct KnownSolid {

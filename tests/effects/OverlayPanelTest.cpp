@@ -354,6 +354,45 @@ TEST_F(OverlayPanelTest, AMovedRingIsDrawnWhereTheCutWindowShowsIt)
     }
 }
 
+// The many writes of one change (a caption laid out anew, a ring moved and its crawl begun) are
+// taken in together when the batch that holds them ends: nothing is asked of the window or the
+// ticker meanwhile, and then the window shows the whole change and the crawl's next step is due.
+TEST_F(OverlayPanelTest, WritesInAChangeBatchAreTakenInWhenItEnds)
+{
+    OverlayPanel panel(env.environment, Size { 200, 100 });
+    QPainterPath path;
+    path.addRoundedRect(QRectF(10, 10, 100, 60), 5, 5);
+    showCrawlingRing(panel, Rect(100, 200, 200, 100), path, QColor(0, 120, 255, 18), QColor(0, 120, 255));
+    auto& ring = static_cast<ShapeLayer&>(*panel.contentLayer().sublayers().back());
+    bool running = true;
+    MarchingAnts::stop(ring, running);
+    // The frame due for the crawl's next step finds nothing moving and ends the ticking.
+    env.advance(crawlStepSeconds());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(env.platform.scheduler().secondsUntilNextTask().has_value());
+    const QImage before = panel.window().grab().toImage();
+    {
+        const OverlayPanel::ChangeBatch batch(panel);
+        QPainterPath moved;
+        moved.addRoundedRect(QRectF(60, 20, 120, 70), 5, 5);
+        ring.setPath(moved);
+        MarchingAnts::update(ring, running, false, env.platform.clock().uptime());
+        {
+            // A batch within the first ends with it.
+            const OverlayPanel::ChangeBatch inner(panel);
+            ring.setLineWidth(3);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(env.platform.scheduler().secondsUntilNextTask().has_value());
+        EXPECT_EQ(panel.window().grab().toImage(), before);
+    }
+    const std::optional<double> wait = env.platform.scheduler().secondsUntilNextTask();
+    ASSERT_TRUE(wait.has_value());
+    EXPECT_LE(*wait, crawlStepSeconds());
+    QCoreApplication::processEvents();
+    expectShowsAWholeRepaint(panel);
+}
+
 // The dashes crawl a whole step at a time (about 17 steps a second): a frame between two steps
 // would draw what is on screen already, so the window is painted once a step, not once a tick.
 // Nor does anything wake the panel between two steps: it is woken when the ants have crawled a
