@@ -173,8 +173,11 @@ bool X11OverlayPixels::put(
     for (const QRect& part : sendRectangles(fresh ? shown & whole : shown & changed & whole)) {
         send(target, picture, part);
     }
+    // Shown again from the pixmap in a few rectangles around what changed, not in each of its many
+    // (a ring's band cut by its dashes): around it the pixmap holds what the window shows already,
+    // and beyond the shape nothing shows.
     const QRegion cleared = fresh ? QRegion(whole) : changed & whole;
-    for (const QRect& part : cleared) {
+    for (const QRect& part : sendRectangles(cleared)) {
         show(target, part);
     }
     xcb_flush(m_connection);
