@@ -166,7 +166,7 @@ public:
         double width = 0; // of the rounding, as Qt works it out from the box
         double height = 0;
         bool flipped = false;
-        QRgb colour = 0;
+        quint64 colour = 0;
         double opacity = 1;
         int composition = 0;
         int hints = 0;
@@ -361,7 +361,7 @@ void LayerPainter::fillRoundedRect(
                     continue;
                 }
                 const CornerPixels::Key key { which, cornerRows, rounding.width, rounding.height, flipped,
-                    brush.color().rgba(), painter.opacity(), int(painter.compositionMode()),
+                    quint64(brush.color().rgba64()), painter.opacity(), int(painter.compositionMode()),
                     int(painter.renderHints()) };
                 const QImage& pixels = kept.pixels(key, [&](QImage& clear) {
                     QPainter on(&clear);
