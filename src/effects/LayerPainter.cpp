@@ -327,37 +327,43 @@ void LayerPainter::fillRoundedRect(
     const int right = int(std::round(mapped.right()));
     const int bottom = int(std::round(mapped.bottom()));
     auto& image = *static_cast<QImage*>(device);
+    const std::optional<QRegion> clip = deviceClip(painter);
     // The corners through the part of the path along each side, as a banded fill draws them, on
     // the corners' own columns where the side runs straight between them along whole pixels.
     const bool corners = cornerRows > 0 && right - left > 2 * cornerRows;
     if (cornerRows > 0) {
         const bool flipped = transform.m22() < 0;
-        const QPainterPath first = roundedSide(box, corner, Side::first, cornerRows + 1);
-        const QPainterPath last = roundedSide(box, corner, Side::last, cornerRows + 1);
-        const QPainterPath& upper = flipped ? last : first;
-        const QPainterPath& lower = flipped ? first : last;
+        // The part along the side at the picture's top or bottom, made only where a corner is
+        // filled through it.
+        std::optional<QPainterPath> sides[2];
+        const auto side = [&](bool upper) -> const QPainterPath& {
+            std::optional<QPainterPath>& made = sides[upper ? 0 : 1];
+            if (!made) {
+                made = roundedSide(box, corner, upper != flipped ? Side::first : Side::last, cornerRows + 1);
+            }
+            return *made;
+        };
         if (!corners) {
-            fillByBandImages(painter, image, upper, brush, top, top + cornerRows, fillBandRows);
-            fillByBandImages(painter, image, lower, brush, bottom - cornerRows, bottom, fillBandRows);
+            fillByBandImages(painter, image, side(true), brush, top, top + cornerRows, fillBandRows);
+            fillByBandImages(painter, image, side(false), brush, bottom - cornerRows, bottom, fillBandRows);
         } else {
             // Each corner's square, from the pixels kept for it where nothing lies below it yet (a
             // frame clears what it redraws): the same pixels its own fill would draw there.
             thread_local CornerPixels kept;
-            const std::optional<QRegion> clip = deviceClip(painter);
             const RoundedCorner rounding = roundedCorner(box, corner);
-            const QPointF origins[] = { QPointF(left, top), QPointF(right - cornerRows, top),
-                QPointF(left, bottom - cornerRows), QPointF(right - cornerRows, bottom - cornerRows) };
+            const QPoint origins[] = { QPoint(left, top), QPoint(right - cornerRows, top),
+                QPoint(left, bottom - cornerRows), QPoint(right - cornerRows, bottom - cornerRows) };
             for (int which = 0; which < 4; ++which) {
-                const QRect square(origins[which].toPoint(), QSize(cornerRows, cornerRows));
+                const QRect square(origins[which], QSize(cornerRows, cornerRows));
                 const QRect onImage = square & image.rect();
                 const QRegion parts = clip ? *clip & onImage : QRegion(onImage);
                 if (parts.isEmpty()) {
                     continue;
                 }
-                const QPainterPath& side = which < 2 ? upper : lower;
+                const bool upper = which < 2;
                 if (!isClear(image, parts)) {
-                    fillByBandImages(painter, image, side, brush, square.top(), square.bottom() + 1, fillBandRows,
-                        std::pair(square.left(), square.right() + 1));
+                    fillByBandImages(painter, image, side(upper), brush, square.top(), square.bottom() + 1,
+                        fillBandRows, std::pair(square.left(), square.right() + 1));
                     continue;
                 }
                 const CornerPixels::Key key { which, cornerRows, rounding.width, rounding.height, flipped,
@@ -370,7 +376,7 @@ void LayerPainter::fillRoundedRect(
                     on.setOpacity(painter.opacity());
                     on.setWorldTransform(transform * QTransform::fromTranslate(-square.left(), -square.top()));
                     on.setBrushOrigin(painter.brushOrigin());
-                    on.fillPath(side, brush);
+                    on.fillPath(side(upper), brush);
                 });
                 for (const QRect& part : parts) {
                     for (int y = part.top(); y <= part.bottom(); ++y) {
@@ -391,7 +397,7 @@ void LayerPainter::fillRoundedRect(
         middle += QRect(left + cornerRows, top, right - left - 2 * cornerRows, cornerRows);
         middle += QRect(left + cornerRows, bottom - cornerRows, right - left - 2 * cornerRows, cornerRows);
     }
-    if (const std::optional<QRegion> clip = deviceClip(painter)) {
+    if (clip) {
         middle &= *clip;
     }
     painter.save();

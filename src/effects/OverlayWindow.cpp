@@ -492,7 +492,6 @@ QRegion OverlayWindow::drawAside()
         if (!whole || solid) {
             aside.setClipRegion(asked);
         }
-        aside.setCompositionMode(QPainter::CompositionMode_SourceOver);
         if (m_painter) {
             m_painter(aside);
         }
