@@ -213,9 +213,11 @@ X11SelectionReader::Reply X11SelectionReader::read(
 X11SelectionReader::Reply X11SelectionReader::readFirst(X11Connection& connection, OwnerChanges& changes,
     const QStringList& targets, std::int64_t maxBytes, std::optional<std::uint32_t> ownedSince) const
 {
+    changes.overtaken = false;
     for (const QString& target : targets) {
         Reply reply = readTarget(connection, changes, target, maxBytes, ownedSince);
-        if (reply.data.status != PasteboardData::Status::absent) {
+        // Another target would be asked of the new owner.
+        if (reply.data.status != PasteboardData::Status::absent || changes.overtaken) {
             return reply;
         }
     }
@@ -235,6 +237,9 @@ X11SelectionReader::Reply X11SelectionReader::readTarget(X11Connection& server, 
     }
     const auto timeout = std::chrono::milliseconds(m_timeoutMilliseconds);
 
+    // The conversion's request, once sent: the server numbers each event with the last request of
+    // ours it had handled when it made the event.
+    std::optional<std::uint16_t> asked;
     // Whether the event tells of an owner newer than the one whose content is asked for. It is
     // then gone: even the same program, taking the selection again, answers with its new content.
     const auto newerOwner = [&](const xcb_generic_event_t& event) {
@@ -242,11 +247,18 @@ X11SelectionReader::Reply X11SelectionReader::readTarget(X11Connection& server, 
             return false;
         }
         const auto& change = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
-        if (change.selection == clipboard
-            && (!changes.latest || isLater(change.selection_timestamp, *changes.latest))) {
-            changes.latest = change.selection_timestamp;
+        if (change.selection == clipboard) {
+            if (!changes.latest || isLater(change.selection_timestamp, *changes.latest)) {
+                changes.latest = change.selection_timestamp;
+            }
+            // A change the server made after it took the request is newer than the owner asked,
+            // even within the same millisecond of its clock, where the times cannot tell them
+            // apart (a program that copies again as it is asked).
+            if (ownedSince && asked && std::uint16_t(change.sequence - *asked) < 0x8000) {
+                changes.overtaken = true;
+            }
         }
-        return ownedSince && changes.latest && isLater(*changes.latest, *ownedSince);
+        return changes.overtaken || (ownedSince && changes.latest && isLater(*changes.latest, *ownedSince));
     };
     const auto none = [](const xcb_generic_event_t&) { return false; };
 
@@ -259,7 +271,8 @@ X11SelectionReader::Reply X11SelectionReader::readTarget(X11Connection& server, 
         return {};
     }
     const ReadWindow window(connection, server.root());
-    xcb_convert_selection(connection, window.id(), clipboard, targetAtom, answer, XCB_CURRENT_TIME);
+    asked = std::uint16_t(
+        xcb_convert_selection(connection, window.id(), clipboard, targetAtom, answer, XCB_CURRENT_TIME).sequence);
     xcb_flush(connection);
 
     // The owner writes the answer before it says so, and the server hands us its events in the

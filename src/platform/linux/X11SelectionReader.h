@@ -61,6 +61,9 @@ private:
     struct OwnerChanges {
         std::uint8_t eventType = 0; // XFixes' selection event on that connection; 0 without XFixes
         std::optional<std::uint32_t> latest; // the server's time of the newest owner told of
+        // Within the read under way: an owner took the selection after the server had a request of
+        // ours for it, so the owner asked for is gone whatever the times say.
+        bool overtaken = false;
     };
     static OwnerChanges followOwnerChanges(X11Connection& server);
     Reply readFirst(X11Connection& connection, OwnerChanges& changes, const QStringList& targets,
