@@ -1,5 +1,7 @@
 #include "model/JsonReader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -46,7 +48,208 @@ template <typename Integer> Integer integerValue(const nlohmann::json& value, st
     throw JsonReadError(text(what) + QStringLiteral(": number does not fit"));
 }
 
+// A recursive-descent check of the JSON grammar; `depth` bounds the recursion.
+class GrammarCheck {
+public:
+    GrammarCheck(std::string_view text, int maxDepth)
+        : m_text(text)
+        , m_maxDepth(maxDepth)
+    {
+    }
+
+    bool wholeText()
+    {
+        skipSpace();
+        if (!value(0)) {
+            return false;
+        }
+        skipSpace();
+        return m_at == m_text.size();
+    }
+
+private:
+    bool atEnd() const { return m_at >= m_text.size(); }
+    char peek() const { return atEnd() ? '\0' : m_text[m_at]; }
+
+    void skipSpace()
+    {
+        while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) {
+            ++m_at;
+        }
+    }
+
+    bool literal(std::string_view word)
+    {
+        if (m_text.substr(m_at, word.size()) != word) {
+            return false;
+        }
+        m_at += word.size();
+        return true;
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    bool digits()
+    {
+        const std::size_t start = m_at;
+        while (isDigit(peek())) {
+            ++m_at;
+        }
+        return m_at > start;
+    }
+
+    bool number()
+    {
+        if (peek() == '-') {
+            ++m_at;
+        }
+        if (peek() == '0') {
+            ++m_at;
+        } else if (!digits()) {
+            return false;
+        }
+        if (peek() == '.') {
+            ++m_at;
+            if (!digits()) {
+                return false;
+            }
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            ++m_at;
+            if (peek() == '+' || peek() == '-') {
+                ++m_at;
+            }
+            if (!digits()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool string()
+    {
+        ++m_at; // the opening quote
+        while (!atEnd()) {
+            const auto c = static_cast<unsigned char>(m_text[m_at++]);
+            if (c == '"') {
+                return true;
+            }
+            if (c < 0x20) {
+                return false;
+            }
+            if (c != '\\') {
+                continue;
+            }
+            const char escaped = peek();
+            ++m_at;
+            if (escaped == 'u') {
+                for (int i = 0; i < 4; ++i, ++m_at) {
+                    if (!std::isxdigit(static_cast<unsigned char>(peek()))) {
+                        return false;
+                    }
+                }
+            } else if (std::string_view("\"\\/bfnrt").find(escaped) == std::string_view::npos) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    bool members(int depth, char close, bool keyed)
+    {
+        if (depth >= m_maxDepth) {
+            return false;
+        }
+        ++m_at;
+        skipSpace();
+        if (peek() == close) {
+            ++m_at;
+            return true;
+        }
+        for (;;) {
+            if (keyed) {
+                if (peek() != '"' || !string()) {
+                    return false;
+                }
+                skipSpace();
+                if (peek() != ':') {
+                    return false;
+                }
+                ++m_at;
+                skipSpace();
+            }
+            if (!value(depth + 1)) {
+                return false;
+            }
+            skipSpace();
+            if (peek() == close) {
+                ++m_at;
+                return true;
+            }
+            if (peek() != ',') {
+                return false;
+            }
+            ++m_at;
+            skipSpace();
+        }
+    }
+
+    bool value(int depth)
+    {
+        switch (peek()) {
+        case '{':
+            return members(depth, '}', true);
+        case '[':
+            return members(depth, ']', false);
+        case '"':
+            return string();
+        case 't':
+            return literal("true");
+        case 'f':
+            return literal("false");
+        case 'n':
+            return literal("null");
+        default:
+            return number();
+        }
+    }
+
+    std::string_view m_text;
+    int m_maxDepth;
+    std::size_t m_at = 0;
+};
+
 } // namespace
+
+bool JsonReader::isWellFormed(std::string_view text, int maxDepth)
+{
+    return QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8()
+        && GrammarCheck(text, maxDepth).wholeText();
+}
+
+int JsonReader::nestingDepth(std::string_view text)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
 
 nlohmann::json JsonReader::parse(std::string_view input, int maxDepth)
 {

@@ -40,6 +40,15 @@ public:
     static nlohmann::json parse(std::string_view text, int maxDepth = defaultMaxDepth);
     static nlohmann::json parseBytes(const QByteArray& text, int maxDepth = defaultMaxDepth);
 
+    // Whether `text` is one JSON value, white space around it allowed, by the grammar alone:
+    // numbers of any magnitude and any \u escape pass (parse refuses 1e400 and a lone surrogate),
+    // invalid UTF-8 and nesting deeper than `maxDepth` do not. Text that passes can be written
+    // back into a JSON file as it stands. Linear in the text; never recurses deeper than maxDepth.
+    static bool isWellFormed(std::string_view text, int maxDepth = defaultMaxDepth);
+    // The deepest nesting of arrays and objects in `text`, counting brackets outside strings
+    // only: what a parse would reach, found without parsing.
+    static int nestingDepth(std::string_view text);
+
     // Throws JsonReadError when `object` is not an object. `recordName` only labels error messages.
     explicit JsonReader(const nlohmann::json& object, std::string_view recordName = {});
 

@@ -1,5 +1,6 @@
 #include "platform/linux/JsonFileDefaultsStore.h"
 
+#include "model/JsonReader.h"
 #include "model/JsonWriter.h"
 #include "platform/AtomicFile.h"
 #include "platform/DefaultsSuiteName.h"
@@ -8,14 +9,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <string_view>
 #include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plim {
 
@@ -266,6 +271,72 @@ std::string describeFailure(std::string_view text)
     return "unreadable";
 }
 
+// The file's bytes, or why there are none. Opened without blocking, so that a pipe in the file's
+// place cannot hold up the start, and read only when it is a regular file.
+struct FileRead {
+    QByteArray bytes;
+    bool missing = false;
+    bool tooLarge = false;
+    QString failure;
+};
+
+FileRead readSettingsFile(const QString& path, qint64 limit)
+{
+    FileRead result;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            result.missing = true;
+        } else {
+            result.failure = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        return result;
+    }
+    struct stat info { };
+    if (::fstat(fd, &info) != 0) {
+        result.failure = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (!S_ISREG(info.st_mode)) {
+        result.failure = QStringLiteral("it is not a regular file");
+    } else if (info.st_size > limit) {
+        result.tooLarge = true;
+    } else {
+        // Read one byte past the limit, so a file that grows while it is read is still caught.
+        char buffer[65536];
+        for (;;) {
+            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count < 0) {
+                result.failure = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            if (count == 0) {
+                break;
+            }
+            result.bytes.append(buffer, qsizetype(count));
+            if (result.bytes.size() > limit) {
+                result.tooLarge = true;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// "key (why), key (why) and 3 more" for a log line that names a few of many entries.
+QString someNames(const QStringList& named, qsizetype total)
+{
+    QString text = named.join(QStringLiteral(", "));
+    if (total > named.size()) {
+        text += QStringLiteral(" and %1 more").arg(total - named.size());
+    }
+    return text;
+}
+
+constexpr qsizetype namesLogged = 5;
+
 } // namespace
 
 JsonFileDefaultsStore::JsonFileDefaultsStore(QString filePath, Log& log)
@@ -278,81 +349,104 @@ std::map<QString, DefaultsValue> JsonFileDefaultsStore::load()
 {
     std::map<QString, DefaultsValue> values;
     m_unread.clear();
-    QFile file(m_filePath);
-    if (!file.exists()) {
+    const FileRead file = readSettingsFile(m_filePath, maximumFileBytes);
+    if (file.missing) {
         return values;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_log.error(QStringLiteral("cannot read %1: %2").arg(m_filePath, file.errorString()));
+    if (!file.failure.isEmpty()) {
+        m_log.error(QStringLiteral("cannot read %1: %2").arg(m_filePath, file.failure));
         return values;
     }
-    // Read one byte past the limit, so a file that grows while it is read is still caught.
-    const QByteArray bytes = file.size() > maximumFileBytes ? QByteArray() : file.read(maximumFileBytes + 1);
-    const bool tooLarge = file.size() > maximumFileBytes || bytes.size() > maximumFileBytes;
-    file.close();
-    if (tooLarge) {
+    if (file.tooLarge) {
         setAside(QStringLiteral("is larger than %1 MB").arg(maximumFileBytes / (1024 * 1024)));
         return values;
     }
+    const std::string_view text(file.bytes.constData(), std::size_t(file.bytes.size()));
+    // Values nested this deep are nothing any version writes, and every reader and writer of a
+    // value recurses once per level.
+    if (JsonReader::nestingDepth(text) > maximumDepth) {
+        setAside(QStringLiteral("nests deeper than %1 levels").arg(maximumDepth));
+        return values;
+    }
+    // The object is read entry by entry, so that one value the parser cannot hold (a number
+    // beyond the double range such as 1e400, a lone surrogate escape) costs only its own entry,
+    // and an entry that does not read keeps the text it was written with.
+    const auto entries = splitObject(text);
+    if (!entries) {
+        const bool isJson = JsonReader::isWellFormed(text, maximumDepth);
+        setAside(isJson ? QStringLiteral("is not a JSON object") : QStringLiteral("is not valid JSON"));
+        return values;
+    }
 
-    const json document = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (document.is_object()) {
-        for (const auto& [key, entry] : document.items()) {
-            const QString name = fromUtf8(key);
-            if (auto value = decode(entry)) {
-                values.emplace(name, std::move(*value));
+    std::vector<std::optional<QString>> keys;
+    keys.reserve(entries->size());
+    // A later duplicate wins, as in any JSON reader.
+    std::map<QString, std::size_t> lastOfKey;
+    for (const RawEntry& raw : *entries) {
+        const json key = json::parse(raw.key, nullptr, false);
+        keys.push_back(key.is_string() ? std::optional(fromUtf8(key.get<std::string>())) : std::nullopt);
+        if (keys.back()) {
+            lastOfKey[*keys.back()] = keys.size() - 1;
+        }
+    }
+
+    QStringList kept;
+    QStringList left;
+    for (std::size_t index = 0; index < entries->size(); ++index) {
+        const RawEntry& raw = (*entries)[index];
+        const std::optional<QString>& name = keys[index];
+        if (name && lastOfKey[*name] != index) {
+            continue;
+        }
+        const QString label = name.value_or(fromUtf8(std::string(raw.key)));
+        // Only what is JSON can go back into the file; the rest stays in the copy set aside.
+        if (!JsonReader::isWellFormed(raw.key) || !JsonReader::isWellFormed(raw.value, maximumDepth)) {
+            left.append(label);
+            continue;
+        }
+        QString why;
+        if (!name) {
+            why = QStringLiteral("its key does not read: %1").arg(fromUtf8(describeFailure(raw.key)));
+        } else {
+            const json entry = json::parse(raw.value, nullptr, false);
+            if (entry.is_discarded()) {
+                why = QStringLiteral("its value does not read: %1").arg(fromUtf8(describeFailure(raw.value)));
+            } else if (auto value = decode(entry)) {
+                values.emplace(*name, std::move(*value));
+                continue;
             } else {
-                keepUnread(
-                    { json(key).dump(), entry.dump(), name }, QStringLiteral("unknown or ill-typed value"));
+                why = QStringLiteral("unknown or ill-typed value");
             }
         }
-        return values;
-    }
-    if (!document.is_discarded()) {
-        setAside(QStringLiteral("is not a JSON object"));
-        return values;
-    }
-    // One value the parser cannot hold must not cost the user every other setting: read the
-    // object entry by entry and drop only what does not read.
-    const auto entries = splitObject(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    if (!entries) {
-        setAside(QStringLiteral("is not valid JSON"));
-        return values;
-    }
-    for (const RawEntry& raw : *entries) {
-        UnreadEntry unread { std::string(raw.key), std::string(raw.value), std::nullopt };
-        const json key = json::parse(raw.key, nullptr, false);
-        if (!key.is_string()) {
-            keepUnread(std::move(unread),
-                QStringLiteral("its key does not read: %1").arg(fromUtf8(describeFailure(raw.key))));
+        if (m_unread.size() >= maximumUnreadEntries) {
+            left.append(label);
             continue;
         }
-        const QString name = fromUtf8(key.get<std::string>());
-        unread.key = name;
-        // A later duplicate wins, as it does when the file reads whole.
-        values.erase(name);
-        std::erase_if(m_unread, [&](const UnreadEntry& kept) { return kept.key == name; });
-        const json entry = json::parse(raw.value, nullptr, false);
-        if (entry.is_discarded()) {
-            keepUnread(std::move(unread),
-                QStringLiteral("its value does not read: %1").arg(fromUtf8(describeFailure(raw.value))));
-            continue;
+        if (kept.size() < namesLogged) {
+            kept.append(QStringLiteral("%1 (%2)").arg(label, why));
         }
-        if (auto value = decode(entry)) {
-            values.emplace(name, std::move(*value));
-        } else {
-            keepUnread(std::move(unread), QStringLiteral("unknown or ill-typed value"));
+        m_unread.push_back({ std::string(raw.key), std::string(raw.value), name });
+    }
+    if (!m_unread.empty()) {
+        m_log.error(QStringLiteral("cannot read %1 of the entries of %2, kept as written: %3")
+                        .arg(qulonglong(m_unread.size()))
+                        .arg(m_filePath, someNames(kept, qsizetype(m_unread.size()))));
+    }
+    if (!left.isEmpty()) {
+        const QString aside = copyAside(file.bytes);
+        m_log.error(QStringLiteral("%1 of the entries of %2 are not JSON or beyond the %3 kept unread, and are "
+                                   "left out of it: %4; the file as it was is kept as %5")
+                        .arg(left.size())
+                        .arg(m_filePath)
+                        .arg(qulonglong(maximumUnreadEntries))
+                        .arg(someNames(left.mid(0, namesLogged), left.size()),
+                            aside.isEmpty() ? QStringLiteral("(it could not be copied)") : aside));
+        // Written without them now, so that the next start does not copy the file again.
+        if (!aside.isEmpty()) {
+            save(values);
         }
     }
     return values;
-}
-
-void JsonFileDefaultsStore::keepUnread(UnreadEntry entry, const QString& why)
-{
-    const QString name = entry.key.value_or(fromUtf8(entry.keyToken));
-    m_log.error(QStringLiteral("cannot read the entry %1 of %2 (%3); it is kept as written")
-                    .arg(name, m_filePath, why));
-    m_unread.push_back(std::move(entry));
 }
 
 void JsonFileDefaultsStore::save(const std::map<QString, DefaultsValue>& values)
@@ -363,45 +457,88 @@ void JsonFileDefaultsStore::save(const std::map<QString, DefaultsValue>& values)
     }
     // A value the program stored under a key replaces what it could not read there, for good.
     std::erase_if(m_unread, [&](const UnreadEntry& kept) { return kept.key && values.contains(*kept.key); });
-    // The entries this version cannot read go back as they were written: each stands in the
-    // document as a marker that nothing else can hold, then the marker's text is replaced.
-    const std::string nonce = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    std::vector<std::pair<std::string, std::string>> replacements;
-    for (std::size_t index = 0; index < m_unread.size(); ++index) {
-        const UnreadEntry& kept = m_unread[index];
-        const std::string marker = "plim-unread-" + nonce + "-" + std::to_string(index);
-        std::string key = kept.key ? utf8(*kept.key) : marker + "-key";
-        if (!kept.key) {
-            replacements.emplace_back(json(key).dump(), kept.keyToken);
-        }
-        document[key] = marker;
-        replacements.emplace_back(json(marker).dump(), kept.valueText);
-    }
-    QByteArray bytes;
+    std::string out;
     try {
-        bytes = JsonWriter::writeBytes(
-            document, { JsonLayout::pretty, JsonKeyOrder::sorted, JsonSlashes::plain });
+        out = JsonWriter::write(document, { JsonLayout::pretty, JsonKeyOrder::sorted, JsonSlashes::plain });
     } catch (const JsonWriteError& error) {
         m_log.error(QStringLiteral("cannot save settings: %1").arg(error.message()));
         return;
     }
-    for (const auto& [marker, text] : replacements) {
-        bytes.replace(QByteArray::fromStdString(marker), QByteArray::fromStdString(text));
+    // The entries this version cannot read follow the program's own, each as it was written,
+    // for as long as the file stays within what the next start reads.
+    if (!m_unread.empty()) {
+        // The writer ends a pretty object with "\n}" and writes an empty one as "{}".
+        const bool empty = values.empty();
+        out.resize(out.size() - (empty ? 1 : 2));
+        std::size_t fits = 0;
+        std::size_t size = out.size() + 3;
+        for (; fits < m_unread.size(); ++fits) {
+            const UnreadEntry& kept = m_unread[fits];
+            size += 7 + kept.keyToken.size() + kept.valueText.size();
+            if (size > std::size_t(maximumFileBytes)) {
+                break;
+            }
+        }
+        if (fits < m_unread.size()) {
+            std::string rest = "{";
+            for (std::size_t index = fits; index < m_unread.size(); ++index) {
+                rest += (index == fits ? "\n  " : ",\n  ") + m_unread[index].keyToken + " : " + m_unread[index].valueText;
+            }
+            rest += "\n}\n";
+            const QString aside = copyAside(QByteArray::fromStdString(rest));
+            m_log.error(QStringLiteral("%1 entries this version cannot read no longer fit in %2 and are left "
+                                       "out of it; they are kept as %3")
+                            .arg(qulonglong(m_unread.size() - fits))
+                            .arg(m_filePath, aside.isEmpty() ? QStringLiteral("(nowhere: the copy failed)") : aside));
+            m_unread.resize(fits);
+        }
+        for (std::size_t index = 0; index < m_unread.size(); ++index) {
+            out += (empty && index == 0) ? "\n  " : ",\n  ";
+            out += m_unread[index].keyToken;
+            out += " : ";
+            out += m_unread[index].valueText;
+        }
+        out += "\n}";
     }
-    bytes.append('\n');
+    out += '\n';
+    if (out.size() > std::size_t(maximumFileBytes)) {
+        m_log.error(QStringLiteral("cannot save settings: they take more than %1 MB")
+                        .arg(maximumFileBytes / (1024 * 1024)));
+        return;
+    }
     try {
         // The settings folder holds nothing for other users to read.
         createFolders(QFileInfo(m_filePath).absolutePath(), 0700);
-        writeFileAtomically(m_filePath, bytes, 0600);
+        writeFileAtomically(m_filePath, QByteArray::fromStdString(out), 0600);
     } catch (const AtomicFileError& error) {
         m_log.error(QStringLiteral("cannot save settings: %1").arg(error.message()));
     }
 }
 
+QString JsonFileDefaultsStore::asidePath() const
+{
+    QString aside = QStringLiteral("%1.damaged-%2").arg(m_filePath).arg(QDateTime::currentMSecsSinceEpoch());
+    for (int n = 2; QFileInfo::exists(aside); ++n) {
+        aside = QStringLiteral("%1.damaged-%2-%3").arg(m_filePath).arg(QDateTime::currentMSecsSinceEpoch()).arg(n);
+    }
+    return aside;
+}
+
+QString JsonFileDefaultsStore::copyAside(const QByteArray& bytes)
+{
+    const QString aside = asidePath();
+    try {
+        writeFileAtomically(aside, bytes, 0600);
+    } catch (const AtomicFileError& error) {
+        m_log.error(QStringLiteral("cannot keep a copy of %1: %2").arg(m_filePath, error.message()));
+        return {};
+    }
+    return aside;
+}
+
 void JsonFileDefaultsStore::setAside(const QString& reason)
 {
-    const QString aside
-        = QStringLiteral("%1.damaged-%2").arg(m_filePath).arg(QDateTime::currentMSecsSinceEpoch());
+    const QString aside = asidePath();
     if (QFile::rename(m_filePath, aside)) {
         m_log.error(QStringLiteral("settings file %1 %2; set aside as %3, starting empty")
                         .arg(m_filePath, reason, aside));

@@ -17,12 +17,18 @@ namespace plim {
 // "string", "data" (base64) and "stringList", so every value comes back with the type it was
 // stored with.
 //
-// A file that is not a JSON object, or is larger than `maximumFileBytes`, is renamed aside to
-// "<file>.damaged-<ms since 1970>" and reported; the store then starts empty. A single entry of
-// unknown or ill-typed form (one a newer version wrote), or whose key or value the parser cannot
-// read (a number beyond the double range), is reported by key and left out of the values, but
-// kept as it was written: every save writes it back unchanged until the program stores a value
-// of its own under that key. Saving replaces the file atomically, mode 0600, in a folder made
+// A file that is not a JSON object, is larger than `maximumFileBytes` or nests deeper than
+// `maximumDepth`, is renamed aside to "<file>.damaged-<ms since 1970>" and reported; the store
+// then starts empty. Anything but a regular file (a pipe, a device) is opened without blocking
+// and not read. A single entry of unknown or ill-typed form (one a newer version wrote), or whose
+// key or value the parser cannot hold (a number beyond the double range), is left out of the
+// values but kept with the text it was written with: every save writes it back unchanged until
+// the program stores a value of its own under that key. At most `maximumUnreadEntries` are kept,
+// and they are logged once, as a count. An entry that is not JSON at all (`"k":,`), or one beyond
+// that bound, is left out of the file, which is first copied whole to "<file>.damaged-<ms>" and
+// then saved at once without them.
+// Saving writes the file in one pass and never beyond `maximumFileBytes` (kept entries that no
+// longer fit go to such a copy); it replaces the file atomically, mode 0600, in a folder made
 // with mode 0700; a failed save is reported, not thrown. Nothing here is fatal.
 // Used from the main thread (through `Defaults`).
 class JsonFileDefaultsStore final : public DefaultsStore {
@@ -30,6 +36,10 @@ public:
     // Settings take a few kilobytes; a file far beyond that would stall every start and every
     // change, which rewrites all of it.
     static constexpr qint64 maximumFileBytes = 4 * 1024 * 1024;
+    // No version writes values nested more than a few levels.
+    static constexpr int maximumDepth = 256;
+    // Far more keys than any version has, few enough that keeping them costs nothing.
+    static constexpr std::size_t maximumUnreadEntries = 1000;
 
     JsonFileDefaultsStore(QString filePath, Log& log);
     JsonFileDefaultsStore(const JsonFileDefaultsStore&) = delete;
@@ -61,7 +71,10 @@ private:
     };
 
     void setAside(const QString& reason);
-    void keepUnread(UnreadEntry entry, const QString& why);
+    // Writes `bytes` to a fresh "<file>.damaged-…" beside the file; its path, or empty (reported)
+    // when that fails.
+    QString copyAside(const QByteArray& bytes);
+    QString asidePath() const;
 
     QString m_filePath;
     Logger m_log;

@@ -5,12 +5,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <future>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace plim {
 namespace {
@@ -154,7 +160,9 @@ TEST_F(JsonFileDefaultsStoreTest, IllTypedEntriesAreSkippedAndReportedTheRestKep
     const std::map<QString, DefaultsValue> expected { { QStringLiteral("good.bool"), true },
         { QStringLiteral("good.double.from.integer"), 3.0 } };
     EXPECT_EQ(loaded, expected);
-    EXPECT_EQ(m_log.count(QStringLiteral("defaults"), u"cannot read the entry bad.", LogLevel::error), 9u);
+    // Reported once, as a count.
+    EXPECT_EQ(m_log.count(QStringLiteral("defaults"), u"cannot read 9 of the entries", LogLevel::error), 1u);
+    EXPECT_EQ(m_log.entries().size(), 1u);
     EXPECT_TRUE(damagedFiles().isEmpty());
 }
 
@@ -189,7 +197,7 @@ TEST_F(JsonFileDefaultsStoreTest, AnUnreadableValueCostsOnlyItsOwnEntry)
         };
         EXPECT_EQ(openStandard()->load(), expected);
         EXPECT_EQ(
-            m_log.count(QStringLiteral("defaults"), u"cannot read the entry bad.entry", LogLevel::error), 1u);
+            m_log.count(QStringLiteral("defaults"), u"kept as written: bad.entry (", LogLevel::error), 1u);
         EXPECT_EQ(m_log.entries().size(), 1u);
         EXPECT_TRUE(damagedFiles().isEmpty());
     }
@@ -216,9 +224,9 @@ TEST_F(JsonFileDefaultsStoreTest, EntriesThatDoNotReadAreWrittenBackUnchanged)
         QByteArray written; // as every save writes it back
     } cases[] = {
         { "a type of a newer version", R"("later.type": {"type": "date", "value": 0})",
-            R"("later.type" : {"type":"date","value":0})" },
+            R"("later.type" : {"type": "date", "value": 0})" },
         { "a value of the wrong type", R"("later.type": {"type": "bool", "value": "yes"})",
-            R"("later.type" : {"type":"bool","value":"yes"})" },
+            R"("later.type" : {"type": "bool", "value": "yes"})" },
         { "a number beyond the double range", R"("later.type": {"type": "double", "value": 1e400})",
             R"("later.type" : {"type": "double", "value": 1e400})" },
         { "a lone surrogate in the value", R"("later.type": {"type": "string", "value": "\ud800"})",
@@ -309,6 +317,184 @@ TEST_F(JsonFileDefaultsStoreTest, ObjectsBrokenInShapeAreStillSetAside)
         EXPECT_TRUE(openStandard()->load().empty());
         EXPECT_EQ(damagedFiles().size(), 1);
     }
+}
+
+// Every reader and writer of a value recurses once per level, so a file nested beyond what any
+// version writes is set aside whole, as one too large is, before anything recurses into it.
+TEST_F(JsonFileDefaultsStoreTest, AFileNestedTooDeepIsSetAsideUnread)
+{
+    const auto nested = [](int depth, char open, char close, const QByteArray& inner) {
+        return QByteArray(depth, open) + inner + QByteArray(depth, close);
+    };
+    const auto objects = [](int depth) {
+        QByteArray text;
+        for (int i = 0; i < depth; ++i) {
+            text += "{\"k\":";
+        }
+        return text + "0" + QByteArray(depth, '}');
+    };
+    const int limit = JsonFileDefaultsStore::maximumDepth;
+    const struct {
+        const char* what;
+        QByteArray value; // of the entry "deep", inside the file's own object
+        bool setAside;
+    } cases[] = {
+        { "at the limit", nested(limit - 1, '[', ']', "1"), false },
+        { "one level beyond", nested(limit, '[', ']', "1"), true },
+        { "arrays 80,000 deep", nested(80000, '[', ']', ""), true },
+        { "objects 150,000 deep", objects(150000), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& old : damagedFiles()) {
+            QFile::remove(configDir() + QLatin1Char('/') + old);
+        }
+        m_log.clear();
+        const QByteArray file = "{\"a.flag\": {\"type\": \"bool\", \"value\": true}, \"deep\": " + c.value + "}";
+        writeRaw(file);
+        std::map<QString, DefaultsValue> loaded;
+        {
+            Defaults defaults(openStandard());
+            defaults.set(QStringLiteral("b.flag"), true);
+        }
+        loaded = openStandard()->load();
+        EXPECT_EQ(loaded.count(QStringLiteral("a.flag")), c.setAside ? 0u : 1u);
+        EXPECT_EQ(loaded.count(QStringLiteral("b.flag")), 1u);
+        EXPECT_EQ(m_log.contains(QStringLiteral("defaults"), u"nests deeper than", LogLevel::error), c.setAside);
+        ASSERT_EQ(damagedFiles().size(), c.setAside ? 1 : 0);
+        if (c.setAside) {
+            QFile kept(configDir() + QLatin1Char('/') + damagedFiles().front());
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), file) << "the deep file is kept for the user";
+        } else {
+            EXPECT_TRUE(fileText().contains("\"deep\" : " + c.value)) << "kept as written";
+        }
+    }
+}
+
+// Only JSON goes back into the file: an entry that is not JSON at all is left out of it, and the
+// file as it stood is copied aside first, so nothing the user wrote is lost.
+TEST_F(JsonFileDefaultsStoreTest, EntriesThatAreNotJsonAreLeftOutAndTheFileCopiedAside)
+{
+    const struct {
+        const char* what;
+        QByteArray value;
+    } cases[] = {
+        { "no value", "" },
+        { "a word that is no literal", "tru" },
+        { "an unknown escape", R"({"type": "string", "value": "\x"})" },
+        { "a short unicode escape", R"({"type": "string", "value": "\u12"})" },
+        { "invalid UTF-8", "{\"type\": \"string\", \"value\": \"\xff\"}" },
+        { "a trailing comma in a list", R"({"type": "stringList", "value": ["a",]})" },
+        { "a number with a leading zero", "01" },
+        { "a bare fraction point", "1." },
+        { "a control character in a string", "\"a\tb\"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(standardPath());
+        for (const QString& old : damagedFiles()) {
+            QFile::remove(configDir() + QLatin1Char('/') + old);
+        }
+        m_log.clear();
+        const QByteArray file = "{\"a.flag\": {\"type\": \"bool\", \"value\": true},\n\"x.e\":" + c.value
+            + ",\n\"later.type\": {\"type\": \"date\", \"value\": 0}}\n";
+        writeRaw(file);
+        // Starts that change nothing: the file is copied once, not at each of them.
+        openStandard()->load();
+        openStandard()->load();
+        EXPECT_EQ(damagedFiles().size(), 1);
+        {
+            Defaults defaults(openStandard());
+            EXPECT_EQ(defaults.boolValue(QStringLiteral("a.flag")), true);
+            defaults.set(QStringLiteral("b.flag"), true);
+        }
+        const QByteArray saved = fileText();
+        EXPECT_TRUE(nlohmann::json::accept(saved.constBegin(), saved.constEnd())) << saved.toStdString();
+        EXPECT_FALSE(saved.contains("x.e")) << saved.toStdString();
+        EXPECT_TRUE(saved.contains(R"("later.type" : {"type": "date", "value": 0})")) << saved.toStdString();
+        EXPECT_TRUE(m_log.contains(QStringLiteral("defaults"), u"left out of it: x.e", LogLevel::error));
+        ASSERT_EQ(damagedFiles().size(), 1);
+        QFile kept(configDir() + QLatin1Char('/') + damagedFiles().front());
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), file);
+    }
+}
+
+// Thousands of entries of a type this version does not know (a newer version's, or junk): start
+// and save stay linear, what is kept is bounded and logged once, and a save never writes a file
+// that the next start would refuse as too large.
+TEST_F(JsonFileDefaultsStoreTest, ManyUnreadEntriesAreBoundedAndTheSavedFileStaysUnderTheLimit)
+{
+    const std::size_t bound = JsonFileDefaultsStore::maximumUnreadEntries;
+    QByteArray file = "{\"a.flag\": {\"type\": \"bool\", \"value\": true}";
+    for (std::size_t i = 0; i < bound * 5; ++i) {
+        file += ",\n\"later." + QByteArray::number(qulonglong(i)) + "\": {\"type\": \"colour\", \"value\": 1}";
+    }
+    writeRaw(file + "}");
+    {
+        Defaults defaults(openStandard());
+        EXPECT_EQ(defaults.boolValue(QStringLiteral("a.flag")), true);
+        defaults.set(QStringLiteral("b.flag"), true);
+    }
+    EXPECT_EQ(m_log.entries().size(), 2u) << "one line for those kept, one for those left out";
+    EXPECT_EQ(m_log.count(QStringLiteral("defaults"), u"cannot read 1000 of the entries", LogLevel::error), 1u);
+    EXPECT_EQ(damagedFiles().size(), 1);
+    const auto reread = openStandard()->load();
+    EXPECT_EQ(reread.size(), 2u);
+    EXPECT_EQ(fileText().count("\"colour\""), qsizetype(bound));
+    EXPECT_TRUE(fileText().contains("\"later.999\" :"));
+    EXPECT_FALSE(fileText().contains("\"later.1000\" :"));
+
+    // Entries kept as written that, beside a large value of the program's own, no longer fit.
+    QFile::remove(standardPath());
+    for (const QString& old : damagedFiles()) {
+        QFile::remove(configDir() + QLatin1Char('/') + old);
+    }
+    m_log.clear();
+    const QByteArray filler(4000, 'x');
+    file = "{";
+    for (std::size_t i = 0; i < 900; ++i) {
+        file += (i == 0 ? "\n\"later." : ",\n\"later.") + QByteArray::number(qulonglong(i))
+            + "\": {\"type\": \"colour\", \"value\": \"" + filler + "\"}";
+    }
+    file += "}";
+    ASSERT_LT(file.size(), JsonFileDefaultsStore::maximumFileBytes);
+    writeRaw(file);
+    const QString large(600 * 1000, u'y');
+    {
+        Defaults defaults(openStandard());
+        defaults.set(QStringLiteral("large.text"), large);
+    }
+    EXPECT_LE(QFileInfo(standardPath()).size(), JsonFileDefaultsStore::maximumFileBytes);
+    EXPECT_TRUE(m_log.contains(QStringLiteral("defaults"), u"no longer fit", LogLevel::error));
+    const auto afterLarge = openStandard()->load();
+    ASSERT_EQ(afterLarge.count(QStringLiteral("large.text")), 1u) << "the saved file is read back";
+    EXPECT_EQ(afterLarge.at(QStringLiteral("large.text")), DefaultsValue(large));
+    ASSERT_EQ(damagedFiles().size(), 1);
+    QFile rest(configDir() + QLatin1Char('/') + damagedFiles().front());
+    ASSERT_TRUE(rest.open(QIODevice::ReadOnly));
+    const QByteArray restText = rest.readAll();
+    EXPECT_TRUE(nlohmann::json::accept(restText.constBegin(), restText.constEnd()));
+    EXPECT_EQ(restText.count("\"colour\"") + fileText().count("\"colour\""), 900) << "none is lost";
+}
+
+// A pipe put in the file's place must not hold up the start: nothing but a regular file is read.
+TEST_F(JsonFileDefaultsStoreTest, APipeInPlaceOfTheFileIsNotRead)
+{
+    ASSERT_TRUE(QDir().mkpath(configDir()));
+    const QByteArray path = QFile::encodeName(standardPath());
+    ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+    // Held open for writing, so that opening the pipe to read does not wait for a writer; a
+    // read from it would wait until this end closes.
+    const int writer = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    auto loading = std::async(std::launch::async, [&] { return openStandard()->load(); });
+    const bool returned = loading.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    ::close(writer); // ends a read that waits, so that a failure does not hang the test
+    EXPECT_TRUE(returned) << "loading waited on the pipe";
+    EXPECT_TRUE(loading.get().empty());
+    EXPECT_TRUE(m_log.contains(QStringLiteral("defaults"), u"not a regular file", LogLevel::error));
 }
 
 TEST_F(JsonFileDefaultsStoreTest, DefaultsSurviveADamagedFileAndWriteAFreshOne)
