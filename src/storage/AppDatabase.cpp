@@ -7,6 +7,7 @@
 #include "storage/DatabaseQueue.h"
 #include "storage/Schema.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,6 +15,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -66,18 +68,73 @@ void createPrivateFile(const QString& path)
             .arg(root));
 }
 
+// Less room than SQLite needs to open the history (its index file alone takes 32 KiB).
+bool isDiskNearlyFull(const QString& path)
+{
+    struct statvfs info { };
+    return ::statvfs(QFile::encodeName(path).constData(), &info) == 0
+        && std::uint64_t(info.f_bavail) * info.f_frsize < 1024 * 1024;
+}
+
+// Renames the database and its journal files to "<file>.damaged-<ms since 1970>" and the same
+// with their suffixes; the path of the main file's new name.
+QString setAsideDamaged(const QString& path)
+{
+    const QString aside = QStringLiteral("%1.damaged-%2").arg(path).arg(QDateTime::currentMSecsSinceEpoch());
+    for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
+        if (QFileInfo::exists(path + suffix) && !QFile::rename(path + suffix, aside + suffix)) {
+            throw DatabaseError(0, 0,
+                QStringLiteral("Plim's history file \"%1\" is damaged, and could not be moved aside to start "
+                               "a new history. Move it away by hand.")
+                    .arg(path + suffix));
+        }
+    }
+    return aside;
+}
+
 bool isOnReadOnlyDisk(const QString& path)
 {
     struct statvfs info { };
     return ::statvfs(QFile::encodeName(path).constData(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
 }
 
+// Only plain files are history files: a link would make SQLite, and every mode change here,
+// act on whatever it points at (run as root, a link to /dev/null), and a pipe would hold every
+// read up for good. A missing file is fine (SQLite makes the journal files as needed).
+void refuseAnythingButFiles(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        struct stat info { };
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+            continue;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            throw DatabaseError(0, 0,
+                QStringLiteral("Plim's history file \"%1\" is a symbolic link, which Plim does not follow. Put "
+                               "the file itself in its place, or move it away to start a new history.")
+                    .arg(path));
+        }
+        if (!S_ISREG(info.st_mode)) {
+            throw DatabaseError(0, 0,
+                QStringLiteral("Plim's history file \"%1\" is not a regular file. Move it away to start a new "
+                               "history.")
+                    .arg(path));
+        }
+    }
+}
+
 // Files made by an older version, copied in, or opened up by hand are made private again at
-// every open; a missing file is fine (SQLite makes the journal files as needed).
+// every open. The mode is changed only when it is wrong, and never through a link (one put in
+// a file's place since it was looked at).
 void makePrivate(const QString& root, const QStringList& paths)
 {
     for (const QString& path : paths) {
-        if (::chmod(QFile::encodeName(path).constData(), 0600) != 0 && errno != ENOENT) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat info { };
+        if (::lstat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 07777) == 0600) {
+            continue;
+        }
+        if (::fchmodat(AT_FDCWD, name.constData(), 0600, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT) {
             const int error = errno;
             if (error == EROFS) {
                 refuseReadOnlyDisk(root);
@@ -160,8 +217,48 @@ AppDatabase AppDatabase::open(const AppPaths& paths, Log& log)
     configuration.prepareStatements
         = { QStringLiteral("PRAGMA synchronous = NORMAL"), QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB) };
     if (isOnReadOnlyDisk(paths.root)) {
-        return openReadOnly(paths, configuration, log);
+        if (auto readable = openReadOnly(paths, configuration, log)) {
+            Logger(log, QStringLiteral("database"))
+                .notice(QStringLiteral("history open for reading only: its disk (\"%1\") is read-only")
+                            .arg(paths.root));
+            return std::move(*readable);
+        }
+        refuseReadOnlyDisk(paths.root);
     }
+    const QString path = paths.database();
+    refuseAnythingButFiles(databaseFiles(path));
+    Logger logger(log, QStringLiteral("database"));
+    try {
+        return openWritable(paths, configuration, log);
+    } catch (const DatabaseError& error) {
+        if (error.resultCode() == SQLITE_CORRUPT) {
+            // Every copy would fail on the damaged pages for good. The file is kept for whatever
+            // can still be read from it, and a new history starts in its place.
+            logger.error(QStringLiteral("the history is damaged: %1").arg(error.message()));
+            const QString aside = setAsideDamaged(path);
+            logger.error(QStringLiteral("damaged history set aside as %1; starting a new one").arg(aside));
+            AppDatabase fresh = openWritable(paths, configuration, log);
+            fresh.m_damagedFileSetAside = aside;
+            return fresh;
+        }
+        if (!error.isStorageFull() && !isDiskNearlyFull(paths.root)) {
+            throw;
+        }
+        // A full disk stops the history, not the program: what is there is read, and nothing is
+        // added until the program starts with room again.
+        logger.error(QStringLiteral("cannot open the history for writing, its disk is full: %1").arg(error.message()));
+        std::optional<AppDatabase> readable = openReadOnly(paths, configuration, log);
+        if (!readable) {
+            logger.error(QStringLiteral("going without a history until there is room on the disk"));
+            readable = AppDatabase(inMemory().m_writer, ReadOnly {});
+        }
+        readable->m_diskFull = true;
+        return std::move(*readable);
+    }
+}
+
+AppDatabase AppDatabase::openWritable(const AppPaths& paths, const DatabaseConfiguration& configuration, Log& log)
+{
     const QString path = paths.database();
     createPrivateFile(path);
     makePrivate(paths.root, databaseFiles(path));
@@ -177,21 +274,29 @@ AppDatabase AppDatabase::open(const AppPaths& paths, Log& log)
             .error(QStringLiteral("Expected WAL journal mode, got %1")
                        .arg(mode.value_or(QStringLiteral("nil"))));
     }
-    return AppDatabase(std::move(pool));
+    AppDatabase database(std::move(pool));
+    // Damage in the full-text index only shows when a statement first builds the index's table
+    // on a connection, which every copy does: find it now, while it can still be dealt with.
+    database.m_writer->read([](DatabaseConnection& db) {
+        db.fetchInt64s(QStringLiteral("SELECT rowid FROM clip_fts LIMIT 1"));
+        return 0;
+    });
+    return database;
 }
 
-// Nothing on a read-only disk can change (not even SQLite's journal files can be made there), so
-// a file whose changes all lie in it is read as it lies; one with a WAL file left beside it by a
-// program that ended without folding it in is read with it, which SQLite can do without writing
-// when its index file is there too. Whatever cannot be read that way is refused as the read-only
-// disk it is.
-AppDatabase AppDatabase::openReadOnly(const AppPaths& paths, const DatabaseConfiguration& configuration, Log& log)
+// Nothing on a read-only (or full) disk can change (not even SQLite's journal files can be made
+// there), so a file whose changes all lie in it is read as it lies; one with a WAL file left
+// beside it by a program that ended without folding it in is read with it, which SQLite can do
+// without writing when its index file is there too. Null when it cannot be read that way.
+std::optional<AppDatabase> AppDatabase::openReadOnly(
+    const AppPaths& paths, const DatabaseConfiguration& configuration, Log& log)
 {
     const QString path = paths.database();
     if (!QFileInfo::exists(path)) {
-        refuseReadOnlyDisk(paths.root);
+        return std::nullopt;
     }
-    const bool hasWal = QFileInfo::exists(path + QStringLiteral("-wal"));
+    // A WAL file with nothing in it (one a failed open just made) has nothing to add.
+    const bool hasWal = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
     std::shared_ptr<DatabaseQueue> queue;
     std::optional<QString> stored;
     try {
@@ -200,17 +305,15 @@ AppDatabase AppDatabase::openReadOnly(const AppPaths& paths, const DatabaseConfi
         stored = queue->read([](DatabaseConnection& db) { return storedSchemaVersion(db); });
     } catch (const DatabaseError& error) {
         Logger(log, QStringLiteral("database"))
-            .error(QStringLiteral("cannot read the history on a read-only disk: %1").arg(error.message()));
-        refuseReadOnlyDisk(paths.root);
+            .error(QStringLiteral("cannot read the history without writing: %1").arg(error.message()));
+        return std::nullopt;
     }
     refuseNewerSchema(stored);
     // An older format would have to be migrated, which writes.
     const std::optional<std::int64_t> version = stored ? decimalInteger(*stored) : std::nullopt;
     if (version != Schema::currentVersion) {
-        refuseReadOnlyDisk(paths.root);
+        return std::nullopt;
     }
-    Logger(log, QStringLiteral("database"))
-        .notice(QStringLiteral("history open for reading only: its disk (\"%1\") is read-only").arg(paths.root));
     return AppDatabase(std::move(queue), ReadOnly {});
 }
 

@@ -33,6 +33,15 @@ public:
     // the journal mode cannot be read or a migration fails; the messages of the first three are
     // written for the user (a read-only disk is told as such, never as a file that could not be
     // made private).
+    //
+    // Only regular files are opened: a "plim.sqlite", "-wal" or "-shm" that is a symbolic link or
+    // anything else (a pipe, a device) is refused with DatabaseError, and no mode is changed
+    // through a link. A file whose pages are damaged (SQLite reports it corrupt on opening,
+    // migrating, or building the full-text index's table) is renamed with its journal files to
+    // "plim.sqlite.damaged-<ms since 1970>", never deleted, and a new history is started;
+    // damagedFileSetAside() then says where it went. When the open fails and the disk is full,
+    // the history is opened for reading only as on a read-only disk, or, when that cannot be done,
+    // an empty one that can only be read stands in; isDiskFull() then says so.
     static AppDatabase open(const AppPaths& paths, Log& log);
     // The page cache of each connection, in KiB.
     static constexpr int cacheKiB = 16 * 1024;
@@ -49,6 +58,10 @@ public:
     // Whether the history can only be read (its disk is read-only): nothing can be added or
     // removed.
     bool isReadOnly() const { return m_readOnly; }
+    // Whether the history is read-only because its disk was full when it was opened.
+    bool isDiskFull() const { return m_diskFull; }
+    // Where a damaged history file was moved when this one was started in its place.
+    const std::optional<QString>& damagedFileSetAside() const { return m_damagedFileSetAside; }
 
     // The version stored in schema_metadata; none when the row is missing or its value is not a
     // decimal integer (an optional sign, then digits, within 64 bits). Throws DatabaseError.
@@ -61,10 +74,14 @@ private:
     struct ReadOnly { };
     // Stores `writer`, which can only read, after checking that its schema is the current one.
     AppDatabase(std::shared_ptr<DatabaseWriter> writer, ReadOnly);
-    static AppDatabase openReadOnly(const AppPaths& paths, const DatabaseConfiguration& configuration, Log& log);
+    static std::optional<AppDatabase> openReadOnly(
+        const AppPaths& paths, const DatabaseConfiguration& configuration, Log& log);
+    static AppDatabase openWritable(const AppPaths& paths, const DatabaseConfiguration& configuration, Log& log);
 
     std::shared_ptr<DatabaseWriter> m_writer;
     bool m_readOnly = false;
+    bool m_diskFull = false;
+    std::optional<QString> m_damagedFileSetAside;
 };
 
 } // namespace plim

@@ -17,7 +17,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -561,6 +566,217 @@ TEST(AppDatabaseWriterTest, ANewerSchemaIsRefusedBeforeAnyMigration)
     });
     const AppDatabase opened { writer };
     EXPECT_EQ(opened.schemaVersion(), Schema::currentVersion);
+}
+
+} // namespace
+} // namespace plim
+
+namespace plim {
+namespace {
+
+// Runs `body` in a child process and returns its exit code, or nullopt when it has not ended
+// within the deadline (it is then killed): opening a pipe or reading one can wait for good.
+std::optional<int> exitCodeWithin(std::chrono::seconds deadline, const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int code = 100;
+        try {
+            code = body();
+        } catch (...) {
+            code = 101;
+        }
+        ::_exit(code);
+    }
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
+}
+
+// A history file that is a link or no file at all: the open refuses it without waiting on it and
+// without changing the mode of anything a link points at.
+TEST(AppDatabaseOpenTest, LinksAndOtherFilesInPlaceOfTheHistoryAreRefused)
+{
+    enum Outcome { refused = 0, opened = 1, otherError = 2 };
+    enum class Kind { linkToAFile, pipe };
+    const struct {
+        const char* what;
+        const char* suffix;
+        Kind kind;
+    } cases[] = {
+        { "the database a link to another file", "", Kind::linkToAFile },
+        { "the WAL a link to another file", "-wal", Kind::linkToAFile },
+        { "the index a link to another file", "-shm", Kind::linkToAFile },
+        { "the database a pipe", "", Kind::pipe },
+        { "the WAL a pipe", "-wal", Kind::pipe },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDataRoot root;
+        const AppPaths paths(root.plimDataRoot());
+        createFolders(paths.root, 0700);
+        const QString file = paths.database() + QString::fromLatin1(c.suffix);
+        const QString target = root.root() + u"/someone-elses-file"_qs;
+        if (c.kind == Kind::linkToAFile) {
+            QFile other(target);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.write("the user's own file");
+            other.close();
+            setMode(target, 0644);
+            ASSERT_TRUE(QFile::link(target, file));
+        } else {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        }
+        const std::optional<int> outcome = exitCodeWithin(std::chrono::seconds(60), [&] {
+            sim::SimPlatform platform;
+            try {
+                AppDatabase::open(paths, platform.log());
+                return int(opened);
+            } catch (const DatabaseError& error) {
+                return error.message().contains(file) ? int(refused) : int(otherError);
+            }
+        });
+        EXPECT_EQ(outcome, std::optional(int(refused))) << "nullopt: the open waited on the pipe";
+        if (c.kind == Kind::linkToAFile) {
+            EXPECT_EQ(modeOf(target), mode_t(0644));
+            EXPECT_EQ(bytesOf(target), QByteArray("the user's own file"));
+        }
+    }
+}
+
+// A history whose full-text index has damaged pages would fail every copy: it is set aside,
+// never deleted, and a new history starts in its place.
+TEST(AppDatabaseOpenTest, ADamagedHistoryIsSetAsideAndANewOneStarted)
+{
+    test::TempDataRoot root;
+    sim::SimPlatform platform;
+    const AppPaths paths(root.plimDataRoot());
+    std::int64_t damagedPage = 0;
+    std::int64_t pageSize = 0;
+    {
+        const AppDatabase made = AppDatabase::open(paths, platform.log());
+        ClipRepository repository(made);
+        for (int i = 0; i < 50; ++i) {
+            repository.insert(test::sampleClip(u"words to index %1"_qs.arg(i), u"h%1"_qs.arg(i), Date { double(i) }));
+        }
+        made.writer()->read([&](DatabaseConnection& db) {
+            damagedPage = db.fetchOneInt64(u"SELECT rootpage FROM sqlite_master WHERE name = 'clip_fts_config'"_qs)
+                              .value_or(0);
+            pageSize = db.fetchOneInt64(u"PRAGMA page_size"_qs).value_or(0);
+            return 0;
+        });
+    }
+    ASSERT_GT(damagedPage, 1);
+    {
+        QFile file(paths.database());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((damagedPage - 1) * pageSize));
+        file.write(QByteArray(qsizetype(pageSize), '\xa5'));
+    }
+    const QByteArray damaged = bytesOf(paths.database());
+
+    const AppDatabase reopened = AppDatabase::open(paths, platform.log());
+    ClipRepository repository(reopened);
+    EXPECT_EQ(repository.insert(test::sampleClip(u"after"_qs, u"a"_qs, Date { 100 })).kind,
+        ClipRepository::InsertOutcome::Kind::inserted);
+    EXPECT_EQ(repository.count(), 1);
+    ASSERT_TRUE(reopened.damagedFileSetAside().has_value());
+    const QString aside = *reopened.damagedFileSetAside();
+    EXPECT_TRUE(aside.startsWith(paths.database() + u".damaged-"_qs)) << aside.toStdString();
+    EXPECT_EQ(bytesOf(aside), damaged) << "the damaged file is kept as it was";
+    EXPECT_TRUE(platform.log().contains(u"database"_qs, aside, LogLevel::error));
+}
+
+// Started with no room on the data disk: the history opens for reading, or an empty one stands
+// in, and the program runs on. Run in a child with a user and mount namespace of its own, where
+// a small file system can be mounted and filled; skipped where the kernel does not allow that.
+TEST(AppDatabaseOpenTest, AFullDiskLeavesTheHistoryReadable)
+{
+    enum Outcome {
+        readable = 0,
+        threw = 1,
+        notMarked = 2,
+        wrongRows = 3,
+        notFull = 4,
+        noNamespace = 77
+    };
+    const struct {
+        const char* what;
+        bool withHistory;
+    } cases[] = {
+        { "a history made before the disk filled", true },
+        { "no history yet", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDataRoot root;
+        const QString mountPoint = root.root() + u"/disk"_qs;
+        ASSERT_TRUE(QDir().mkpath(mountPoint));
+        const std::optional<int> outcome = exitCodeWithin(std::chrono::seconds(120), [&] {
+            const auto writeFile = [](const char* path, const QByteArray& text) {
+                const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+                const bool written = fd >= 0 && ::write(fd, text.constData(), std::size_t(text.size())) == text.size();
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+                return written;
+            };
+            const QByteArray disk = QFile::encodeName(mountPoint);
+            const QByteArray uid = QByteArray::number(::getuid());
+            const QByteArray gid = QByteArray::number(::getgid());
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeFile("/proc/self/setgroups", "deny")
+                || !writeFile("/proc/self/uid_map", "0 " + uid + " 1")
+                || !writeFile("/proc/self/gid_map", "0 " + gid + " 1")
+                || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", disk.constData(), "tmpfs", 0, "mode=0700,size=4m") != 0) {
+                return int(noNamespace);
+            }
+            sim::SimPlatform platform;
+            const AppPaths paths(mountPoint + u"/Plim"_qs);
+            createFolders(paths.root, 0700);
+            if (c.withHistory) {
+                const AppDatabase made = AppDatabase::open(paths, platform.log());
+                ClipRepository(made).insert(test::sampleClip(u"kept words"_qs, u"h"_qs, Date { 1 }));
+            }
+            // Fill the disk to the last byte.
+            QFile filler(mountPoint + u"/filler"_qs);
+            if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+                return int(noNamespace);
+            }
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size()) {
+            }
+            filler.close();
+            try {
+                const AppDatabase again = AppDatabase::open(paths, platform.log());
+                if (!again.isReadOnly()) {
+                    return int(notMarked);
+                }
+                if (!again.isDiskFull()) {
+                    return int(notFull);
+                }
+                if (ClipRepository(again).count() != (c.withHistory ? 1 : 0)) {
+                    return int(wrongRows);
+                }
+            } catch (const Error&) {
+                return int(threw);
+            }
+            return int(readable);
+        });
+        ASSERT_TRUE(outcome.has_value());
+        if (*outcome == noNamespace) {
+            GTEST_SKIP() << "no user and mount namespace for a small disk here";
+        }
+        EXPECT_EQ(*outcome, int(readable));
+    }
 }
 
 } // namespace

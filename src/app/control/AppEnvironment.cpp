@@ -143,13 +143,20 @@ void AppEnvironment::start()
     if (m_database.isReadOnly()) {
         // The history can be read and searched, but nothing goes into it or leaves it: a copy
         // tells the user why it was not kept, once.
-        m_monitor.setOnCapture(
-            [this](const PasteboardSnapshot&) { m_historyNotices.report(HistoryNotices::Kind::readOnlyDisk); });
+        const HistoryNotices::Kind why
+            = m_database.isDiskFull() ? HistoryNotices::Kind::diskFull : HistoryNotices::Kind::readOnlyDisk;
+        m_monitor.setOnCapture([this, why](const PasteboardSnapshot&) { m_historyNotices.report(why); });
     } else {
         m_monitor.setOnCapture(
             [ingestor](const PasteboardSnapshot& snapshot) { ingestor->ingest(snapshot, std::nullopt); });
     }
     m_monitor.setOnSkip([this](PasteboardMonitor::SkipReason reason) { m_historyNotices.report(reason); });
+    if (const std::optional<QString>& aside = m_database.damagedFileSetAside()) {
+        m_toast.show(QStringLiteral("The history was damaged, so Plim started a new one. The old one is kept as "
+                                    "\"%1\".")
+                         .arg(*aside),
+            ToastOverlay::Style::warning, pointerScreenLocation());
+    }
 
     const std::weak_ptr<AppEnvironment*> weak = m_self;
     Scheduler& scheduler = m_platform.scheduler;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -281,6 +282,43 @@ INSTANTIATE_TEST_SUITE_P(Operations, AppEnvironmentFailureTest,
             [](AppEnvironment& e, std::int64_t) { e.clearHistory(ClipRepository::PinnedClips::included); },
             QStringLiteral("Couldn't clear history") }),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// A history whose full-text index has damaged pages would refuse every copy: the program starts a
+// new one, keeps the old file beside it, and tells the user where it is.
+TEST_F(AppEnvironmentTest, ADamagedHistoryIsSetAsideAndTheUserToldWhere)
+{
+    startEnvironment();
+    const QString database = m_fixture.root.plimDataRoot() + QStringLiteral("/plim.sqlite");
+    std::int64_t page = 0;
+    std::int64_t pageSize = 0;
+    m_environment->repository().writer()->read([&](DatabaseConnection& db) {
+        page = db.fetchOneInt64(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'clip_fts_config'"))
+                   .value_or(0);
+        pageSize = db.fetchOneInt64(QStringLiteral("PRAGMA page_size")).value_or(0);
+        return 0;
+    });
+    m_environment.reset();
+    ASSERT_GT(page, 1);
+    {
+        QFile file(database);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((page - 1) * pageSize));
+        file.write(QByteArray(qsizetype(pageSize), '\xa5'));
+    }
+
+    startEnvironment();
+    ASSERT_EQ(m_fixture.announcer.messages().size(), 1u);
+    const QString told = m_fixture.announcer.messages().front();
+    const QString prefix = QStringLiteral("The history was damaged, so Plim started a new one. The old one is kept as \"")
+        + database + QStringLiteral(".damaged-");
+    EXPECT_TRUE(told.startsWith(prefix)) << told.toStdString();
+    const QString aside = told.mid(told.indexOf(u'"') + 1).chopped(2);
+    EXPECT_TRUE(QFileInfo::exists(aside)) << aside.toStdString();
+
+    m_fixture.sim->pasteboard().setClipboardText(QStringLiteral("after the damage"));
+    m_fixture.advance(1.0);
+    EXPECT_EQ(history(*m_environment).size(), 1u) << "copies go into the new history";
+}
 
 // A copy the history could not keep is told to the user once per kind of failure, however often
 // it happens; the log has every one.
