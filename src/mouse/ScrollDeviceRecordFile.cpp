@@ -102,7 +102,7 @@ void ScrollDeviceRecordFile::write(const std::vector<ScrollDeviceRecord>& record
         return;
     }
     try {
-        createFolders(m_folder, 0700);
+        createPrivateFolder(m_folder);
         writeFileAtomically(m_path, encode(m_desktopName, records), 0600);
     } catch (const Error& error) {
         throw ScrollRecordError(QStringLiteral("cannot write %1: %2").arg(m_path, error.message()));

@@ -167,4 +167,33 @@ void createFolders(const QString& path, mode_t mode)
     }
 }
 
+void createPrivateFolder(const QString& path)
+{
+    createFolders(path, 0700);
+    const QString clean = QDir::cleanPath(path);
+    // Looked at and changed through one descriptor that follows no link, so what is changed is
+    // what was looked at.
+    const int fd = ::open(QFile::encodeName(clean).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        fail(Step::createFolder, QStringLiteral("cannot open the folder"), clean, errno == ELOOP ? ENOTDIR : errno);
+    }
+    struct stat info { };
+    int error = 0;
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (info.st_uid != ::geteuid()) {
+        error = EPERM;
+    } else if ((info.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
+        error = errno;
+    }
+    ::close(fd);
+    if (error == EPERM) {
+        throw AtomicFileError(Step::createFolder, error,
+            QStringLiteral("the folder %1 belongs to another user; not using it").arg(clean));
+    }
+    if (error != 0) {
+        fail(Step::createFolder, QStringLiteral("cannot make private the folder"), clean, error);
+    }
+}
+
 } // namespace plim

@@ -51,4 +51,10 @@ void writeFileThroughTemporary(
 // Throws AtomicFileError (step `createFolder`).
 void createFolders(const QString& path, mode_t mode);
 
+// A folder for the user alone (the runtime folder): made as createFolders makes it, with mode
+// 0700, and when it exists already, set to 0700 if it is not (an earlier version, or another
+// program, may have left it open to others). A folder owned by another user, or a link or file in
+// its place, is refused. Throws AtomicFileError (step `createFolder`).
+void createPrivateFolder(const QString& path);
+
 } // namespace plim

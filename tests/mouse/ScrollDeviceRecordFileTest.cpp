@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace plim {
 namespace {
 
@@ -47,6 +50,47 @@ TEST(ScrollDeviceRecordFile, WritesReadsAndRemoves)
     file.write({});
     EXPECT_FALSE(file.exists());
     EXPECT_TRUE(file.remove());
+}
+
+// A runtime folder an earlier version left open to others is closed at the next write; one that
+// is not the user's is not written into.
+TEST(ScrollDeviceRecordFile, ARuntimeFolderLeftOpenIsMadePrivateAndAForeignOneRefused)
+{
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool foreign;
+    } cases[] = {
+        { "left 0755", 0755, false },
+        { "left 0777", 0777, false },
+        { "left 0711", 0711, false },
+        { "another user's", 0700, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir temporary;
+        const QString folder = temporary.filePath(QStringLiteral("Plim"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QByteArray encoded = QFile::encodeName(folder);
+        ASSERT_EQ(::chmod(encoded.constData(), c.mode), 0);
+        if (c.foreign) {
+            if (::geteuid() != 0) {
+                GTEST_SKIP() << "giving a folder to another user takes root";
+            }
+            ASSERT_EQ(::chown(encoded.constData(), 65534, 65534), 0);
+        }
+        const ScrollDeviceRecordFile file(folder, QStringLiteral(":1"));
+        if (c.foreign) {
+            EXPECT_THROW(file.write(records), ScrollRecordError);
+            EXPECT_FALSE(file.exists());
+        } else {
+            file.write(records);
+            EXPECT_TRUE(file.exists());
+        }
+        struct stat info { };
+        ASSERT_EQ(::stat(encoded.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode & ~mode_t(c.foreign ? 0 : 077));
+    }
 }
 
 TEST(ScrollDeviceRecordFile, DesktopNamesAreKeptApartAndCannotLeaveTheFolder)

@@ -161,5 +161,24 @@ TEST_F(AtomicFileTest, FoldersAreCreatedWithExactlyTheModeAndExistingOnesAreLeft
     }
 }
 
+// What is in place of a private folder that cannot be made one: a link (followed, it could close
+// any folder of the user's) or a file.
+TEST_F(AtomicFileTest, APrivateFolderIsNeverTakenThroughALinkOrAFile)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("elsewhere"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("elsewhere"))).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere")), path(QStringLiteral("link"))));
+    QFile file(path(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const QString& name : { QStringLiteral("link"), QStringLiteral("file") }) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_THROW(createPrivateFolder(path(name)), AtomicFileError);
+    }
+    EXPECT_EQ(modeOf(path(QStringLiteral("elsewhere"))), mode_t(0755));
+    createPrivateFolder(path(QStringLiteral("new/private")));
+    EXPECT_EQ(modeOf(path(QStringLiteral("new/private"))), mode_t(0700));
+}
+
 } // namespace
 } // namespace plim

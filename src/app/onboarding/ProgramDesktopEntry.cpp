@@ -26,9 +26,9 @@ QString ProgramDesktopEntry::locate(const Workspace& workspace, const QString& p
         return {};
     }
     try {
-        // The runtime folder is shared with the scroll tap's record of changed devices: whoever
-        // makes it first makes it the user's alone.
-        createFolders(folder, 0700);
+        // The runtime folder is shared with the scroll tap's record of changed devices, and may
+        // have been left open to others: it is made the user's alone whoever made it.
+        createPrivateFolder(folder);
     } catch (const AtomicFileError&) {
         return {};
     }
