@@ -19,6 +19,8 @@
 #include "platform/Workspace.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace plim {
 
@@ -33,9 +35,65 @@ constexpr double followUpRevealTimeout = 0.1;
 
 } // namespace
 
+// The background scans and the main-queue tasks they post reach the object and its facilities;
+// they run only while it lives, and its destructor waits for a scan that is running.
+struct MediaFollowUp::Work {
+    std::mutex mutex;
+    std::condition_variable idle;
+    bool open = true;
+    int running = 0;
+
+    // Runs `body` unless the object is gone or going.
+    template <typename Body> static void whileAlive(const std::shared_ptr<Work>& work, Body&& body)
+    {
+        {
+            std::lock_guard lock(work->mutex);
+            if (!work->open) {
+                return;
+            }
+            ++work->running;
+        }
+        struct Done {
+            Work& work;
+            ~Done()
+            {
+                std::lock_guard lock(work.mutex);
+                --work.running;
+                work.idle.notify_all();
+            }
+        } done { *work };
+        body();
+    }
+
+    bool isOpen()
+    {
+        std::lock_guard lock(mutex);
+        return open;
+    }
+};
+
 MediaFollowUp::MediaFollowUp(Facilities facilities)
     : m_facilities(std::move(facilities))
+    , m_work(std::make_shared<Work>())
 {
+}
+
+MediaFollowUp::~MediaFollowUp()
+{
+    std::unique_lock lock(m_work->mutex);
+    m_work->open = false;
+    m_work->idle.wait(lock, [this] { return m_work->running == 0; });
+}
+
+void MediaFollowUp::postToMain(std::function<void()> task)
+{
+    // Runs on the main thread, which is where the object is destroyed: no scan runs meanwhile.
+    m_facilities.scheduler.main().post([work = std::weak_ptr(m_work), task = std::move(task)] {
+        const std::shared_ptr<Work> alive = work.lock();
+        if (alive && alive->isOpen()) {
+            task();
+        }
+    });
 }
 
 void MediaFollowUp::followUpAim(Accessibility& reads, const AXUIElement& described, bool probeDocument,
@@ -101,8 +159,8 @@ void MediaFollowUp::sendScan(int attempts, const AXUIElement& window, std::funct
     std::shared_ptr<PlayerScan> scan
         = attempts == 1 ? m_facilities.memory.beginPlayerScan(window, m_facilities.clock.uptime()) : nullptr;
     m_facilities.scheduler.postBackground(
-        [this, attempts, held = window, callback = std::move(callback), scan = std::move(scan)] {
-            scanWindowForPlayer(attempts, held, callback, scan.get());
+        [this, work = m_work, attempts, held = window, callback = std::move(callback), scan = std::move(scan)] {
+            Work::whileAlive(work, [&] { scanWindowForPlayer(attempts, held, callback, scan.get()); });
         });
 }
 
@@ -130,10 +188,12 @@ void MediaFollowUp::revealInBackground(Point screenPoint)
         return;
     }
     const AXUIElement held = *window;
-    m_facilities.scheduler.postBackground([this, held] {
-        // The player takes a moment to show its controls after the nudge.
-        m_facilities.sleeper.sleep(followUpAttemptInterval);
-        scanWindowForPlayer(nudgedAttempts, held, {});
+    m_facilities.scheduler.postBackground([this, work = m_work, held] {
+        Work::whileAlive(work, [&] {
+            // The player takes a moment to show its controls after the nudge.
+            m_facilities.sleeper.sleep(followUpAttemptInterval);
+            scanWindowForPlayer(nudgedAttempts, held, {});
+        });
     });
 }
 
@@ -144,6 +204,10 @@ void MediaFollowUp::scanWindowForPlayer(
     PlayerlessWindows& playerless = m_facilities.memory.playerlessWindows();
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {
+            // The program is quitting: its destructor waits for this scan.
+            if (!m_work->isOpen()) {
+                break;
+            }
             m_facilities.sleeper.sleep(followUpAttemptInterval);
         }
         outcome = PlayerScan::Outcome::unknown;
@@ -167,7 +231,7 @@ void MediaFollowUp::scanWindowForPlayer(
             if (scan != nullptr) {
                 scan->end(PlayerScan::Outcome::unknown);
             }
-            m_facilities.scheduler.main().post([this, window, observed = *media, callback] {
+            postToMain([this, window, observed = *media, callback] {
                 adoptSlider(window, observed, callback, *observed.seekFrame);
             });
             return;
@@ -179,7 +243,7 @@ void MediaFollowUp::scanWindowForPlayer(
             if (stamp && m_facilities.clock.now() < deadline) {
                 playerless.notePlayerless(window, *stamp);
             } else if (stamp && attempts == 1) {
-                m_facilities.scheduler.main().post([this, window, late = *stamp] { m_lateScan = std::pair(window, late); });
+                postToMain([this, window, late = *stamp] { m_lateScan = std::pair(window, late); });
             }
         }
     }

@@ -37,8 +37,9 @@ class Workspace;
 //
 // followUpAim, followUpReuse and the adoption of a slider run on the main thread; the window scan
 // runs as background work and touches no shared state but its own PlayerScan (it hands a player
-// to the main queue). The facilities must outlive the object, and the object must outlive the
-// work it posted (the program keeps one for its whole run).
+// to the main queue). The facilities must outlive the object. Work it posted that has not begun
+// when it is destroyed never runs, and its destructor waits for a scan under way, which stops
+// before its next attempt (at quit, the controllers that own it go while scans may be running).
 class MediaFollowUp final : public AimFollowUp {
 public:
     // Whether an address names an audio or video file (by its extension only).
@@ -60,6 +61,7 @@ public:
     };
 
     explicit MediaFollowUp(Facilities facilities);
+    ~MediaFollowUp() override;
     MediaFollowUp(const MediaFollowUp&) = delete;
     MediaFollowUp& operator=(const MediaFollowUp&) = delete;
 
@@ -89,9 +91,15 @@ public:
         const std::function<void()>& callback, const Rect& seekBar);
 
 private:
+    struct Work;
+
     void sendScan(int attempts, const AXUIElement& window, std::function<void()> callback);
 
+    // Posts `task` to the main queue, to run only if the object is still there then.
+    void postToMain(std::function<void()> task);
+
     Facilities m_facilities;
+    std::shared_ptr<Work> m_work;
     // The element the last scan was sent for, with its window.
     std::optional<std::pair<AXUIElement, AXUIElement>> m_lastScanned;
     // The window whose last single scan ran out of time without meeting a player, with the

@@ -4,6 +4,8 @@
 #include "capture/targeting/MediaFollowUp.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace plim {
 namespace {
@@ -55,6 +57,39 @@ TEST_F(MediaFollowUpTest, APlayerSeenInTheBackgroundIsRememberedAndTheAimRedone)
     EXPECT_FALSE(m_cache.lastAim().has_value()) << "the next aim over the window is a full read";
     EXPECT_EQ(m_callbacks, 1);
     EXPECT_TRUE(m_platform.eventSystem().postedEvents().empty());
+}
+
+// At quit the owner goes while scans it posted may still be queued: they must not reach the
+// object, nor hand it anything on the main queue.
+TEST_F(MediaFollowUpTest, WorkPostedBeforeTheObjectWentDoesNotRun)
+{
+    const struct {
+        const char* what;
+        std::function<void(MediaFollowUp&, std::function<void()>)> post;
+    } cases[] = {
+        { "a scan not yet begun",
+            [this](MediaFollowUp& followUp, std::function<void()> callback) {
+                followUp.followUpAim(m_platform.accessibility(), element(QStringLiteral("fileName")), false,
+                    std::move(callback), screenPoint(20, 20));
+            } },
+        { "a player found, not yet adopted",
+            [this](MediaFollowUp& followUp, std::function<void()> callback) {
+                followUp.scanWindowForPlayer(1, element(QStringLiteral("movieWin")), std::move(callback));
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int callbacks = 0;
+        auto followUp = std::make_unique<MediaFollowUp>(MediaFollowUp::Facilities { m_platform.accessibility(),
+            m_platform.workspace(), m_platform.screens(), m_platform.eventSystem(), m_platform.clock(),
+            m_platform.scheduler(), m_sleeper, m_eventNudge, m_sliders, m_memory, m_cache, isMediaAddress });
+        c.post(*followUp, [&] { ++callbacks; });
+        ASSERT_EQ(m_platform.scheduler().pendingCount(), 1u);
+        followUp.reset();
+        m_platform.scheduler().runUntilIdle();
+        EXPECT_TRUE(m_memory.records().empty());
+        EXPECT_EQ(callbacks, 0);
+    }
 }
 
 TEST_F(MediaFollowUpTest, EachWindowIsFollowedUpAtMostOnceASecond)
