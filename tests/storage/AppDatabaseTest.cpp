@@ -319,6 +319,26 @@ TEST(AppDatabaseOpenTest, TheFilesOfTheHistoryAreMadePrivateAtEveryOpen)
     }
 }
 
+// In a child process: enters a user and mount namespace of its own and mounts a fresh tmpfs with
+// `options` at `mountPoint`. False where the kernel does not allow that.
+bool mountOwnFileSystem(const QByteArray& mountPoint, const char* options)
+{
+    const auto writeFile = [](const char* path, const QByteArray& text) {
+        const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+        const bool written = fd >= 0 && ::write(fd, text.constData(), std::size_t(text.size())) == text.size();
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return written;
+    };
+    const QByteArray uid = QByteArray::number(::getuid());
+    const QByteArray gid = QByteArray::number(::getgid());
+    return ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && writeFile("/proc/self/setgroups", "deny")
+        && writeFile("/proc/self/uid_map", "0 " + uid + " 1") && writeFile("/proc/self/gid_map", "0 " + gid + " 1")
+        && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, options) == 0;
+}
+
 // A data disk mounted read-only: the history on it is opened for reading only, and a disk without
 // one the program can read is told as such, never as a history file that could not be made
 // private. Run in a child process with a user and mount namespace of its own, where a file system
@@ -350,25 +370,8 @@ TEST_P(ReadOnlyDiskTest, OpensTheHistoryForReadingOrTellsTheDisk)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const auto writeFile = [](const char* path, const char* text) {
-            const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-            const bool written
-                = fd >= 0 && ::write(fd, text, std::strlen(text)) == ssize_t(std::strlen(text));
-            if (fd >= 0) {
-                ::close(fd);
-            }
-            return written;
-        };
-        const uid_t uid = ::getuid();
-        const gid_t gid = ::getgid();
         const QByteArray disk = QFile::encodeName(mountPoint);
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeFile("/proc/self/setgroups", "deny")
-            || !writeFile(
-                "/proc/self/uid_map", QByteArray::number(uid).prepend("0 ").append(" 1").constData())
-            || !writeFile(
-                "/proc/self/gid_map", QByteArray::number(gid).prepend("0 ").append(" 1").constData())
-            || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", disk.constData(), "tmpfs", 0, "mode=0700") != 0) {
+        if (!mountOwnFileSystem(disk, "mode=0700")) {
             ::_exit(noNamespace);
         }
         sim::SimPlatform platform;
@@ -721,22 +724,7 @@ TEST(AppDatabaseOpenTest, AFullDiskLeavesTheHistoryReadable)
         const QString mountPoint = root.root() + u"/disk"_qs;
         ASSERT_TRUE(QDir().mkpath(mountPoint));
         const std::optional<int> outcome = exitCodeWithin(std::chrono::seconds(120), [&] {
-            const auto writeFile = [](const char* path, const QByteArray& text) {
-                const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-                const bool written = fd >= 0 && ::write(fd, text.constData(), std::size_t(text.size())) == text.size();
-                if (fd >= 0) {
-                    ::close(fd);
-                }
-                return written;
-            };
-            const QByteArray disk = QFile::encodeName(mountPoint);
-            const QByteArray uid = QByteArray::number(::getuid());
-            const QByteArray gid = QByteArray::number(::getgid());
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeFile("/proc/self/setgroups", "deny")
-                || !writeFile("/proc/self/uid_map", "0 " + uid + " 1")
-                || !writeFile("/proc/self/gid_map", "0 " + gid + " 1")
-                || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-                || ::mount("tmpfs", disk.constData(), "tmpfs", 0, "mode=0700,size=4m") != 0) {
+            if (!mountOwnFileSystem(QFile::encodeName(mountPoint), "mode=0700,size=4m")) {
                 return int(noNamespace);
             }
             sim::SimPlatform platform;
