@@ -126,28 +126,49 @@ void CommentStore::openSession(const QString& id)
 
 QList<CommentSession> CommentStore::pastSessions()
 {
+    return readPastSessions().sessions;
+}
+
+CommentStore::PastSessions CommentStore::readPastSessions()
+{
     QStringList names;
     try {
         names = m_fileSystem.folderEntries(m_root);
     } catch (const CommentFileError&) {
         return {};
     }
-    QList<CommentSession> sessions;
+    names.sort();
+    PastSessions past;
     for (const QString& name : names) {
         if (name.startsWith(u'.')) {
             continue;
         }
-        if (std::optional<CommentSession> session = loadSession(m_root + name + u'/')) {
-            sessions.append(std::move(*session));
+        const QString folder = m_root + name + u'/';
+        if (std::optional<CommentSession> session = loadSession(folder)) {
+            past.sessions.append(std::move(*session));
+            continue;
         }
+        // A folder without the file is no session (nor anything this store made).
+        const QString file = folder + jsonFileName;
+        if (m_fileSystem.entryKind(folder) != FileEntryKind::folder
+            || m_fileSystem.entryKind(file) == FileEntryKind::none) {
+            continue;
+        }
+        QString reason = QStringLiteral("%1 does not read as a comment session").arg(jsonFileName);
+        try {
+            m_fileSystem.readFile(file);
+        } catch (const CommentFileError& error) {
+            reason = error.message();
+        }
+        past.damaged.append({ folder, reason });
     }
-    std::sort(sessions.begin(), sessions.end(), [](const CommentSession& a, const CommentSession& b) {
+    std::sort(past.sessions.begin(), past.sessions.end(), [](const CommentSession& a, const CommentSession& b) {
         if (a.createdAt != b.createdAt) {
             return a.createdAt > b.createdAt;
         }
         return a.id > b.id;
     });
-    return sessions;
+    return past;
 }
 
 std::optional<CommentSession> CommentStore::loadSession(const QString& folder)

@@ -73,6 +73,20 @@ public:
     // Never throws: what cannot be read is left out.
     QList<CommentSession> pastSessions();
 
+    // A session folder whose comments.json is there but no longer reads (damaged, cut short,
+    // refused by the file system): shown to the user with its path rather than dropped.
+    struct DamagedSession {
+        QString folder; // absolute, ends with "/"
+        QString reason;
+        bool operator==(const DamagedSession&) const = default;
+    };
+    // The sessions as pastSessions gives them, and the damaged ones by folder name. Never throws.
+    struct PastSessions {
+        QList<CommentSession> sessions;
+        QList<DamagedSession> damaged;
+    };
+    PastSessions readPastSessions();
+
     // Adds an open comment numbered `nextNumber`, with the picture (PNG bytes) at
     // img/‹NN›.png. Throws noSession, file errors.
     Comment addComment(const QString& text, const CommentTarget& target,

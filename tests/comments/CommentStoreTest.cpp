@@ -516,6 +516,18 @@ TEST_F(CommentStoreTest, PastSessions)
     }
     EXPECT_EQ(ids, (QStringList { newer.id, older.id, sameSecond.id })); // "… B" > "… A"
     EXPECT_EQ(store->session(), newer); // the open session is listed too
+
+    // A session whose file no longer reads is not dropped out of sight: it is listed by folder.
+    // A folder without the file is no session at all.
+    put(json(older), "{\"id\": \"cut short");
+    const CommentStore::PastSessions past = store->readPastSessions();
+    EXPECT_EQ(past.sessions.size(), 2);
+    ASSERT_EQ(past.damaged.size(), 2);
+    EXPECT_EQ(past.damaged[0].folder, root() + older.id + QStringLiteral("/"));
+    EXPECT_EQ(past.damaged[1].folder, root() + QStringLiteral("broken/"));
+    for (const CommentStore::DamagedSession& damaged : past.damaged) {
+        EXPECT_FALSE(damaged.reason.isEmpty());
+    }
 }
 
 // A picture path comes from a file other tools write; whatever it says, nothing outside the

@@ -59,11 +59,12 @@ void CommentsPanelModel::reload()
 void CommentsPanelModel::readPastSessions()
 {
     const auto& session = m_services.store.session();
-    QList<CommentSession> past = m_services.store.pastSessions();
+    CommentStore::PastSessions past = m_services.store.readPastSessions();
     if (session) {
-        past.removeIf([&](const CommentSession& other) { return other.id == session->id; });
+        past.sessions.removeIf([&](const CommentSession& other) { return other.id == session->id; });
     }
-    m_pastSessions = std::move(past);
+    m_pastSessions = std::move(past.sessions);
+    m_damagedSessions = std::move(past.damaged);
 }
 
 std::optional<QString> CommentsPanelModel::imageURL(const Comment& comment) const
@@ -101,6 +102,11 @@ void CommentsPanelModel::revealInFiles()
         return;
     }
     m_services.workspace.activateFileViewerSelecting({ m_services.store.checklistURL().value_or(*m_folder) });
+}
+
+void CommentsPanelModel::revealDamaged(const QString& folder)
+{
+    m_services.workspace.activateFileViewerSelecting({ folder + CommentStore::jsonFileName });
 }
 
 void CommentsPanelModel::exportToFolder()

@@ -3,6 +3,7 @@
 #include "comments/Comment.h"
 #include "comments/CommentSession.h"
 #include "comments/CommentStatus.h"
+#include "comments/CommentStore.h"
 
 #include <QList>
 #include <QObject>
@@ -20,7 +21,7 @@ class Defaults;
 class Workspace;
 
 // What the comments panel shows: the open session's title and comments (by number), the past
-// sessions when asked for, the keys that start a comment for the empty state, and the session's
+// sessions when asked for (those that no longer read among them, by folder), the keys that start a comment for the empty state, and the session's
 // folder; and the panel's own commands: copy the session as Markdown, show its checklist in
 // Files, export it into a folder the user picks, show or hide the past sessions. It reads the
 // store and writes only the export; every other change goes out through `Actions` and comes
@@ -56,6 +57,8 @@ public:
     const std::optional<QString>& title() const { return m_title; }
     const QList<Comment>& comments() const { return m_comments; }
     const QList<CommentSession>& pastSessions() const { return m_pastSessions; }
+    // Past sessions whose comments.json no longer reads, listed after the others.
+    const QList<CommentStore::DamagedSession>& damagedSessions() const { return m_damagedSessions; }
     bool showsPast() const { return m_showsPast; }
     const QStringList& aimKeycaps() const { return m_aimKeycaps; }
     const std::optional<QString>& folder() const { return m_folder; }
@@ -72,6 +75,8 @@ public:
     std::optional<QString> imageURL(const Comment& comment) const;
     void copyAll();
     void revealInFiles();
+    // Shows the damaged session's comments.json in its folder in Files.
+    void revealDamaged(const QString& folder);
     void exportToFolder();
     void finishExport(std::optional<QString> folder, bool includeDone);
     void togglePastSessions();
@@ -87,6 +92,7 @@ private:
     std::optional<QString> m_title;
     QList<Comment> m_comments;
     QList<CommentSession> m_pastSessions;
+    QList<CommentStore::DamagedSession> m_damagedSessions;
     bool m_showsPast = false;
     QStringList m_aimKeycaps;
     std::optional<QString> m_folder;

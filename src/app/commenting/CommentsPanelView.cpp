@@ -256,7 +256,7 @@ void CommentsPanelView::rebuild()
 
     if (m_model.showsPast()) {
         const auto& sessions = m_model.pastSessions();
-        if (sessions.isEmpty()) {
+        if (sessions.isEmpty() && m_model.damagedSessions().isEmpty()) {
             m_pages->setCurrentWidget(m_noPast);
             return;
         }
@@ -268,6 +268,13 @@ void CommentsPanelView::rebuild()
                 m_model.setShowsPast(false);
                 call(m_model.actions().resume, id);
             });
+            m_pastLayout->insertWidget(m_pastLayout->count() - 1, row);
+            m_pastRows.push_back(row);
+        }
+        for (const CommentStore::DamagedSession& damaged : m_model.damagedSessions()) {
+            auto* row = new PastSessionRow(damaged, m_pastLayout->parentWidget());
+            connect(row, &QPushButton::clicked, this,
+                [this, folder = damaged.folder] { m_model.revealDamaged(folder); });
             m_pastLayout->insertWidget(m_pastLayout->count() - 1, row);
             m_pastRows.push_back(row);
         }

@@ -6,6 +6,7 @@
 #include "app/kit/PaperCard.h"
 #include "comments/CommentPresentation.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,10 +20,7 @@ PastSessionRow::PastSessionRow(const CommentSession& session, Date now, QWidget*
     , m_count(CommentPresentation::countText(session.openCount(), session.comments.size()))
     , m_date(dateText(session.updatedAt, now))
 {
-    setFocusPolicy(Qt::NoFocus);
-    setFixedHeight(rowHeight);
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
+    setUp();
     setToolTip(QStringLiteral("Open this session again"));
     setAccessibleName(session.title);
     // The row's state, then what pressing it does.
@@ -30,6 +28,28 @@ PastSessionRow::PastSessionRow(const CommentSession& session, Date now, QWidget*
                                  .arg(session.openCount())
                                  .arg(session.comments.size())
                                  .arg(m_date));
+}
+
+PastSessionRow::PastSessionRow(const CommentStore::DamagedSession& damaged, QWidget* parent)
+    : QPushButton(parent)
+    , m_id(QDir(damaged.folder).dirName())
+    , m_title(QDir::toNativeSeparators(damaged.folder))
+    , m_count(QStringLiteral("Damaged"))
+    , m_damaged(true)
+{
+    setUp();
+    setToolTip(QStringLiteral("%1\n%2\nShow its folder in Files").arg(m_title, damaged.reason));
+    setAccessibleName(QStringLiteral("Damaged session %1").arg(m_id));
+    setAccessibleDescription(
+        QStringLiteral("%1: %2. Shows its folder in Files").arg(m_title, damaged.reason));
+}
+
+void PastSessionRow::setUp()
+{
+    setFocusPolicy(Qt::NoFocus);
+    setFixedHeight(rowHeight);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
     m_outer = new OuterLayer(*this, radius);
     m_outer->setShadow(PaperCard::shadowFor(PaperCard::Elevation::resting));
 }
@@ -70,13 +90,21 @@ void PastSessionRow::paintEvent(QPaintEvent*)
 
     double x = 10;
     const double mid = height() / 2.0;
-    CommentGlyph::paint(painter, QStringLiteral("text.bubble"), QRectF(x + 3, mid - 6, 12, 12),
-        Theme::inkSecondary().color(*this));
+    if (m_damaged) {
+        CommentGlyph::paint(painter,
+            m_hovering ? QStringLiteral("folder") : QStringLiteral("exclamationmark.triangle"),
+            QRectF(x + 3, mid - 6, 12, 12), m_hovering ? Theme::accent().color(*this) : Theme::inkSecondary().color(*this));
+    } else {
+        CommentGlyph::paint(painter, QStringLiteral("text.bubble"), QRectF(x + 3, mid - 6, 12, 12),
+            Theme::inkSecondary().color(*this));
+    }
     x += 18 + 8;
 
     // Trailing first: the date or the arrow, then the count badge before it.
     double right = width() - 10.0;
-    if (m_hovering) {
+    if (m_damaged) {
+        // Nothing trails: the capsule says what the row is.
+    } else if (m_hovering) {
         CommentGlyph::paint(painter, QStringLiteral("arrow.uturn.backward"), QRectF(right - 11, mid - 5.5, 11, 11),
             Theme::accent().color(*this));
         right -= 11;
@@ -105,7 +133,9 @@ void PastSessionRow::paintEvent(QPaintEvent*)
     const QFont titleFont = Theme::rowTitleFont().font();
     painter.setFont(titleFont);
     painter.setPen(Theme::ink().color(*this));
-    const QString title = QFontMetricsF(titleFont).elidedText(m_title, Qt::ElideRight, std::max(0.0, right - x));
+    // A path keeps its both ends: where it lies and the session's own folder.
+    const QString title = QFontMetricsF(titleFont).elidedText(
+        m_title, m_damaged ? Qt::ElideMiddle : Qt::ElideRight, std::max(0.0, right - x));
     painter.drawText(QRectF(x, 0, std::max(0.0, right - x), height()), Qt::AlignLeft | Qt::AlignVCenter, title);
 }
 

@@ -479,5 +479,33 @@ namespace {
         EXPECT_EQ(view.title().text(), QStringLiteral("Earlier"));
     }
 
+    // A past session whose comments.json no longer reads shows as damaged with its path, and
+    // pressing its row shows the file in its folder.
+    TEST_F(CommentsModelsTest, ADamagedPastSessionShowsItsPathAndOpensItsFolder)
+    {
+        CommentsPanelView view(panel, thumbnails, motion);
+        const QString damaged = session(QStringLiteral("Damaged one"), { QStringLiteral("Old") });
+        store.closeSession();
+        const QString folder = store.root() + damaged + QStringLiteral("/");
+        {
+            QFile file(folder + CommentStore::jsonFileName);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("{ not json");
+        }
+        view.pastButton().click();
+        EXPECT_NE(view.currentContent(), &view.noPastSessions()) << "the damaged one is listed";
+        ASSERT_EQ(view.pastRows().size(), 1u);
+        PastSessionRow& row = *view.pastRows()[0];
+        EXPECT_TRUE(row.isDamaged());
+        EXPECT_EQ(row.accessibleName(), QStringLiteral("Damaged session ") + damaged);
+        EXPECT_TRUE(row.accessibleDescription().startsWith(folder)) << row.accessibleDescription().toStdString();
+        EXPECT_TRUE(row.toolTip().contains(folder));
+        row.click();
+        ASSERT_EQ(platform.workspace().revealedFiles().size(), 1u);
+        EXPECT_EQ(platform.workspace().revealedFiles()[0],
+            std::vector<QString> { folder + CommentStore::jsonFileName });
+        EXPECT_FALSE(store.session().has_value()) << "nothing is opened";
+    }
+
 } // namespace
 } // namespace plim::test
