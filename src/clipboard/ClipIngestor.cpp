@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
+#include "platform/WorkGate.h"
 #include "storage/AssetStore.h"
 #include "storage/ClipRepository.h"
 #include "storage/DatabaseError.h"
@@ -257,10 +258,16 @@ ClipIngestor::ClipIngestor(Scheduler& scheduler, Log& log, const ClipRepository&
     const AssetStore& assetStore, RepresentationDecoder decoder)
     : m_scheduler(scheduler)
     , m_core(std::make_shared<Core>(scheduler, log, repository, assetStore, decoder))
+    , m_gate(std::make_shared<WorkGate>())
 {
 }
 
-ClipIngestor::~ClipIngestor() = default;
+ClipIngestor::~ClipIngestor()
+{
+    // The queue outlives the ingestor, and a task under way reaches the repository, which goes
+    // soon after it at quit: none begins from now on, and one under way is waited for.
+    m_gate->close();
+}
 
 const RepresentationDecoder& ClipIngestor::decoder() const
 {
@@ -287,17 +294,20 @@ void ClipIngestor::enqueue(std::function<Outcome(Core&)> work, Completion comple
 {
     std::weak_ptr<Core> weak = m_core;
     Scheduler* scheduler = &m_scheduler;
-    m_core->queue->post([weak, scheduler, work = std::move(work), completion = std::move(completion)] {
-        const std::shared_ptr<Core> core = weak.lock();
-        if (!core) {
-            return;
-        }
-        const Outcome outcome = work(*core);
-        core->report(outcome);
-        if (completion) {
-            scheduler->main().post([completion, outcome] { completion(outcome); });
-        }
-    });
+    m_core->queue->post(
+        [weak, gate = m_gate, scheduler, work = std::move(work), completion = std::move(completion)] {
+            WorkGate::run(gate, [&] {
+                const std::shared_ptr<Core> core = weak.lock();
+                if (!core) {
+                    return;
+                }
+                const Outcome outcome = work(*core);
+                core->report(outcome);
+                if (completion) {
+                    scheduler->main().post([completion, outcome] { completion(outcome); });
+                }
+            });
+        });
 }
 
 void ClipIngestor::ingest(

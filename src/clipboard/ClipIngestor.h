@@ -20,6 +20,7 @@ namespace plim {
 class AssetStore;
 class ClipRepository;
 class Log;
+class WorkGate;
 class Scheduler;
 class SerialQueue;
 
@@ -105,6 +106,7 @@ private:
 
     Scheduler& m_scheduler;
     std::shared_ptr<Core> m_core;
+    std::shared_ptr<WorkGate> m_gate;
 };
 
 } // namespace plim

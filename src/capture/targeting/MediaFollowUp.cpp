@@ -16,11 +16,10 @@
 #include "platform/EventSystem.h"
 #include "platform/Scheduler.h"
 #include "platform/Sleeper.h"
+#include "platform/WorkGate.h"
 #include "platform/Workspace.h"
 
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 
 namespace plim {
 
@@ -35,63 +34,25 @@ constexpr double followUpRevealTimeout = 0.1;
 
 } // namespace
 
-// The background scans and the main-queue tasks they post reach the object and its facilities;
-// they run only while it lives, and its destructor waits for a scan that is running.
-struct MediaFollowUp::Work {
-    std::mutex mutex;
-    std::condition_variable idle;
-    bool open = true;
-    int running = 0;
-
-    // Runs `body` unless the object is gone or going.
-    template <typename Body> static void whileAlive(const std::shared_ptr<Work>& work, Body&& body)
-    {
-        {
-            std::lock_guard lock(work->mutex);
-            if (!work->open) {
-                return;
-            }
-            ++work->running;
-        }
-        struct Done {
-            Work& work;
-            ~Done()
-            {
-                std::lock_guard lock(work.mutex);
-                --work.running;
-                work.idle.notify_all();
-            }
-        } done { *work };
-        body();
-    }
-
-    bool isOpen()
-    {
-        std::lock_guard lock(mutex);
-        return open;
-    }
-};
-
 MediaFollowUp::MediaFollowUp(Facilities facilities)
     : m_facilities(std::move(facilities))
-    , m_work(std::make_shared<Work>())
+    , m_work(std::make_shared<WorkGate>())
 {
 }
 
 MediaFollowUp::~MediaFollowUp()
 {
-    std::unique_lock lock(m_work->mutex);
-    m_work->open = false;
-    m_work->idle.wait(lock, [this] { return m_work->running == 0; });
+    // The background scans and the main-queue tasks they post reach the object and its
+    // facilities: none begins from now on, and one under way is waited for.
+    m_work->close();
 }
 
 void MediaFollowUp::postToMain(std::function<void()> task)
 {
     // Runs on the main thread, which is where the object is destroyed: no scan runs meanwhile.
     m_facilities.scheduler.main().post([work = std::weak_ptr(m_work), task = std::move(task)] {
-        const std::shared_ptr<Work> alive = work.lock();
-        if (alive && alive->isOpen()) {
-            task();
+        if (const std::shared_ptr<WorkGate> alive = work.lock()) {
+            WorkGate::run(alive, task);
         }
     });
 }
@@ -160,7 +121,7 @@ void MediaFollowUp::sendScan(int attempts, const AXUIElement& window, std::funct
         = attempts == 1 ? m_facilities.memory.beginPlayerScan(window, m_facilities.clock.uptime()) : nullptr;
     m_facilities.scheduler.postBackground(
         [this, work = m_work, attempts, held = window, callback = std::move(callback), scan = std::move(scan)] {
-            Work::whileAlive(work, [&] { scanWindowForPlayer(attempts, held, callback, scan.get()); });
+            WorkGate::run(work, [&] { scanWindowForPlayer(attempts, held, callback, scan.get()); });
         });
 }
 
@@ -189,7 +150,7 @@ void MediaFollowUp::revealInBackground(Point screenPoint)
     }
     const AXUIElement held = *window;
     m_facilities.scheduler.postBackground([this, work = m_work, held] {
-        Work::whileAlive(work, [&] {
+        WorkGate::run(work, [&] {
             // The player takes a moment to show its controls after the nudge.
             m_facilities.sleeper.sleep(followUpAttemptInterval);
             scanWindowForPlayer(nudgedAttempts, held, {});

@@ -25,6 +25,7 @@ class Scheduler;
 class Screens;
 class Sleeper;
 class SliderMemory;
+class WorkGate;
 class Workspace;
 
 // After every full aim read, and again while the pointer rests on what it described: learns, in
@@ -91,15 +92,13 @@ public:
         const std::function<void()>& callback, const Rect& seekBar);
 
 private:
-    struct Work;
-
     void sendScan(int attempts, const AXUIElement& window, std::function<void()> callback);
 
     // Posts `task` to the main queue, to run only if the object is still there then.
     void postToMain(std::function<void()> task);
 
     Facilities m_facilities;
-    std::shared_ptr<Work> m_work;
+    std::shared_ptr<WorkGate> m_work;
     // The element the last scan was sent for, with its window.
     std::optional<std::pair<AXUIElement, AXUIElement>> m_lastScanned;
     // The window whose last single scan ran out of time without meeting a player, with the
