@@ -190,30 +190,34 @@ PlimmingPane::PlimmingPane(AppSettings& settings, const KitMotion& motion, QWidg
     auto* feedbackRow = new QHBoxLayout(feedback);
     feedbackRow->setContentsMargins(0, 0, 0, 0);
     feedbackRow->setSpacing(12);
+    // Each setting is reached through a binding rather than pointers to AppSettings' members: with
+    // a member pointer called in the tile's handler, GCC 12's UndefinedBehaviorSanitizer took the
+    // pane the handler reaches through `this` for an object of another type, though it was sound.
     struct Feedback {
         FeedbackArt::Kind kind;
         QString title;
         QString detail;
-        bool (AppSettings::*get)() const;
-        void (AppSettings::*set)(bool);
+        Binding<bool> value;
     };
     const std::array<Feedback, 3> feedbacks { {
         { FeedbackArt::Kind::tag, QStringLiteral("Hanging tag"),
-            QStringLiteral("Shows what was plimmed and where from, then tucks away."), &AppSettings::showContextPreview,
-            &AppSettings::setShowContextPreview },
+            QStringLiteral("Shows what was plimmed and where from, then tucks away."),
+            { [this] { return m_settings.showContextPreview(); },
+                [this](bool on) { m_settings.setShowContextPreview(on); } } },
         { FeedbackArt::Kind::cursorRing, QStringLiteral("Cursor ring"),
-            QStringLiteral("A quick ring where you plimmed or captured."), &AppSettings::showCursorHalo,
-            &AppSettings::setShowCursorHalo },
+            QStringLiteral("A quick ring where you plimmed or captured."),
+            { [this] { return m_settings.showCursorHalo(); }, [this](bool on) { m_settings.setShowCursorHalo(on); } } },
         { FeedbackArt::Kind::toast, QStringLiteral("Confirmation toast"),
-            QStringLiteral("A short note such as \u201cCopied\u201d."), &AppSettings::showToasts, &AppSettings::setShowToasts },
+            QStringLiteral("A short note such as \u201cCopied\u201d."),
+            { [this] { return m_settings.showToasts(); }, [this](bool on) { m_settings.setShowToasts(on); } } },
     } };
     for (std::size_t i = 0; i < feedbacks.size(); ++i) {
-        const Feedback f = feedbacks[i];
-        const bool on = (m_settings.*f.get)();
+        const Feedback& f = feedbacks[i];
+        const bool on = f.value.get();
         m_feedbackArt[i] = new FeedbackArt(f.kind, on);
         // Read when pressed, so two presses give back the value it had.
         m_feedbackTiles[i] = new ChoiceTile(f.title, f.detail, ChoiceTile::Role::checkbox, on,
-            [this, f] { (m_settings.*f.set)(!(m_settings.*f.get)()); }, m_feedbackArt[i]);
+            [value = f.value] { value.set(!value.get()); }, m_feedbackArt[i]);
         feedbackRow->addWidget(m_feedbackTiles[i], 1, Qt::AlignTop);
     }
     addContent(new SettingsGroup(QStringLiteral("After a plim"),

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -311,7 +312,8 @@ TEST(SettingsCardTest, DividersStandBetweenRowsLevelWithTheirText)
     EXPECT_EQ(card->radius(), Theme::cardRadius);
     EXPECT_EQ(card->fill(), Theme::card());
     EXPECT_EQ(card->elevation(), PaperCard::Elevation::resting);
-    EXPECT_EQ(SettingsCard::withDividers({})->column()->count(), 0);
+    const std::unique_ptr<SettingsCard> empty(SettingsCard::withDividers({}));
+    EXPECT_EQ(empty->column()->count(), 0);
 }
 
 TEST(SettingsToggleRowTest, SwitchWritesThroughItsBinding)
