@@ -201,6 +201,49 @@ INSTANTIATE_TEST_SUITE_P(PlimKeys, UnnamedPasswordDesktopTest,
         UnnamedPasswordCase { "paste", "v", "GTK+ Demo doesn't share this text with Accessibility." }),
     [](const testing::TestParamInfo<UnnamedPasswordCase>& info) { return std::string(info.param.name); });
 
+// The paste key over a readable element while a password field of another application has the
+// keyboard focus: the plim is made, but not pasted into the field, which would take it as the
+// password; the user is told so.
+TEST_F(UnnamedPasswordDesktopTest, ThePasteKeyPastesNothingIntoAFocusedPasswordField)
+{
+    startQtSample();
+    const QString trouble = m_demo.start();
+    ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+    const std::optional<AXUIElement> plain = m_demo.entry(accessibility(), false);
+    const std::optional<AXUIElement> password = m_demo.entry(accessibility(), true);
+    ASSERT_TRUE(plain && password) << "the entries never showed on the accessibility bus";
+    const std::optional<Rect> field = atspitest::frameOf(accessibility(), *password);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(field->midX())),
+        QString::number(int(field->midY())), QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("type"),
+        QString::fromLatin1(secret) }));
+    ASSERT_TRUE(waitFor([&] {
+        return atspitest::stringOf(accessibility(), *plain, QStringLiteral("AXValue")) == QString::fromLatin1(secret);
+    })) << "the typed password never reached the entry";
+    std::optional<Rect> label;
+    ASSERT_TRUE(waitFor([&] {
+        const AXUIElement application = accessibility().createApplication(ProcessId(m_sample.processId()));
+        const std::optional<AXUIElement> found
+            = atspitest::findElement(accessibility(), application, [&](const AXUIElement& element) {
+                  return atspitest::stringOf(accessibility(), element, QStringLiteral("AXValue"))
+                      == QStringLiteral("Sample label");
+              });
+        label = found ? atspitest::frameOf(accessibility(), *found) : std::nullopt;
+        return label.has_value();
+    })) << "the sample's label is not on the accessibility bus";
+    launch();
+
+    ASSERT_TRUE(aimAndPress(int(label->midX()), int(label->midY()), QStringLiteral("v")));
+
+    const QString text = test::waitForContextText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Sample label"))) << "the clipboard holds: " << text.toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return programErrors().contains("Plim doesn't paste into password fields. The plim is on the clipboard.");
+    })) << "the program never said it would not paste";
+    EXPECT_EQ(
+        atspitest::stringOf(accessibility(), *plain, QStringLiteral("AXValue")), QString::fromLatin1(secret));
+}
+
 // The same road with a plain entry focused, for contrast: the application is asked to copy
 // (a synthetic Ctrl+C), and what it copied becomes the plim, named after the application that
 // had the focus; the application's own copy is not recorded a second time.
