@@ -125,14 +125,8 @@ TEST_P(WebKitBrowserCopyDesktopTest, ACopyOfNothingLeavesTheClipboardAsItWas)
     ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("400"),
         QStringLiteral("click"), QStringLiteral("1") }));
     // The bare margin of the Qt sample's window has no element of its own to read.
-    std::optional<Rect> sample;
-    ASSERT_TRUE(waitFor([&] {
-        const AXUIElement application = accessibility().createApplication(ProcessId(m_sample.processId()));
-        const std::optional<AXUIElement> window = atspitest::findElement(accessibility(), application,
-            atspitest::withRole(accessibility(), QStringLiteral("AXWindow")), 8);
-        sample = window ? atspitest::frameOf(accessibility(), *window) : std::nullopt;
-        return sample.has_value();
-    }));
+    const std::optional<Rect> sample = qtSampleWindow();
+    ASSERT_TRUE(sample) << "the sample's window is not on the accessibility bus";
     launch();
 
     // Another program's copy, served by xclip until someone takes the clipboard.
