@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <utility>
 
 namespace plim {
@@ -168,6 +169,11 @@ struct FrontCase {
     std::optional<QString> credited; // none: skipped
     std::optional<SkipReason> skipped;
 };
+
+void PrintTo(const FrontCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class CreditedFront : public PasteboardMonitorTest, public ::testing::WithParamInterface<FrontCase> { };
 

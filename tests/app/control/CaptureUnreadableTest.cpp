@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace plim {
@@ -189,6 +190,11 @@ struct FailedCopyCase {
     QList<sim::SimPasteboard::Item> copy;
     bool copiedNothing;
 };
+
+void PrintTo(const FailedCopyCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class CaptureFailedCopyTest : public CaptureUnreadableTest, public testing::WithParamInterface<FailedCopyCase> { };
 
