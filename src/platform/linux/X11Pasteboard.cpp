@@ -553,7 +553,12 @@ private:
             }
         }
         if (active && *active != XCB_NONE) {
-            front.process = OwnerProcessQuestion(m_server, *active).answer();
+            // Asked once per window in front: copies in a row are mostly made in one.
+            if (*active != m_frontWindow) {
+                m_frontWindow = *active;
+                m_frontProcess = OwnerProcessQuestion(m_server, *active).answer();
+            }
+            front.process = m_frontProcess;
         }
         return front;
     }
@@ -684,6 +689,9 @@ private:
     // Events taken off the connection to look past a copy, still to be handled (the watch's
     // thread only).
     std::deque<Event> m_ahead;
+    // The window last seen in front and the process it names (the watch's thread only).
+    std::uint32_t m_frontWindow = XCB_NONE;
+    std::optional<ProcessId> m_frontProcess;
     int m_wake = -1; // wakes the thread: to stop, or to hand over the earlier change
     std::atomic<bool> m_stopping = false;
     std::map<xcb_atom_t, QByteArray> m_atomNames; // the watch's thread only
