@@ -28,9 +28,11 @@ class ContextHUDController;
 // at the pointer), builds its context, writes the context block or the plain text (with a
 // picture through the two-step paster), ripples the halo, flashes the ring, hands the capture to
 // the history when it records, and shows the preview panel or a toast. Elements whose text the
-// application withholds are asked for with a synthetic copy; the paste key pastes the fresh
-// plim into the application in front; the comment key hands the selection to comment mode or
-// starts picking a target.
+// application withholds are asked for with a synthetic copy (an application that answers it with
+// no text, as a browser with nothing selected takes the clipboard empty, finds the clipboard's
+// content before it put back, read beforehand off the main thread); the paste key pastes the
+// fresh plim into the application in front, but never into a focused password field; the
+// comment key hands the selection to comment mode or starts picking a target.
 //
 // Main thread only; one instance for the life of the process. No plim state outlives a key press
 // but the picture step and the synthetic copy, which finish later on the main thread and reach
