@@ -149,6 +149,7 @@ PasteboardMonitor::ReadChange PasteboardMonitor::readChange(const PasteboardChan
     ReadChange read;
     read.changeCount = change.changeCount;
     read.owner = change.owner;
+    read.front = change.front;
     read.itemCount = change.items.size();
     if (shared.paused) {
         read.unread = true;
@@ -205,11 +206,20 @@ void PasteboardMonitor::judge(const ReadChange& change)
         skip(SkipReason::privacyMarker);
         return;
     }
-    std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication();
-    if (change.owner) {
-        if (std::optional<RunningApplication> maker = m_workspace.runningApplication(*change.owner)) {
-            frontmost = std::move(maker);
+    std::optional<RunningApplication> frontmost
+        = change.owner ? m_workspace.runningApplication(*change.owner) : std::nullopt;
+    if (!frontmost && change.front) {
+        // The front now may be another window than at the copy: the one the pasteboard saw as
+        // it took the change in counts, and none when that one came after the copy.
+        if (change.front->changed) {
+            skip(SkipReason::sourceUnknown);
+            return;
         }
+        if (change.front->process) {
+            frontmost = m_workspace.runningApplication(*change.front->process);
+        }
+    } else if (!frontmost) {
+        frontmost = m_workspace.frontmostApplication();
     }
     if (m_excludedApps.isExcluded(frontmost ? frontmost->bundleIdentifier : std::nullopt)) {
         skip(SkipReason::excludedApp);

@@ -5,6 +5,7 @@
 #include "model/RawEnum.h"
 #include "platform/Log.h"
 #include "platform/ObserverToken.h"
+#include "platform/Pasteboard.h"
 #include "platform/PasteboardReadItem.h"
 #include "platform/ProcessId.h"
 #include "platform/RunningApplication.h"
@@ -26,7 +27,6 @@ namespace plim {
 class Clock;
 class ExcludedApps;
 class Pasteboard;
-struct PasteboardChange;
 class Workspace;
 
 // Notices every change of the general pasteboard by polling its change count, decides whether the
@@ -42,7 +42,10 @@ class Workspace;
 // Skipped, in this order, each with a reason: our own writes (a change count marked by
 // markSelfWrite, or the own marker type), every change while paused, changes flagged private by
 // the copying program, changes made while an excluded application is in front, and changes with
-// nothing readable. A change is consumed once its count has been seen: it is never looked at
+// nothing readable. A change is credited to the process its owner names, else to the application
+// in front when it was made: where the pasteboard hands changes over, the front as the
+// pasteboard took the change in, and a change after which another window came to the front
+// before that is skipped (`sourceUnknown`), since it could be an excluded application's. A change is consumed once its count has been seen: it is never looked at
 // again, so copies made while paused are never recorded.
 //
 // Main thread only: construction, start, stop, markSelfWrite, the ticks (a repeating timer on
@@ -65,6 +68,9 @@ public:
         empty, // nothing usable
         tooManyItems, // items past maxItems, left out (reported while reading; the change is
                       // accepted with the first maxItems)
+        // Neither the copy's owner nor the window in front tells where it was made: another
+        // window came to the front before the change was taken in.
+        sourceUnknown,
     };
 
     static constexpr std::int64_t defaultMaxRepresentationBytes = 50 * 1'048'576;
@@ -168,6 +174,7 @@ private:
     struct ReadChange {
         std::int64_t changeCount = 0;
         std::optional<ProcessId> owner;
+        std::optional<PasteboardChange::Front> front;
         std::size_t itemCount = 0;
         bool unread = false; // history was paused: nothing was read
         bool ownMarker = false;
@@ -217,6 +224,7 @@ template <> struct RawValues<PasteboardMonitor::SkipReason> {
         std::pair { PasteboardMonitor::SkipReason::tooLarge, std::string_view("tooLarge") },
         std::pair { PasteboardMonitor::SkipReason::empty, std::string_view("empty") },
         std::pair { PasteboardMonitor::SkipReason::tooManyItems, std::string_view("tooManyItems") },
+        std::pair { PasteboardMonitor::SkipReason::sourceUnknown, std::string_view("sourceUnknown") },
     };
 };
 

@@ -84,6 +84,11 @@ std::int64_t PasteboardWriter::clear()
     return changeCount;
 }
 
+std::int64_t PasteboardWriter::restore(QList<PasteboardItem> items)
+{
+    return items.isEmpty() ? clear() : writeItems(std::move(items));
+}
+
 std::int64_t PasteboardWriter::writeText(const QString& text)
 {
     PasteboardItem item;

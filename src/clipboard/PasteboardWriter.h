@@ -93,6 +93,10 @@ public:
         const QByteArray& bytes, const QString& typeIdentifier, const std::optional<QString>& text);
     std::int64_t writeRichText(const QString& text);
 
+    // Puts back a content read off the pasteboard before (every item with all its types and
+    // data, as read), tagged as ours like any write; an empty list clears the pasteboard.
+    std::int64_t restore(QList<PasteboardItem> items);
+
     // Whether the pasteboard refused the content of the last write; false after a clear.
     bool lastWriteRefused() const { return m_lastWriteRefused; }
 

@@ -6,6 +6,7 @@
 #include "model/TextHelpers.h"
 #include "storage/AssetStore.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -194,8 +195,27 @@ RepresentationDecoder::DecodedClip RepresentationDecoder::decode(const Pasteboar
         kind = containsWhiteSpace(*trimmedText) ? ClipKind::text : ClipKind::url;
     }
 
-    allTypes.removeDuplicates();
-    std::sort(allTypes.begin(), allTypes.end());
+    QStringList keptTypes;
+    QSet<QString> seen;
+    const auto keep = [&](const QString& type) {
+        if (keptTypes.size() < maxPasteboardTypes && type.size() <= maxPasteboardTypeLength
+            && !seen.contains(type)) {
+            seen.insert(type);
+            keptTypes.append(type);
+        }
+    };
+    for (const PasteboardSnapshot::Item& item : snapshot.items) {
+        for (auto read = item.data.keyBegin(); read != item.data.keyEnd(); ++read) {
+            keep(*read);
+        }
+    }
+    for (const QString& type : allTypes) {
+        if (keptTypes.size() == maxPasteboardTypes) {
+            break;
+        }
+        keep(type);
+    }
+    std::sort(keptTypes.begin(), keptTypes.end());
 
     DecodedClip clip;
     clip.kind = kind;
@@ -204,7 +224,7 @@ RepresentationDecoder::DecodedClip RepresentationDecoder::decode(const Pasteboar
     clip.fileURLs = fileURLs;
     clip.html = html;
     clip.image = image;
-    clip.pasteboardTypes = allTypes;
+    clip.pasteboardTypes = keptTypes;
     clip.contentHash = contentHash(kind, trimmedText, url, fileURLs, image);
     return clip;
 }

@@ -25,6 +25,10 @@ namespace plim {
 struct RepresentationDecoder {
     static constexpr qsizetype defaultMaxTextCharacters = 1'000'000;
     static constexpr qsizetype defaultMaxHTMLBytes = 262'144;
+    // What a clip keeps of the owner's list of types, which is only informative: an owner may
+    // list thousands, each name as long as it likes.
+    static constexpr qsizetype maxPasteboardTypes = 64;
+    static constexpr qsizetype maxPasteboardTypeLength = 128;
 
     // Longest plain text accepted, in user-perceived characters.
     qsizetype maxTextCharacters = defaultMaxTextCharacters;
@@ -46,7 +50,9 @@ struct RepresentationDecoder {
         QList<QUrl> fileURLs; // in item order
         std::optional<QString> html;
         std::optional<Image> image;
-        QStringList pasteboardTypes; // every advertised type, once each, sorted
+        // The advertised types, once each, sorted: the ones the clip was read from, then the
+        // others as they came, up to maxPasteboardTypes names; a longer name is left out.
+        QStringList pasteboardTypes;
         QString contentHash; // 64 lower-case hexadecimal digits
         bool operator==(const DecodedClip&) const = default;
     };

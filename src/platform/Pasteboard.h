@@ -24,6 +24,16 @@ struct PasteboardChange {
     // when the pasteboard was emptied (its owner went away).
     std::vector<std::shared_ptr<PasteboardReadItem>> items;
     std::optional<ProcessId> owner; // as ownerProcess() names it
+    // The window in front when the copy was made, where the backend can tell: the process that
+    // window names, if it names one. `changed`: another window came to the front after the copy
+    // and before the backend took it in, so the front says nothing of where it was made.
+    struct Front {
+        std::optional<ProcessId> process;
+        bool changed = false;
+        bool operator==(const Front&) const = default;
+    };
+    // Told for a copy whose owner names no process; none where the backend does not tell.
+    std::optional<Front> front;
 };
 
 // The general pasteboard (the desktop's clipboard): a list of items, each offering data under

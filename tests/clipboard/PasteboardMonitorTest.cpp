@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <utility>
 
 namespace plim {
@@ -82,7 +83,7 @@ TEST_F(PasteboardMonitorTest, DefaultsAndRawValues)
     EXPECT_EQ(m_monitor.pollInterval(), 0.4);
     EXPECT_FALSE(m_monitor.isPaused());
     const QStringList raw
-        = { "paused", "selfWrite", "privacyMarker", "excludedApp", "tooLarge", "empty", "tooManyItems" };
+        = { "paused", "selfWrite", "privacyMarker", "excludedApp", "tooLarge", "empty", "tooManyItems", "sourceUnknown" };
     qsizetype i = 0;
     for (const SkipReason reason : allCases<SkipReason>()) {
         EXPECT_EQ(toRaw(reason), raw[i++]);
@@ -156,6 +157,55 @@ INSTANTIATE_TEST_SUITE_P(Table, CreditedMaker,
         MakerCase { "aRunningMaker", fetcherPid, QString("Fetcher") },
         MakerCase { "aMakerNoLongerRunning", ProcessId(999), QString("Editor") },
         MakerCase { "anExcludedMakerBehindAnotherApplication", passwordsPid, std::nullopt }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Where the pasteboard hands copies over, a copy whose owner names no process is credited to the
+// window in front as the pasteboard took it in, which is the one in front at the copy unless
+// another came to the front since; by the time the main loop judges it another may be there.
+struct FrontCase {
+    const char* name;
+    std::optional<PasteboardChange::Front> front; // as the pasteboard told it
+    ProcessId frontWhenJudged;
+    std::optional<QString> credited; // none: skipped
+    std::optional<SkipReason> skipped;
+};
+
+void PrintTo(const FrontCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class CreditedFront : public PasteboardMonitorTest, public ::testing::WithParamInterface<FrontCase> { };
+
+TEST_P(CreditedFront, IsTheWindowInFrontAtTheCopy)
+{
+    const FrontCase& c = GetParam();
+    m_monitor.stop();
+    m_pasteboard.handChangesOver();
+    m_monitor.start();
+    m_pasteboard.tellFront(c.front);
+    copyText("copied");
+    m_platform.workspace().setFrontmost(c.frontWhenJudged);
+    m_platform.scheduler().advance(0);
+    if (!c.credited) {
+        EXPECT_TRUE(m_captured.isEmpty());
+        EXPECT_EQ(m_skips, QList<SkipReason>({ *c.skipped }));
+        return;
+    }
+    EXPECT_TRUE(m_skips.isEmpty());
+    ASSERT_EQ(m_captured.size(), 1);
+    EXPECT_EQ(m_captured[0].frontmostAppName, *c.credited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CreditedFront,
+    ::testing::Values(
+        FrontCase { "anExcludedApplicationAtTheCopy", PasteboardChange::Front { passwordsPid, false }, editorPid,
+            std::nullopt, SkipReason::excludedApp },
+        FrontCase { "anotherApplicationAtTheCopy", PasteboardChange::Front { editorPid, false }, passwordsPid,
+            QString("Editor"), std::nullopt },
+        FrontCase { "anotherWindowCameToTheFrontSince", PasteboardChange::Front { std::nullopt, true }, editorPid,
+            std::nullopt, SkipReason::sourceUnknown },
+        FrontCase { "notTold", std::nullopt, editorPid, QString("Editor"), std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SkipOrder;

@@ -6,6 +6,8 @@
 #include <QCryptographicHash>
 #include <QImage>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace plim {
@@ -256,6 +258,43 @@ TEST(RepresentationDecoder, PasteboardTypesAreEveryAdvertisedTypeOnceSorted)
     }));
     EXPECT_EQ(clip.pasteboardTypes,
         QStringList({ "Z.upper", "app.plim.mac.self-write", "com.example.b", "public.utf8-plain-text" }));
+}
+
+// An owner may list any number of types, of any length: the clip keeps a bounded list, and the
+// types it was read from are in it whatever comes before them.
+TEST(RepresentationDecoder, PasteboardTypesKeptAreBoundedInNumberAndLength)
+{
+    const qsizetype most = RepresentationDecoder::maxPasteboardTypes;
+    const qsizetype longest = RepresentationDecoder::maxPasteboardTypeLength;
+    PasteboardSnapshot::Item many;
+    for (int i = 0; i < 16'000; ++i) {
+        many.advertisedTypes.append(QStringLiteral("application/x-owner-type-%1").arg(i, 5, 10, QLatin1Char('0')));
+    }
+    many.advertisedTypes.append(plainTextType);
+    many.data.insert(plainTextType, "thirteen char");
+
+    const QString atTheLimit(longest, u'a');
+    const QString overTheLimit(longest + 1, u'b');
+    struct Case {
+        const char* name;
+        PasteboardSnapshot::Item item;
+        QStringList expected; // empty: only the bounds are checked
+    };
+    const Case cases[] {
+        { "thousands of types", many, {} },
+        { "names over the longest", snapshotItem({ { plainTextType, "x" } }, { overTheLimit, atTheLimit }),
+            QStringList({ atTheLimit, plainTextType }) },
+    };
+    for (const Case& c : cases) {
+        const QStringList kept = RepresentationDecoder().decode(snapshotOf({ c.item })).pasteboardTypes;
+        EXPECT_LE(kept.size(), most) << c.name;
+        EXPECT_TRUE(kept.contains(plainTextType)) << c.name;
+        EXPECT_TRUE(std::is_sorted(kept.cbegin(), kept.cend())) << c.name;
+        EXPECT_LE(kept.join(QString()).size(), most * longest) << c.name;
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(kept, c.expected) << c.name;
+        }
+    }
 }
 
 } // namespace

@@ -141,7 +141,33 @@ protected:
         }
     }
 
+    // Starts the demo, and the user types the password into its password entry, which so has
+    // the keyboard focus. Fails the test when it cannot.
+    void typePassword()
+    {
+        const QString trouble = m_demo.start();
+        ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+        m_plain = m_demo.entry(accessibility(), false);
+        const std::optional<AXUIElement> password = m_demo.entry(accessibility(), true);
+        ASSERT_TRUE(m_plain && password) << "the entries never showed on the accessibility bus";
+        m_field = atspitest::frameOf(accessibility(), *password);
+        ASSERT_TRUE(m_field);
+        ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(int(m_field->midX())),
+            QString::number(int(m_field->midY())), QStringLiteral("click"), QStringLiteral("1"),
+            QStringLiteral("type"), QString::fromLatin1(secret) }));
+        ASSERT_TRUE(waitFor([&] { return plainText() == QString::fromLatin1(secret); }))
+            << "the typed password never reached the entry";
+    }
+
+    // What the plain entry, which shares the password entry's buffer, holds.
+    std::optional<QString> plainText()
+    {
+        return atspitest::stringOf(accessibility(), *m_plain, QStringLiteral("AXValue"));
+    }
+
     test::GtkEntryDemo m_demo;
+    std::optional<AXUIElement> m_plain;
+    std::optional<Rect> m_field; // the password entry's
 };
 
 class UnnamedPasswordDesktopTest : public GtkEntriesFixture,
@@ -149,22 +175,9 @@ class UnnamedPasswordDesktopTest : public GtkEntriesFixture,
 
 TEST_P(UnnamedPasswordDesktopTest, NothingIsReadCopiedOrStored)
 {
-    const QString trouble = m_demo.start();
-    ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
-    const std::optional<AXUIElement> plain = m_demo.entry(accessibility(), false);
-    const std::optional<AXUIElement> password = m_demo.entry(accessibility(), true);
-    ASSERT_TRUE(plain && password) << "the entries never showed on the accessibility bus";
-    const std::optional<Rect> field = atspitest::frameOf(accessibility(), *password);
-    ASSERT_TRUE(field);
-    const int x = int(field->midX());
-    const int y = int(field->midY());
-    // The user typed the password into the focused field.
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QString::number(x), QString::number(y),
-        QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("type"), QString::fromLatin1(secret) }));
-    ASSERT_TRUE(waitFor([&] {
-        return atspitest::stringOf(accessibility(), *plain, QStringLiteral("AXValue"))
-            == QString::fromLatin1(secret);
-    })) << "the typed password never reached the entry";
+    ASSERT_NO_FATAL_FAILURE(typePassword());
+    const int x = int(m_field->midX());
+    const int y = int(m_field->midY());
     launch();
 
     // Another program's copy, which the history records as usual.
@@ -184,8 +197,7 @@ TEST_P(UnnamedPasswordDesktopTest, NothingIsReadCopiedOrStored)
     EXPECT_EQ(clipboardText().toUtf8(), sentinel);
     EXPECT_EQ(recordedTexts(), before);
     // Nothing was pasted into the entries either.
-    EXPECT_EQ(
-        atspitest::stringOf(accessibility(), *plain, QStringLiteral("AXValue")), QString::fromLatin1(secret));
+    EXPECT_EQ(plainText(), QString::fromLatin1(secret));
     EXPECT_FALSE(allClipboardForms().contains(secret)) << "the password is on the clipboard";
     const QByteArray stored = storedBytes();
     EXPECT_FALSE(stored.contains(secret)) << "the password is in a file the program keeps";
@@ -200,6 +212,36 @@ INSTANTIATE_TEST_SUITE_P(PlimKeys, UnnamedPasswordDesktopTest,
         UnnamedPasswordCase { "picture", "s", "GTK+ Demo shares nothing here with Accessibility." },
         UnnamedPasswordCase { "paste", "v", "GTK+ Demo doesn't share this text with Accessibility." }),
     [](const testing::TestParamInfo<UnnamedPasswordCase>& info) { return std::string(info.param.name); });
+
+// The paste key over a readable element while a password field of another application has the
+// keyboard focus: the plim is made, but not pasted into the field, which would take it as the
+// password; the user is told so.
+TEST_F(UnnamedPasswordDesktopTest, ThePasteKeyPastesNothingIntoAFocusedPasswordField)
+{
+    startQtSample();
+    ASSERT_NO_FATAL_FAILURE(typePassword());
+    std::optional<Rect> label;
+    ASSERT_TRUE(waitFor([&] {
+        const AXUIElement application = accessibility().createApplication(ProcessId(m_sample.processId()));
+        const std::optional<AXUIElement> found
+            = atspitest::findElement(accessibility(), application, [&](const AXUIElement& element) {
+                  return atspitest::stringOf(accessibility(), element, QStringLiteral("AXValue"))
+                      == QStringLiteral("Sample label");
+              });
+        label = found ? atspitest::frameOf(accessibility(), *found) : std::nullopt;
+        return label.has_value();
+    })) << "the sample's label is not on the accessibility bus";
+    launch();
+
+    ASSERT_TRUE(aimAndPress(int(label->midX()), int(label->midY()), QStringLiteral("v")));
+
+    const QString text = test::waitForContextText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Sample label"))) << "the clipboard holds: " << text.toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return programErrors().contains("Plim doesn't paste into password fields. The plim is on the clipboard.");
+    })) << "the program never said it would not paste";
+    EXPECT_EQ(plainText(), QString::fromLatin1(secret));
+}
 
 // The same road with a plain entry focused, for contrast: the application is asked to copy
 // (a synthetic Ctrl+C), and what it copied becomes the plim, named after the application that
@@ -224,14 +266,8 @@ TEST_F(UnreadableElementDesktopTest, IsPlimmedFromWhatTheFocusedApplicationCopie
         return atspitest::stringOf(accessibility(), *plain, QStringLiteral("AXSelectedText")) == typed;
     })) << "the entry's text was never selected";
     // The bare margin of the Qt sample's window has no element of its own to read.
-    std::optional<Rect> sample;
-    ASSERT_TRUE(waitFor([&] {
-        const AXUIElement application = accessibility().createApplication(ProcessId(m_sample.processId()));
-        const std::optional<AXUIElement> window = atspitest::findElement(accessibility(), application,
-            atspitest::withRole(accessibility(), QStringLiteral("AXWindow")), 8);
-        sample = window ? atspitest::frameOf(accessibility(), *window) : std::nullopt;
-        return sample.has_value();
-    }));
+    const std::optional<Rect> sample = qtSampleWindow();
+    ASSERT_TRUE(sample) << "the sample's window is not on the accessibility bus";
     launch();
 
     const QByteArray sentinel = "copied before the copy key";

@@ -321,6 +321,21 @@ protected:
             << "the sample window never showed";
     }
 
+    // The Qt sample's window on screen, once the accessibility bus shows it; its bare margin has
+    // no element of its own to read.
+    std::optional<Rect> qtSampleWindow()
+    {
+        std::optional<Rect> frame;
+        waitFor([&] {
+            const AXUIElement application = accessibility().createApplication(ProcessId(m_sample.processId()));
+            const std::optional<AXUIElement> window = atspitest::findElement(accessibility(), application,
+                atspitest::withRole(accessibility(), QStringLiteral("AXWindow")), 8);
+            frame = window ? atspitest::frameOf(accessibility(), *window) : std::nullopt;
+            return frame.has_value();
+        });
+        return frame;
+    }
+
     // Starts plim again with `arguments`; true when that start handed over and ended cleanly.
     bool startAgain(const QStringList& arguments)
     {

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -764,6 +766,99 @@ INSTANTIATE_TEST_SUITE_P(Table, X11PasteboardOwner,
     ::testing::Values(OwnerCase { "namedByTheOwner", true, false, makerPid },
         OwnerCase { "namedByItsClientLeader", false, true, makerPid },
         OwnerCase { "namedByNeither", false, false, std::nullopt }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A copy whose owner names no process (xclip's) is credited to the window in front, which must be
+// the one in front when the copy was made, however late the pasteboard takes it in: while the
+// pasteboard's thread is held up by the copy before, the window in front either stays, and is
+// told with its process, or another comes to the front, and the copy is told to have none.
+struct FrontCase {
+    const char* name;
+    bool switched;
+};
+
+class X11PasteboardFront : public X11PasteboardTest, public ::testing::WithParamInterface<FrontCase> { };
+
+TEST_P(X11PasteboardFront, IsTheOneInFrontWhenTheCopyWasMade)
+{
+    X11Connection x;
+    ASSERT_TRUE(x.isValid());
+    xcb_connection_t* connection = x.connection();
+    const auto window = [&](std::uint32_t pid) {
+        const xcb_window_t made = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, made, x.root(), 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(
+            connection, XCB_PROP_MODE_REPLACE, made, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        return made;
+    };
+    const xcb_window_t copying = window(std::uint32_t(makerPid));
+    const xcb_window_t other = window(std::uint32_t(makerPid) + 1);
+    // Set as a window manager sets it, and waited for: the server has it once it answers.
+    const auto bringToFront = [&](xcb_window_t front) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, x.root(), x.atom("_NET_ACTIVE_WINDOW"),
+            XCB_ATOM_WINDOW, 32, 1, &front);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    };
+    const auto clipboardOwner = [&] {
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, x.atom("CLIPBOARD")), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_NONE);
+        std::free(reply);
+        return owner;
+    };
+    bringToFront(copying);
+
+    X11Pasteboard pasteboard;
+    ASSERT_TRUE(pasteboard.readsChanges());
+    std::mutex mutex;
+    std::condition_variable released;
+    bool holding = true;
+    std::vector<std::optional<PasteboardChange::Front>> fronts;
+    const ObserverToken token = pasteboard.readChanges(
+        [&](const PasteboardChange& change) {
+            std::unique_lock lock(mutex);
+            fronts.push_back(change.front);
+            released.wait(lock, [&] { return !holding; });
+        },
+        false);
+    const auto release = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            holding = false;
+        }
+        released.notify_all();
+    };
+    // A failed check lets the pasteboard's thread go before the reader detaches.
+    const auto releaseAtEnd = qScopeGuard(release);
+    ASSERT_TRUE(copyWithXclip(u"UTF8_STRING"_qs, "the copy before"));
+    ASSERT_TRUE(waitForOwner([&] {
+        const std::lock_guard lock(mutex);
+        return fronts.size() == 1;
+    })) << "the first copy was never handed over";
+    const xcb_window_t first = clipboardOwner();
+    ASSERT_TRUE(copyWithXclip(u"UTF8_STRING"_qs, "the copy judged"));
+    ASSERT_TRUE(waitForOwner([&] { return clipboardOwner() != first; }));
+    if (GetParam().switched) {
+        bringToFront(other);
+    }
+    release();
+    ASSERT_TRUE(waitForOwner([&] {
+        const std::lock_guard lock(mutex);
+        return fronts.size() == 2;
+    })) << "the second copy was never handed over";
+
+    const std::lock_guard lock(mutex);
+    ASSERT_TRUE(fronts[1].has_value()) << "no window in front told for a copy whose owner names none";
+    EXPECT_EQ(fronts[1]->changed, GetParam().switched);
+    EXPECT_EQ(fronts[1]->process, GetParam().switched ? std::nullopt : std::optional<ProcessId>(makerPid));
+    xcb_destroy_window(connection, copying);
+    xcb_destroy_window(connection, other);
+    x.flush();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, X11PasteboardFront,
+    ::testing::Values(FrontCase { "theSameWindowStays", false }, FrontCase { "anotherComesToTheFront", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(X11PasteboardTest, NoProcessIsNamedForAToolWithoutWindowsOrForOurOwnCopy)

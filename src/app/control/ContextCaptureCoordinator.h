@@ -28,9 +28,11 @@ class ContextHUDController;
 // at the pointer), builds its context, writes the context block or the plain text (with a
 // picture through the two-step paster), ripples the halo, flashes the ring, hands the capture to
 // the history when it records, and shows the preview panel or a toast. Elements whose text the
-// application withholds are asked for with a synthetic copy; the paste key pastes the fresh
-// plim into the application in front; the comment key hands the selection to comment mode or
-// starts picking a target.
+// application withholds are asked for with a synthetic copy (an application that answers it with
+// no text, as a browser with nothing selected takes the clipboard empty, finds the clipboard's
+// content before it put back, read beforehand off the main thread); the paste key pastes the
+// fresh plim into the application in front, but never into a focused password field; the
+// comment key hands the selection to comment mode or starts picking a target.
 //
 // Main thread only; one instance for the life of the process. No plim state outlives a key press
 // but the picture step and the synthetic copy, which finish later on the main thread and reach
@@ -100,6 +102,17 @@ private:
         QString text;
         std::optional<RunningApplication> application;
     };
+    // How a request to copy ended: with text, or without it. `copiedNothing`: the application
+    // took the clipboard with nothing in it (a browser with nothing selected does), and what the
+    // clipboard held before was put back where it could be.
+    struct CopyAnswer {
+        std::optional<Copied> copied;
+        bool copiedNothing = false;
+        std::optional<RunningApplication> application;
+    };
+    // The clipboard's content before a requested copy, read away from the main thread.
+    struct KeptContent;
+    using CopyDone = std::function<void(CopyAnswer)>;
 
     // What a plim leaves for after its clipboard write (ContextBuilder::Staged::rest).
     using Rest = std::function<std::optional<ContextBuilder::Result>()>;
@@ -113,11 +126,16 @@ private:
     void copyRegionAsPicture(const Rect& rect, const Screen& screen);
     void askForScreenRecording();
     bool hasText(const ContextBuilder::Built& built) const;
-    void askAppToCopy(std::function<void(std::optional<Copied>)> done);
+    void askAppToCopy(CopyDone done);
+    void postCopyKey(std::int64_t noted, const std::shared_ptr<KeptContent>& kept,
+        std::optional<RunningApplication> application, CopyDone done);
     void pollCopy(std::int64_t noted, double deadline, std::optional<RunningApplication> application,
-        std::function<void(std::optional<Copied>)> done);
-    void captureCopiedText(std::optional<Copied> copied, std::optional<QString> appName,
-        std::optional<Rect> frame, Picture picture, Point point);
+        std::shared_ptr<KeptContent> kept, CopyDone done);
+    // A requested copy that gave no text: the content before it goes back on the clipboard.
+    void copyFailed(std::int64_t changeCount, KeptContent& kept, bool empty,
+        std::optional<RunningApplication> application, const CopyDone& done);
+    void captureCopiedText(CopyAnswer answer, std::optional<QString> appName, std::optional<Rect> frame,
+        Picture picture, Point point);
     void guidance(std::optional<QString> appName, std::optional<Rect> frame, Picture picture);
     void pollPaste(std::int64_t noted, double deadline, std::optional<RunningApplication> application);
     void historySnapshot(const QByteArray& png, const std::optional<SourceContext>& context);

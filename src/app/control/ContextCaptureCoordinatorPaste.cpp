@@ -26,6 +26,14 @@ void ContextCaptureCoordinator::pollPaste(
     // to paste, and the plim may still come.
     const std::int64_t changeCount = platform.pasteboard.changeCount();
     if (changeCount != noted && m_lastOwnWrite && *m_lastOwnWrite > noted && changeCount == *m_lastOwnWrite) {
+        // Asked as the paste goes, as the copy key asks before its keystroke: the plim stays
+        // made, only the paste would reach the password field.
+        if (isSecureFieldFocused().value_or(false)) {
+            m_log.info(QStringLiteral("paste refused: a password field has the keyboard focus"));
+            toast(QStringLiteral("Plim doesn't paste into password fields. The plim is on the clipboard."),
+                ToastOverlay::Style::info);
+            return;
+        }
         m_env.twoStepPaster().pasteIntoApp(application);
         return;
     }

@@ -41,6 +41,7 @@ std::optional<HistoryNotices::Kind> HistoryNotices::kindOf(PasteboardMonitor::Sk
     case PasteboardMonitor::SkipReason::privacyMarker:
     case PasteboardMonitor::SkipReason::excludedApp:
     case PasteboardMonitor::SkipReason::empty:
+    case PasteboardMonitor::SkipReason::sourceUnknown:
         break;
     }
     return std::nullopt;

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -345,6 +346,7 @@ public:
         std::uint32_t ownedSince = 0; // the server's time of the change
         QList<X11PasteboardTypes::ItemLayout> layouts; // none once the owner went away
         std::optional<ProcessId> owner;
+        std::optional<PasteboardChange::Front> front;
     };
 
     ChangeWatch(std::shared_ptr<std::atomic<std::int64_t>> changeCount, std::shared_ptr<X11SelectionReader> reader,
@@ -375,6 +377,10 @@ public:
             return;
         }
         m_eventType = std::uint8_t(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+        // The root's property changes tell when another window comes to the front.
+        m_activeWindow = m_server.atom("_NET_ACTIVE_WINDOW");
+        const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection, m_server.root(), XCB_CW_EVENT_MASK, &rootEvents);
         // Selected before the constructor returns: no change after it goes untold.
         xcb_xfixes_select_selection_input(connection, m_server.root(), m_clipboard,
             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
@@ -465,10 +471,9 @@ private:
             pollfd { m_wake, POLLIN, 0 },
         };
         for (;;) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-                const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
+            while (const Event event = nextEvent()) {
                 if ((event->response_type & ~0x80) == m_eventType) {
-                    changed(*reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event));
+                    changed(*reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event.get()));
                 }
             }
             if (xcb_connection_has_error(connection) != 0) {
@@ -505,7 +510,57 @@ private:
         change.changeCount = content.changeCount;
         change.items = items(content);
         change.owner = content.owner;
+        change.front = content.front;
         return change;
+    }
+
+    using Event = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
+
+    // The events looked at ahead of their turn come first, in the order the server made them.
+    Event nextEvent()
+    {
+        if (!m_ahead.empty()) {
+            Event event = std::move(m_ahead.front());
+            m_ahead.pop_front();
+            return event;
+        }
+        return Event(xcb_poll_for_event(m_server.connection()), &std::free);
+    }
+
+    // The window in front as a copy whose events are being handled was made: the one in front
+    // now, unless the server told of another coming to the front since the copy (among the
+    // events after it, which a round trip has all queued by its answer). Those events stay
+    // queued for their turn.
+    PasteboardChange::Front frontAtCopy()
+    {
+        PasteboardChange::Front front;
+        if (m_activeWindow == XCB_NONE) {
+            front.changed = true;
+            return front;
+        }
+        const std::optional<std::uint32_t> active
+            = m_server.cardinal(m_server.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_server.connection())) {
+            m_ahead.emplace_back(event, &std::free);
+        }
+        for (const Event& event : m_ahead) {
+            if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+                const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(*event);
+                if (property.window == m_server.root() && property.atom == m_activeWindow) {
+                    front.changed = true;
+                    return front;
+                }
+            }
+        }
+        if (active && *active != XCB_NONE) {
+            // Asked once per window in front: copies in a row are mostly made in one.
+            if (*active != m_frontWindow) {
+                m_frontWindow = *active;
+                m_frontProcess = OwnerProcessQuestion(m_server, *active).answer();
+            }
+            front.process = m_frontProcess;
+        }
+        return front;
     }
 
     bool isOurs(std::uint32_t window) const { return (window & ~m_ownMask) == m_ownBase; }
@@ -523,6 +578,11 @@ private:
             OwnerProcessQuestion owner(m_server, event.owner);
             content->layouts = offer(content->ownedSince);
             content->owner = owner.answer();
+            // A copy whose owner names no process is credited to the window in front, which
+            // must be the one in front when the copy was made.
+            if (!content->owner) {
+                content->front = frontAtCopy();
+            }
         }
         {
             // The count moves with the content it stands for, so that whoever sees it moved
@@ -625,6 +685,13 @@ private:
     std::uint32_t m_ownMask = 0;
     xcb_atom_t m_clipboard = XCB_NONE;
     std::uint8_t m_eventType = 0;
+    xcb_atom_t m_activeWindow = XCB_NONE;
+    // Events taken off the connection to look past a copy, still to be handled (the watch's
+    // thread only).
+    std::deque<Event> m_ahead;
+    // The window last seen in front and the process it names (the watch's thread only).
+    std::uint32_t m_frontWindow = XCB_NONE;
+    std::optional<ProcessId> m_frontProcess;
     int m_wake = -1; // wakes the thread: to stop, or to hand over the earlier change
     std::atomic<bool> m_stopping = false;
     std::map<xcb_atom_t, QByteArray> m_atomNames; // the watch's thread only

@@ -31,7 +31,10 @@ class X11SelectionReader;
 // owning process) has been read there, and is handed to readChanges()'s readers on that thread,
 // then announced to observeChanges() on the next turn of the event loop. A copy is so read while
 // its owner still serves it, however busy the main thread is, and nothing needs polling. The
-// newest copy made before the first reader attached waits for that reader, which may take it. Without
+// newest copy made before the first reader attached waits for that reader, which may take it. A
+// change whose owner names no process carries the window in front as the watch took it in, read
+// from _NET_ACTIVE_WINDOW, or says that another window came to the front after the copy: the
+// root's property changes queued behind the copy tell it, however late the watch gets to it. Without
 // XFixes the count follows the changes Qt reports, and nothing is announced (announcesChanges()
 // is false).
 //

@@ -106,16 +106,15 @@ Owned<xcb_get_property_reply_t> property(xcb_connection_t* connection, xcb_windo
 // The most read, in 32-bit units, with the size of an answer: 64 KB.
 constexpr std::uint32_t firstPieceUnits = 16 * 1024;
 
-// A length, in 32-bit units, that no property reaches.
-constexpr std::uint32_t wholeProperty = 0x1fffffff;
-
-// The property's whole value in 32-bit units, rounded up.
-std::uint32_t unitsFor(std::int64_t bytes)
-{
-    return std::uint32_t((bytes + 3) / 4);
-}
-
 } // namespace
+
+std::uint32_t X11SelectionReader::unitsFor(std::int64_t bytes)
+{
+    // Bounded before the rounding: a size without limit (PasteboardReadItem::noLimit) would
+    // overflow it.
+    const std::int64_t bounded = std::clamp<std::int64_t>(bytes, 0, std::int64_t(wholeProperty) * 4);
+    return std::uint32_t((bounded + 3) / 4);
+}
 
 X11SelectionReader::X11SelectionReader(int timeoutMilliseconds, QByteArray displayName)
     : m_timeoutMilliseconds(timeoutMilliseconds)

@@ -56,6 +56,12 @@ public:
     Reply read(
         const QStringList& targets, std::int64_t maxBytes, std::optional<std::uint32_t> ownedSince = {});
 
+    // A length, in 32-bit units, that no property reaches.
+    static constexpr std::uint32_t wholeProperty = 0x1fffffff;
+    // The 32-bit units a property of `bytes` takes, rounded up; no more than wholeProperty,
+    // whatever the size (a read without a limit asks for the whole property), and none for none.
+    static std::uint32_t unitsFor(std::int64_t bytes);
+
 private:
     // What one connection has been told of the selection's owners.
     struct OwnerChanges {

@@ -171,6 +171,9 @@ PasteboardChange SimPasteboard::currentChange() const
     PasteboardChange change;
     change.changeCount = m_changeCount->load();
     change.owner = m_owner;
+    if (!m_owner) {
+        change.front = m_front;
+    }
     for (int i = 0; i < m_items.size(); ++i) {
         change.items.push_back(std::make_shared<SimReadItem>(m_items[i], i, m_requests, m_changeCount));
     }

@@ -101,6 +101,9 @@ public:
     // Another program copies: the content is replaced and the change count moves by one.
     // `owner` is the process the desktop names as the copy's maker, if it names one.
     void setClipboard(QList<Item> items, std::optional<ProcessId> owner = std::nullopt);
+    // From now on a change handed over without an owner tells `front` as the window in front
+    // when it was made (none: the desktop does not tell).
+    void tellFront(std::optional<PasteboardChange::Front> front) { m_front = front; }
     // Another program copies one plain text ("public.utf8-plain-text", UTF-8).
     void setClipboardText(const QString& text);
 
@@ -125,6 +128,7 @@ private:
     std::shared_ptr<std::atomic<std::int64_t>> m_changeCount = std::make_shared<std::atomic<std::int64_t>>(0);
     QList<Item> m_items;
     std::optional<ProcessId> m_owner;
+    std::optional<PasteboardChange::Front> m_front;
     std::shared_ptr<Requests> m_requests = std::make_shared<Requests>();
     bool m_announces = false;
     bool m_tellsRequests = false;

@@ -195,6 +195,25 @@ TEST_F(CaptureRoadsTest, PlimAndPaste)
     EXPECT_EQ(pastes, 1);
 }
 
+// With a password field focused, the paste key still makes the plim but pastes nothing: the
+// field would take the plim as the password.
+TEST_F(CaptureRoadsTest, PlimAndPasteIntoAFocusedPasswordFieldOnlyPlims)
+{
+    focus(QStringLiteral("password"));
+    aimAt(Point { 150, 110 });
+    contexts.results = { builtText(QStringLiteral("hello world"), coordinator->aim().outlinedFrame()) };
+    sim().eventSystem().clearPostedEvents();
+    coordinator->captureAndPaste();
+    fixture.advance(1);
+    for (const auto& posted : sim().eventSystem().postedEvents()) {
+        EXPECT_FALSE(posted.event.type == InputEventType::keyDown && posted.event.keyCode == 9)
+            << "the paste key was posted";
+    }
+    EXPECT_TRUE(boardText().contains(QStringLiteral("hello world")));
+    EXPECT_EQ(fixture.announcer.messages(),
+        (std::vector { QStringLiteral("Plim doesn't paste into password fields. The plim is on the clipboard.") }));
+}
+
 TEST_F(CaptureRoadsTest, PasswordFieldIsNeitherReadNorCopied)
 {
     sim().accessibility().setAttribute(QStringLiteral("password"), QStringLiteral("AXValue"),

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace plim {
@@ -179,6 +180,78 @@ TEST_F(CaptureUnreadableTest, PictureKeyWithAFrameCopiesTheElementAsAPicture)
         (std::vector { QStringLiteral("Copied the region as a picture \u2014 paste with Ctrl+V") }));
     EXPECT_FALSE(bed.coordinator->hasHUD());
 }
+
+// An application asked to copy may take the clipboard with nothing usable in it (a browser with
+// nothing selected takes it with its own private type alone): what the clipboard held before goes
+// back, every type with its data, and the user is told nothing was copied. Data marked private is
+// not kept there either, though the application did copy something.
+struct FailedCopyCase {
+    const char* name;
+    QList<sim::SimPasteboard::Item> copy;
+    bool copiedNothing;
+};
+
+void PrintTo(const FailedCopyCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class CaptureFailedCopyTest : public CaptureUnreadableTest, public testing::WithParamInterface<FailedCopyCase> { };
+
+TEST_P(CaptureFailedCopyTest, LeavesTheClipboardAsItWas)
+{
+    sim::SimPasteboard::Item before;
+    before.with(QStringLiteral("public.utf8-plain-text"), QByteArray("the user's copy"));
+    before.with(QStringLiteral("public.html"), QByteArray("<b>the user's copy</b>"));
+    before.with(QStringLiteral("application/x-editor-private"), QByteArray("\x01\x02"));
+    sim::SimPasteboard::Item second;
+    second.with(QStringLiteral("public.file-url"), QByteArray("file:///home/user/notes.txt"));
+    bed.pasteboard().setClipboard({ before, second });
+    bed.advance(1);
+    const std::int64_t recorded = bed.environment->repository().count();
+
+    bed.coordinator->capture(Picture::without);
+    bed.advance(0.001);
+    ASSERT_EQ(bed.postedCopies(), 1);
+    bed.fixture.sim->scheduler().main().postAfter(
+        0.05, [this] { bed.pasteboard().setClipboard(GetParam().copy); });
+    bed.advance(1);
+
+    const QList<sim::SimPasteboard::Item> after = bed.pasteboard().contents();
+    ASSERT_EQ(after.size(), 2);
+    for (const auto& [kept, now] : { std::pair { before, after[0] }, std::pair { second, after[1] } }) {
+        for (const QString& type : kept.types) {
+            EXPECT_EQ(now.data.value(type), kept.data.value(type)) << type.toStdString();
+        }
+    }
+    EXPECT_FALSE(bed.coordinator->hasHUD());
+    EXPECT_EQ(bed.environment->repository().count(), recorded);
+    ASSERT_EQ(bed.toasts().size(), 1u);
+    EXPECT_EQ(bed.toasts().front(),
+        GetParam().copiedNothing
+            ? QStringLiteral("Text Editor copied nothing, so the clipboard is as it was. Select the text first, "
+                             "or press S while aiming to copy a picture of it.")
+            : QStringLiteral("Pointer App doesn't share this text with Accessibility. Select it first, or "
+                             "press S while aiming to copy a picture of it."));
+}
+
+sim::SimPasteboard::Item copyItem(const QString& type, const QByteArray& bytes)
+{
+    sim::SimPasteboard::Item item;
+    item.with(type, bytes);
+    return item;
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, CaptureFailedCopyTest,
+    testing::Values(FailedCopyCase { "NoItems", {}, true },
+        FailedCopyCase { "BlankText", { copyItem(QStringLiteral("public.utf8-plain-text"), " \n\t") }, true },
+        FailedCopyCase { "OwnTypeOnly",
+            { copyItem(QStringLiteral("org.webkitgtk.WebKit.custom-pasteboard-data"), QByteArray()) }, true },
+        FailedCopyCase { "MarkedPrivate",
+            { copyItem(QStringLiteral("public.utf8-plain-text"), "s3cret")
+                    .with(QStringLiteral("org.nspasteboard.ConcealedType"), QByteArray()) },
+            false }),
+    [](const testing::TestParamInfo<FailedCopyCase>& info) { return std::string(info.param.name); });
 
 // The clipboard refuses our write (another program took it in the same moment): the copy the
 // application made stays there, and the user is told nothing was copied instead of "Plimmed".
