@@ -298,33 +298,56 @@ std::optional<std::int64_t> searchCharacterIndex(
     const AXRange range = visibleWindow(text, characterCount);
     const std::int64_t first = range.location;
     const std::int64_t last = range.location + range.length - 1;
+    const auto measured = [&text](std::int64_t index) -> std::optional<Rect> {
+        const std::optional<Rect> bounds = text.boundsForRange(AXRange { index, 1 });
+        if (!bounds || !(bounds->size.height > 0) || !std::isfinite(bounds->origin.y)) {
+            return std::nullopt;
+        }
+        return bounds;
+    };
     std::int64_t low = first;
     std::int64_t high = last;
     while (low <= high) {
         const std::int64_t mid = (low + high) / 2;
-        const std::optional<Rect> bounds = text.boundsForRange(AXRange { mid, 1 });
-        if (!bounds || !(bounds->size.height > 0) || !std::isfinite(bounds->origin.y)) {
-            return std::nullopt;
+        // Applications give some characters no box (a line break answers 0 by 0, away from its
+        // row): the nearest character with one stands in, so that one of them does not end the
+        // search for the others.
+        std::optional<std::int64_t> probe;
+        std::optional<Rect> bounds;
+        for (std::int64_t step = 0; step <= boxlessCharactersPassed && !probe; ++step) {
+            for (const std::int64_t near : { mid - step, mid + step }) {
+                if (near >= low && near <= high && (bounds = measured(near))) {
+                    probe = near;
+                    break;
+                }
+            }
+        }
+        if (!probe) {
+            break;
         }
         if (bounds->minY() > point.y) {
-            high = mid - 1;
+            high = *probe - 1;
         } else if (bounds->maxY() <= point.y) {
-            low = mid + 1;
+            low = *probe + 1;
         } else if (bounds->minX() > point.x) {
-            high = mid - 1;
+            high = *probe - 1;
         } else if (bounds->maxX() <= point.x) {
-            low = mid + 1;
+            low = *probe + 1;
         } else {
-            return mid;
+            return *probe;
         }
     }
-    for (const std::int64_t candidate : { high, low }) {
-        if (candidate < first || candidate > last) {
-            continue;
-        }
-        const std::optional<Rect> bounds = text.boundsForRange(AXRange { candidate, 1 });
-        if (bounds && bounds->height() > 0 && bounds->minY() <= point.y && point.y < bounds->maxY()) {
-            return candidate;
+    // Left of the search, then right of it; a character without a box gives way to the nearest
+    // one on its side that has one (a point right of a row ending in a boxless break).
+    for (const auto& [start, step] : { std::pair { high, std::int64_t(-1) }, std::pair { low, std::int64_t(1) } }) {
+        for (std::int64_t candidate = start, passed = 0;
+             candidate >= first && candidate <= last && passed <= boxlessCharactersPassed; candidate += step, ++passed) {
+            if (const std::optional<Rect> bounds = measured(candidate)) {
+                if (bounds->minY() <= point.y && point.y < bounds->maxY()) {
+                    return candidate;
+                }
+                break;
+            }
         }
     }
     return std::nullopt;

@@ -436,6 +436,42 @@ INSTANTIATE_TEST_SUITE_P(TextAim, Bisection,
         BisectionCase { "aboveTheText", Point { 20, 20 }, std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
 
+class BoxlessBreaksBisection : public TextAim, public ::testing::WithParamInterface<BisectionCase> { };
+
+// A document viewer gives its line breaks no box (0 by 0, at the next row's left): the search
+// passes over them wherever the halving lands on one.
+TEST_P(BoxlessBreaksBisection, FindsTheCharacterUnderThePoint)
+{
+    // Rows at y 30, 46, 62, 78: "ab\n", "cd\n", "ef\n", "gh"; cells 8 pt wide from x 10.
+    const QString words = QStringLiteral("ab\ncd\nef\ngh");
+    load(QStringLiteral("AXTextArea frame=10,30,400,400 unsupported=AXRangeForPosition"), words);
+    const sim::SimTextLayout layout(words, Point { 10, 30 }, sim::SimTextStyle {});
+    sim().setParameterizedHandler(QStringLiteral("area"), QStringLiteral("AXBoundsForRange"),
+        [words, layout](const AXValue& parameter) -> AXResult<AXValue> {
+            const std::optional<AXRange> range = parameter.asRange();
+            const std::optional<Rect> cell = range ? layout.boundsForRange(*range) : std::nullopt;
+            if (!cell) {
+                return AXError::illegalArgument;
+            }
+            if (range->length == 1 && words.at(range->location) == u'\n') {
+                return AXValue::fromRect(Rect(cell->minX(), cell->maxY(), 0, 0));
+            }
+            return AXValue::fromRect(*cell);
+        });
+    const AXCalls calls(ax(), element(QStringLiteral("area")));
+    ResilientText text(calls);
+    EXPECT_EQ(characterIndex(GetParam().point, text), GetParam().index);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAim, BoxlessBreaksBisection,
+    ::testing::Values(BisectionCase { "firstCharacter", Point { 11, 31 }, 0 },
+        BisectionCase { "secondRow", Point { 19, 50 }, 4 },
+        BisectionCase { "thirdRow", Point { 11, 63 }, 6 },
+        BisectionCase { "lastCharacter", Point { 19, 80 }, 10 },
+        BisectionCase { "rightOfARow", Point { 200, 50 }, 4 },
+        BisectionCase { "belowTheText", Point { 20, 120 }, std::nullopt }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SampleGlyphWidths, SkipsSpacesSurrogatesAndCharactersSeenBefore)
 {
     sim::SimPlatform platform;
