@@ -139,7 +139,15 @@ bool ResilientText::isMultiline(std::int64_t count)
     if (!TextRangeTarget::isUsableRect(first)) {
         return false;
     }
-    const std::optional<Rect> last = m_calls.boundsForRange(AXRange { count - 1, 1 });
+    // A text that ends in a line break an application gives no box (a document viewer's page, a
+    // KDE editor component) is measured at its last character that has one.
+    std::optional<Rect> last;
+    for (std::int64_t index = count - 1; index > 0 && index >= count - 1 - boxlessEndPassed; --index) {
+        last = m_calls.boundsForRange(AXRange { index, 1 });
+        if (TextRangeTarget::isUsableRect(last)) {
+            break;
+        }
+    }
     if (!TextRangeTarget::isUsableRect(last)) {
         return false;
     }

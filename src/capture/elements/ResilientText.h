@@ -37,8 +37,10 @@ public:
 
     // The range of the line that holds the index, its line feed included; none outside the text.
     std::optional<AXRange> lineRange(std::int64_t index);
-    // The last character starts at least 0.9 × 3 first-character heights below the first.
+    // The last character starts at least 0.9 × 3 first-character heights below the first; of
+    // the last `boxlessEndPassed` + 1 characters, the last that has a box counts as the last.
     bool isMultiline(std::int64_t characterCount);
+    static constexpr std::int64_t boxlessEndPassed = 16;
 
     // Straight to the calls, no memory, no retry.
     std::optional<AXRange> rangeForPosition(Point point) const { return m_calls.rangeForPosition(point); }

@@ -292,42 +292,103 @@ std::optional<std::int64_t> characterIndex(Point point, ResilientText& text)
     return searchCharacterIndex(*count, point, text);
 }
 
+namespace {
+
+// One bisection over [low, high] for searchCharacterIndex. Applications give some characters no
+// box (a line break answers 0 by 0, away from its row; a KDE editor component gives every
+// character scrolled out of view none): the nearest character with one stands in for the middle,
+// and where none lies near it, the search goes on below that gap, then above it, while `gaps`
+// lasts.
+class CharacterSearch {
+public:
+    CharacterSearch(ResilientText& text, Point point)
+        : m_text(text)
+        , m_point(point)
+    {
+    }
+
+    std::optional<std::int64_t> within(std::int64_t first, std::int64_t last)
+    {
+        std::int64_t low = first;
+        std::int64_t high = last;
+        while (low <= high) {
+            const std::int64_t mid = (low + high) / 2;
+            std::optional<std::int64_t> probe;
+            std::optional<Rect> bounds;
+            for (std::int64_t step = 0; step <= boxlessCharactersPassed && !probe; ++step) {
+                for (const std::int64_t near : { mid - step, mid + step }) {
+                    if (near >= low && near <= high && (bounds = measured(near))) {
+                        probe = near;
+                        break;
+                    }
+                }
+            }
+            if (!probe) {
+                // Nothing left but the gap: what lies beside it decides below.
+                if (high - low <= 2 * boxlessCharactersPassed) {
+                    break;
+                }
+                if (m_gaps <= 0) {
+                    return std::nullopt;
+                }
+                --m_gaps;
+                if (const std::optional<std::int64_t> below = within(low, mid - boxlessCharactersPassed - 1)) {
+                    return below;
+                }
+                return within(mid + boxlessCharactersPassed + 1, high);
+            }
+            if (bounds->minY() > m_point.y) {
+                high = *probe - 1;
+            } else if (bounds->maxY() <= m_point.y) {
+                low = *probe + 1;
+            } else if (bounds->minX() > m_point.x) {
+                high = *probe - 1;
+            } else if (bounds->maxX() <= m_point.x) {
+                low = *probe + 1;
+            } else {
+                return *probe;
+            }
+        }
+        // Left of the search, then right of it; a character without a box gives way to the
+        // nearest one on its side that has one (a point right of a row ending in a boxless break).
+        for (const auto& [start, step] :
+            { std::pair { high, std::int64_t(-1) }, std::pair { low, std::int64_t(1) } }) {
+            for (std::int64_t candidate = start, passed = 0;
+                 candidate >= first && candidate <= last && passed <= boxlessCharactersPassed;
+                 candidate += step, ++passed) {
+                if (const std::optional<Rect> bounds = measured(candidate)) {
+                    if (bounds->minY() <= m_point.y && m_point.y < bounds->maxY()) {
+                        return candidate;
+                    }
+                    break;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<Rect> measured(std::int64_t index)
+    {
+        const std::optional<Rect> bounds = m_text.boundsForRange(AXRange { index, 1 });
+        if (!bounds || !(bounds->size.height > 0) || !std::isfinite(bounds->origin.y)) {
+            return std::nullopt;
+        }
+        return bounds;
+    }
+
+    ResilientText& m_text;
+    Point m_point;
+    int m_gaps = boxlessGapsPassed;
+};
+
+} // namespace
+
 std::optional<std::int64_t> searchCharacterIndex(
     std::int64_t characterCount, Point point, ResilientText& text)
 {
     const AXRange range = visibleWindow(text, characterCount);
-    const std::int64_t first = range.location;
-    const std::int64_t last = range.location + range.length - 1;
-    std::int64_t low = first;
-    std::int64_t high = last;
-    while (low <= high) {
-        const std::int64_t mid = (low + high) / 2;
-        const std::optional<Rect> bounds = text.boundsForRange(AXRange { mid, 1 });
-        if (!bounds || !(bounds->size.height > 0) || !std::isfinite(bounds->origin.y)) {
-            return std::nullopt;
-        }
-        if (bounds->minY() > point.y) {
-            high = mid - 1;
-        } else if (bounds->maxY() <= point.y) {
-            low = mid + 1;
-        } else if (bounds->minX() > point.x) {
-            high = mid - 1;
-        } else if (bounds->maxX() <= point.x) {
-            low = mid + 1;
-        } else {
-            return mid;
-        }
-    }
-    for (const std::int64_t candidate : { high, low }) {
-        if (candidate < first || candidate > last) {
-            continue;
-        }
-        const std::optional<Rect> bounds = text.boundsForRange(AXRange { candidate, 1 });
-        if (bounds && bounds->height() > 0 && bounds->minY() <= point.y && point.y < bounds->maxY()) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
+    return CharacterSearch(text, point).within(range.location, range.location + range.length - 1);
 }
 
 std::optional<TextRangeTarget::Line> lineAt(

@@ -55,7 +55,12 @@ std::optional<TextRangeTarget::Aim> childBlockAim(Accessibility& accessibility, 
 // (within half a row), else the bisection.
 std::optional<std::int64_t> characterIndex(Point point, ResilientText& text);
 // Bisection over the visible range (or the whole text), assuming characters run row by row, top
-// to bottom and left to right.
+// to bottom and left to right. A character without a box of its own is passed over for the
+// nearest one that has one, at most `boxlessCharactersPassed` away on either side; a longer run
+// of them (rows scrolled out of view) is searched around, below it first, at most
+// `boxlessGapsPassed` times.
+inline constexpr std::int64_t boxlessCharactersPassed = 16;
+inline constexpr int boxlessGapsPassed = 24;
 std::optional<std::int64_t> searchCharacterIndex(
     std::int64_t characterCount, Point point, ResilientText& text);
 

@@ -1,5 +1,7 @@
 #include "platform/linux/AtspiAttributeReader.h"
 
+#include "platform/linux/AtspiClassName.h"
+
 #include "platform/linux/AtspiTreeChanges.h"
 
 #include "platform/linux/AtspiElementRef.h"
@@ -45,6 +47,16 @@ AXResult<AXValue> nonEmptyString(const AXResult<QString>& text)
         return AXError::noValue;
     }
     return AXValue::fromString(text.value());
+}
+
+// The object's name as content: none where the toolkit named it after its class.
+AXResult<AXValue> givenName(AtspiObject& object)
+{
+    const AXResult<QString> name = object.name();
+    if (name.ok() && AtspiClassName::isClassName(name.value())) {
+        return AXError::noValue;
+    }
+    return nonEmptyString(name);
 }
 
 } // namespace
@@ -171,7 +183,7 @@ AXResult<AXValue> AtspiAttributeReader::answerFor(
         if (name.ok() && name.value().role == QLatin1String("AXStaticText")) {
             return AXError::noValue;
         }
-        return nonEmptyString(object.name());
+        return givenName(object);
     }
     if (attribute == QLatin1String("AXDescription")) {
         return nonEmptyString(object.description());
@@ -354,7 +366,7 @@ AXResult<AXValue> AtspiAttributeReader::value(AtspiObject& object) const
     }
     const AXResult<AtspiRoleName> name = object.roleName();
     if (name.ok() && name.value().role == QLatin1String("AXStaticText")) {
-        return nonEmptyString(object.name());
+        return givenName(object);
     }
     return AXError::noValue;
 }

@@ -18,6 +18,12 @@ namespace plim {
 // - A showing child with no place of its own wraps what it shows (a notebook's page whose tab is
 //   hidden answers -1 by -1 for its frame): what lies under the point is found among its
 //   children, at most `lookThroughLevels` wrappers deep.
+// - A child whose frame holds the point but that does not say it shows may still host what does
+//   (a browser's web view: the GTK widget and the page's own root across the process boundary
+//   never say they show, while the page below them does). Where no showing child holds the
+//   point, the last drawn of such children is looked through, within the same
+//   `lookThroughLevels`; only a showing object below them is taken, so a hidden stack page, all
+//   of whose content is hidden too, gives nothing.
 // - A notebook's page that answers the frame of its tab only (GTK 3's) holds its content beside
 //   that frame. When no child holds the point, the pages whose tab lies elsewhere are looked
 //   through like wrappers: the chosen page alone when one says it is chosen (pages may overlap,
@@ -72,11 +78,15 @@ public:
         // The frame is asked first: most children lie away from the point, and whether one shows
         // is asked only of those that may hold it.
         std::vector<Node> pagesBeside;
+        std::vector<Node> silentHolders;
         for (auto child = children->rbegin(); child != children->rend(); ++child) {
             if (const std::optional<Rect> frame = m_tree.frame(*child)) {
                 if (frame->contains(m_point)) {
                     if (m_tree.showing(*child)) {
                         return *child;
+                    }
+                    if (lookThroughLevels > 0) {
+                        silentHolders.push_back(*child);
                     }
                 } else if (lookThroughLevels > 0 && m_tree.pageTab(*child)) {
                     pagesBeside.push_back(*child);
@@ -87,6 +97,13 @@ public:
                 if (std::optional<Node> inside = below(*child, lookThroughLevels - 1)) {
                     return inside;
                 }
+            }
+        }
+        // The topmost only: a toolkit that says of nothing that it shows (GTK 4) is not read
+        // through every child at every level.
+        if (!silentHolders.empty()) {
+            if (std::optional<Node> inside = below(silentHolders.front(), lookThroughLevels - 1)) {
+                return inside;
             }
         }
         if (pagesBeside.empty() || chosenPage) {

@@ -31,8 +31,11 @@ class BusTree {
 public:
     using Node = AtspiWire::ObjectPath;
 
-    explicit BusTree(AtspiObject& top)
+    // `visibleShows`: the toolkit says of no object below a window that it shows (GTK 4.8 tells
+    // only that it is visible), so visible stands for showing.
+    BusTree(AtspiObject& top, bool visibleShows)
         : m_top(top)
+        , m_visibleShows(visibleShows)
     {
     }
 
@@ -63,7 +66,8 @@ public:
     {
         const AXResult<AtspiStates> states = object(node).states();
         note(states.error());
-        return states.ok() && states.value().has(ATSPI_STATE_SHOWING);
+        return states.ok()
+            && (states.value().has(ATSPI_STATE_SHOWING) || (m_visibleShows && states.value().has(ATSPI_STATE_VISIBLE)));
     }
 
     bool selected(const Node& node)
@@ -122,6 +126,7 @@ private:
     }
 
     AtspiObject& m_top;
+    bool m_visibleShows;
     std::map<QString, AtspiObject> m_objects;
 };
 
@@ -224,7 +229,7 @@ AXResult<AtspiHitTest::Window> AtspiHitTest::windowAt(
 std::optional<AtspiWire::ObjectPath> AtspiHitTest::childByExtents(
     AtspiObject& object, Point point, int placelessLevels, bool& unanswered)
 {
-    BusTree tree(object);
+    BusTree tree(object, m_bus.placing().answersInWindowCoordinates(object.busName()));
     std::optional<AtspiWire::ObjectPath> found = AtspiChildAtPoint<BusTree>(tree, point).below(tree.node(), placelessLevels);
     unanswered = !found && tree.unanswered;
     return found;

@@ -21,7 +21,10 @@ namespace plim {
 //   last showing child whose frame holds the point is taken instead (AtspiChildAtPoint), looking
 //   through a showing child that has no frame of its own (a notebook page without its tab) into
 //   its children, and through a notebook page whose frame is its tab's (GTK 3's) into the chosen
-//   page's content.
+//   page's content. Where no showing child holds the point, the topmost child that holds it
+//   without saying it shows is looked through (a browser's web view, whose page lies across a
+//   process boundary below objects that never say they show). GTK 4.8 says of nothing below a
+//   window that it shows: in its applications a visible child is taken as showing.
 // - A notebook page answers its content for any point: where the content's frame misses the
 //   point, the point is on the page's tab, and the tab is the element.
 // - A toolkit may answer the empty viewport inside a text view (Qt's plain and rich text views

@@ -90,6 +90,7 @@ public:
     AtspiObject& operator=(const AtspiObject&) = default;
     AtspiObject& operator=(AtspiObject&&) = default;
 
+    AtspiBus& bus() const { return *m_bus; }
     const QString& busName() const { return m_busName; }
     const QString& path() const { return m_path; }
     AtspiBus::Deadline deadline() const { return m_deadline; }

@@ -59,6 +59,18 @@ void AtspiPlacing::noteShiftedTrees(const QString& busName)
     noteIn(m_shifted, busName, true);
 }
 
+bool AtspiPlacing::hasFlatRows(const QString& busName) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_flat.value(busName, false);
+}
+
+void AtspiPlacing::noteFlatRows(const QString& busName)
+{
+    std::lock_guard lock(m_mutex);
+    noteIn(m_flat, busName, true);
+}
+
 AtspiPlacing::OffsetAtPoint AtspiPlacing::offsetAtPoint(const QString& busName) const
 {
     std::lock_guard lock(m_mutex);

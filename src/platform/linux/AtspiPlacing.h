@@ -20,6 +20,8 @@ namespace plim {
 //   text and answers window ones for frames whatever it is asked): its objects are asked in window
 //   coordinates and their window's place on screen is added, which the locator finds in the
 //   window stack by the application's process and the window's size.
+// - A toolkit may give its characters no height (a KDE editor component): noted once seen, so
+//   that every range of its texts is given its rows' heights (AtspiFlatRows).
 // - A toolkit may answer the offset at a point without looking at the point (a KDE editor
 //   component answers 0 everywhere), or never answer that call at all (GTK 4.8): either is noted
 //   once seen, and the call is not believed, or not made, for that application again.
@@ -49,6 +51,10 @@ public:
     bool hasShiftedTrees(const QString& busName) const;
     void noteShiftedTrees(const QString& busName);
 
+    // Whether the application gives its characters a width but no height (AtspiFlatRows).
+    bool hasFlatRows(const QString& busName) const;
+    void noteFlatRows(const QString& busName);
+
     OffsetAtPoint offsetAtPoint(const QString& busName) const;
     void noteOffsetAtPoint(const QString& busName, OffsetAtPoint kind);
 
@@ -60,6 +66,7 @@ private:
     Locator m_locator;
     QHash<QString, bool> m_window;
     QHash<QString, bool> m_shifted;
+    QHash<QString, bool> m_flat;
     QHash<QString, OffsetAtPoint> m_offsets;
 };
 

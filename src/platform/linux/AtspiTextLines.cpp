@@ -12,7 +12,9 @@ namespace {
 // sooner.
 constexpr std::size_t longestLineWalk = 1'000'000;
 
-AXResult<AtspiTextLines::Line> lineAt(AtspiObject& object, std::int64_t offset)
+} // namespace
+
+AXResult<AtspiTextLines::Line> AtspiTextLines::lineAt(AtspiObject& object, std::int64_t offset)
 {
     const AtspiBus::Reply reply = object.call(AtspiObject::textInterface, QStringLiteral("GetTextAtOffset"),
         { int(offset), uint(ATSPI_TEXT_BOUNDARY_LINE_START) });
@@ -24,8 +26,6 @@ AXResult<AtspiTextLines::Line> lineAt(AtspiObject& object, std::int64_t offset)
     }
     return AtspiTextLines::Line { reply.arguments[1].toInt(), reply.arguments[2].toInt() };
 }
-
-} // namespace
 
 AtspiTextLines::Walk& AtspiTextLines::walkFor(AtspiObject& object, const QString& text, std::int64_t length)
 {

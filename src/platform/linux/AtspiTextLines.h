@@ -43,6 +43,10 @@ public:
     void setStackedFacts(AtspiObject& object, const QString& text, std::int64_t length,
         std::optional<AtspiStackedLines::Facts> facts);
 
+    // The line the application gives at `offset`, asked alone (no walk): as the toolkit counts
+    // it, with or without its break.
+    static AXResult<Line> lineAt(AtspiObject& object, std::int64_t offset);
+
     static constexpr std::size_t textsKept = 8;
 
 private:

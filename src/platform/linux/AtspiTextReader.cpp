@@ -1,5 +1,6 @@
 #include "platform/linux/AtspiTextReader.h"
 
+#include "platform/linux/AtspiFlatRows.h"
 #include "platform/linux/AtspiRoles.h"
 #include "platform/linux/AtspiStackedText.h"
 
@@ -57,10 +58,14 @@ AXResult<AXValue> readParameterised(
             at.push_back(span ? span->first : -1);
         }
         object.prefetchCharacterExtents(at);
+        AtspiFlatRows flatRows(object, offsets.length());
         std::vector<AXValue> rects;
         for (const std::int64_t offset : at) {
-            const AXResult<Rect> cell = offset >= 0 ? AtspiStackedText::characterExtents(object, offset)
-                                                    : AXResult<Rect>(AXError::illegalArgument);
+            AXResult<Rect> cell = offset >= 0 ? AtspiStackedText::characterExtents(object, offset)
+                                              : AXResult<Rect>(AXError::illegalArgument);
+            if (cell.ok()) {
+                cell = flatRows.bounds(offset, offset + 1, cell.value());
+            }
             rects.push_back(cell.ok() ? AXValue::fromRect(cell.value()) : AXValue::fromError(cell.error()));
         }
         return AXValue::fromList(std::move(rects));
@@ -109,9 +114,17 @@ AXResult<AXValue> readParameterised(
                 if (!last.ok()) {
                     return last.error();
                 }
-                bounds = bounds ? bounds->unionWith(last.value()) : last.value();
+                // A break the toolkit gives no box (a negative size) adds nothing to the range's.
+                if (!bounds || !AtspiFlatRows::isNoBox(last.value())) {
+                    bounds = bounds ? bounds->unionWith(last.value()) : last.value();
+                }
             }
         }
+        const AXResult<Rect> rows = AtspiFlatRows(object, offsets.length()).bounds(span->first, span->second, *bounds);
+        if (!rows.ok()) {
+            return rows.error();
+        }
+        bounds = rows.value();
         if (const std::optional<AtspiStackedLines::Facts> facts = stacked.facts()) {
             const AXResult<Rect> rebuilt = stacked.bounds(*facts, span->first, span->second, *bounds);
             if (!rebuilt.ok()) {

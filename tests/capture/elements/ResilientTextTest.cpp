@@ -209,5 +209,24 @@ TEST_F(ResilientTextTest, AFirstCharacterWithoutHeightIsNotMultiline)
     EXPECT_FALSE(text.isMultiline(content.size()));
 }
 
+// A document viewer's page and a KDE editor component end their text in a line break with no box:
+// the last character with one tells how far the text reaches.
+TEST_F(ResilientTextTest, ATextEndingInABoxlessBreakIsMeasuredAtItsLastBox)
+{
+    const QString content = QStringLiteral("a\nb\nc\nd\n");
+    setText(content);
+    const sim::SimTextLayout layout = layoutOf(content);
+    answer(QStringLiteral("AXBoundsForRange"), [layout, content](const AXValue& parameter) {
+        Rect bounds = *layout.boundsForRange(*parameter.asRange());
+        if (content.at(parameter.asRange()->location) == u'\n') {
+            bounds.size = Size {};
+        }
+        return AXResult<AXValue>(AXValue::fromRect(bounds));
+    });
+    const AXCalls raw = calls();
+    ResilientText text(raw);
+    EXPECT_TRUE(text.isMultiline(content.size()));
+}
+
 } // namespace
 } // namespace plim

@@ -413,7 +413,21 @@ struct BisectionCase {
     std::optional<std::int64_t> index;
 };
 
-class Bisection : public TextAim, public ::testing::WithParamInterface<BisectionCase> { };
+class Bisection : public TextAim, public ::testing::WithParamInterface<BisectionCase> {
+protected:
+    // The character under the point as the aim finds it in #area.
+    std::optional<std::int64_t> characterAt(Point point)
+    {
+        const AXCalls calls(ax(), element(QStringLiteral("area")));
+        ResilientText text(calls);
+        return characterIndex(point, text);
+    }
+};
+
+std::string bisectionName(const ::testing::TestParamInfo<BisectionCase>& info)
+{
+    return info.param.name;
+}
 
 // Without "AXRangeForPosition" the character is found by halving the range, row first.
 TEST_P(Bisection, FindsTheCharacterUnderThePoint)
@@ -421,9 +435,7 @@ TEST_P(Bisection, FindsTheCharacterUnderThePoint)
     // Rows at y 30, 46, 62: "abcd\n", "ef\n", "ghijk"; cells 8 pt wide from x 10.
     load(QStringLiteral("AXTextArea frame=10,30,400,400 unsupported=AXRangeForPosition"),
         QStringLiteral("abcd\nef\nghijk"));
-    const AXCalls calls(ax(), element(QStringLiteral("area")));
-    ResilientText text(calls);
-    EXPECT_EQ(characterIndex(GetParam().point, text), GetParam().index);
+    EXPECT_EQ(characterAt(GetParam().point), GetParam().index);
 }
 
 INSTANTIATE_TEST_SUITE_P(TextAim, Bisection,
@@ -434,7 +446,65 @@ INSTANTIATE_TEST_SUITE_P(TextAim, Bisection,
         BisectionCase { "lastCharacter", Point { 45, 70 }, 12 },
         BisectionCase { "belowTheText", Point { 20, 90 }, std::nullopt },
         BisectionCase { "aboveTheText", Point { 20, 20 }, std::nullopt }),
-    [](const auto& info) { return std::string(info.param.name); });
+    bisectionName);
+
+class BoxlessBreaksBisection : public Bisection { };
+
+// A document viewer gives its line breaks no box (0 by 0, at the next row's left): the search
+// passes over them wherever the halving lands on one.
+TEST_P(BoxlessBreaksBisection, FindsTheCharacterUnderThePoint)
+{
+    // Rows at y 30, 46, 62, 78: "ab\n", "cd\n", "ef\n", "gh"; cells 8 pt wide from x 10.
+    const QString words = QStringLiteral("ab\ncd\nef\ngh");
+    load(QStringLiteral("AXTextArea frame=10,30,400,400 unsupported=AXRangeForPosition"), words);
+    const sim::SimTextLayout layout(words, Point { 10, 30 }, sim::SimTextStyle {});
+    sim().setParameterizedHandler(QStringLiteral("area"), QStringLiteral("AXBoundsForRange"),
+        [words, layout](const AXValue& parameter) -> AXResult<AXValue> {
+            const std::optional<AXRange> range = parameter.asRange();
+            const std::optional<Rect> cell = range ? layout.boundsForRange(*range) : std::nullopt;
+            if (!cell) {
+                return AXError::illegalArgument;
+            }
+            if (range->length == 1 && words.at(range->location) == u'\n') {
+                return AXValue::fromRect(Rect(cell->minX(), cell->maxY(), 0, 0));
+            }
+            return AXValue::fromRect(*cell);
+        });
+    EXPECT_EQ(characterAt(GetParam().point), GetParam().index);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAim, BoxlessBreaksBisection,
+    ::testing::Values(BisectionCase { "firstCharacter", Point { 11, 31 }, 0 },
+        BisectionCase { "secondRow", Point { 19, 50 }, 4 },
+        BisectionCase { "thirdRow", Point { 11, 63 }, 6 },
+        BisectionCase { "lastCharacter", Point { 19, 80 }, 10 },
+        BisectionCase { "rightOfARow", Point { 200, 50 }, 4 },
+        BisectionCase { "belowTheText", Point { 20, 120 }, std::nullopt }),
+    bisectionName);
+
+// A KDE editor component gives the characters of the rows scrolled out of view no box: the search
+// goes around that run to the rows on screen.
+TEST_F(Bisection, RowsWithoutBoxesAreSearchedAround)
+{
+    // Ten rows of "row n ...\n" (10 units each) at y 30, 46, …; rows 2 to 9 out of view.
+    QString words;
+    for (int row = 0; row < 10; ++row) {
+        words += QStringLiteral("row %1 ...\n").arg(row);
+    }
+    load(QStringLiteral("AXTextArea frame=10,30,400,400 unsupported=AXRangeForPosition"), words);
+    const sim::SimTextLayout layout(words, Point { 10, 30 }, sim::SimTextStyle {});
+    sim().setParameterizedHandler(QStringLiteral("area"), QStringLiteral("AXBoundsForRange"),
+        [layout](const AXValue& parameter) -> AXResult<AXValue> {
+            const std::optional<AXRange> range = parameter.asRange();
+            const std::optional<Rect> cell = range ? layout.boundsForRange(*range) : std::nullopt;
+            if (!cell) {
+                return AXError::illegalArgument;
+            }
+            return AXValue::fromRect(range->location >= 20 ? Rect(10, 30, 0, 0) : *cell);
+        });
+    EXPECT_EQ(characterAt(Point { 27, 50 }), 12);
+    EXPECT_EQ(characterAt(Point { 11, 31 }), 0);
+}
 
 TEST(SampleGlyphWidths, SkipsSpacesSurrogatesAndCharactersSeenBefore)
 {

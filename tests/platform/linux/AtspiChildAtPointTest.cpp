@@ -64,6 +64,17 @@ app pid=600 #untold
         AXTextArea value="first" frame=0,40,800,560 #untoldFirstText
       AXRadioButton:AXTabButton title="Second" frame=70,4,50,30 #untoldSecondTab
         AXTextArea value="second" frame=0,40,800,560 #untoldSecondText
+app pid=700 #web
+  AXWindow frame=0,0,800,600 #webWindow
+    AXGroup frame=0,0,800,40 #webBar
+    AXGroup frame=0,40,800,560 hidden #webHost
+      AXGroup frame=0,40,800,560 hidden #webPlug
+        AXScrollArea frame=0,40,800,560 hidden #webScroll
+          AXWebArea frame=0,40,800,560 #webPage
+            AXStaticText value="Morning tide" frame=10,60,780,20 #webParagraph
+    AXGroup frame=0,40,800,560 hidden #stack
+      AXGroup frame=0,40,800,560 hidden #stackPage
+        AXStaticText value="not shown" frame=10,60,780,20 hidden #stackText
 app pid=400 #plain
   AXWindow frame=0,0,800,600 #plainWindow
     AXGroup frame=0,0,800,600 #panel
@@ -216,6 +227,10 @@ TEST_F(AtspiChildAtPointTest, ReachesWhatLiesUnderThePoint)
         { "another tab where no page says", "untoldWindow", { 90, 20 }, "untoldSecondTab" },
         // Only a notebook's page lends its frame to what lies beside it.
         { "a button's child away from the button", "plainWindow", { 420, 320 }, "panel" },
+        // A web view and the page's root across the process boundary never say they show.
+        { "a page below a host that does not say it shows", "webHost", { 100, 70 }, "webParagraph" },
+        { "the bar beside the web view", "webWindow", { 100, 20 }, "webBar" },
+        { "a hidden stack whose content is hidden too", "stack", { 100, 70 }, "stack" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(descend(c.start, c.point), c.reached) << c.what;

@@ -50,6 +50,10 @@ struct Node {
     // What GetOffsetAtPoint answers for (x, y, type); none leaves the call unanswered.
     std::function<std::optional<int>(int x, int y, std::uint32_t type)> offsetAt;
     bool measuresRanges = true;
+    // GTK 4.8 says of nothing below a window that it shows, only that it is visible.
+    bool showing = true;
+    // Whether GetAccessibleAtPoint names a child (else it answers the null object).
+    bool answersAtPoint = true;
 };
 
 class TreeBridge final : public QDBusVirtualObject {
@@ -72,8 +76,9 @@ public:
             return connection.send(message.createReply(QVariant::fromValue(uint(node.role))));
         }
         if (member == QLatin1String("GetState")) {
-            return connection.send(message.createReply(
-                QVariant::fromValue(QList<uint> { 1U << ATSPI_STATE_SHOWING | 1U << ATSPI_STATE_VISIBLE, 0U })));
+            const uint showing = node.showing ? 1U << ATSPI_STATE_SHOWING : 0U;
+            return connection.send(
+                message.createReply(QVariant::fromValue(QList<uint> { showing | 1U << ATSPI_STATE_VISIBLE, 0U })));
         }
         if (member == QLatin1String("GetInterfaces")) {
             QStringList interfaces { QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("org.a11y.atspi.Component") };
@@ -96,7 +101,7 @@ public:
             const std::uint32_t type = in.value(2).toUInt();
             const Point point { in.value(0).toDouble(), in.value(1).toDouble() };
             QString hit = QStringLiteral("/org/a11y/atspi/null");
-            for (const QString& child : node.children) {
+            for (const QString& child : node.answersAtPoint ? node.children : std::vector<QString> {}) {
                 const std::optional<Rect> frame = nodes.at(child).extents(type);
                 if (frame && frame->contains(point)) {
                     hit = child;
@@ -106,6 +111,15 @@ public:
         }
         if (member == QLatin1String("GetText")) {
             return connection.send(message.createReply(QVariant::fromValue(node.text)));
+        }
+        if (member == QLatin1String("GetTextAtOffset")) {
+            // Lines with their breaks, as the bridges of GTK and Qt give them.
+            const int offset = in.value(0).toInt();
+            const int start = offset <= 0 ? 0 : int(node.text.lastIndexOf(u'\n', offset - 1) + 1);
+            const qsizetype lineFeed = node.text.indexOf(u'\n', offset);
+            const int end = lineFeed < 0 ? int(node.text.size()) : int(lineFeed + 1);
+            return connection.send(message.createReply(
+                QVariantList { node.text.mid(start, end - start), start, end }));
         }
         if (member == QLatin1String("GetCharacterExtents")) {
             return reply(message, connection, node.character(in.value(0).toInt(), in.value(1).toUInt()));
@@ -139,8 +153,9 @@ private:
         if (!rect) {
             return connection.send(message.createErrorReply(notSupported, QStringLiteral("Unsupported coordinate space")));
         }
+        // As the toolkit gave it: a negative size stays negative.
         return connection.send(message.createReply(
-            QVariantList { int(rect->minX()), int(rect->minY()), int(rect->width()), int(rect->height()) }));
+            QVariantList { int(rect->origin.x), int(rect->origin.y), int(rect->size.width), int(rect->size.height) }));
     }
 };
 
@@ -287,6 +302,40 @@ TEST_F(Gtk4PlacementTest, TheHitTestAsksInWindowCoordinates)
     EXPECT_EQ(above.value().second, window);
 }
 
+// Below a container that names no child at the point, the children's frames tell: in GTK 4.8,
+// where nothing below the window says it shows, by their being visible.
+TEST_F(Gtk4PlacementTest, BelowAContainerThatNamesNoChildVisibleChildrenAreTaken)
+{
+    const auto windowOnly = [](Rect rect) {
+        return [rect](std::uint32_t) { return std::optional(rect); };
+    };
+    const QString grid = pathOf("grid");
+    const QString cell = pathOf("cell");
+    const QString label = pathOf("label");
+    m_bridge.nodes[window].children.push_back(grid);
+    m_bridge.nodes[view].extents = windowOnly(Rect(0, 47, 400, 543));
+    m_bridge.nodes[grid] = Node { ATSPI_ROLE_TABLE, windowOnly(Rect(400, 47, 390, 543)), { cell } };
+    m_bridge.nodes[grid].answersAtPoint = false;
+    m_bridge.nodes[grid].showing = false;
+    m_bridge.nodes[cell] = Node { ATSPI_ROLE_TABLE_CELL, windowOnly(Rect(410, 60, 140, 130)), { label } };
+    m_bridge.nodes[cell].answersAtPoint = false;
+    m_bridge.nodes[cell].showing = false;
+    m_bridge.nodes[label] = Node { ATSPI_ROLE_LABEL, windowOnly(Rect(415, 170, 130, 16)) };
+    m_bridge.nodes[label].showing = false;
+    knowParent(grid, window);
+
+    AtspiApplications applications(bus());
+    struct NoWindows final : AtspiWindowStack {
+        std::vector<AtspiStackedWindow> frontToBack() override { return {}; }
+    } windows;
+    AtspiHitTest hitTest(bus(), applications, windows);
+    // The label at (415, 170) of the window, which lies at (155, 105).
+    AtspiObject top = object(window);
+    const AXResult<AtspiWire::ObjectPath> found = hitTest.down(top, Point { 155 + 420, 105 + 175 });
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found.value().second, label);
+}
+
 // An offset at a point that the toolkit never answers costs one short wait, once: the character
 // under a point is then found from the characters' places.
 TEST_F(Gtk4PlacementTest, AnUnansweredOffsetAtAPointIsAskedOnce)
@@ -392,6 +441,51 @@ TEST_F(AtspiPlacementTest, AnOffsetThatDoesNotDependOnThePointIsNoPosition)
     EXPECT_EQ(m_bridge.offsetQuestions, 2);
     EXPECT_EQ(readText(view, QStringLiteral("AXRangeForPosition"), AXValue::fromPoint(Point { 40, 120 })).error(),
         AXError::illegalArgument);
+}
+
+// A KDE editor component gives every character a width but no height, at its row's top, and a
+// line break a negative size: a row is as high as the distance to the next row (on the last
+// row, from the row above), and a line break has no box.
+TEST_F(AtspiPlacementTest, CharactersWithoutHeightTakeTheirRowsHeight)
+{
+    const QString view = pathOf("view");
+    const QString words = QStringLiteral("one\ntwo\nthree\n");
+    Node editor { ATSPI_ROLE_TEXT, [](std::uint32_t) { return std::optional(Rect(10, 60, 600, 400)); }, {}, words };
+    editor.character = [words](int offset, std::uint32_t) -> std::optional<Rect> {
+        const int row = int(words.left(offset).count(u'\n'));
+        const int column = offset <= 0 ? 0 : offset - int(words.lastIndexOf(u'\n', offset - 1) + 1);
+        if (words.at(offset) == u'\n') {
+            return Rect(20 + 7 * column, 70 + 17 * row, -7 * column, -1 - 17 * row);
+        }
+        return Rect(20 + 7 * column, 70 + 17 * row, 7, 0);
+    };
+    editor.offsetAt = [](int, int, std::uint32_t) { return 0; };
+    m_bridge.nodes[view] = editor;
+    ASSERT_NO_FATAL_FAILURE(connect());
+
+    const struct {
+        const char* what;
+        AXRange range;
+        Rect expected;
+    } cases[] = {
+        { "a character of the first row", { 1, 1 }, Rect(27, 70, 7, 17) },
+        { "a character of a middle row", { 5, 1 }, Rect(27, 87, 7, 17) },
+        { "a character of the last row", { 8, 1 }, Rect(20, 104, 7, 17) },
+        { "a row's words", { 4, 3 }, Rect(20, 87, 21, 17) },
+        { "a line break", { 3, 1 }, Rect(41, 70, 0, 0) },
+    };
+    for (const auto& row : cases) {
+        const AXResult<AXValue> bounds
+            = readText(view, QStringLiteral("AXBoundsForRange"), AXValue::fromRange(row.range));
+        ASSERT_TRUE(bounds.ok()) << row.what;
+        EXPECT_EQ(bounds->asRect(), row.expected) << row.what;
+    }
+    const AXResult<AXValue> several = readText(view, QStringLiteral("AXBoundsForCharacters"),
+        AXValue::fromList({ AXValue::fromNumber(5), AXValue::fromNumber(7) }));
+    ASSERT_TRUE(several.ok() && several->asList());
+    ASSERT_EQ(several->asList()->size(), 2U);
+    EXPECT_EQ(several->asList()->at(0).asRect(), Rect(27, 87, 7, 17));
+    EXPECT_EQ(several->asList()->at(1).asRect(), Rect(41, 87, 0, 0));
 }
 
 // A toolkit that answers 0 only at the text's start is believed. Within one read, each point is
