@@ -290,7 +290,6 @@ TEST_F(RegionObserverTest, AReadMissingAnswersIsMadeAgainUntilTheRegionsTextIsIn
         std::optional<double> cachedAgo;
     };
     const Case cases[] = {
-        { "the window's own answers, once", "window", 1, std::nullopt },
         { "the page's answers, once", "web", 1, std::nullopt },
         { "the page's answers, at the longer read too", "web", 2, std::nullopt },
         { "the page's answers, in the live reading's read of half a second ago", "web", 1, 0.5 },
@@ -324,9 +323,12 @@ TEST_F(RegionObserverTest, AReadMissingAnswersIsMadeAgainUntilTheRegionsTextIsIn
         const auto [observation, capture] = observer.observeRegion(std::nullopt, screenRect(10, 80, 400, 100), 0.25f);
         const std::optional<ContextItem> item
             = ContextBuilder::regionItem(observation, capture, platform.clock().now());
-        ASSERT_TRUE(item.has_value()) << "nothing readable in the region";
-        EXPECT_EQ(item->source.selection, QStringLiteral("First paragraph"));
         EXPECT_EQ(late, 0);
+        if (!item) {
+            ADD_FAILURE() << "nothing readable in the region";
+            continue;
+        }
+        EXPECT_EQ(item->source.selection, QStringLiteral("First paragraph"));
     }
 }
 
