@@ -235,9 +235,9 @@ TEST_F(ListViewRegionDesktopTest, ARegionOverADetailedListCopiesItsRowsWhenTheKe
     };
     for (const Timing& each : timings) {
         SCOPED_TRACE(each.name);
-        // From the left end of the second row's name to the middle of the seventh row.
+        // From the left end of the second row's name to the foot of the seventh row.
         const QString text = copyRegion(QPoint(int(rows[1].minX()) + 4, int(rows[1].minY()) + 2),
-            QPoint(int(rows[6].maxX()) + 300, int(rows[6].midY())), int(rows[0].height()), each.wait, each.busy,
+            QPoint(int(rows[6].maxX()) + 300, int(rows[6].maxY()) - 3), int(rows[0].height()), each.wait, each.busy,
             fileName(2));
         QStringList framed;
         for (int n = 2; n <= 7; ++n) {
