@@ -5,6 +5,7 @@
 #include "capture/elements/AccessibilityTreeCapture.h"
 #include "capture/elements/AccessibilityAttributes.h"
 #include "capture/elements/MemoizedAccessibility.h"
+#include "capture/elements/TimeOutCounter.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 
@@ -18,7 +19,7 @@ std::optional<WindowSnapshot> snapshotWindow(Accessibility& accessibility, const
     const Date deadlineDate = clock.now().addingSeconds(deadline);
     // Counts the calls that ran out of time: an application busy on a loaded machine answers some
     // of them late, and the tree is read on without what they would have given.
-    MemoizedAccessibility reads(accessibility);
+    TimeOutCounter reads(accessibility);
     if (!windowFrame) {
         windowFrame = elementFrame(reads, window);
         if (!windowFrame) {
