@@ -1,8 +1,13 @@
 // The arithmetic of a scrolling region selection: merging reads into the gathered blocks (which
-// compares every piece with every block) and reading a snapshot's scroll area. Run in a Release
-// build.
+// compares every piece with every block) and reading a snapshot's scroll area; and what a window
+// snapshot's own bookkeeping costs over the tree read it makes, on the simulated desktop (whose
+// calls cost no time). Run in a Release build.
+#include "capture/elements/AccessibilityTargetNodeBudget.h"
+#include "capture/elements/AccessibilityTreeCapture.h"
 #include "capture/scrolling/ScrolledBlocks.h"
 #include "capture/scrolling/WindowSnapshot.h"
+#include "capture/scrolling/WindowSnapshotReader.h"
+#include "platform/sim/SimPlatform.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +71,47 @@ void scrollAreaEntries(benchmark::State& state)
     }
 }
 BENCHMARK(scrollAreaEntries)->Arg(500)->Arg(2000);
+
+// A window of `count` paragraphs on the simulated desktop.
+QString windowOf(int count)
+{
+    QString description = QStringLiteral("app pid=100 name=\"Reader\"\n  AXWindow frame=0,0,800,600 #window\n");
+    for (int i = 0; i < count; ++i) {
+        description += QStringLiteral("    AXStaticText value=\"Paragraph number %1 of the page\" frame=20,%2,400,16\n")
+                           .arg(i)
+                           .arg(i % 30 * 20);
+    }
+    return description;
+}
+
+// A window snapshot, which counts the calls that ran out of time, against its floor: the same tree
+// read without that count.
+void windowSnapshotRead(benchmark::State& state)
+{
+    sim::SimPlatform platform;
+    platform.accessibility().load(windowOf(int(state.range(0))));
+    const AXUIElement window = platform.accessibility().element(QStringLiteral("window"));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(AccessibilityTarget::snapshotWindow(platform.accessibility(), platform.clock(),
+            nullptr, window, Rect(0, 0, 800, 600), std::nullopt, false, 60));
+        platform.accessibility().callLog().clear();
+    }
+}
+BENCHMARK(windowSnapshotRead)->Arg(500)->Arg(2000);
+
+void windowTreeReadFloor(benchmark::State& state)
+{
+    sim::SimPlatform platform;
+    platform.accessibility().load(windowOf(int(state.range(0))));
+    const AXUIElement window = platform.accessibility().element(QStringLiteral("window"));
+    for (auto _ : state) {
+        AccessibilityTarget::NodeBudget budget(AccessibilityTarget::snapshotBudget);
+        benchmark::DoNotOptimize(AccessibilityTarget::captureTree(platform.accessibility(), platform.clock(), window,
+            Rect(0, 0, 800, 600), 0, budget, platform.clock().now().addingSeconds(60), nullptr));
+        platform.accessibility().callLog().clear();
+    }
+}
+BENCHMARK(windowTreeReadFloor)->Arg(500)->Arg(2000);
 
 } // namespace
 } // namespace plim

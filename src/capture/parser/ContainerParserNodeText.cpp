@@ -95,6 +95,15 @@ bool isTextFieldRole(QStringView role)
     return role == field || role == area || role == comboBox;
 }
 
+// A cell with nothing below it. The item views of some toolkits (GTK's tree views: a file
+// manager's detailed list) hang their cells straight under the table, each cell holding its text
+// itself, in its name, with no text element inside it as other toolkits give it.
+bool isBareCell(const AXTreeNode& node)
+{
+    static constexpr QStringView cell = u"AXCell";
+    return node.children.empty() && QStringView(*node.role) == cell;
+}
+
 std::optional<QString> roleText(const AXTreeNode& node)
 {
     const QString& role = *node.role;
@@ -128,6 +137,12 @@ std::optional<QString> roleText(const AXTreeNode& node)
     if (role == imageRole()) {
         const auto text = cleaned(node.label ? node.label : node.title);
         return text ? imageText(node, *text) : std::nullopt;
+    }
+    if (isBareCell(node)) {
+        if (auto value = cleaned(node.value)) {
+            return value;
+        }
+        return cleaned(node.title);
     }
     if (AccessibilityTarget::interactiveRoles().contains(role)) {
         if (!node.children.empty() || !node.title || (node.label && *node.label == *node.title)) {
@@ -187,7 +202,8 @@ bool mayHaveOwnText(const AXTreeNode& node)
         return false;
     }
     const QString& role = *node.role;
-    if (QStringView(role) == staticTextRole() || isTextFieldRole(role) || QStringView(role) == imageRole()) {
+    if (QStringView(role) == staticTextRole() || isTextFieldRole(role) || QStringView(role) == imageRole()
+        || isBareCell(node)) {
         return true;
     }
     // As roleText: an interactive element speaks for itself only when it has no children.

@@ -37,6 +37,10 @@ struct WindowSnapshot {
     bool areaOnly = false;
     // The believed scroll offset when the read was taken; set by the reader.
     double offsetAtRead = 0;
+    // Some of the application's answers did not come within the call time-out: what they would
+    // have given (an element, its frame or its children) is missing from `root`, though nothing
+    // in it says where, as `truncated` does for a read cut short by its deadline or budget.
+    bool unanswered = false;
 
     bool operator==(const WindowSnapshot&) const = default;
 

@@ -5,6 +5,7 @@
 #include "capture/elements/AccessibilityTreeCapture.h"
 #include "capture/elements/AccessibilityAttributes.h"
 #include "capture/elements/MemoizedAccessibility.h"
+#include "capture/elements/TimeOutCounter.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 
@@ -16,8 +17,11 @@ std::optional<WindowSnapshot> snapshotWindow(Accessibility& accessibility, const
 {
     const double started = clock.uptime();
     const Date deadlineDate = clock.now().addingSeconds(deadline);
+    // Counts the calls that ran out of time: an application busy on a loaded machine answers some
+    // of them late, and the tree is read on without what they would have given.
+    TimeOutCounter reads(accessibility);
     if (!windowFrame) {
-        windowFrame = elementFrame(accessibility, window);
+        windowFrame = elementFrame(reads, window);
         if (!windowFrame) {
             return std::nullopt;
         }
@@ -25,7 +29,7 @@ std::optional<WindowSnapshot> snapshotWindow(Accessibility& accessibility, const
     const std::optional<Rect> captureClip = wide ? std::nullopt : std::optional(clip.value_or(*windowFrame));
     NodeBudget budget(wide ? wideSnapshotBudget : snapshotBudget);
     std::optional<AXTreeNode> tree
-        = captureTree(accessibility, clock, window, captureClip, 0, budget, deadlineDate, lines);
+        = captureTree(reads, clock, window, captureClip, 0, budget, deadlineDate, lines);
     if (!tree) {
         return std::nullopt;
     }
@@ -36,6 +40,7 @@ std::optional<WindowSnapshot> snapshotWindow(Accessibility& accessibility, const
     snapshot.capturedAt = clock.now();
     snapshot.duration = clock.uptime() - started;
     snapshot.wide = wide;
+    snapshot.unanswered = reads.timedOutCalls() > 0;
     return snapshot;
 }
 

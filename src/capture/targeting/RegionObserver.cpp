@@ -90,9 +90,12 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
     // the window's reads later than that. The user asked for this region's text: ask again, with
     // more time, rather than give them nothing.
     const double patience = std::max<double>(messagingTimeout, lateCallTimeout);
-    if (hit.kind == AccessibilityTarget::HitResult::Kind::busy) {
+    for (const double timeout : { patience, std::max<double>(patience, lastCallTimeout) }) {
+        if (hit.kind != AccessibilityTarget::HitResult::Kind::busy) {
+            break;
+        }
         AXUIElement patientRoot = ax.createSystemWide();
-        patientRoot.setMessagingTimeout(patience);
+        patientRoot.setMessagingTimeout(timeout);
         hit = AccessibilityTarget::hitTest(ax, m_facilities.workspace, patientRoot, std::nullopt, probePoint);
     }
     const bool found = hit.kind == AccessibilityTarget::HitResult::Kind::element;
@@ -180,8 +183,9 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
     }
     // The live reading's first reads of a window the application has not been asked about yet
     // run out of time before they reach much of it (it builds what it is asked for as it is
-    // asked), and may be what the cache holds when the region is plimmed: read afresh then.
-    if (snapshot && !scrolled && snapshot->root.containsTruncated()) {
+    // asked), and may be what the cache holds when the region is plimmed: read afresh then. So
+    // is a read some of whose answers came too late to be in it.
+    if (snapshot && !scrolled && (snapshot->root.containsTruncated() || snapshot->unanswered)) {
         snapshot.reset();
     }
     if (!snapshot) {
@@ -197,20 +201,38 @@ ContextBuilderObservationSource::RegionObservation RegionObserver::observeRegion
                         : AccessibilityTarget::snapshotWindow(ax, m_facilities.clock, m_facilities.lines, element,
                               windowArea, clip, scrolled, deadline);
         };
-        snapshot = read(*window, captureDeadline);
         // An application asked about a window for the first time builds what it is asked for as
         // it is asked; on a busy machine that takes longer than the deadline and the read stops
-        // before it reaches the region, or the application answers the positions of a text's
-        // lines only after their time-out. The user asked for its text: read on, longer and with
-        // more time for each answer, rather than give them nothing. The application has built
-        // part of it by now.
+        // before it reaches the region, some answers come after their time-out (an element, its
+        // children, the positions of a text's lines), or none comes at all. The user asked for its
+        // text: read again, longer and with more time for each answer, rather than give them
+        // nothing or part of it. The application has built part of it by now.
         // Unscrolled, the read covers only the region: cut short, it lacks part of the region even
-        // when it found some of its text.
-        if (snapshot && snapshot->root.containsTruncated()
-            && (!scrolled || snapshot->regionEntries(probe).empty())) {
-            const AXUIElement patient = AXUIElement::make(window->sharedRef(), patience);
-            if (std::optional<WindowSnapshot> longer = read(patient, lateCaptureDeadline)) {
-                snapshot = std::move(longer);
+        // when it found some of its text. Scrolled, it is the whole window, and does when it holds
+        // the region's text.
+        const auto whole = [&](const std::optional<WindowSnapshot>& taken) {
+            if (!taken) {
+                return false;
+            }
+            if (scrolled && !taken->regionEntries(probe).empty()) {
+                return true;
+            }
+            return !taken->root.containsTruncated() && !taken->unanswered;
+        };
+        struct Try {
+            double deadline;
+            double callTimeout;
+        };
+        const Try tries[] = { { captureDeadline, 0 }, { lateCaptureDeadline, patience },
+            { lastCaptureDeadline, std::max<double>(patience, lastCallTimeout) } };
+        for (const Try& each : tries) {
+            const AXUIElement element
+                = each.callTimeout > 0 ? AXUIElement::make(window->sharedRef(), each.callTimeout) : *window;
+            if (std::optional<WindowSnapshot> taken = read(element, each.deadline)) {
+                snapshot = std::move(taken);
+            }
+            if (whole(snapshot)) {
+                break;
             }
         }
         if (snapshot) {

@@ -20,12 +20,15 @@ struct RegionReadingState;
 // of the region inside the window, and the window's tree clipped to the region; when the region
 // was scrolled during the selection, also the text gathered across the scroll. Reuses a window
 // snapshot the live region reading left in the shared state (at most 1.5 s old, whole unless the
-// content scrolled), else reads one: of the part of the window in the region, or of the whole
-// window when the content scrolled.
+// content scrolled, with every answer in), else reads one: of the part of the window in the region,
+// or of the whole window when the content scrolled. However late the copy key comes after the
+// drag, and however busy the machine, a read that is stale, cut short, missing answers or missing
+// is made again, with more time, rather than give the user nothing.
 //
 // Main thread only (it uses the shared state). Synchronous: it blocks for the accessibility
 // calls, each bounded by the caller's messaging time-out, for the settling wait after the last
-// scroll move (through the Sleeper) and for a snapshot read of up to 0.8 s. The only failure is
+// scroll move (through the Sleeper) and for a snapshot read of up to 0.8 s (up to 8.3 s in all
+// when the application is too busy to answer the first reads whole). The only failure is
 // AccessibilityTarget::Failure (notTrusted), thrown before anything is read.
 class RegionObserver {
 public:
@@ -45,11 +48,17 @@ public:
     // The oldest cached snapshot an observation uses, and the deadline of its own read.
     static constexpr double maximumSnapshotAge = 1.5;
     static constexpr double captureDeadline = 0.8;
-    // A read cut short before it reached any text of the region is carried on for this long.
+    // A read cut short before it reached any text of the region, or that missed answers or came
+    // back with nothing, is made again for this long.
     static constexpr double lateCaptureDeadline = 2.5;
     // Each call asked again, and each call of that longer read, may take this long: the messaging
     // time-out given is meant for an application that answers at once.
     static constexpr double lateCallTimeout = 0.75;
+    // The last read, where the longer one was not whole either: an application on a machine
+    // loaded far past its cores (a build beside it) takes seconds over a window, and some of its
+    // answers longer than the longer read's time-out.
+    static constexpr double lastCaptureDeadline = 5.0;
+    static constexpr double lastCallTimeout = 2.0;
     // The probe point keeps at least this far inside a scrolled window (or a quarter of it).
     static constexpr double probeMargin = 8;
     static constexpr int webAreaSearch = 64;

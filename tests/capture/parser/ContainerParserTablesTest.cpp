@@ -1,5 +1,6 @@
 #include "capture/support/ParserTreeBuilder.h"
 
+#include "capture/parser/ContainerParser.h"
 #include "capture/parser/ContainerParserRenderer.h"
 #include "capture/parser/ContainerParserTableText.h"
 
@@ -200,6 +201,54 @@ TEST(ContainerParserTables, ClipDecidesWhatShows)
     const AXTreeNode grid
         = node("AXGrid", { text("in").at(0, 0, 40, 16), text("out").at(0, 200, 40, 16), text("nowhere") });
     EXPECT_EQ(tableOf(grid, Renderer::forParse(Rect(0, 0, 400, 50))), "in");
+}
+
+// A GTK tree view (a file manager's detailed list): no rows and no columns, the header's cells and
+// then each row's cells straight under the table, every cell holding its text in its own name, the
+// file's name in a cell nested in a cell beside its icon's. Read by the cells' places, a region
+// over some of the rows gives those rows, each a line, and nothing of the header or the rows
+// beside the region.
+TEST(ContainerParserTables, CellsHoldingTheirOwnTextUnderTheTableGiveTheirRows)
+{
+    const char* names[] = { "file-01-report.txt", "file-02-report.txt", "file-03-report.txt", "file-04-report.txt" };
+    Ax table = node("AXTable",
+        {
+            node("AXCell").title("Name").at(0, 0, 140, 25),
+            node("AXCell").title("Size").at(140, 0, 60, 25),
+            node("AXCell").title("Type").at(200, 0, 140, 25),
+        });
+    for (int row = 0; row < 4; ++row) {
+        const double y = 26 + 28 * row;
+        table.with({
+            node("AXCell", { node("AXCell").at(2, y, 26, 26), node("AXCell").title(names[row]).at(28, y, 115, 26) })
+                .at(2, y, 137, 26),
+            node("AXCell").title("2 bytes").at(142, y, 59, 26),
+            node("AXCell").title("plain text document").at(202, y, 135, 26),
+        });
+    }
+    const AXTreeNode window = node("AXWindow", { node("AXScrollArea", { table }).at(0, 0, 400, 200) })
+                                  .at(0, 0, 400, 200);
+
+    struct Case {
+        const char* name;
+        std::optional<Rect> clip;
+        QString text;
+    };
+    const Case cases[] = {
+        { "the whole list", std::nullopt,
+            "Name | Size | Type\n"
+            "file-01-report.txt | 2 bytes | plain text document\n"
+            "file-02-report.txt | 2 bytes | plain text document\n"
+            "file-03-report.txt | 2 bytes | plain text document\n"
+            "file-04-report.txt | 2 bytes | plain text document" },
+        { "the second and third rows", Rect(0, 56, 400, 54),
+            "file-02-report.txt | 2 bytes | plain text document\n"
+            "file-03-report.txt | 2 bytes | plain text document" },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(ContainerParser::parse(capture(window, each.clip)), each.text);
+    }
 }
 
 } // namespace

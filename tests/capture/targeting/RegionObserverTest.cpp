@@ -274,6 +274,64 @@ TEST_F(RegionObserverTest, LinesWhosePlacesAnswerLateAreWaitedFor)
     EXPECT_FALSE(observation.wholeText);
 }
 
+// A machine loaded far past its cores (a build beside it): the application answers some calls of
+// a read after their time-out, at the first read and again at the longer one, and the read goes on
+// without what they would have given, though nothing in the tree says so. However late the copy
+// key came, the region is read again until every answer is in, and gives its text; so is a read
+// the live reading left in the cache that missed answers.
+TEST_F(RegionObserverTest, AReadMissingAnswersIsMadeAgainUntilTheRegionsTextIsIn)
+{
+    struct Case {
+        const char* name;
+        // The element whose reads go unanswered, and how many of them.
+        const char* late;
+        int lateReads;
+        // The live reading's read, this many seconds before the copy key, is in the cache.
+        std::optional<double> cachedAgo;
+    };
+    const Case cases[] = {
+        { "the page's answers, once", "web", 1, std::nullopt },
+        { "the page's answers, at the longer read too", "web", 2, std::nullopt },
+        { "the page's answers, in the live reading's read of half a second ago", "web", 1, 0.5 },
+        { "the page's answers, in a live reading's read of three seconds ago and once more", "web", 2, 3.0 },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        sim::SimPlatform platform;
+        platform.accessibility().load(desktop);
+        RegionReadingState state { platform.scheduler().main() };
+        RegionObserver observer { { platform.accessibility(), platform.workspace(), platform.screens(),
+            platform.clock(), platform.sleeper(), state, nullptr } };
+        int late = each.lateReads;
+        platform.accessibility().setBatchHook(QString::fromLatin1(each.late), [&late](std::vector<AXValue>& answers) {
+            if (late > 0) {
+                --late;
+                std::fill(answers.begin(), answers.end(), AXValue::fromError(AXError::cannotComplete));
+            }
+        });
+        if (each.cachedAgo) {
+            AXUIElement window = platform.accessibility().element(QStringLiteral("window"));
+            window.setMessagingTimeout(0.25);
+            const std::optional<WindowSnapshot> live = AccessibilityTarget::snapshotWindow(platform.accessibility(),
+                platform.clock(), nullptr, window, std::nullopt, std::nullopt, false, 1.5);
+            ASSERT_TRUE(live);
+            ASSERT_TRUE(live->unanswered);
+            state.snapshotCache.store(*live, window);
+            platform.clock().advance(*each.cachedAgo);
+        }
+
+        const auto [observation, capture] = observer.observeRegion(std::nullopt, screenRect(10, 80, 400, 100), 0.25f);
+        const std::optional<ContextItem> item
+            = ContextBuilder::regionItem(observation, capture, platform.clock().now());
+        EXPECT_EQ(late, 0);
+        if (!item) {
+            ADD_FAILURE() << "nothing readable in the region";
+            continue;
+        }
+        EXPECT_EQ(item->source.selection, QStringLiteral("First paragraph"));
+    }
+}
+
 TEST_F(RegionObserverTest, OutsideEveryWindowGivesTheFrontmostApplicationOnly)
 {
     m_platform.workspace().setFrontmost(200);
