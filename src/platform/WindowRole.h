@@ -25,6 +25,10 @@ enum class WindowRole {
 };
 
 inline constexpr const char* windowRoleProperty = "plimWindowRole";
+// Set on a mark that belongs to another application's window (a comment pin on one of its
+// elements): that application's process id. The mark then sits right above that application's
+// topmost window, so whatever covers that window covers the mark too.
+inline constexpr const char* markOwnerProperty = "plimMarkOwner";
 // Set on a window that shows its first frame itself before it is mapped, so that the desktop
 // backend leaves that to it.
 inline constexpr const char* drawsOwnFirstFrameProperty = "plimDrawsOwnFirstFrame";

@@ -12,6 +12,7 @@ enum class WorkspaceNotificationKind {
     didLaunchApplication, // an application showed its first window
     didTerminateApplication, // an application ended
     activeSpaceDidChange, // the user switched to another workspace (virtual desktop)
+    statusAreaDidChange, // a status area (a tray, a status notifier host) appeared, went or changed hands
 };
 
 struct WorkspaceNotification {

@@ -10,9 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace plim {
@@ -24,6 +28,8 @@ protected:
         : CommentDriving(WindowManager::openbox)
     {
     }
+
+    std::unique_ptr<atspitest::RunningApplication> m_cover;
 };
 
 TEST_F(CommentModeDesktopTest, ACommentOnAGtkButtonIsSavedAndItsPinFollowsTheWindow)
@@ -87,6 +93,103 @@ TEST_F(CommentModeDesktopTest, ACommentOnAGtkButtonIsSavedAndItsPinFollowsTheWin
         pin = pinFrame(QStringLiteral("Comment 1"));
         return pin && std::abs(pin->minX() - (before.minX() + dx)) <= 2 && std::abs(pin->minY() - (before.minY() + dy)) <= 2;
     })) << "the pin stayed at " << (pin ? pin->minX() : -1) << "," << (pin ? pin->minY() : -1);
+}
+
+// The share of the pixels of `area` that are the same in both pictures.
+double unchanged(const QImage& before, const QImage& after, const QRect& area)
+{
+    int same = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            same += before.pixel(x, y) == after.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return double(same) / std::max(1, area.width() * area.height());
+}
+
+// A pin lies on its element's window: a window put over that one, the program's own settings
+// window or another application's, covers the pin as it covers the button.
+TEST_F(CommentModeDesktopTest, AWindowOverTheCommentedOneCoversItsPin)
+{
+    if (!test::GtkEntryDemo::installed()) {
+        GTEST_SKIP() << "gtk3-demo is missing";
+    }
+    ASSERT_NO_FATAL_FAILURE(startDemoAndProgram());
+    const std::optional<Rect> buttonFrame = demoButton(QStringLiteral("OK"));
+    ASSERT_TRUE(buttonFrame) << "no OK button of the demo on the bus";
+    ASSERT_NO_FATAL_FAILURE(commentOn(*buttonFrame, QStringLiteral("Cover me")));
+    std::optional<Rect> pin;
+    ASSERT_TRUE(test::waitFor([&] {
+        pin = pinFrame(QStringLiteral("Comment 1"));
+        return pin && buttonFrame->contains(Point { pin->midX(), pin->midY() });
+    })) << "no pin on the button";
+    // The demo goes to the lower right, leaving room above and to the left of its button for a
+    // window to end over the pin; the pin follows.
+    const Rect first = *pin;
+    ASSERT_TRUE(test::xdotool({ QStringLiteral("search"), QStringLiteral("--name"), QLatin1Char('^') + demoTitle + QLatin1Char('$'),
+        QStringLiteral("windowmove"), QStringLiteral("950"), QStringLiteral("650") }));
+    ASSERT_TRUE(test::waitFor([&] {
+        pin = pinFrame(QStringLiteral("Comment 1"));
+        return pin && std::abs(pin->minX() - (first.minX() + 350)) <= 2 && std::abs(pin->minY() - (first.minY() + 550)) <= 2;
+    })) << "the pin did not follow the demo";
+    ASSERT_TRUE(test::waitFor([&] { return desktop::grabScreen().pixel(int(pin->midX()), int(pin->midY())) != 0; }));
+    const QRect pinArea = QRect(int(pin->minX()), int(pin->minY()), int(pin->width()), int(pin->height())).adjusted(2, 2, -2, -2);
+    const QImage uncovered = desktop::grabScreen();
+
+    struct Cover {
+        const char* name;
+        std::function<bool()> open;
+        QString title;
+    };
+    const std::vector<Cover> covers {
+        { "the program's settings window", [&] { return startAgain({ QStringLiteral("--settings=plimming") }); },
+            QStringLiteral("Plim Settings") },
+        { "the program's export dialog",
+            [&] {
+                const std::optional<Rect> button = ownElement(QStringLiteral("Save the comments as a Markdown file"));
+                return button && click(*button);
+            },
+            QStringLiteral("Export as Markdown") },
+        { "another application's window",
+            [&] {
+                m_cover = std::make_unique<atspitest::RunningApplication>(
+                    QStandardPaths::findExecutable(QStringLiteral("gtk3-demo")), QStringList { QStringLiteral("--run=entry_buffer") });
+                return true;
+            },
+            QStringLiteral("Entry Buffer") },
+    };
+    for (const Cover& cover : covers) {
+        SCOPED_TRACE(cover.name);
+        ASSERT_TRUE(test::waitFor([&] { return cover.open(); })) << "the window did not open";
+        const QStringList window { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+            QLatin1Char('^') + cover.title + QLatin1Char('$') };
+        // In front, its lower right corner over the pin and the button's top left, the rest of
+        // the button in sight: the button is only partly covered, its pin wholly.
+        const QString geometry = QString::fromUtf8(
+            test::runToEnd(QStringLiteral("xdotool"), window + QStringList { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell") })
+                .value_or(QByteArray()));
+        const QRegularExpressionMatch width
+            = QRegularExpression(QStringLiteral("^WIDTH=(\\d+)$"), QRegularExpression::MultilineOption).match(geometry);
+        const QRegularExpressionMatch height
+            = QRegularExpression(QStringLiteral("^HEIGHT=(\\d+)$"), QRegularExpression::MultilineOption).match(geometry);
+        ASSERT_TRUE(width.hasMatch() && height.hasMatch()) << geometry.toStdString();
+        ASSERT_TRUE(test::xdotool(window
+            + QStringList { QStringLiteral("windowmove"), QString::number(pinArea.right() + 8 - width.captured(1).toInt()),
+                QString::number(pinArea.bottom() + 8 - height.captured(1).toInt()) }));
+        ASSERT_TRUE(test::waitFor([&] {
+            test::xdotool(window + QStringList { QStringLiteral("windowactivate") });
+            return test::activeWindowName() == cover.title;
+        })) << "the window never came to the front";
+        QImage covered;
+        const bool hidden = test::waitFor([&] {
+            covered = desktop::grabScreen();
+            return unchanged(uncovered, covered, pinArea) < 0.3;
+        });
+        desktop::saveForReview(covered, QStringLiteral("comment-pin-under-") + QString::fromLatin1(cover.name).replace(u' ', u'-').remove(u'\''));
+        EXPECT_TRUE(hidden) << "the pin still shows over the window in front of the commented one";
+        // Out of the way of the next one.
+        ASSERT_TRUE(test::xdotool(window + QStringList { QStringLiteral("windowmove"), QStringLiteral("0"), QStringLiteral("0") }));
+    }
 }
 
 TEST_F(CommentModeDesktopTest, AWholeSessionFromTwoCommentsToAnAgentsTicksAndTheExport)

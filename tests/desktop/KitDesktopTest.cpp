@@ -24,7 +24,7 @@ protected:
         if (!backend->isProcessTrusted()) {
             GTEST_SKIP() << "needs the accessibility bus of the virtual desktop";
         }
-        app = std::make_unique<RunningApplication>(QStringLiteral(PLIM_KIT_SAMPLE), QStringList {});
+        app = std::make_unique<atspitest::RunningApplication>(QStringLiteral(PLIM_KIT_SAMPLE), QStringList {});
         window = app->waitForWindow(*backend, sampleTitle);
         ASSERT_TRUE(window) << "the kit sample never showed on the accessibility bus";
     }
@@ -50,7 +50,7 @@ protected:
     }
 
     std::unique_ptr<AtspiAccessibility> backend;
-    std::unique_ptr<RunningApplication> app;
+    std::unique_ptr<atspitest::RunningApplication> app;
     std::optional<AXUIElement> window;
 };
 

@@ -7,6 +7,8 @@
 #include "StatusTray.h"
 #include "TrayProgramFixture.h"
 
+#include "app/menubar/MenuBarPopover.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -58,6 +60,8 @@ struct PanelCase {
     // The X11 window's name and the width that tells it from others of the same name.
     const char* windowName;
     int width;
+    // The room around the panel inside its window (its shadow's).
+    int room = 0;
 };
 
 class PanelOpacityDesktopTest : public test::TrayProgramFixture, public ::testing::WithParamInterface<PanelCase> {
@@ -139,7 +143,7 @@ TEST_P(PanelOpacityDesktopTest, NothingBehindShowsThroughThePanel)
     ASSERT_TRUE(waitFor([&] { return (frame = panelFrame(c)).has_value(); })) << c.name << " never showed";
     waitFor([] { return false; }, 800); // its first frames are painted
     // The inside, clear of the rounded corners and the soft edge.
-    const QRect inside = frame->adjusted(24, 24, -24, -24);
+    const QRect inside = frame->adjusted(24 + c.room, 24 + c.room, -24 - c.room, -24 - c.room);
     const QImage before = desktop::grabScreen().copy(inside);
     stripes.swap();
     waitFor([] { return false; }, 400);
@@ -163,7 +167,9 @@ TEST_P(PanelOpacityDesktopTest, NothingBehindShowsThroughThePanel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, PanelOpacityDesktopTest,
-    ::testing::Values(PanelCase { "history", "History", 760 }, PanelCase { "popover", "Plim", 340 }),
+    // The popover's window holds its shadow's room around it.
+    ::testing::Values(PanelCase { "history", "History", 760 },
+        PanelCase { "popover", "Plim", 340 + 2 * MenuBarPopover::shadowRoom(true), MenuBarPopover::shadowRoom(true) }),
     [](const ::testing::TestParamInfo<PanelCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,6 +3,8 @@
 // Runs inside the virtual desktop (scripts/vdesk) with openbox.
 #include "PlimProgramFixture.h"
 
+#include <QRegularExpression>
+
 namespace plim {
 namespace {
 
@@ -62,6 +64,57 @@ protected:
             << "the settings window did not come to the front: " << activeWindowName().toStdString();
     }
 };
+
+// A person scrolls the Plimming page with the wheel: first with the pointer over the page until
+// the delay slider comes into view, then on with the pointer resting over the slider. The page
+// moves and the slider keeps its value.
+TEST_F(SettingsPanesDesktopTest, TheWheelOverAPageScrollsItAndLeavesTheControlsUnderThePointerAlone)
+{
+    launch();
+    openSettings(QStringLiteral("plimming"));
+    std::optional<AXUIElement> slider;
+    ASSERT_TRUE(waitFor([&] { return (slider = findControl(QStringLiteral("Text to picture delay"))).has_value(); }))
+        << "no delay slider on the page";
+    const auto value = [&]() -> std::optional<double> {
+        const AXResult<AXValue> read = accessibility().copyAttributeValue(*slider, QStringLiteral("AXValue"));
+        return read.ok() ? read->asNumber() : std::nullopt;
+    };
+    const auto frame = [&] { return atspitest::frameOf(accessibility(), *slider); };
+    const std::optional<double> before = value();
+    ASSERT_TRUE(before.has_value()) << "the slider tells no value";
+    // Where the window ends on the screen.
+    const QString geometry = QString::fromUtf8(test::runToEnd(QStringLiteral("xdotool"),
+        { QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Plim Settings$"),
+            QStringLiteral("getwindowgeometry"), QStringLiteral("--shell") })
+                                                   .value_or(QByteArray()));
+    const QRegularExpressionMatch y = QRegularExpression(QStringLiteral("^Y=(\\d+)$"), QRegularExpression::MultilineOption).match(geometry);
+    const QRegularExpressionMatch height
+        = QRegularExpression(QStringLiteral("^HEIGHT=(\\d+)$"), QRegularExpression::MultilineOption).match(geometry);
+    ASSERT_TRUE(y.hasMatch() && height.hasMatch()) << geometry.toStdString();
+    const double bottom = y.captured(1).toDouble() + height.captured(1).toDouble();
+    std::optional<Rect> start = frame();
+    ASSERT_TRUE(start.has_value());
+    // Turns the wheel one notch with the pointer at `at` and waits for the slider to move up.
+    const auto notch = [&](QPoint at) {
+        const std::optional<Rect> was = frame();
+        return test::xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                   QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("5") })
+            && was && waitFor([&] {
+                   const std::optional<Rect> now = frame();
+                   return now && now->minY() < was->minY() - 10;
+               }, 3000);
+    };
+    // The slider is below the window's end at first.
+    for (int turn = 0; turn < 20 && start->maxY() > bottom - 40; ++turn) {
+        ASSERT_TRUE(notch(QPoint(int(start->midX()), int(bottom) - 150))) << "the page did not scroll under the wheel";
+        start = frame();
+        ASSERT_TRUE(start.has_value());
+    }
+    ASSERT_LT(start->maxY(), bottom - 40) << "the slider never came into view";
+    // The pointer rests on the slider: the next notch scrolls the page, not the slider.
+    EXPECT_TRUE(notch(QPoint(int(start->midX()), int(start->midY())))) << "the page did not scroll with the pointer on the slider";
+    EXPECT_EQ(value(), before) << "the wheel changed the slider passing under the pointer";
+}
 
 TEST_F(SettingsPanesDesktopTest, OpenAtLoginWritesTheAutostartEntryAndRemovesIt)
 {

@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
 
 namespace plim {
 namespace {
@@ -41,12 +44,16 @@ constexpr int panelHeight = 32;
 // Hex "#rrggbb" of a colour, for tint2's configuration.
 QString hex(const QColor& color) { return color.name(QColor::HexRgb); }
 
-class StatusIconDesktopTest : public test::PlimProgramFixture, public ::testing::WithParamInterface<PanelCase> {
+// A panel across the top of the screen holding only a status area, beside the program.
+class PanelFixture : public test::PlimProgramFixture {
 protected:
-    StatusIconDesktopTest()
+    PanelFixture()
         : PlimProgramFixture(WindowManager::openbox)
     {
     }
+
+    // The panel program the test runs; skipped where it is not installed.
+    virtual PanelKind panelKind() const = 0;
 
     void SetUp() override
     {
@@ -54,7 +61,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        const char* program = GetParam().kind == PanelKind::tint2 ? "tint2" : "xfce4-panel";
+        const char* program = panelKind() == PanelKind::tint2 ? "tint2" : "xfce4-panel";
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
             GTEST_SKIP() << program << " is not installed (scripts/setup installs it)";
         }
@@ -71,10 +78,17 @@ protected:
         }
     }
 
-    // A panel across the top of the screen, `panelHeight` high, holding only a status area.
-    void startPanel()
+    // Ends the panel, as a user who quits it or whose session restarts it.
+    void endPanel()
     {
-        const PanelCase& c = GetParam();
+        m_panel.kill();
+        m_panel.waitForFinished(5000);
+    }
+
+    // A panel across the top of the screen, `panelHeight` high, holding only a status area.
+    void startPanel(const PanelCase& c)
+    {
+        m_case = c;
         const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
         ASSERT_FALSE(config.isEmpty());
         m_panel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -149,13 +163,13 @@ protected:
     bool panelShows() const
     {
         const QColor top = desktop::grabScreen().pixelColor(2, panelHeight / 2);
-        return std::abs(top.lightness() - GetParam().background.lightness()) < 24;
+        return std::abs(top.lightness() - m_case.background.lightness()) < 24;
     }
 
     // The icon is there: embedded in tint2's tray, or registered with xfce4-panel's watcher.
     bool iconShows() const
     {
-        if (GetParam().kind == PanelKind::tint2) {
+        if (m_case.kind == PanelKind::tint2) {
             return test::StatusTray::icon().has_value();
         }
         QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
@@ -163,8 +177,18 @@ protected:
         return watcher.isValid() && !watcher.property("RegisteredStatusNotifierItems").toStringList().isEmpty();
     }
 
+    // Waits for the icon to stand out from the panel and, where it is embedded, to show no square
+    // of another colour behind it; saves what was judged as `shot` and checks it.
+    void expectIconStandsOut(const QString& shot);
+
     QProcess m_panel;
     QProcess m_settingsStore;
+    PanelCase m_case { "", PanelKind::tint2, QColor() };
+};
+
+class StatusIconDesktopTest : public PanelFixture, public ::testing::WithParamInterface<PanelCase> {
+protected:
+    PanelKind panelKind() const override { return GetParam().kind; }
 };
 
 // Counts the panel's pixels that stand out from its background by at least a third of the range
@@ -194,10 +218,64 @@ QColor commonest(const QImage& strip)
     return QColor::fromRgb(std::max_element(counts.constBegin(), counts.constEnd()).key());
 }
 
+// The share of the pixels in three corners of the icon's square (4 by 4 each, where the mark never
+// reaches; the upper left holds the saving look's dot) that are not the panel's colour: none where
+// the icon takes the panel's background, all where a square of another colour lies behind it.
+double cornersNotPanel(const QImage& screen, const QRect& icon, const QColor& panel)
+{
+    constexpr int side = 4;
+    int other = 0;
+    for (const QPoint corner : { QPoint(icon.right() - side + 1, icon.top()), QPoint(icon.left(), icon.bottom() - side + 1),
+             QPoint(icon.right() - side + 1, icon.bottom() - side + 1) }) {
+        for (int y = corner.y(); y < corner.y() + side; ++y) {
+            for (int x = corner.x(); x < corner.x() + side; ++x) {
+                const QColor pixel = screen.pixelColor(x, y);
+                if (std::abs(pixel.red() - panel.red()) + std::abs(pixel.green() - panel.green())
+                        + std::abs(pixel.blue() - panel.blue())
+                    > 24) {
+                    ++other;
+                }
+            }
+        }
+    }
+    return double(other) / (3 * side * side);
+}
+
+void PanelFixture::expectIconStandsOut(const QString& shot)
+{
+    // The program reads an embedded icon's panel a moment after the tray places it and redraws
+    // the icon.
+    QImage panel;
+    int visible = 0;
+    QColor background;
+    std::optional<QRect> icon;
+    double square = 0;
+    const bool embedded = m_case.kind == PanelKind::tint2;
+    waitFor(
+        [&] {
+            const QImage screen = desktop::grabScreen();
+            panel = screen.copy(0, 0, screen.width(), panelHeight);
+            background = commonest(panel);
+            visible = standingOut(panel, background);
+            icon = embedded ? test::StatusTray::icon() : std::nullopt;
+            square = icon ? cornersNotPanel(screen, *icon, background) : 0;
+            return visible >= 24 && (!embedded || (icon && square < 0.25));
+        },
+        8000);
+    desktop::saveForReview(panel, shot);
+    EXPECT_LT(std::abs(background.lightness() - m_case.background.lightness()), 24) << "the panel is not the one set up";
+    EXPECT_GE(visible, 24) << "the icon hardly stands out from the panel's background " << background.name().toStdString();
+    if (embedded) {
+        ASSERT_TRUE(icon.has_value()) << "the icon is not in the tray";
+        EXPECT_LT(square, 0.25) << "a square of another colour than the panel's lies behind the mark ("
+                                << int(square * 100) << "% of its corners)";
+    }
+}
+
 TEST_P(StatusIconDesktopTest, TheIconStandsOutFromThePanel)
 {
     const PanelCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(startPanel());
+    ASSERT_NO_FATAL_FAILURE(startPanel(c));
     if (c.kind == PanelKind::xfce) {
         // As on a desktop whose panel has run a while: GTK looks at its icon folders again at most
         // every five seconds, and the program puts its symbolic mark there as it starts.
@@ -205,24 +283,7 @@ TEST_P(StatusIconDesktopTest, TheIconStandsOutFromThePanel)
     }
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(waitFor([&] { return iconShows(); }, 15000)) << "the icon never reached the panel";
-
-    // The program reads an embedded icon's panel a moment after showing it and redraws the icon.
-    const QString shot = QStringLiteral("status-icon-") + QString::fromLatin1(c.name).replace(u' ', u'-').remove(u',');
-    QImage panel;
-    int visible = 0;
-    QColor background;
-    waitFor(
-        [&] {
-            const QImage screen = desktop::grabScreen();
-            panel = screen.copy(0, 0, screen.width(), panelHeight);
-            background = commonest(panel);
-            visible = standingOut(panel, background);
-            return visible >= 24;
-        },
-        8000);
-    desktop::saveForReview(panel, shot);
-    EXPECT_LT(std::abs(background.lightness() - c.background.lightness()), 24) << "the panel is not the one set up";
-    EXPECT_GE(visible, 24) << "the icon hardly stands out from the panel's background " << background.name().toStdString();
+    expectIconStandsOut(QStringLiteral("status-icon-") + QString::fromLatin1(c.name).replace(u' ', u'-').remove(u','));
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, StatusIconDesktopTest,
@@ -235,6 +296,54 @@ INSTANTIATE_TEST_SUITE_P(Panels, StatusIconDesktopTest,
         std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return name;
     });
+
+
+const PanelCase tint2Black { "tint2 black", PanelKind::tint2, QColor(0, 0, 0) };
+const PanelCase tint2Light { "tint2 light", PanelKind::tint2, QColor(0xE8, 0xE8, 0xE7) };
+
+// The panel a person meets after the program has started: one that starts late (the race at
+// login), and one that takes over from another of the other tone (a session that restarts its
+// panel, a user who changes it).
+struct PanelChange {
+    const char* name;
+    std::optional<PanelCase> first; // none: no panel while the program starts
+    PanelCase then;
+};
+
+std::ostream& operator<<(std::ostream& out, const PanelChange& c) { return out << c.name; }
+
+class StatusIconPanelChangeDesktopTest : public PanelFixture, public ::testing::WithParamInterface<PanelChange> {
+protected:
+    PanelKind panelKind() const override { return PanelKind::tint2; }
+};
+
+TEST_P(StatusIconPanelChangeDesktopTest, TheIconComesToTheNewPanelAndShowsOnIt)
+{
+    const PanelChange& c = GetParam();
+    if (c.first) {
+        ASSERT_NO_FATAL_FAILURE(startPanel(*c.first));
+        ASSERT_NO_FATAL_FAILURE(launch());
+        ASSERT_TRUE(waitFor([&] { return iconShows(); }, 15000)) << "the icon never reached the first panel";
+        expectIconStandsOut(QStringLiteral("status-icon-change-") + QString::fromLatin1(c.name) + QStringLiteral("-before"));
+        endPanel();
+        ASSERT_TRUE(waitFor([] { return !test::StatusTray::icon().has_value(); })) << "the first panel never ended";
+    } else {
+        ASSERT_NO_FATAL_FAILURE(launch());
+        // The program has found no status area and is running without one.
+        waitFor([] { return false; }, 2000);
+        ASSERT_FALSE(test::StatusTray::icon().has_value());
+    }
+    ASSERT_NO_FATAL_FAILURE(startPanel(c.then));
+    ASSERT_TRUE(waitFor([&] { return iconShows(); }, 15000)) << "the icon never reached the panel that started later";
+    expectIconStandsOut(QStringLiteral("status-icon-change-") + QString::fromLatin1(c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, StatusIconPanelChangeDesktopTest,
+    ::testing::Values(PanelChange { "late_dark", std::nullopt, tint2Black },
+        PanelChange { "late_light", std::nullopt, tint2Light },
+        PanelChange { "dark_to_light", tint2Black, tint2Light },
+        PanelChange { "light_to_dark", tint2Light, tint2Black }),
+    [](const ::testing::TestParamInfo<PanelChange>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace plim

@@ -119,7 +119,8 @@ bool CommentOutlineOverlay::isVisible() const
     return m_panel && m_panel->window().isVisible();
 }
 
-void CommentOutlineOverlay::update(const std::vector<Rect>& open, const std::vector<Rect>& done)
+void CommentOutlineOverlay::update(
+    const std::vector<Rect>& open, const std::vector<Rect>& done, std::optional<ProcessId> owner)
 {
     if (open.empty() && done.empty()) {
         m_lastOpen.clear();
@@ -131,6 +132,10 @@ void CommentOutlineOverlay::update(const std::vector<Rect>& open, const std::vec
     }
     if (!m_panel) {
         m_panel = std::make_unique<Canvas>(Theme::accent().color(m_appearance), m_appearance, m_workspace, m_host);
+    }
+    const QVariant owned = owner && *owner > 0 ? QVariant(uint(*owner)) : QVariant();
+    if (m_panel->window().property(markOwnerProperty) != owned) {
+        m_panel->window().setProperty(markOwnerProperty, owned);
     }
     const std::vector<Screen> screens = m_screens.screens();
     Rect all = Rect::null();

@@ -2,9 +2,11 @@
 
 #include "effects/ScreensOverlayHost.h"
 #include "model/Rect.h"
+#include "platform/ProcessId.h"
 #include "platform/Appearance.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plim {
@@ -24,8 +26,10 @@ public:
     CommentOutlineOverlay& operator=(const CommentOutlineOverlay&) = delete;
 
     // Rectangles in the screen space. Two empty lists hide the window and forget the last
-    // rectangles, so the next update draws again.
-    void update(const std::vector<Rect>& open, const std::vector<Rect>& done);
+    // rectangles, so the next update draws again. `owner`: the application whose windows all the
+    // outlined elements are in, if one; the outlines then lie just above its topmost window, under
+    // whatever covers it, instead of above every application's.
+    void update(const std::vector<Rect>& open, const std::vector<Rect>& done, std::optional<ProcessId> owner = std::nullopt);
 
     bool isVisible() const;
     const std::vector<Rect>& lastOpen() const { return m_lastOpen; }

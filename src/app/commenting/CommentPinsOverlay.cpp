@@ -6,7 +6,10 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/Screens.h"
+#include "platform/WindowRole.h"
 #include "platform/Workspace.h"
+
+#include <QVariant>
 
 #include <set>
 
@@ -328,6 +331,9 @@ void CommentPinsOverlay::render()
     const double height = firstHeight(screens);
     std::vector<Rect> open;
     std::vector<Rect> done;
+    // The one application all shown pins are in, for the outlines' place in the stack.
+    std::optional<ProcessId> owner;
+    bool oneOwner = true;
     for (auto& [id, entry] : m_entries) {
         if (!entry.verdict.isVisible()) {
             entry.shownRect.reset();
@@ -343,6 +349,15 @@ void CommentPinsOverlay::render()
         if (!shown) {
             shown = &makePanel(entry);
         }
+        // The pin lies on its element's window: whatever covers that window covers the pin.
+        const QVariant pid = entry.pid > 0 ? QVariant(uint(entry.pid)) : QVariant();
+        if (shown->property(markOwnerProperty) != pid) {
+            shown->setProperty(markOwnerProperty, pid);
+        }
+        if (owner && *owner != entry.pid) {
+            oneOwner = false;
+        }
+        owner = entry.pid;
         const Rect rect = toScreenSpace(entry.verdict.rect, height);
         entry.shownRect = rect;
         (entry.comment.status == CommentStatus::done ? done : open).push_back(rect);
@@ -356,7 +371,7 @@ void CommentPinsOverlay::render()
             shown->orderFront();
         }
     }
-    m_outlines.update(open, done);
+    m_outlines.update(open, done, oneOwner ? owner : std::nullopt);
 }
 
 PinPanel& CommentPinsOverlay::makePanel(const Entry& entry)

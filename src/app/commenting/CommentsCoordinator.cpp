@@ -2,7 +2,7 @@
 
 #include "app/commenting/CommentorController.h"
 #include "app/commenting/ExportStartFolder.h"
-#include "app/commenting/WindowCorners.h"
+#include "app/kit/WindowCorners.h"
 #include "app/control/AppEnvironment.h"
 #include "app/foundation/AimModifier.h"
 #include "app/foundation/ApplicationIcon.h"

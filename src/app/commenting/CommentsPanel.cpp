@@ -1,6 +1,6 @@
 #include "app/commenting/CommentsPanel.h"
 
-#include "app/commenting/WindowCorners.h"
+#include "app/kit/WindowCorners.h"
 #include "app/foundation/Theme.h"
 #include "platform/WindowRole.h"
 

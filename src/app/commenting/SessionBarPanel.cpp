@@ -1,6 +1,6 @@
 #include "app/commenting/SessionBarPanel.h"
 
-#include "app/commenting/WindowCorners.h"
+#include "app/kit/WindowCorners.h"
 #include "platform/Screens.h"
 
 #include <QMouseEvent>

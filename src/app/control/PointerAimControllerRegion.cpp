@@ -14,7 +14,7 @@ namespace plim {
 
 namespace {
 
-double distance(Point a, Point b)
+double distanceBetween(Point a, Point b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
@@ -321,10 +321,10 @@ void PointerAimController::commentPickTick()
     }
     const Point location = pointer();
     const double now = m_platform.clock.uptime();
-    if (m_commentOrigin && distance(location, *m_commentOrigin) >= 4) {
+    if (m_commentOrigin && distanceBetween(location, *m_commentOrigin) >= 4) {
         m_commentHasMoved = true;
     }
-    if (!m_commentPoint || distance(location, *m_commentPoint) >= 3) {
+    if (!m_commentPoint || distanceBetween(location, *m_commentPoint) >= 3) {
         m_commentPoint = location;
         m_commentSettledAt = now;
         update(false);

@@ -69,7 +69,7 @@ namespace {
             { QStringLiteral("hand.raised"), QStringLiteral("preferences-system-privacy") },
             { QStringLiteral("info.circle"), QStringLiteral("help-about") },
             { QStringLiteral("keyboard"), QStringLiteral("input-keyboard") },
-            { QStringLiteral("link"), QStringLiteral("insert-link") },
+            { QStringLiteral("link"), QStringLiteral("plim-link") },
             { QStringLiteral("lock.laptopcomputer"), QStringLiteral("system-lock-screen") },
             { QStringLiteral("lock.shield"), QStringLiteral("security-high") },
             { QStringLiteral("magnifyingglass"), QStringLiteral("edit-find") },

@@ -1,6 +1,7 @@
 #include "app/history/ClipboardPanel.h"
 
 #include "app/foundation/Theme.h"
+#include "app/kit/WindowCorners.h"
 #include "platform/WindowRole.h"
 
 #include <QKeyEvent>
@@ -32,6 +33,13 @@ bool ClipboardPanel::event(QEvent* event)
         onResignKey();
     }
     return handled;
+}
+
+void ClipboardPanel::showEvent(QShowEvent* event)
+{
+    // The panel's size is fixed; a compositor may have come or gone since it last showed.
+    WindowCorners::apply(*this, cornerRadius, composites);
+    QWidget::showEvent(event);
 }
 
 void ClipboardPanel::keyPressEvent(QKeyEvent* event)

@@ -8,7 +8,9 @@ namespace plim {
 
 // The history window: a frameless, translucent panel kept above other windows. On X11 it has to
 // take the keyboard focus to be typed into, so losing that focus is what closes it (onResignKey),
-// and Escape reaches its owner as onCancel.
+// and Escape reaches its owner as onCancel. Where nothing blends translucent windows with the
+// desktop (composites answers false) it is cut to its rounded shape each time it shows, so its
+// corners never show black.
 class ClipboardPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -18,11 +20,14 @@ public:
 
     std::function<void()> onCancel;
     std::function<void()> onResignKey;
+    // Whether the desktop blends translucent windows now; absent: it does.
+    std::function<bool()> composites;
 
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace plim

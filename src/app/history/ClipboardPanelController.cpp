@@ -54,6 +54,7 @@ ClipboardPanel& ClipboardPanelController::panel()
         m_panel = std::make_unique<ClipboardPanel>(m_view);
         m_panel->onCancel = [this] { handleCancel(); };
         m_panel->onResignKey = [this] { handleResignKey(); };
+        m_panel->composites = [&workspace = m_env.platform().workspace] { return workspace.compositesWindows(); };
     }
     return *m_panel;
 }

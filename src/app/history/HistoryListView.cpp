@@ -1,12 +1,16 @@
 #include "app/history/HistoryListView.h"
 
+#include "app/foundation/Theme.h"
+#include "app/foundation/ThemeColor.h"
 #include "app/history/ClipboardViewModel.h"
 #include "app/history/HistoryRowDelegate.h"
 #include "model/ClipTitle.h"
 #include "model/HistorySection.h"
 
 #include <QAbstractListModel>
+#include <QEvent>
 #include <QHash>
+#include <QScrollBar>
 
 #include <optional>
 #include <vector>
@@ -128,7 +132,10 @@ HistoryListView::HistoryListView(ClipboardViewModel& model, ThumbnailLoader* thu
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows are as wide as the list: nothing to scroll sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setItemDelegate(m_delegate);
+    styleScrollBar();
     viewport()->setAutoFillBackground(false);
     connect(&m_model, &ClipboardViewModel::resultsChanged, this, &HistoryListView::rebuild);
     connect(&m_model, &ClipboardViewModel::selectionChanged, this, &HistoryListView::followSelection);
@@ -218,6 +225,45 @@ void HistoryListView::followSelection()
         clearSelection();
     }
     m_syncing = false;
+}
+
+void HistoryListView::changeEvent(QEvent* event)
+{
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        styleScrollBar();
+    }
+}
+
+void HistoryListView::styleScrollBar()
+{
+    // A thin rounded thumb on a clear track and no arrow buttons, as the desktop's own lists
+    // show; in the look's secondary ink, a little stronger under the pointer.
+    const Appearance appearance = appearanceOf(palette());
+    QColor thumb = Theme::inkSecondary().color(appearance);
+    QColor hovered = thumb;
+    thumb.setAlphaF(0.45f);
+    hovered.setAlphaF(0.7f);
+    const auto rgba = [](const QColor& color) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(color.red())
+            .arg(color.green())
+            .arg(color.blue())
+            .arg(color.alpha());
+    };
+    const QString sheet = QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: %1px; margin: 0; border: none; }"
+        "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 28px; margin: 2px; }"
+        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: %4; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; background: none; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                              .arg(scrollBarWidth)
+                              .arg(rgba(thumb))
+                              .arg((scrollBarWidth - 4) / 2)
+                              .arg(rgba(hovered));
+    if (verticalScrollBar()->styleSheet() != sheet) {
+        verticalScrollBar()->setStyleSheet(sheet);
+    }
 }
 
 void HistoryListView::setApplicationIcons(HistoryRowDelegate::ApplicationIcons icons)

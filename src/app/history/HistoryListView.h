@@ -27,6 +27,8 @@ class HistoryListView final : public QListView {
     Q_OBJECT
 public:
     static constexpr int rowIDRole = Qt::UserRole + 1;
+    // The vertical scroll bar's width; the rows keep clear of it.
+    static constexpr int scrollBarWidth = 10;
 
     HistoryListView(ClipboardViewModel& model, ThumbnailLoader* thumbnails, QWidget* parent = nullptr);
     ~HistoryListView() override;
@@ -47,12 +49,14 @@ public:
     QModelIndex indexOf(std::int64_t id) const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     class Rows;
 
     void rebuild();
+    void styleScrollBar();
     void followSelection();
 
     ClipboardViewModel& m_model;

@@ -57,12 +57,14 @@ const QPixmap& HistoryRowDelegate::applicationIcon(const QString& bundleIdentifi
     return *found;
 }
 
-QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
+    // No width of its own: the list gives every line its full width, and a width taken from the
+    // option (the list's size before its first layout) would make the rows wider than the list.
     if (index.data(headingRole).toBool()) {
-        return QSize(option.rect.width(), m_headingHeight);
+        return QSize(0, m_headingHeight);
     }
-    return QSize(option.rect.width(), rowHeight);
+    return QSize(0, rowHeight);
 }
 
 void HistoryRowDelegate::paint(

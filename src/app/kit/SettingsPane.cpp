@@ -4,6 +4,10 @@
 #include "app/foundation/Theme.h"
 #include "app/kit/KitHeading.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -124,6 +128,9 @@ SettingsPane::SettingsPane(SettingsTab tab, const KitMotion& motion, QWidget* pa
     m_content->installEventFilter(this);
 
     setWidget(m_page);
+    // Rows are added and rebuilt while the pane lives, so the wheel is looked at on its way to
+    // any widget rather than on the controls one by one.
+    qApp->installEventFilter(this);
     // Before the pane is on screen the content waits below, unseen; with Reduce Motion it is
     // in place from the first frame.
     setProgress(m_motion.reduceMotion() ? 1 : 0);
@@ -161,8 +168,32 @@ void SettingsPane::setProgress(double progress)
     placeCover();
 }
 
+bool SettingsPane::takesWheelOnlyWithFocus(const QObject* watched) const
+{
+    const auto* control = qobject_cast<const QWidget*>(watched);
+    if (control == nullptr || !m_page->isAncestorOf(control)) {
+        return false;
+    }
+    return qobject_cast<const QAbstractSlider*>(control) != nullptr
+        || qobject_cast<const QAbstractSpinBox*>(control) != nullptr
+        || qobject_cast<const QComboBox*>(control) != nullptr;
+}
+
 bool SettingsPane::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::Wheel || event->type() == QEvent::Polish) && takesWheelOnlyWithFocus(watched)) {
+        auto* control = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Polish) {
+            // Spin boxes and menu buttons take the focus from a wheel that passes over them,
+            // before any filter sees the wheel.
+            if ((control->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) {
+                control->setFocusPolicy(Qt::StrongFocus);
+            }
+        } else if (!control->hasFocus()) {
+            QCoreApplication::sendEvent(verticalScrollBar(), event);
+            return true;
+        }
+    }
     if (watched == m_content && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         placeCover();
     }

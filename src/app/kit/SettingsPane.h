@@ -20,7 +20,11 @@ class KitLabel;
 // shown again later, a new pane plays it again.
 //
 // Margins: 34 left and right, 40 top, 36 bottom; the subtitle wraps and sits 4 below the title;
-// the content starts 24 below the subtitle. Main thread.
+// the content starts 24 below the subtitle.
+//
+// The wheel scrolls the page: a slider, spin box or menu button under the pointer takes the wheel
+// only while it has the keyboard focus, as GTK and KDE controls do, so a page scrolled past a
+// control never changes it. Main thread.
 class SettingsPane : public QScrollArea {
     Q_OBJECT
 public:
@@ -52,6 +56,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool takesWheelOnlyWithFocus(const QObject* watched) const;
     void setProgress(double progress);
     void placeCover();
 

@@ -41,8 +41,10 @@ namespace {
     // close by lost focus is such a click: after a chosen action or Escape the icon opens it at
     // once, however quickly the user comes back.
     constexpr double reopenGuard = 0.35;
-    // Seconds from showing the icon to reading the panel around it, once the tray has placed it.
+    // Seconds between two looks at where the tray has placed the icon; the panel around it is
+    // read once two looks agree. Given up after maxPlaceReads looks without a place (no panel).
     constexpr double panelReadDelay = 1.0;
+    constexpr int maxPlaceReads = 30;
 
     QString hotkeyLabel(HotkeyAction action)
     {
@@ -128,14 +130,18 @@ MenuBarCoordinator::MenuBarCoordinator(AppEnvironment& env, FolderEvents& folder
         }
     });
 
-    if (m_hasStatusArea) {
-        m_statusItem->show();
-        // An XEmbed tray places the icon a moment after it is shown; then its panel can be read.
-        env.platform().scheduler.main().postAfter(panelReadDelay, [weak] {
+    // Shown even where no status area is there yet: a panel that starts later (the usual race at
+    // login) takes the icon in then.
+    m_statusItem->show();
+    m_statusAreaObservation = env.platform().workspace.observe(WorkspaceNotificationKind::statusAreaDidChange,
+        [weak](const WorkspaceNotification&) {
             if (const auto self = weak.lock(); self && *self) {
-                (*self)->readPanelBackground();
+                (*self)->statusAreaChanged();
             }
         });
+    if (m_hasStatusArea) {
+        // An XEmbed tray places the icon a moment after it is shown; then its panel can be read.
+        watchIconPlace();
     } else {
         Logger(env.platform().log, QStringLiteral("app")).notice(QStringLiteral("no status area on this desktop"));
         // Told once launching has finished, like the other notices of a start.
@@ -262,9 +268,10 @@ QIcon MenuBarCoordinator::iconFor(const IconLook& look) const
 {
     const MarkTone tone = m_markTone;
     const QColor ink = StatusIconArt::ink(tone);
+    const std::optional<QColor> backdrop = m_panelColor;
     // The paused and attention looks are symbols of the set in the mark's colour; should the set
     // lack one, the mark carries the state as a badge, so the tray never shows an empty icon.
-    const auto symbolOrBadge = [tone, ink](const QString& symbol, QChar badge) {
+    const auto symbolOrBadge = [tone, ink, backdrop](const QString& symbol, QChar badge) {
         const bool drawn = !SymbolImage::resourcePath(symbol).isEmpty();
         return StatusIconArt::icon(QString(), [tone, ink, symbol, badge, drawn](int side) {
             if (!drawn) {
@@ -275,7 +282,7 @@ QIcon MenuBarCoordinator::iconFor(const IconLook& look) const
             QPainter painter(&image);
             SymbolImage::paint(painter, QRectF(image.rect()), symbol, side, ink);
             return image;
-        });
+        }, backdrop);
     };
     switch (look.image) {
     case IconLook::Image::pause:
@@ -283,12 +290,62 @@ QIcon MenuBarCoordinator::iconFor(const IconLook& look) const
     case IconLook::Image::attention:
         return symbolOrBadge(QStringLiteral("exclamationmark.circle"), u'!');
     case IconLook::Image::mark:
-        return StatusIconArt::icon(StatusIconArt::markName, [tone](int side) { return StatusIconArt::mark(tone, side); });
+        return StatusIconArt::icon(
+            StatusIconArt::markName, [tone](int side) { return StatusIconArt::mark(tone, side); }, backdrop);
     case IconLook::Image::savingMark:
         return StatusIconArt::icon(StatusIconArt::savingMarkName,
-            [tone, ink](int side) { return savingMark(StatusIconArt::mark(tone, side), ink); });
+            [tone, ink](int side) { return savingMark(StatusIconArt::mark(tone, side), ink); }, backdrop);
     }
     return {};
+}
+
+void MenuBarCoordinator::statusAreaChanged()
+{
+    // A panel started, ended or took over from another: Qt embeds the shown icon in the new one
+    // by itself. Its colour is read again once the icon has its place there; until then the mark
+    // keeps no backdrop, which would be the old panel's colour.
+    const bool had = m_hasStatusArea;
+    m_hasStatusArea = m_hooks.statusAreaAvailable ? m_hooks.statusAreaAvailable()
+                                                  : QSystemTrayIcon::isSystemTrayAvailable();
+    if (m_hasStatusArea && !had) {
+        Logger(m_env.platform().log, QStringLiteral("app")).notice(QStringLiteral("a status area appeared"));
+    }
+    if (m_panelColor) {
+        m_panelColor.reset();
+        refreshIcon();
+    }
+    watchIconPlace();
+}
+
+void MenuBarCoordinator::watchIconPlace()
+{
+    // Polled, since Qt tells nobody when the tray has placed the icon; the read stops once the
+    // icon has held one place for a poll, and starts again when the panel changes. A new watch
+    // ends the one before it.
+    m_iconPlace = QRect();
+    m_placeReads = 0;
+    pollIconPlace(++m_placeWatch);
+}
+
+void MenuBarCoordinator::pollIconPlace(int watch)
+{
+    const std::weak_ptr<MenuBarCoordinator*> weak = m_self;
+    m_env.platform().scheduler.main().postAfter(panelReadDelay, [weak, watch] {
+        const auto self = weak.lock();
+        if (!self || !*self || (*self)->m_placeWatch != watch) {
+            return;
+        }
+        MenuBarCoordinator& coordinator = **self;
+        const QRect place = coordinator.m_hasStatusArea ? coordinator.m_statusItem->geometry() : QRect();
+        if (place.isEmpty() || place != coordinator.m_iconPlace) {
+            coordinator.m_iconPlace = place;
+            if (++coordinator.m_placeReads < maxPlaceReads) {
+                coordinator.pollIconPlace(watch);
+            }
+            return;
+        }
+        coordinator.readPanelBackground();
+    });
 }
 
 void MenuBarCoordinator::readPanelBackground()
@@ -328,10 +385,17 @@ void MenuBarCoordinator::readPanelBackground()
             if (!background) {
                 return;
             }
-            main.post([weak, tone = StatusIconArt::toneOn(*background)] {
-                if (const auto self = weak.lock(); self && *self && (*self)->m_markTone != tone) {
-                    (*self)->m_markTone = tone;
-                    (*self)->refreshIcon();
+            main.post([weak, color = *background] {
+                const auto self = weak.lock();
+                if (!self || !*self) {
+                    return;
+                }
+                MenuBarCoordinator& coordinator = **self;
+                const MarkTone tone = StatusIconArt::toneOn(color);
+                if (coordinator.m_markTone != tone || coordinator.m_panelColor != color) {
+                    coordinator.m_markTone = tone;
+                    coordinator.m_panelColor = color;
+                    coordinator.refreshIcon();
                 }
             });
         });

@@ -8,12 +8,15 @@
 #include "app/menubar/StatusIconArt.h"
 #include "clipboard/HistoryRecording.h"
 #include "effects/ToastOverlay.h"
+#include "platform/ObserverToken.h"
 #include "security/Permission.h"
 
 #include <QIcon>
 #include <QImage>
+#include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -156,6 +159,12 @@ private:
     QIcon iconFor(const IconLook& look) const;
     // Reads the panel's colour around the embedded icon and picks the mark that shows on it.
     void readPanelBackground();
+    // A status area appeared, went or changed hands: the panel is read again once the icon sits
+    // in the new one.
+    void statusAreaChanged();
+    // Reads the panel once the icon has held one place for a poll.
+    void watchIconPlace();
+    void pollIconPlace(int watch);
 
     AppEnvironment& m_env;
     Hooks m_hooks;
@@ -172,8 +181,15 @@ private:
     MenuBarPopoverView* m_popoverView = nullptr;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     bool m_hasStatusArea = false;
+    ObserverToken m_statusAreaObservation;
     // The mark's tone: from the desktop's look until the panel around the icon has been read.
     MarkTone m_markTone = MarkTone::light;
+    // The panel's colour around an embedded icon, once read: the icon's backdrop.
+    std::optional<QColor> m_panelColor;
+    // Where the icon was at the last poll, and how many polls are left before giving up.
+    QRect m_iconPlace;
+    int m_placeReads = 0;
+    int m_placeWatch = 0;
     // When the popover last closed because the user went elsewhere (uptime); -1 before that.
     double m_lastFocusLossClose = -1;
     std::shared_ptr<MenuBarCoordinator*> m_self;

@@ -1,15 +1,20 @@
 #include "app/menubar/MenuBarPopover.h"
 
 #include "app/foundation/Theme.h"
+#include "app/kit/SoftShadow.h"
 #include "app/menubar/MenuBarPopoverView.h"
 #include "app/menubar/VisualEffectView.h"
 #include "platform/WindowRole.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace plim {
 
@@ -23,6 +28,7 @@ MenuBarPopover::MenuBarPopover(MenuBarPopoverView* content, bool composited, QWi
     if (composited) {
         setAttribute(Qt::WA_TranslucentBackground);
     }
+    m_shadowRoom = shadowRoom(composited);
     m_backdrop = new VisualEffectView(VisualEffectView::Material::popover, VisualEffectView::BlendingMode::behindWindow,
         composited ? Theme::panelRadius : 0, composited, this);
     m_content->setParent(this);
@@ -43,10 +49,12 @@ QRect MenuBarPopover::placement(const QRect& icon, const QPoint& pointer, const 
             origin.setY(pointer.y() - gap - size.height());
         }
     }
-    const int maxX = std::max(workArea.left(), workArea.right() + 1 - size.width());
-    const int maxY = std::max(workArea.top(), workArea.bottom() + 1 - size.height());
-    origin.setX(std::clamp(origin.x(), workArea.left(), maxX));
-    origin.setY(std::clamp(origin.y(), workArea.top(), maxY));
+    const QRect inner = workArea.adjusted(edgeMargin, edgeMargin, -edgeMargin, -edgeMargin);
+    const QRect keep = inner.width() >= size.width() && inner.height() >= size.height() ? inner : workArea;
+    const int maxX = std::max(keep.left(), keep.right() + 1 - size.width());
+    const int maxY = std::max(keep.top(), keep.bottom() + 1 - size.height());
+    origin.setX(std::clamp(origin.x(), keep.left(), maxX));
+    origin.setY(std::clamp(origin.y(), keep.top(), maxY));
     return QRect(origin, size);
 }
 
@@ -56,12 +64,7 @@ void MenuBarPopover::open(const QRect& icon, const QPoint& pointer)
     m_pointer = pointer;
     m_content->rebuild();
     fitContent();
-    QScreen* screen = QGuiApplication::screenAt(icon.isValid() && !icon.isEmpty() ? icon.center() : pointer);
-    if (!screen) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    const QRect workArea = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
-    setGeometry(placement(icon, pointer, size(), workArea));
+    place(popoverRect().size());
     m_hadFocus = false;
     show();
     raise();
@@ -80,26 +83,67 @@ void MenuBarPopover::performClose()
     }
 }
 
+int MenuBarPopover::shadowRoom(bool composited)
+{
+    return composited ? int(std::ceil(SoftShadow::spread(shadowBlur) + shadowDrop)) : 0;
+}
+
+QRect MenuBarPopover::popoverRect() const
+{
+    return rect().adjusted(m_shadowRoom, m_shadowRoom, -m_shadowRoom, -m_shadowRoom);
+}
+
+void MenuBarPopover::place(const QSize& popover)
+{
+    const bool byIcon = m_icon.isValid() && !m_icon.isEmpty();
+    QScreen* screen = isVisible() ? this->screen() : QGuiApplication::screenAt(byIcon ? m_icon.center() : m_pointer);
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect workArea = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), popover);
+    setGeometry(placement(m_icon, m_pointer, popover, workArea)
+                    .adjusted(-m_shadowRoom, -m_shadowRoom, m_shadowRoom, m_shadowRoom));
+}
+
 void MenuBarPopover::fitContent()
 {
     m_content->adjustSize();
     const QSize wanted = m_content->sizeHint().expandedTo(m_content->size());
-    m_content->move(0, 0);
-    if (size() != wanted) {
-        resize(wanted);
+    m_content->move(m_shadowRoom, m_shadowRoom);
+    if (popoverRect().size() != wanted) {
+        resize(wanted + QSize(2 * m_shadowRoom, 2 * m_shadowRoom));
         if (isVisible()) {
-            QScreen* screen = this->screen();
-            const QRect workArea = screen ? screen->availableGeometry() : geometry();
-            setGeometry(placement(m_icon, m_pointer, wanted, workArea));
+            place(wanted);
         }
     }
-    m_backdrop->setGeometry(rect());
+    m_backdrop->setGeometry(popoverRect());
 }
 
 void MenuBarPopover::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_backdrop->setGeometry(rect());
+    m_backdrop->setGeometry(popoverRect());
+}
+
+void MenuBarPopover::paintEvent(QPaintEvent*)
+{
+    if (m_shadowRoom == 0) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(popoverRect()), m_backdrop->cornerRadius(), m_backdrop->cornerRadius());
+    SoftShadow::paint(painter, shape, shadowBlur, QPointF(0, shadowDrop), Theme::shadowStrong().color(*this));
+}
+
+void MenuBarPopover::mousePressEvent(QMouseEvent* event)
+{
+    if (!popoverRect().contains(event->position().toPoint())) {
+        performClose();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void MenuBarPopover::keyPressEvent(QKeyEvent* event)

@@ -4,6 +4,7 @@
 #include "app/foundation/Theme.h"
 #include "app/foundation/SymbolImage.h"
 #include "model/ClipKind.h"
+#include "model/ClipTitle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -115,6 +116,11 @@ QString RecentRow::title(const ClipSummary& item)
                 return trimmed(QStringView(line).mid(7));
             }
         }
+    }
+    const bool isPicture = item.kind == ClipKind::image
+        || (item.kind == ClipKind::mixed && item.sourceTitle && item.preview == *item.sourceTitle);
+    if (isPicture) {
+        return ClipTitle::imageTitle(item);
     }
     if (!first.isEmpty()) {
         return first;

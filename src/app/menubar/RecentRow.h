@@ -31,8 +31,9 @@ public:
     Trailing trailing() const;
 
     // The row's title: for a clip captured with its context, its quoted line, else its source
-    // title, else the text after "Source:"; otherwise its first non-blank line; else the kind's
-    // name.
+    // title, else the text after "Source:"; a picture (an image, or a mix whose preview is only
+    // its source's title) the title the history gives it, so one clip reads the same in both;
+    // otherwise its first non-blank line; else the kind's name.
     static QString title(const ClipSummary& item);
     // "now" under a minute (and for a date in the future), then whole minutes "5m", hours "3h",
     // days "40d".

@@ -38,14 +38,18 @@ namespace {
     // the pictures, and an XEmbed tray the pictures.
     class NamedMarkEngine final : public QIconEngine {
     public:
-        NamedMarkEngine(QString name, std::function<QImage(int)> draw)
+        NamedMarkEngine(QString name, std::function<QImage(int)> draw, std::optional<QColor> backdrop)
             : m_name(std::move(name))
             , m_draw(std::move(draw))
+            , m_backdrop(std::move(backdrop))
         {
         }
 
         void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
         {
+            if (m_backdrop) {
+                painter->fillRect(rect, *m_backdrop);
+            }
             const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
             QImage image = m_draw(int(std::min(rect.width(), rect.height()) * ratio));
             image.setDevicePixelRatio(ratio);
@@ -57,7 +61,16 @@ namespace {
 
         QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
         {
-            return QPixmap::fromImage(m_draw(std::min(size.width(), size.height())));
+            const QImage drawn = m_draw(std::min(size.width(), size.height()));
+            if (!m_backdrop || drawn.isNull()) {
+                return QPixmap::fromImage(drawn);
+            }
+            QImage image(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(*m_backdrop);
+            QPainter painter(&image);
+            painter.drawImage(0, 0, drawn);
+            painter.end();
+            return QPixmap::fromImage(image);
         }
 
         QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
@@ -65,7 +78,7 @@ namespace {
             return { QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64) };
         }
 
-        QIconEngine* clone() const override { return new NamedMarkEngine(m_name, m_draw); }
+        QIconEngine* clone() const override { return new NamedMarkEngine(m_name, m_draw, m_backdrop); }
         QString key() const override { return QStringLiteral("plim-status-mark"); }
         QString iconName() override { return m_name; }
         bool isNull() override { return false; }
@@ -73,6 +86,7 @@ namespace {
     private:
         QString m_name;
         std::function<QImage(int)> m_draw;
+        std::optional<QColor> m_backdrop;
     };
 
     bool holds(const QString& path, const QByteArray& content)
@@ -128,9 +142,10 @@ QImage StatusIconArt::mark(MarkTone tone, int side)
     return image;
 }
 
-QIcon StatusIconArt::icon(const QString& themeName, std::function<QImage(int side)> draw)
+QIcon StatusIconArt::icon(
+    const QString& themeName, std::function<QImage(int side)> draw, std::optional<QColor> backdrop)
 {
-    return QIcon(new NamedMarkEngine(themeName, std::move(draw)));
+    return QIcon(new NamedMarkEngine(themeName, std::move(draw), std::move(backdrop)));
 }
 
 bool StatusIconArt::installIcons(const QString& iconsFolder)

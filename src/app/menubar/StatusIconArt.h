@@ -19,7 +19,10 @@ enum class MarkTone { light, dark };
 // How the status-area icon is drawn so it shows on any panel. A status notifier host (the
 // panels of Xfce, KDE, …) is handed the name of a symbolic icon and draws it in the panel's own
 // foreground colour; an XEmbed tray shows what the program draws, so the program reads the
-// panel's colour around its icon and picks the light or the dark mark. Main thread.
+// panel's colour around its icon and picks the light or the dark mark. An embedded icon's window
+// has no alpha where the tray offers no visual with one, and the tray does not always paint its
+// own background under it (a black square shows), so once the panel's colour is known the mark
+// is drawn on a backdrop of that colour. Main thread.
 class StatusIconArt {
 public:
     StatusIconArt() = delete;
@@ -41,8 +44,10 @@ public:
     // The mark in a tone, `side` pixels square.
     static QImage mark(MarkTone tone, int side);
     // An icon whose pictures `draw` makes at any side, named `themeName` for hosts that take a
-    // theme icon's name (none: the host shows the pictures).
-    static QIcon icon(const QString& themeName, std::function<QImage(int side)> draw);
+    // theme icon's name (none: the host shows the pictures), painted over the whole place it is
+    // drawn in with `backdrop` where one is given.
+    static QIcon icon(const QString& themeName, std::function<QImage(int side)> draw,
+        std::optional<QColor> backdrop = std::nullopt);
     // Puts the symbolic marks and the program's own icon into the user's hicolor theme under
     // `iconsFolder` (the desktop's "…/share/icons"), where status notifier hosts look the marks up
     // by name and the desktop finds the icon its desktop entry names, unless they are there with

@@ -55,14 +55,19 @@ void VisualEffectView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds(rect());
+    // The rim's line runs along the middle of the outermost pixels.
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
     if (masksToBounds()) {
-        QPainterPath shape;
         shape.addRoundedRect(bounds, m_cornerRadius, m_cornerRadius);
-        painter.fillPath(shape, fillColor());
     } else {
-        painter.fillRect(bounds, fillColor());
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(rect(), fillColor());
+        shape.addRect(QRectF(rect()).adjusted(0, 0, -1, -1));
     }
+    painter.setPen(QPen(Theme::inkTertiary().color(*this), 1));
+    painter.setBrush(masksToBounds() ? QBrush(fillColor()) : QBrush(Qt::NoBrush));
+    painter.drawPath(shape);
 }
 
 } // namespace plim

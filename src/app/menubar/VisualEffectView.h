@@ -10,6 +10,9 @@ namespace plim {
 // material is drawn in its opaque form and no text behind the window shows through. Compositing
 // only decides whether the corners outside the shape can be left empty.
 //
+// The shape's edge is traced with a 1-pixel line in the look's faintest ink, so it stands apart
+// from a window or desktop of the same tone behind it.
+//
 // Changing any field repaints the same widget; it stays active (never dims) while its window is
 // not focused. Main thread.
 class VisualEffectView final : public QWidget {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -63,7 +64,7 @@ bool X11MarkStacking::eventFilter(QObject* watched, QEvent* event)
             return false;
         }
         if (type == QEvent::Show) {
-            m_marks.insert(window);
+            m_marks.insert_or_assign(window, QPointer<QWidget>(widget));
             // Put in its place before Qt maps it (mapping moves no window in the stack).
             restack();
         } else {
@@ -98,18 +99,41 @@ std::uint32_t X11MarkStacking::topLevelOf(std::uint32_t window) const
     return current;
 }
 
+bool X11MarkStacking::shown(std::uint32_t window) const
+{
+    xcb_connection_t* c = m_connection.connection();
+    xcb_get_window_attributes_reply_t* attributes
+        = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+        && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+    std::free(attributes);
+    return viewable;
+}
+
+std::uint32_t X11MarkStacking::topmostOf(
+    std::uint32_t pid, const std::set<std::uint32_t>& marks, const std::set<std::uint32_t>& own) const
+{
+    const auto clients = m_connection.cardinals(m_connection.root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+    if (!clients) {
+        return XCB_WINDOW_NONE;
+    }
+    for (auto client = clients->rbegin(); client != clients->rend(); ++client) {
+        const auto owner = m_connection.cardinals(*client, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+        if (!owner || owner->empty() || owner->front() != pid) {
+            continue;
+        }
+        const std::uint32_t frame = topLevelOf(*client);
+        if (frame != 0 && own.count(frame) == 0 && marks.count(frame) == 0 && shown(frame)) {
+            return frame;
+        }
+    }
+    return XCB_WINDOW_NONE;
+}
+
 std::uint32_t X11MarkStacking::topmostOther(
     const std::set<std::uint32_t>& marks, const std::set<std::uint32_t>& own) const
 {
     xcb_connection_t* c = m_connection.connection();
-    const auto shown = [c](std::uint32_t window) {
-        xcb_get_window_attributes_reply_t* attributes
-            = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE
-            && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
-        std::free(attributes);
-        return viewable;
-    };
     // Where a window manager lists its clients bottom to top, the topmost one of another
     // application, in its frame: the window manager keeps windows of its own above the frames.
     if (const auto clients = m_connection.cardinals(m_connection.root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW)) {
@@ -145,7 +169,7 @@ void X11MarkStacking::restack()
         return;
     }
     std::set<std::uint32_t> marks;
-    for (QWindow* window : m_marks) {
+    for (const auto& [window, widget] : m_marks) {
         marks.insert(std::uint32_t(window->winId()));
     }
     // Every top-level window of ours that shows, in whatever frame the window manager gave it.
@@ -158,8 +182,20 @@ void X11MarkStacking::restack()
             own.insert(topLevelOf(native));
         }
     }
-    const std::uint32_t below = topmostOther(marks, own);
-    for (const std::uint32_t mark : marks) {
+    const std::uint32_t topmost = topmostOther(marks, own);
+    std::map<std::uint32_t, std::uint32_t> owners;
+    for (const auto& [window, widget] : m_marks) {
+        const QVariant owner = widget ? widget->property(markOwnerProperty) : QVariant();
+        std::uint32_t below = topmost;
+        if (const auto pid = owner.toUInt(); owner.isValid() && pid > 0) {
+            const auto found = owners.find(pid);
+            below = found != owners.end() ? found->second : owners.emplace(pid, topmostOf(pid, marks, own)).first->second;
+            if (below == XCB_WINDOW_NONE) {
+                // Its application shows no window the stacking list names: as any mark.
+                below = topmost;
+            }
+        }
+        const auto mark = std::uint32_t(window->winId());
         if (below == XCB_WINDOW_NONE) {
             const std::uint32_t mode = XCB_STACK_MODE_BELOW;
             xcb_configure_window(ours, mark, XCB_CONFIG_WINDOW_STACK_MODE, &mode);

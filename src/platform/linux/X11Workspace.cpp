@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +71,15 @@ X11Workspace::X11Workspace(const X11Connection& connection, X11RootEvents& event
     if (m_followsCompositor) {
         m_composites = readCompositesWindows();
     }
+    // A tray or a status notifier host that starts, ends or takes over from another.
+    if (m_connection.isValid()) {
+        m_traySelection = m_connection.atom("_NET_SYSTEM_TRAY_S0");
+        m_events.watchSelectionOwner(m_traySelection);
+    }
+    auto* hosts = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QDBusConnection::sessionBus(),
+        QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(hosts, &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this] { notify(WorkspaceNotificationKind::statusAreaDidChange, std::nullopt); });
     // The aim outline asks for the desktop's settings at every move: they are kept until the
     // settings manager changes hands or changes them.
     if (m_connection.isValid()) {
@@ -368,6 +378,8 @@ void X11Workspace::rootPropertyChanged(std::uint32_t property)
         m_settings.reset();
     } else if (property == m_compositorSelection && m_followsCompositor) {
         m_composites = readCompositesWindows();
+    } else if (property == m_traySelection) {
+        notify(WorkspaceNotificationKind::statusAreaDidChange, std::nullopt);
     } else if (property == m_connection.atom("_NET_ACTIVE_WINDOW")) {
         const std::optional<RunningApplication> front = frontmostApplication();
         const std::optional<ProcessId> pid

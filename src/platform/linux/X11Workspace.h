@@ -101,6 +101,8 @@ private:
     int m_listener = -1;
     std::uint32_t m_compositorSelection = 0;
     bool m_followsCompositor = false;
+    // The first screen's tray selection, whose owner is the tray icons are embedded in.
+    std::uint32_t m_traySelection = 0;
     std::atomic<bool> m_composites { false };
     std::uint32_t m_settingsSelection = 0;
     std::uint32_t m_settingsProperty = 0;

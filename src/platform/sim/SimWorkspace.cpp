@@ -245,6 +245,8 @@ void SimWorkspace::setFrontmost(std::optional<ProcessId> pid)
     notify(WorkspaceNotificationKind::didActivateApplication, activated);
 }
 
+void SimWorkspace::changeStatusArea() { notify(WorkspaceNotificationKind::statusAreaDidChange, std::nullopt); }
+
 void SimWorkspace::switchSpace()
 {
     notify(WorkspaceNotificationKind::activeSpaceDidChange, std::nullopt);

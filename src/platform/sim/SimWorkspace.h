@@ -64,6 +64,8 @@ public:
     void setFrontmost(std::optional<ProcessId> pid);
     // The user switches to another workspace.
     void switchSpace();
+    // A status area (a tray, a status notifier host) appears, goes or changes hands.
+    void changeStatusArea();
     // A process that is not an application (or not one the desktop shows) but runs.
     void setProcessRunning(ProcessId pid, bool running);
     // Whether an application may be activated (a desktop may refuse); true by default.

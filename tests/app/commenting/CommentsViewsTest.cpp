@@ -22,7 +22,7 @@
 #include "app/commenting/RowIcon.h"
 #include "app/commenting/SessionBarModel.h"
 #include "app/commenting/SessionBarView.h"
-#include "app/commenting/WindowCorners.h"
+#include "app/kit/WindowCorners.h"
 #include "app/foundation/ApplicationIcon.h"
 #include "app/foundation/Theme.h"
 #include "app/kit/KitTestSupport.h"

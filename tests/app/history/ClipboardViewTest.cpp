@@ -31,6 +31,8 @@
 #include <QStandardItemModel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cstdlib>
@@ -335,6 +337,45 @@ TEST_F(ClipboardViewTest, RowsCarryTheirMarksAndReadAsTheirTitles)
     EXPECT_FALSE(heading.flags().testFlag(Qt::ItemIsSelectable));
     EXPECT_FALSE(heading.data(HistoryListView::rowIDRole).isValid());
     EXPECT_EQ(heading.data(Qt::DisplayRole).toString(), QStringLiteral("Pinned"));
+}
+
+TEST_F(ClipboardViewTest, TheListScrollsOnlyUpAndDownOnAThinBarWithoutArrows)
+{
+    for (int i = 0; i < 40; ++i) {
+        add(QStringLiteral("words number %1").arg(i), now.addingSeconds(-600 + i));
+    }
+    const auto counted = add(QStringLiteral("copied again"), now.addingSeconds(-20));
+    add(QStringLiteral("copied again"), now.addingSeconds(-10));
+    // Before its first layout the list is wider than it will be: rows must not keep that width.
+    view->list()->resize(2000, 300);
+    view->show();
+    open();
+    QApplication::processEvents();
+
+    HistoryListView* list = view->list();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << "a sideways scroll bar under the rows";
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible()) << "forty rows fill more than the window";
+    EXPECT_EQ(bar->width(), HistoryListView::scrollBarWidth);
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.pageStep = bar->pageStep();
+    option.sliderPosition = bar->sliderPosition();
+    option.subControls = QStyle::SC_All;
+    for (const QStyle::SubControl arrow : { QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine }) {
+        EXPECT_TRUE(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar).isEmpty())
+            << "an arrow button on the scroll bar";
+    }
+    // Every line ends inside the list's own width, so the count at a row's end keeps its margin
+    // from the bar.
+    const QModelIndex row = rowOf(counted);
+    ASSERT_TRUE(row.isValid());
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        EXPECT_LE(list->visualRect(list->model()->index(i, 0)).right(), list->viewport()->width() - 1) << "line " << i;
+    }
 }
 
 TEST_F(ClipboardViewTest, ClickingARowSelectsItAndTheSelectionFollowsTheKeys)

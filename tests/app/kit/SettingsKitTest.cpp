@@ -15,12 +15,19 @@
 #include "app/kit/SettingsToggleRow.h"
 
 #include <QAccessible>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace plim {
 namespace {
@@ -145,6 +152,82 @@ TEST(SettingsPaneTest, ReduceMotionShowsTheContentInPlaceFromTheFirstFrame)
     EXPECT_EQ(pane->contentOpacity(), 1);
     EXPECT_EQ(pane->contentOffset(), 0);
     EXPECT_EQ(time.scheduler.pendingCount(), 0U);
+}
+
+// A wheel turned over a control of a long pane.
+void turnWheelOver(QWidget* control, int notches)
+{
+    const QPointF at(control->width() / 2.0, control->height() / 2.0);
+    QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(control, &wheel);
+}
+
+TEST(SettingsPaneTest, TheWheelScrollsThePageAndReachesOnlyTheControlWithFocus)
+{
+    struct Control {
+        const char* name;
+        std::function<QWidget*()> make;
+        std::function<int(QWidget*)> value;
+    };
+    const std::vector<Control> controls {
+        { "slider",
+            [] {
+                auto* slider = new QSlider(Qt::Horizontal);
+                slider->setRange(0, 20);
+                slider->setValue(10);
+                return slider;
+            },
+            [](QWidget* w) { return static_cast<QSlider*>(w)->value(); } },
+        { "spin box",
+            [] {
+                auto* spin = new QSpinBox;
+                spin->setRange(0, 100);
+                spin->setValue(50);
+                return spin;
+            },
+            [](QWidget* w) { return static_cast<QSpinBox*>(w)->value(); } },
+        { "menu button",
+            [] {
+                auto* combo = new QComboBox;
+                combo->addItems({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") });
+                combo->setCurrentIndex(1);
+                return combo;
+            },
+            [](QWidget* w) { return static_cast<QComboBox*>(w)->currentIndex(); } },
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        KitClock time;
+        time.preferences.reduceMotion = true;
+        KitWindow window(Appearance::light, 0);
+        auto* pane = new SettingsPane(SettingsTab::plimming, time.motion);
+        pane->addContent(box(300, 200));
+        QWidget* control = c.make();
+        pane->addContent(control);
+        pane->addContent(box(300, 900));
+        window.add(pane);
+        window.showAt(420);
+        window.resize(420, 400);
+        QApplication::processEvents();
+        QScrollBar* bar = pane->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the page is longer than the window";
+        const int before = c.value(control);
+
+        turnWheelOver(control, 2);
+        EXPECT_EQ(c.value(control), before) << "a control passing under the pointer changed";
+        EXPECT_GT(bar->value(), 0) << "the page did not scroll";
+        // Qt gives the focus to a control that takes it from the wheel before anyone sees the wheel.
+        EXPECT_NE(control->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus) << "a wheel passing over takes the focus";
+
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(control->hasFocus());
+        const int scrolled = bar->value();
+        turnWheelOver(control, 1);
+        EXPECT_NE(c.value(control), before) << "the control with the focus did not take the wheel";
+        EXPECT_EQ(bar->value(), scrolled);
+    }
 }
 
 TEST(SettingsGroupTest, TitleShowsInCapitalsButReadsAsWritten)

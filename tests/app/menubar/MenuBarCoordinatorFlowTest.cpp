@@ -43,7 +43,7 @@ protected:
         MenuBarCoordinator::Hooks hooks;
         hooks.quit = [this] { ++quits; };
         hooks.applications = std::make_unique<DesktopApplicationDirectory>(QStringList {});
-        hooks.statusAreaAvailable = [] { return false; };
+        hooks.statusAreaAvailable = [this] { return statusArea; };
         hooks.onboarding.openPermissionGuide = [this](std::optional<Permission> focus, std::function<void(bool)> done) {
             onboarding.guideOpenings.push_back(focus);
             onboarding.completion = std::move(done);
@@ -81,6 +81,7 @@ protected:
     std::unique_ptr<MenuBarCoordinator> coordinator;
     Onboarding onboarding;
     int quits = 0;
+    bool statusArea = false;
 };
 
 TEST_F(MenuBarCoordinatorFlowTest, FirstLaunchLeadsThroughTheGuideIntoTheTour)
@@ -136,6 +137,21 @@ TEST_F(MenuBarCoordinatorFlowTest, LaterLaunchesSkipTheFlowAndSayOnceThatNoIconS
     coordinator->model().actions.permissionGuide();
     ASSERT_EQ(onboarding.guideOpenings.size(), 1u);
     EXPECT_EQ(onboarding.tourClosings, 1);
+}
+
+TEST_F(MenuBarCoordinatorFlowTest, AStatusAreaThatComesOrGoesLaterIsFollowed)
+{
+    make();
+    ASSERT_FALSE(coordinator->hasStatusArea());
+    for (const bool there : { true, false }) {
+        statusArea = there;
+        fixture.sim->workspace().changeStatusArea();
+        settle();
+        EXPECT_EQ(coordinator->hasStatusArea(), there);
+        // A second start opens the menu only where no icon shows.
+        EXPECT_EQ(coordinator->startedAgain(), !there);
+        coordinator->closePopover();
+    }
 }
 
 TEST_F(MenuBarCoordinatorFlowTest, TakenShortcutsWarnOnceAndKeepTheIconInAttention)

@@ -7,9 +7,12 @@ namespace plim::test {
 namespace {
 
     ClipSummary item(QString preview, ClipKind kind = ClipKind::text, bool hasContext = false,
-        std::optional<QString> sourceTitle = std::nullopt)
+        std::optional<QString> sourceTitle = std::nullopt, std::optional<std::int64_t> width = std::nullopt,
+        std::optional<std::int64_t> height = std::nullopt)
     {
         ClipSummary summary;
+        summary.imageWidth = width;
+        summary.imageHeight = height;
         summary.preview = std::move(preview);
         summary.kind = kind;
         summary.hasContext = hasContext;
@@ -55,6 +58,15 @@ INSTANTIATE_TEST_SUITE_P(Rule, RecentRowTitleTest,
             QStringLiteral("Doc") },
         TitleCase { "openBracketOnly", item(QStringLiteral("[not context\n\"quoted\""), ClipKind::text, false,
             QStringLiteral("Doc")), QStringLiteral("[not context") },
+        TitleCase { "imageNamedByItsSize",
+            item(QStringLiteral("FeatherPad"), ClipKind::image, false, QStringLiteral("FeatherPad"), 320, 200),
+            QStringLiteral("Image 320\u00D7200") },
+        TitleCase { "mixOfOnlyTheSourceTitleIsAPicture",
+            item(QStringLiteral("FeatherPad"), ClipKind::mixed, false, QStringLiteral("FeatherPad"), 64, 48),
+            QStringLiteral("Image 64\u00D748") },
+        TitleCase { "mixWithItsOwnWordsKeepsThem",
+            item(QStringLiteral("a caption"), ClipKind::mixed, false, QStringLiteral("FeatherPad"), 64, 48),
+            QStringLiteral("a caption") },
         TitleCase { "caseSensitiveSource", item(QStringLiteral("source: lower"), ClipKind::mixed, false,
             QStringLiteral("Doc")), QStringLiteral("source: lower") }),
     [](const auto& info) { return std::string(info.param.name); });

@@ -129,4 +129,29 @@ TEST(StatusIconArtTest, NamesTheSymbolicMarkAndPutsItWhereHostsLook)
         << "a file where the folder should be";
 }
 
+// An embedded icon whose window has no alpha shows whatever lies under the picture's clear
+// pixels (a black square on some trays): with the panel's colour as backdrop, the whole place the
+// icon is painted in, square or not, is the panel's colour around the mark.
+TEST(StatusIconArtTest, ABackdropFillsTheWholePlaceAroundTheMark)
+{
+    const QColor panel(0xE8, 0xE8, 0xE7);
+    const auto mark = [](int side) { return StatusIconArt::mark(MarkTone::dark, side); };
+    for (const QSize place : { QSize(22, 22), QSize(26, 22) }) {
+        SCOPED_TRACE(place.width());
+        QImage painted(place, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::black);
+        {
+            QPainter painter(&painted);
+            StatusIconArt::icon(StatusIconArt::markName, mark, panel).paint(&painter, painted.rect());
+        }
+        EXPECT_EQ(painted.pixelColor(0, 0), panel) << "the corner of the place";
+        EXPECT_EQ(painted.pixelColor(place.width() - 1, place.height() - 1), panel);
+        EXPECT_GT(standingOut(painted, panel), 0) << "the mark shows on the backdrop";
+    }
+    const QImage opaque = StatusIconArt::icon(QString(), mark, panel).pixmap(22, 22).toImage();
+    EXPECT_EQ(opaque.pixelColor(0, 0), panel);
+    const QImage clear = StatusIconArt::icon(QString(), mark).pixmap(22, 22).toImage();
+    EXPECT_EQ(qAlpha(clear.pixel(0, 0)), 0) << "without a backdrop the host's panel shows around the mark";
+}
+
 } // namespace plim::test

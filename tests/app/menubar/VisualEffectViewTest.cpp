@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace plim::test {
@@ -47,6 +49,25 @@ TEST(VisualEffectViewTest, RoundedOnlyAboveZeroAndOpaqueWithoutBlur)
     view.setBlendingMode(B::behindWindow);
     EXPECT_EQ(view.material(), M::sidebar);
     EXPECT_EQ(view.fillColor().alphaF(), 1.0);
+}
+
+// The backdrop's edge is traced by a 1-pixel rim of another tone than its fill, rounded or square,
+// so the window stands apart from a desktop or window of the same tone.
+TEST(VisualEffectViewTest, TheEdgeCarriesARim)
+{
+    for (const double radius : { 14.0, 0.0 }) {
+        SCOPED_TRACE(radius);
+        VisualEffectView view(VisualEffectView::Material::popover, VisualEffectView::BlendingMode::behindWindow, radius,
+            radius > 0);
+        const QImage image = render(view);
+        const QColor fill = image.pixelColor(30, 20);
+        for (const QPoint edge : { QPoint(30, 0), QPoint(0, 20), QPoint(59, 20), QPoint(30, 39) }) {
+            const QColor rim = image.pixelColor(edge);
+            EXPECT_EQ(rim.alpha(), 255) << edge.x() << "," << edge.y();
+            EXPECT_GT(std::abs(rim.lightness() - fill.lightness()), 20) << edge.x() << "," << edge.y();
+        }
+        EXPECT_EQ(image.pixelColor(1, 20), fill) << "the rim is one pixel wide";
+    }
 }
 
 // Every material, blended behind its window on a compositing desktop, fills its inside opaquely:

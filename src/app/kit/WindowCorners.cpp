@@ -1,4 +1,4 @@
-#include "app/commenting/WindowCorners.h"
+#include "app/kit/WindowCorners.h"
 
 #include <QPainterPath>
 #include <QPolygon>

@@ -6,9 +6,9 @@ class QWidget;
 
 namespace plim {
 
-// The rounded corners of the comments panel and the session bar on a desktop without a
-// compositing manager: there nothing blends a translucent window with what lies below it, so the
-// corners outside the rounded shape would show black. The window is then cut to its rounded
+// The rounded corners of a frameless window (the comments panel, the session bar, the history) on
+// a desktop without a compositing manager: there nothing blends a translucent window with what
+// lies below it, so the corners outside the rounded shape would show black. The window is then cut to its rounded
 // shape; with a compositing manager it keeps its full rectangle and its soft edges. Main thread.
 class WindowCorners {
 public:
