@@ -100,9 +100,12 @@ TEST_F(X11WorkspaceTest, ARunningApplicationIsDescribedFromItsWindowsAndProc)
 
     EXPECT_EQ(application->processIdentifier, demoPid);
     EXPECT_FALSE(application->isTerminated);
-    ASSERT_TRUE(application->bundleIdentifier);
-    EXPECT_FALSE(application->bundleIdentifier->isEmpty());
-    EXPECT_TRUE(application->localizedName);
+    // gtk3-demo calls itself org.gtk.Demo; it is installed as gtk3-demo.desktop, which its
+    // window class and its program find, so it is known by that entry's id, name and file.
+    EXPECT_EQ(application->bundleIdentifier, QStringLiteral("gtk3-demo"));
+    EXPECT_EQ(application->localizedName, QStringLiteral("GTK+ Demo"));
+    ASSERT_TRUE(application->bundlePath);
+    EXPECT_EQ(QFileInfo(*application->bundlePath).fileName(), QStringLiteral("gtk3-demo.desktop"));
     ASSERT_TRUE(application->executablePath);
     EXPECT_EQ(QFileInfo(*application->executablePath).fileName(), QStringLiteral("gtk3-demo"));
     ASSERT_TRUE(application->launchDate);
