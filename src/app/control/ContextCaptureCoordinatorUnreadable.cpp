@@ -106,7 +106,7 @@ void ContextCaptureCoordinator::askAppToCopy(std::function<void(std::optional<Co
     const std::int64_t noted = platform.pasteboard.changeCount();
     m_env.monitor().expectRequestedCopyUntil(platform.clock.uptime() + copyWait);
     for (KeyDirection direction : { KeyDirection::down, KeyDirection::up }) {
-        platform.eventSystem.postKeyEvent(copyKeyCode, direction, EventFlag::command,
+        platform.eventSystem.postKeyEvent(copyKeyCode, direction, EventFlag::control,
             EventSourceState::privateState, EventTapLocation::hid);
     }
     pollCopy(noted, platform.clock.uptime() + copyWait, focusedApplication, std::move(done));
@@ -220,7 +220,7 @@ QString ContextCaptureCoordinator::regionHint() const
     } else if (modifier == AimModifier::rightOption) {
         side = QStringLiteral("right ");
     }
-    return QStringLiteral("Hold ") + side + KeyCombo::modifierGlyphs(carbonModifiers(modifier))
+    return QStringLiteral("Hold ") + side + KeyCombo::modifierGlyphs(modifierMask(modifier))
         + QStringLiteral(", press ") + keyName(AimKey::region)
         + QStringLiteral(", stretch a region and press ") + keyName(AimKey::copyWithScreenshot);
 }

@@ -10,7 +10,7 @@ namespace {
 
 // The modifiers a key tap compares: what the user holds, whichever side, without the locks.
 constexpr EventFlags tapModifierMask
-    = EventFlag::shift | EventFlag::control | EventFlag::option | EventFlag::command;
+    = EventFlag::shift | EventFlag::super | EventFlag::alt | EventFlag::control;
 
 constexpr std::int64_t pixelsPerLine = 10;
 

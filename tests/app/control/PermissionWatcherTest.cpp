@@ -12,8 +12,8 @@ namespace {
 
 using test::StartupFixture;
 
-constexpr EventFlags leftOption = EventFlag::option | EventFlag::leftOption;
-constexpr EventFlags rightOption = EventFlag::option | EventFlag::rightOption;
+constexpr EventFlags leftOption = EventFlag::alt | EventFlag::leftAlt;
+constexpr EventFlags rightOption = EventFlag::alt | EventFlag::rightAlt;
 
 class PermissionWatcherTest : public testing::Test {
 protected:
@@ -168,13 +168,13 @@ INSTANTIATE_TEST_SUITE_P(Holds, PermissionWatcherHoldTest,
             "caps_lock_on", AimModifier::leftOption, { { leftOption | EventFlag::capsLock, 0.5 } }, 1 },
         HoldCase { "with_shift", AimModifier::leftOption, { { leftOption | EventFlag::shift, 1 } }, 0 },
         HoldCase { "option_command", AimModifier::optionCommand,
-            { { EventFlag::option | EventFlag::command | EventFlag::leftOption | EventFlag::leftCommand,
+            { { EventFlag::alt | EventFlag::control | EventFlag::leftAlt | EventFlag::leftControl,
                 0.3 } },
             1 },
         HoldCase { "option_command_shift", AimModifier::optionCommand,
-            { { EventFlag::option | EventFlag::command | EventFlag::shift, 1 } }, 0 },
+            { { EventFlag::alt | EventFlag::control | EventFlag::shift, 1 } }, 0 },
         HoldCase {
-            "control", AimModifier::control, { { EventFlag::control | EventFlag::leftControl, 0.3 } }, 1 },
+            "control", AimModifier::control, { { EventFlag::super | EventFlag::leftSuper, 0.3 } }, 1 },
         HoldCase { "option_for_control", AimModifier::control, { { leftOption, 1 } }, 0 }),
     [](const testing::TestParamInfo<HoldCase>& info) { return info.param.name; });
 
