@@ -295,7 +295,7 @@ TEST_F(PermissionGuideModelTest, ScreenRecordingGrantedWhileShownNeedsARestartUn
     m_permissions.setScreenCaptureGranted(false);
     m_model->start(std::nullopt);
     m_permissions.setScreenCaptureGranted(true);
-    advance(0.6);
+    advance(Flow::pollInterval + 0.3);
     EXPECT_EQ(m_model->state(), done);
     EXPECT_TRUE(m_model->needsRestart());
     // The first-run answer clears the questions but the guide waits for the restart.

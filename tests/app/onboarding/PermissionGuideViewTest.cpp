@@ -212,7 +212,7 @@ TEST_F(PermissionGuideViewTest, TheFinishPageAsksFirstThenOffersRestartOrDone)
     bool completed = false;
     m_guide.controller->open(std::nullopt, [&](bool) { completed = true; });
     m_guide.sim.permissions().setScreenCaptureGranted(true);
-    m_guide.advance(0.6);
+    m_guide.advance(Flow::pollInterval + 0.3);
     ASSERT_FALSE(view().showsStepPage());
     // Both the questions and the restart are due: the questions come first.
     EXPECT_TRUE(view().showsFirstRunCard());
