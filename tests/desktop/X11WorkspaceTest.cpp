@@ -91,11 +91,15 @@ TEST_F(X11WorkspaceTest, ARunningApplicationIsDescribedFromItsWindowsAndProc)
     QProcess* demo = startClient(QStringLiteral("gtk3-demo"), {});
     ASSERT_TRUE(demo->waitForStarted(10000));
     const auto demoPid = ProcessId(demo->processId());
-    // A client names its application on its window, which may come a moment after the window.
+    // A client is listed once its window is managed; it names its application on its window,
+    // which may come a moment after the window (its program alone names it before that).
     std::optional<RunningApplication> application;
     ASSERT_TRUE(waitFor([&] {
+        const std::vector<RunningApplication> listed = m_workspace->runningApplications();
+        const bool managed = std::any_of(listed.cbegin(), listed.cend(),
+            [&](const RunningApplication& each) { return each.processIdentifier == demoPid; });
         application = m_workspace->runningApplication(demoPid);
-        return application && application->bundleIdentifier;
+        return managed && application && application->bundleIdentifier;
     }));
 
     EXPECT_EQ(application->processIdentifier, demoPid);
