@@ -73,6 +73,7 @@ std::optional<Point> SimEventSystem::pointerLocation() const
 std::optional<EventFlags> SimEventSystem::modifierFlags() const
 {
     std::lock_guard lock(m_mutex);
+    ++m_modifierFlagReads;
     return m_flags;
 }
 

@@ -178,15 +178,23 @@ INSTANTIATE_TEST_SUITE_P(Holds, PermissionWatcherHoldTest,
         HoldCase { "option_for_control", AimModifier::control, { { leftOption, 1 } }, 0 }),
     [](const testing::TestParamInfo<HoldCase>& info) { return info.param.name; });
 
-TEST_F(PermissionWatcherTest, AnOpenGuideIsNotOpenedAgain)
+// While the guide is open the hold has nothing to open: the keys are not read (each read a round
+// trip to the display), and once the guide has closed, within a second, a hold opens it again.
+TEST_F(PermissionWatcherTest, AnOpenGuideIsNotOpenedAgainNorAreTheKeysReadWhileItIsOpen)
 {
     withdrawAccessibility();
     watch();
     m_guideOpen = true;
     m_fixture.advance(0);
     m_fixture.sim->eventSystem().setModifierFlags(leftOption);
-    m_fixture.advance(1);
+    const int readsBefore = m_fixture.sim->eventSystem().modifierFlagReads();
+    m_fixture.advance(10);
     EXPECT_TRUE(m_guideOpenings.empty());
+    EXPECT_LE(m_fixture.sim->eventSystem().modifierFlagReads() - readsBefore, 1);
+
+    m_guideOpen = false;
+    m_fixture.advance(PermissionWatcher::guideOpenProbeInterval + 1);
+    EXPECT_EQ(m_guideOpenings, std::vector<Permission> { Permission::accessibility });
 }
 
 TEST_F(PermissionWatcherTest, ApplicationsInFrontAreAskedToExposeTheirInterface)
