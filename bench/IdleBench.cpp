@@ -15,6 +15,9 @@
 // recorded (plim_recorded, copyq_recorded; read from the program's history file and asked of
 // CopyQ) and their ratio. The smoke pass copies under load only.
 //
+// The same with the permission guide open at a first start, the accessibility switch off (set so
+// over the session bus for the run and put back after): IdleGuide/plimBesideCopyQ.
+//
 // A copy shortly before a crash: the program started alone, another program copies one text and
 // goes on serving it, and `settle` ms after the copy was made the program is killed (SIGKILL), with
 // and without four busy loops; reported: in how many of the rounds (20, 1 in the smoke pass) the
@@ -318,15 +321,35 @@ std::optional<const char*> cannotMeasure()
     return std::nullopt;
 }
 
-// The program's settings once the user has agreed to keep a history and has been through the
-// permission guide and the tour.
-bool writeSettingsOfAUser(const MeasuredProgram& plim)
+// Where the user is: through the permission guide and the tour, or at the first start on a
+// desktop whose accessibility switch is off, with the guide open and waiting on it.
+enum class Onboarding { done, guideOpen };
+
+// The accessibility bus's switch, set as another program sets it; false when it cannot be.
+bool setAccessibilityBus(bool enabled)
+{
+    QProcess send;
+    send.start(QStringLiteral("dbus-send"),
+        { QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.a11y.Bus"),
+            QStringLiteral("/org/a11y/bus"), QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+            QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:IsEnabled"),
+            enabled ? QStringLiteral("variant:boolean:true") : QStringLiteral("variant:boolean:false") });
+    return send.waitForFinished(5000) && send.exitStatus() == QProcess::NormalExit && send.exitCode() == 0;
+}
+
+// The program's settings once the user has agreed to keep a history and, unless the guide is to
+// open, has been through the permission guide and the tour.
+bool writeSettingsOfAUser(const MeasuredProgram& plim, Onboarding onboarding = Onboarding::done)
 {
     const QString settingsFolder = plim.configHome() + QStringLiteral("/Plim");
     QDir().mkpath(settingsFolder);
-    QFile settings(settingsFolder + QStringLiteral("/app.plim.mac.json"));
+    QFile settings(settingsFolder + QStringLiteral("/app.plim.Plim.json"));
     if (!settings.open(QIODevice::WriteOnly)) {
         return false;
+    }
+    if (onboarding == Onboarding::guideOpen) {
+        settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" } })");
+        return true;
     }
     settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" },
             "onboarding.permissionsCompleted": { "type": "bool", "value": true },
@@ -340,20 +363,37 @@ std::optional<const char*> startBoth(MeasuredProgram& plim, MeasuredProgram& cop
     if (!plim.start(QStringLiteral(PLIM_PROGRAM), {}) || !copyq.start(QStringLiteral("copyq"), {})) {
         return "a program would not start";
     }
-    const QString socket = plim.runtime() + QStringLiteral("/app.plim.mac.instance/activate");
+    const QString socket = plim.runtime() + QStringLiteral("/app.plim.Plim.instance/activate");
     if (!waitUntil([&] { return QFileInfo::exists(socket) || !plim.isRunning(); }, 20'000) || !plim.isRunning()) {
         return "the program did not come up";
     }
     return std::nullopt;
 }
 
-void idle(benchmark::State& state)
+void measureIdle(benchmark::State& state, Onboarding onboarding)
 {
     if (const auto reason = cannotMeasure()) {
         state.SkipWithError(*reason);
         return;
     }
     const Desktop desktop;
+    // The guide opens by itself at a first start with the switch off, and stays while it is off.
+    struct Switch {
+        bool turnedOff = false;
+        ~Switch()
+        {
+            if (turnedOff) {
+                setAccessibilityBus(true);
+            }
+        }
+    } accessibilitySwitch;
+    if (onboarding == Onboarding::guideOpen) {
+        if (!setAccessibilityBus(false)) {
+            state.SkipWithError("the accessibility bus cannot be switched (dbus-send)");
+            return;
+        }
+        accessibilitySwitch.turnedOff = true;
+    }
 
     const bool smoke = bench::isSmokeRun();
     const double window = smoke ? 1 : idleSeconds;
@@ -363,7 +403,7 @@ void idle(benchmark::State& state)
 
     for (auto _ : state) {
         MeasuredProgram plim;
-        if (!writeSettingsOfAUser(plim)) {
+        if (!writeSettingsOfAUser(plim, onboarding)) {
             state.SkipWithError("cannot write the program's settings");
             return;
         }
@@ -404,6 +444,18 @@ void idle(benchmark::State& state)
         plim.stop();
         copyq.stop();
     }
+}
+
+void idle(benchmark::State& state)
+{
+    measureIdle(state, Onboarding::done);
+}
+
+// The permission guide open, waiting on a switch that stays off: it follows the switch's signal
+// and has nothing to look at in between.
+void idleGuide(benchmark::State& state)
+{
+    measureIdle(state, Onboarding::guideOpen);
 }
 
 // How many of the copies the program's history holds; none when it cannot be read.
@@ -520,7 +572,7 @@ void killAfterCopy(benchmark::State& state)
                 return;
             }
             if (!plim.start(QStringLiteral(PLIM_PROGRAM), {})
-                || !waitUntil([&] { return QFileInfo::exists(plim.runtime() + QStringLiteral("/app.plim.mac.instance/activate")); }, 20'000)) {
+                || !waitUntil([&] { return QFileInfo::exists(plim.runtime() + QStringLiteral("/app.plim.Plim.instance/activate")); }, 20'000)) {
                 state.SkipWithError("the program did not come up");
                 return;
             }
@@ -568,6 +620,10 @@ int main(int argc, char** argv)
         plim::idleSeconds = std::max(1.0, std::atof(seconds->c_str()));
     }
     benchmark::RegisterBenchmark("Idle/plimBesideCopyQ", plim::idle)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("IdleGuide/plimBesideCopyQ", plim::idleGuide)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kSecond);

@@ -686,7 +686,7 @@ bool setUp(Program& state)
     if (!QDir().mkpath(state.root.plimConfigDirectory())) {
         return false;
     }
-    QFile settings(state.root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
+    QFile settings(state.root.plimConfigDirectory() + QStringLiteral("/app.plim.Plim.json"));
     if (!settings.open(QIODevice::WriteOnly)
         || settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" } })") < 0) {
         return false;
@@ -986,7 +986,7 @@ bool plimLabel(benchmark::State& state, Figures* figures, double settle = 0)
     routes.writtenByHandler.reset();
     routes.isWritten = isWritten;
     const Steady::time_point pressed = Steady::now();
-    postKey(copyKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
+    postKey(copyKey, KeyDirection::down, EventFlag::alt | EventFlag::leftAlt);
     const bool written = waitUntil(isWritten);
     const Steady::time_point seen = Steady::now();
     routes.isWritten = nullptr;
@@ -1014,7 +1014,7 @@ bool plimLabel(benchmark::State& state, Figures* figures, double settle = 0)
         ++figures->rounds;
         state.SetIterationTime(secondsBetween(pressed, copied));
     }
-    postKey(copyKey, KeyDirection::up, EventFlag::option | EventFlag::leftOption);
+    postKey(copyKey, KeyDirection::up, EventFlag::alt | EventFlag::leftAlt);
     const bool released = releaseAim();
     if (!written) {
         state.SkipWithError("the clipboard never held the plim");
@@ -1283,8 +1283,8 @@ const char* holdRegionBelowBox(const Rect& box, Point held, double& overflow)
         releaseAim();
         return "the first row was never outlined";
     }
-    postKey(regionKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
-    postKey(regionKey, KeyDirection::up, EventFlag::option | EventFlag::leftOption);
+    postKey(regionKey, KeyDirection::down, EventFlag::alt | EventFlag::leftAlt);
+    postKey(regionKey, KeyDirection::up, EventFlag::alt | EventFlag::leftAlt);
     if (!waitUntil([] { return program->aim().regionAnchor().has_value(); })) {
         releaseAim();
         return "the region was never anchored";
@@ -1387,9 +1387,9 @@ void BM_RegionAutoscroll(benchmark::State& state)
         // The plim of what was gathered: every row once, in order.
         Pasteboard& pasteboard = program->platform().pasteboard;
         const std::int64_t before = pasteboard.changeCount();
-        postKey(copyKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
+        postKey(copyKey, KeyDirection::down, EventFlag::alt | EventFlag::leftAlt);
         const bool written = waitUntil([&] { return pasteboard.changeCount() != before; });
-        postKey(copyKey, KeyDirection::up, EventFlag::option | EventFlag::leftOption);
+        postKey(copyKey, KeyDirection::up, EventFlag::alt | EventFlag::leftAlt);
         releaseAim();
         if (!whole) {
             state.SkipWithError("the region never gathered the box's last row");
@@ -1454,10 +1454,10 @@ void BM_RegionCopyMidScroll(benchmark::State& state)
         const double rowHeight = (lastAtTop->midY() - program->firstRow.y) / (boxRows - 1);
         std::int64_t before = pasteboard.changeCount();
         const Steady::time_point floorPressed = Steady::now();
-        postKey(copyKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
+        postKey(copyKey, KeyDirection::down, EventFlag::alt | EventFlag::leftAlt);
         const bool floorWritten = waitUntil([&] { return pasteboard.changeCount() != before; });
         const Steady::time_point floorDone = Steady::now();
-        postKey(copyKey, KeyDirection::up, EventFlag::option | EventFlag::leftOption);
+        postKey(copyKey, KeyDirection::up, EventFlag::alt | EventFlag::leftAlt);
         releaseAim();
         idle(0.3);
 
@@ -1478,12 +1478,12 @@ void BM_RegionCopyMidScroll(benchmark::State& state)
         }
         before = pasteboard.changeCount();
         const Steady::time_point pressed = Steady::now();
-        postKey(copyKey, KeyDirection::down, EventFlag::option | EventFlag::leftOption);
+        postKey(copyKey, KeyDirection::down, EventFlag::alt | EventFlag::leftAlt);
         const bool written = waitUntil([&] { return pasteboard.changeCount() != before; });
         const Steady::time_point done = Steady::now();
         // The rows the box had shown by then: those whose top lies above its bottom.
         const std::optional<Rect> last = frameOf(accessibility, *program->lastRow);
-        postKey(copyKey, KeyDirection::up, EventFlag::option | EventFlag::leftOption);
+        postKey(copyKey, KeyDirection::up, EventFlag::alt | EventFlag::leftAlt);
         releaseAim();
         if (!written || !floorWritten || !last) {
             state.SkipWithError("the copy key wrote no plim");

@@ -8,10 +8,10 @@ if(NOT installed EQUAL 0)
   message(FATAL_ERROR "cmake --install into ${PREFIX} failed")
 endif()
 
-set(desktop "${PREFIX}/share/applications/app.plim.mac.desktop")
-set(metainfo "${PREFIX}/share/metainfo/app.plim.mac.metainfo.xml")
+set(desktop "${PREFIX}/share/applications/app.plim.Plim.desktop")
+set(metainfo "${PREFIX}/share/metainfo/app.plim.Plim.metainfo.xml")
 foreach(f "${PREFIX}/bin/plim" "${desktop}" "${metainfo}"
-    "${PREFIX}/share/icons/hicolor/scalable/apps/app.plim.mac.svg")
+    "${PREFIX}/share/icons/hicolor/scalable/apps/app.plim.Plim.svg")
   if(NOT EXISTS "${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()

@@ -8,7 +8,7 @@
 # known when installing (the prefix can be changed then), so it is written by the install step.
 include(GNUInstallDirs)
 
-set(PLIM_DESKTOP_ID app.plim.mac)
+set(PLIM_DESKTOP_ID app.plim.Plim)
 set(PLIM_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging/linux)
 
 install(TARGETS plim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

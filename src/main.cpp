@@ -57,7 +57,7 @@ void useAnIconThemeWithApplicationIcons()
     }
 }
 
-const QString bundleIdentifier = QStringLiteral("app.plim.mac");
+const QString bundleIdentifier = QStringLiteral("app.plim.Plim");
 
 // How long quitting waits for background work; every read in it has deadlines far below this.
 constexpr double quitWait = 10;

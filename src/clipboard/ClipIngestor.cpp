@@ -52,7 +52,7 @@ std::optional<QString> absoluteStringOf(const std::optional<QUrl>& url)
 struct ClipIngestor::Core {
     Core(Scheduler& scheduler, Log& log, const ClipRepository& repository, const AssetStore& assetStore,
         RepresentationDecoder decoder)
-        : queue(scheduler.makeSerialQueue(QStringLiteral("app.plim.mac.ingest")))
+        : queue(scheduler.makeSerialQueue(QStringLiteral("app.plim.Plim.ingest")))
         , repository(repository)
         , assetStore(assetStore)
         , decoder(decoder)

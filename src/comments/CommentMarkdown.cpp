@@ -1,5 +1,7 @@
 #include "comments/CommentMarkdown.h"
 
+#include "model/RoleWords.h"
+
 #include "comments/CommentJson.h"
 
 #include <QTextBoundaryFinder>
@@ -173,7 +175,8 @@ QString renderComment(const Comment& comment)
 
 QString elementText(const CommentTarget& target)
 {
-    const QString role = singleLine(target.role);
+    // Read by people: in the desktop's role words, not the program's.
+    const QString role = RoleWords::name(singleLine(target.role));
     if (!isPresentAndNotEmpty(target.label)) {
         return role;
     }

@@ -1,5 +1,7 @@
 #include "comments/CommentPresentation.h"
 
+#include "model/RoleWords.h"
+
 #include "model/TextHelpers.h"
 
 #include <QChar>
@@ -36,6 +38,10 @@ char32_t firstScalar(QStringView character)
 
 QString roleName(QStringView role)
 {
+    // A role the desktop has words for is named by them, as its screen reader names it.
+    if (const std::optional<QString> words = RoleWords::known(role); words && !words->isEmpty()) {
+        return words->left(1).toUpper() + words->mid(1);
+    }
     const QStringView rest = role.startsWith(u"AX") ? role.sliced(2) : role;
     if (rest.isEmpty()) {
         return role.toString();

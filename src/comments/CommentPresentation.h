@@ -10,10 +10,12 @@
 namespace plim {
 
 // The short texts the comments panel shows for a comment's target and a session's counts. Pure
-// functions; any thread. (comments.md writes the raw role instead, see CommentMarkdown.)
+// functions; any thread. (comments.md writes the role in the desktop's words, see CommentMarkdown.)
 namespace CommentPresentation {
 
-// "AXStaticText" → "Static text", "AXURLField" → "U r l field", "menuItem" → "menu item";
+// A role the desktop has words for in them, capitalised: "AXStaticText" → "Label",
+// "AXButton" → "Push button"; any other split at its capitals: "AXURLField" → "U r l field",
+// "menuItem" → "menu item";
 // "AX" alone and the empty role come back unchanged.
 QString roleName(QStringView role);
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 namespace plim {
 
@@ -127,6 +128,62 @@ std::optional<DesktopEntryIndex::Found> DesktopEntryIndex::find(const QString& i
         }
         const std::optional<DesktopEntry> entry = read(path);
         if (entry && isInstalledApplication(*entry)) {
+            found = Found { id, path };
+            return true;
+        }
+        return false;
+    });
+    return found;
+}
+
+QString DesktopEntryIndex::execProgram(const QString& exec)
+{
+    // Arguments split as the Exec rules quote them: double quotes around an argument with a
+    // reserved character, a backslash before a quoted one.
+    QStringList arguments;
+    QString argument;
+    bool quoted = false;
+    bool any = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted && c == QLatin1Char('\\') && i + 1 < exec.size()) {
+            argument.append(exec[++i]);
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && c.isSpace()) {
+            if (any || !argument.isEmpty()) {
+                arguments.append(argument);
+            }
+            argument.clear();
+            any = false;
+        } else {
+            argument.append(c);
+        }
+    }
+    if (any || !argument.isEmpty()) {
+        arguments.append(argument);
+    }
+    qsizetype index = 0;
+    if (!arguments.isEmpty() && QFileInfo(arguments.front()).fileName() == QStringLiteral("env")) {
+        index = 1;
+        while (index < arguments.size() && arguments[index].contains(QLatin1Char('='))) {
+            ++index;
+        }
+    }
+    return index < arguments.size() ? QFileInfo(arguments[index]).fileName() : QString();
+}
+
+std::optional<DesktopEntryIndex::Found> DesktopEntryIndex::findByProgram(const QString& program) const
+{
+    if (program.isEmpty()) {
+        return std::nullopt;
+    }
+    std::optional<Found> found;
+    forEachEntryFile([&](const QString& id, const QString& path) {
+        const std::optional<DesktopEntry> entry = read(path);
+        if (entry && isInstalledApplication(*entry)
+            && execProgram(entry->value(QStringLiteral("Exec")).value_or(QString())) == program) {
             found = Found { id, path };
             return true;
         }

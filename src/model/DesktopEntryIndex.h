@@ -36,6 +36,12 @@ public:
 
     // The installed application an identifier names; none when none has it.
     std::optional<Found> find(const QString& identifier) const;
+    // The installed application whose entry runs `program` (an executable's file name, as
+    // "gtk3-demo"), by the program of its Exec line (after an "env" and its NAME=VALUE settings); the first
+    // in order of precedence. For a window that names no entry by its ids or its class.
+    std::optional<Found> findByProgram(const QString& program) const;
+    // The file name of the program an Exec value runs; empty when it names none.
+    static QString execProgram(const QString& exec);
 
     // The name a person knows an application by, for `locale` ("de_DE"): the Name of the entry
     // that `identifier` finds, else of the entry the first of `windowClass` (WM_CLASS: the

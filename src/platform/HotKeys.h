@@ -104,7 +104,7 @@ public:
     virtual std::optional<QString> layoutCharacter(std::uint32_t keyCode) const = 0;
 
     // The modifier keys the current keyboard has, as the side flags of the keys that hold them
-    // (EventFlag::leftOption for a left Alt key, rightOption for a right Alt or AltGr key, …);
+    // (EventFlag::leftAlt for a left Alt key, rightOption for a right Alt or AltGr key, …);
     // none when the layout is not known. Read afresh at every call.
     virtual std::optional<EventFlags> modifierKeys() const = 0;
 };

@@ -14,7 +14,7 @@ const char* logLevelName(LogLevel level); // "debug", "info", "default", "error"
 // Thread-safe: write() may be called from any thread.
 class Log {
 public:
-    static constexpr const char* subsystem = "app.plim.mac";
+    static constexpr const char* subsystem = "app.plim.Plim";
 
     virtual ~Log() = default;
     virtual void write(LogLevel level, const QString& category, const QString& message) = 0;

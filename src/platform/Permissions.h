@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/ObserverToken.h"
+
+#include <functional>
+
 namespace plim {
 
 // The two permissions the desktop may withhold from the program: reading and driving other
@@ -33,6 +37,20 @@ public:
     // Opens the desktop's settings at `page`. False when the desktop has no such page or it
     // could not be opened; nothing else happens then.
     virtual bool openSettings(SettingsPage page) = 0;
+
+    // Whether the desktop can withhold screen capture from the program at all. Where it cannot,
+    // capture is always allowed and there is no permission to show, explain or ask for.
+    virtual bool canWithholdScreenCapture() const = 0;
+
+    // Whether every change of the accessibility permission is announced to the observers of
+    // observeAccessibilityChanges(). Where it is not, whoever follows the permission has to look
+    // again now and then.
+    virtual bool announcesAccessibilityChanges() const = 0;
+
+    // Runs `handler` on the main thread after each announced change of the accessibility
+    // permission (a later isProcessTrusted answers the new state). Destroying the token detaches
+    // it. Where changes are not announced the handler never runs.
+    virtual ObserverToken observeAccessibilityChanges(std::function<void()> handler) = 0;
 
     // Turns the accessibility permission off and on again, as a user resets a grant that seems on
     // but has no effect; answers whether it is on afterwards. Unlike the rest, this may be called

@@ -15,7 +15,7 @@ const QSet<QString>& PasteboardPrivacyMarkers::all()
 
 const QString& PasteboardPrivacyMarkers::selfWrite()
 {
-    static const QString type = QStringLiteral("app.plim.mac.self-write");
+    static const QString type = QStringLiteral("app.plim.Plim.self-write");
     return type;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/ObserverToken.h"
 #include "security/Permission.h"
 #include "security/PermissionStatus.h"
+
+#include <functional>
 
 namespace plim {
 
@@ -20,6 +23,15 @@ public:
     virtual PermissionStatus request(Permission permission) = 0;
     // Opens the desktop's settings page of the permission.
     virtual void openSettings(Permission permission) = 0;
+
+    // Whether the desktop tells of every change of `permission` (through observeChanges), so
+    // that nothing needs to look for it; a permission the desktop cannot withhold never changes.
+    virtual bool announcesChanges(Permission permission) const = 0;
+    // Whether the desktop can withhold the permission at all; one it cannot is no step to take.
+    virtual bool canWithhold(Permission permission) const = 0;
+    // Runs `handler` after a status changed through an announced change, once the statuses are
+    // up to date. Destroying the token detaches it.
+    virtual ObserverToken observeChanges(std::function<void()> handler) = 0;
 };
 
 } // namespace plim

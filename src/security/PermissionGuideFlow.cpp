@@ -54,7 +54,7 @@ PermissionGuideFlow::State PermissionGuideFlow::advanceState(
 }
 
 std::optional<PermissionGuideFlow::Instruction> PermissionGuideFlow::instruction(const State& state,
-    const PermissionSet& missing, const PermissionSet& skipped, Date stepEntered, Date now)
+    const PermissionSet& missing, const PermissionSet& skipped, Date stepEntered, Date now, Awareness awareness)
 {
     const Step* step = std::get_if<Step>(&state);
     if (!step) {
@@ -67,6 +67,9 @@ std::optional<PermissionGuideFlow::Instruction> PermissionGuideFlow::instruction
         }
         return Granted {};
     }
+    if (awareness == Awareness::announced) {
+        return Drag {};
+    }
     const double inStep = now.secondsSince(stepEntered);
     if (inStep >= restartAfter) {
         return Restart {};
@@ -77,10 +80,11 @@ std::optional<PermissionGuideFlow::Instruction> PermissionGuideFlow::instruction
     return Drag {};
 }
 
-std::optional<Date> PermissionGuideFlow::nextInstructionChange(const State& state, Date stepEntered, Date now)
+std::optional<Date> PermissionGuideFlow::nextInstructionChange(
+    const State& state, Date stepEntered, Date now, Awareness awareness)
 {
     const Step* step = std::get_if<Step>(&state);
-    if (!step || step->granted) {
+    if (!step || step->granted || awareness == Awareness::announced) {
         return std::nullopt;
     }
     const double inStep = now.secondsSince(stepEntered);

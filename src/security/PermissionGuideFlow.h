@@ -58,6 +58,12 @@ public:
     };
     using Instruction = std::variant<GrantedNext, Drag, TurnOn, Restart, Granted>;
 
+    // How the guide learns of a step's permission. Looked for now and then, the hints go by the
+    // time spent in the step: the user may be stuck somewhere the program cannot see. Announced
+    // by the desktop, the program knows it is still off and keeps to the one hint that turns it
+    // on, however long the step lasts.
+    enum class Awareness { polled, announced };
+
     enum class Dock {
         inside, // inside the settings window, at its lower right corner
         fallback, // no settings window known: bottom centre of the screen
@@ -71,7 +77,8 @@ public:
 
     static constexpr std::array<Permission, 2> order { Permission::accessibility,
         Permission::screenRecording };
-    static constexpr double pollInterval = 0.25; // seconds between status polls
+    // Seconds between looks at a permission whose changes the desktop does not announce.
+    static constexpr double pollInterval = 1;
     static constexpr double grantedDwell = 0.3; // seconds a grant is shown before moving on
     static constexpr double turnOnAfter = 4; // seconds into a step
     static constexpr double restartAfter = 15; // seconds into a step
@@ -93,13 +100,15 @@ public:
     // advance() from a granted step; any other state unchanged.
     static State advanceState(const State& state, const PermissionSet& missing, const PermissionSet& skipped);
 
-    // None when done; for a granted step where it leads; otherwise the hint for the time spent
-    // in the step (a negative time counts as the start).
+    // None when done; for a granted step where it leads; otherwise, for a polled permission, the
+    // hint for the time spent in the step (a negative time counts as the start), and for an
+    // announced one the first hint.
     static std::optional<Instruction> instruction(const State& state, const PermissionSet& missing,
-        const PermissionSet& skipped, Date stepEntered, Date now);
+        const PermissionSet& skipped, Date stepEntered, Date now, Awareness awareness = Awareness::polled);
 
     // When the hint of an ungranted step changes next; none when it never will.
-    static std::optional<Date> nextInstructionChange(const State& state, Date stepEntered, Date now);
+    static std::optional<Date> nextInstructionChange(
+        const State& state, Date stepEntered, Date now, Awareness awareness = Awareness::polled);
 
     // True when Screen Recording was granted while the guide was open: that takes effect only
     // in a new process of the program.

@@ -2,6 +2,8 @@
 
 #include "platform/Permissions.h"
 
+#include <memory>
+
 namespace plim {
 
 namespace {
@@ -18,6 +20,35 @@ PermissionManager::PermissionManager(Permissions& permissions, QObject* parent)
     , m_permissions(permissions)
 {
     refresh();
+    m_announced = m_permissions.observeAccessibilityChanges([this] { refresh(); });
+}
+
+bool PermissionManager::announcesChanges(Permission permission) const
+{
+    switch (permission) {
+    case Permission::accessibility:
+        return m_permissions.announcesAccessibilityChanges();
+    case Permission::screenRecording:
+        return !m_permissions.canWithholdScreenCapture();
+    }
+    return false;
+}
+
+bool PermissionManager::canWithhold(Permission permission) const
+{
+    return permission != Permission::screenRecording || m_permissions.canWithholdScreenCapture();
+}
+
+ObserverToken PermissionManager::observeChanges(std::function<void()> handler)
+{
+    auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+    const auto run = [shared](PermissionStatus) { (*shared)(); };
+    QMetaObject::Connection accessibility = connect(this, &PermissionManager::accessibilityChanged, this, run);
+    QMetaObject::Connection screen = connect(this, &PermissionManager::screenRecordingChanged, this, run);
+    return ObserverToken([accessibility, screen] {
+        QObject::disconnect(accessibility);
+        QObject::disconnect(screen);
+    });
 }
 
 bool PermissionManager::allGranted() const

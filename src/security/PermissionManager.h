@@ -12,7 +12,8 @@ class Permissions;
 
 // Knows whether the program holds each of its two permissions and publishes both. The truth is
 // always the desktop's answer at the last refresh: nothing is stored, and nothing polls by
-// itself; callers refresh when it matters.
+// itself; callers refresh when it matters. Where the desktop announces a change of the
+// accessibility permission, the manager refreshes on it by itself.
 //
 // Published values: willChange() is emitted just before a value changes, then the value is
 // assigned, then its own signal carries the new value. A refresh that finds a status unchanged
@@ -43,6 +44,10 @@ public:
     Status request(Permission permission) override;
     // The result of opening is not reported: the guide shows its hints either way.
     void openSettings(Permission permission) override;
+    bool announcesChanges(Permission permission) const override;
+    bool canWithhold(Permission permission) const override;
+    // Through the two status signals.
+    ObserverToken observeChanges(std::function<void()> handler) override;
 
 signals:
     void willChange();
@@ -51,6 +56,7 @@ signals:
 
 private:
     Permissions& m_permissions;
+    ObserverToken m_announced;
     Status m_accessibility = Status::notGranted;
     Status m_screenRecording = Status::notGranted;
 };

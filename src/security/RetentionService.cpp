@@ -31,7 +31,7 @@ RetentionService::RetentionService(const ClipRepository& repository, const Asset
     , m_clock(clock)
     , m_log(log, QStringLiteral("retention"))
     , m_policy(readPolicy(defaults))
-    , m_queue(scheduler.makeSerialQueue(QStringLiteral("app.plim.mac.retention")))
+    , m_queue(scheduler.makeSerialQueue(QStringLiteral("app.plim.Plim.retention")))
 {
     PLIM_ASSERT_ON_QUEUE(m_scheduler.main());
     m_defaultsConnection

@@ -230,7 +230,7 @@ Item textItem(const QString& text)
 }
 
 const QString concealed = QStringLiteral("org.nspasteboard.ConcealedType");
-const QString ownMarker = QStringLiteral("app.plim.mac.self-write");
+const QString ownMarker = QStringLiteral("app.plim.Plim.self-write");
 
 // Every reason that could apply at once, for the case to pick from.
 void everything(SkipOrder& t, bool markCount, bool pause, bool ownType, bool privacy, bool excluded)

@@ -19,7 +19,7 @@ using namespace plim::test;
 using Item = sim::SimPasteboard::Item;
 using WriteErrorKind = PasteboardWriter::WriteErrorKind;
 
-const QString marker = QStringLiteral("app.plim.mac.self-write");
+const QString marker = QStringLiteral("app.plim.Plim.self-write");
 const QString prefix = QStringLiteral("<meta charset=\"utf-8\"><div style=\"white-space: pre-wrap\">");
 
 class PasteboardWriterTest : public ::testing::Test {

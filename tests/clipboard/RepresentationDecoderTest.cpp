@@ -254,10 +254,10 @@ TEST(RepresentationDecoder, PasteboardTypesAreEveryAdvertisedTypeOnceSorted)
 {
     const RepresentationDecoder::DecodedClip clip = RepresentationDecoder().decode(snapshotOf({
         snapshotItem({ { plainTextType, "x" } }, { "com.example.b", "Z.upper" }),
-        snapshotItem({ { plainTextType, "y" } }, { "com.example.b", "app.plim.mac.self-write" }),
+        snapshotItem({ { plainTextType, "y" } }, { "com.example.b", "app.plim.Plim.self-write" }),
     }));
     EXPECT_EQ(clip.pasteboardTypes,
-        QStringList({ "Z.upper", "app.plim.mac.self-write", "com.example.b", "public.utf8-plain-text" }));
+        QStringList({ "Z.upper", "app.plim.Plim.self-write", "com.example.b", "public.utf8-plain-text" }));
 }
 
 // An owner may list any number of types, of any length: the clip keeps a bounded list, and the

@@ -80,20 +80,20 @@ TEST(CommentMarkdownTest, CommentBlocks)
 
     const std::vector<Case> cases = {
         { "empty text ends right after the number", empty,
-            QStringLiteral("- [ ] #3\n  App: Editor\n  Element: AXButton\n") },
+            QStringLiteral("- [ ] #3\n  App: Editor\n  Element: push button\n") },
         { "CR LF and CR are line ends, an empty line is a lone LF", crlf,
-            QStringLiteral("- [ ] #4 one\n  two\n\n  three\n  App: Editor\n  Element: AXButton\n") },
+            QStringLiteral("- [ ] #4 one\n  two\n\n  three\n  App: Editor\n  Element: push button\n") },
         { "quotation marks become apostrophes, the label is not trimmed", quoted,
-            QStringLiteral("- [ ] #5 x\n  App: Editor\n  Element: AXButton \"Say 'hi' now \"\n"
+            QStringLiteral("- [ ] #5 x\n  App: Editor\n  Element: push button \"Say 'hi' now \"\n"
                            "  Shows: \"He said 'no' then\"\n") },
         { "empty values give no line, an empty bundle id empty parentheses", emptyLabel,
-            QStringLiteral("- [x] #6 x\n  App: Editor ()\n  Element: AXButton\n") },
+            QStringLiteral("- [x] #6 x\n  App: Editor ()\n  Element: push button\n") },
         { "every detail line in order", details,
             QStringLiteral("- [ ] #7 x\n  App: Web Browser (org.example.Browser)\n  Window: Shop window\n"
-                           "  Document: cart.html\n  URL: https://example.com/a/b\n  Element: AXButton\n"
+                           "  Document: cart.html\n  URL: https://example.com/a/b\n  Element: push button\n"
                            "  Selector: #pay\n  Image: img/07.png\n") },
         { "a fence one longer than the longest run of backticks", fenced,
-            QStringLiteral("- [ ] #8 x\n  App: Editor\n  Element: AXButton\n  ``````\n  a ````` b\n\n  ``c\n"
+            QStringLiteral("- [ ] #8 x\n  App: Editor\n  Element: push button\n  ``````\n  a ````` b\n\n  ``c\n"
                            "  ``````\n") },
     };
     for (const Case& c : cases) {

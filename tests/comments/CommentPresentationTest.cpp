@@ -22,9 +22,11 @@ CommentTarget target(
 TEST(CommentPresentationTest, RoleNames)
 {
     const std::vector<std::pair<QString, QString>> cases = {
-        { QStringLiteral("AXStaticText"), QStringLiteral("Static text") },
-        { QStringLiteral("AXButton"), QStringLiteral("Button") },
-        { QStringLiteral("AXTextField"), QStringLiteral("Text field") },
+        // The desktop's words where it has them.
+        { QStringLiteral("AXStaticText"), QStringLiteral("Label") },
+        { QStringLiteral("AXButton"), QStringLiteral("Push button") },
+        { QStringLiteral("AXTextField"), QStringLiteral("Entry") },
+        { QStringLiteral("AXTextArea"), QStringLiteral("Text") },
         { QStringLiteral("AXURLField"), QStringLiteral("U r l field") },
         { QStringLiteral("menuItem"), QStringLiteral("menu item") },
         { QStringLiteral("AX"), QStringLiteral("AX") }, { QString(), QString() },
@@ -41,18 +43,18 @@ TEST(CommentPresentationTest, ElementAndSourceLines)
 {
     EXPECT_EQ(CommentPresentation::elementLine(
                   target(QStringLiteral("Editor"), QStringLiteral("AXButton"), QStringLiteral("  Save \n"))),
-        QStringLiteral("Button \u00B7 Save"));
+        QStringLiteral("Push button \u00B7 Save"));
     EXPECT_EQ(CommentPresentation::elementLine(
                   target(QStringLiteral("Editor"), QStringLiteral("AXButton"), QStringLiteral("   "))),
-        QStringLiteral("Button"));
+        QStringLiteral("Push button"));
     EXPECT_EQ(CommentPresentation::elementLine(
                   target(QStringLiteral("Editor"), QStringLiteral("AXButton"), QStringLiteral("Save"), true)),
         QStringLiteral("Region"));
     EXPECT_EQ(
         CommentPresentation::sourceLine(target(QStringLiteral("Editor"), QStringLiteral("AXButton"), {})),
-        QStringLiteral("Editor \u00B7 Button"));
+        QStringLiteral("Editor \u00B7 Push button"));
     EXPECT_EQ(CommentPresentation::sourceLine(target(QString(), QStringLiteral("AXButton"), {})),
-        QStringLiteral("Button"));
+        QStringLiteral("Push button"));
     EXPECT_EQ(CommentPresentation::sourceLine(target(QStringLiteral(" Editor "), QString(), {})),
         QStringLiteral(" Editor "));
 }

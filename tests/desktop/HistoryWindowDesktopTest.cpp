@@ -93,7 +93,7 @@ protected:
     {
         RetentionPolicy policy;
         policy.maxUnpinnedCount = unpinned;
-        QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
+        QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.Plim.json"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" }, )"
                        R"("storage.retentionPolicy": { "type": "data", "value": ")"

@@ -66,7 +66,7 @@ bool pressKeycode(std::uint8_t keycode, bool down)
 TEST_F(MainRoadDesktopTest, TheRightAltKeyAimsWhenItIsTheAimModifier)
 {
     constexpr std::uint8_t rightAlt = 108;
-    QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
+    QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.Plim.json"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
     settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" },
         "onboarding.permissionsCompleted": { "type": "bool", "value": true },

@@ -68,7 +68,7 @@ protected:
         ASSERT_TRUE(setBusEnabled(false));
         ASSERT_EQ(busEnabled(), false);
         // A first start: the user has said to keep a history, nothing more.
-        QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
+        QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.Plim.json"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" } })");
         // GNOME's key, which the program also sets, stays in this run's memory.
@@ -210,7 +210,7 @@ protected:
 
     QByteArray settingsText() const
     {
-        QFile file(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
+        QFile file(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.Plim.json"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
@@ -298,6 +298,53 @@ TEST_F(PermissionGuideDesktopTest, TheProgramsOwnWindowsAreOnTheBusOnceItsGuideT
         }
         return false;
     })) << "the tour is not on the bus";
+}
+
+// What the guide says is what is true here: X11 has no permission for the screen, so it names
+// none; Plim knows the switch is off, so the one action offered is Turn On; and a switch turned on
+// elsewhere is followed by its signal to the finish page.
+TEST_F(PermissionGuideDesktopTest, TheGuideSaysWhatIsTrueHereAndFollowsTheSwitch)
+{
+    launch();
+    ASSERT_TRUE(waitFor([&] { return guideButton(QStringLiteral("Turn On")).has_value(); }))
+        << "the guide never showed its Turn On button";
+    QStringList texts;
+    Accessibility& bus = accessibility();
+    const AXUIElement application = bus.createApplication(ProcessId(m_program.processId()));
+    for (const AXUIElement& window : atspitest::childrenOf(bus, application)) {
+        if (atspitest::stringOf(bus, window, QStringLiteral("AXTitle")) != QStringLiteral("Plim permission guide")) {
+            continue;
+        }
+        atspitest::findElement(
+            bus, window,
+            [&](const AXUIElement& element) {
+                const std::optional<Rect> frame = atspitest::frameOf(bus, element);
+                if (!frame || frame->width() <= 0) {
+                    return false; // hidden
+                }
+                for (const QString& attribute : { QStringLiteral("AXTitle"), QStringLiteral("AXValue"),
+                         QStringLiteral("AXDescription") }) {
+                    const QString text = atspitest::stringOf(bus, element, attribute).value_or(QString());
+                    if (!text.isEmpty()) {
+                        texts << text;
+                    }
+                }
+                return false;
+            },
+            2000);
+    }
+    desktop::saveForReview(desktop::grabScreen(), QStringLiteral("guide-switch-off"));
+    EXPECT_FALSE(texts.join(u'\n').contains(QStringLiteral("Screen Recording"))) << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Press Turn On so Plim can read the apps you point at")))
+        << texts.join(u'\n').toStdString();
+    for (const QString& other : { QStringLiteral("Reset Plim's entry"), QStringLiteral("Quit & Reopen") }) {
+        EXPECT_FALSE(guideButton(other).has_value()) << other.toStdString();
+    }
+
+    // Turned on from elsewhere (another program, the desktop's settings).
+    ASSERT_TRUE(setBusEnabled(true));
+    EXPECT_TRUE(waitFor([&] { return guideButton(QStringLiteral("Continue to tour")).has_value(); }))
+        << "the guide did not follow the switch to its finish page";
 }
 
 TEST_F(PermissionGuideDesktopTest, AnEditorRunningBeforeTheBusWasOnIsReadAfterTheGuide)

@@ -261,7 +261,7 @@ protected:
         }
         // The user has agreed to keep a history and has been through the permission guide and the tour.
         ASSERT_TRUE(QDir().mkpath(m_root.plimConfigDirectory()));
-        QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
+        QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.Plim.json"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" },
             "onboarding.permissionsCompleted": { "type": "bool", "value": true },
@@ -282,7 +282,7 @@ protected:
 
     QString socketPath() const
     {
-        return m_root.runtimeDir() + QStringLiteral("/app.plim.mac.instance/activate");
+        return m_root.runtimeDir() + QStringLiteral("/app.plim.Plim.instance/activate");
     }
 
     // Starts the program, with `extra` added to its environment, and waits until it listens for

@@ -24,7 +24,7 @@
 namespace plim::test {
 namespace {
 
-const QString entryName = QStringLiteral("app.plim.mac.desktop");
+const QString entryName = QStringLiteral("app.plim.Plim.desktop");
 
 class ProductRoadsDesktopTest : public CommentDriving<PlimProgramFixture> {
 protected:
@@ -275,7 +275,7 @@ protected:
         })) << "the recorder does not say its new keys on the bus";
     }
 
-    QString settingsPath() const { return m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"); }
+    QString settingsPath() const { return m_root.plimConfigDirectory() + QStringLiteral("/app.plim.Plim.json"); }
 
     // A setting as the program stored it; none while it is not stored.
     std::optional<QJsonValue> stored(const QString& key) const

@@ -223,7 +223,7 @@ TEST_F(PostedWheelDesktopTest, AWheelPostedInsideTheListScrollsItDownWhileAltSta
         QStringLiteral("keydown"), QStringLiteral("Alt_L") }));
     ASSERT_TRUE(waitFor([&] {
         const std::optional<EventFlags> flags = m_input->modifierFlags();
-        return flags && (*flags & EventFlag::option) != 0;
+        return flags && (*flags & EventFlag::alt) != 0;
     })) << "the backend never saw Alt go down";
     int flagChanges = 0;
     ASSERT_TRUE(m_input->addGlobalMonitor(
@@ -244,7 +244,7 @@ TEST_F(PostedWheelDesktopTest, AWheelPostedInsideTheListScrollsItDownWhileAltSta
     EXPECT_EQ(flagChanges, 0);
     const std::optional<EventFlags> flags = m_input->modifierFlags();
     ASSERT_TRUE(flags);
-    EXPECT_NE(*flags & EventFlag::option, 0u);
+    EXPECT_NE(*flags & EventFlag::alt, 0u);
 }
 
 // The stack the desktop hit test walks: this program's click-through overlays (the outline over

@@ -148,7 +148,7 @@ protected:
     // The settings the program starts with: a history kept, and scroll reversal as given.
     void storePreferences(const ScrollPreferences& preferences)
     {
-        QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
+        QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.Plim.json"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" }, )"
                        R"("mouse.scrollPreferences": { "type": "data", "value": ")"

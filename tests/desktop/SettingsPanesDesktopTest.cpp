@@ -2,6 +2,9 @@
 // through the accessibility bus and xdotool, as a user would, and checked where the change lands.
 // Runs inside the virtual desktop (scripts/vdesk) with openbox.
 #include "PlimProgramFixture.h"
+#include "ScreenReview.h"
+
+#include <QDir>
 
 #include <QRegularExpression>
 
@@ -120,7 +123,7 @@ TEST_F(SettingsPanesDesktopTest, OpenAtLoginWritesTheAutostartEntryAndRemovesIt)
 {
     launch();
     openSettings(QStringLiteral("about"));
-    const QString entry = m_root.configHome() + QStringLiteral("/autostart/app.plim.mac.desktop");
+    const QString entry = m_root.configHome() + QStringLiteral("/autostart/app.plim.Plim.desktop");
     ASSERT_FALSE(QFile::exists(entry));
 
     ASSERT_TRUE(waitFor([&] { return clickControl(QStringLiteral("Open at login"), checkBox); }))
@@ -138,6 +141,57 @@ TEST_F(SettingsPanesDesktopTest, OpenAtLoginWritesTheAutostartEntryAndRemovesIt)
     EXPECT_TRUE(waitFor([&] { return !QFile::exists(entry); })) << "the autostart entry is still there";
     EXPECT_TRUE(waitFor([&] { return !controlChecked(QStringLiteral("Open at login"), checkBox); }));
     EXPECT_EQ(m_program.state(), QProcess::Running);
+}
+
+// The applications never recorded show by the names their desktop entries give them, and by id
+// only where no entry exists: KeePassXC is installed here, keepass2 is not.
+TEST_F(SettingsPanesDesktopTest, NeverRecordedApplicationsShowByTheirEntrysName)
+{
+    const QString applications = m_root.dataHome() + QStringLiteral("/applications");
+    ASSERT_TRUE(QDir().mkpath(applications));
+    QFile entry(applications + QStringLiteral("/org.keepassxc.KeePassXC.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=KeePassXC\nExec=keepassxc\nIcon=gtk3-demo\n");
+    entry.close();
+    launch();
+    openSettings(QStringLiteral("history"));
+    ASSERT_TRUE(waitFor([&] { return shownWindowWith(QStringLiteral("KeePassXC")).has_value(); }))
+        << "the installed application is not named by its entry";
+    EXPECT_TRUE(shownWindowWith(QStringLiteral("keepass2")).has_value()) << "an application not installed shows its id";
+    EXPECT_FALSE(shownWindowWith(QStringLiteral("org.keepassxc.KeePassXC")).has_value());
+
+    // The entry's icon stands before its name: the square left of the name is not the chip's
+    // plain fill (gtk3-demo's icon, which the entry names, is a coloured picture).
+    std::optional<Rect> name;
+    ASSERT_TRUE(waitFor([&] {
+        Accessibility& bus = accessibility();
+        const AXUIElement application = bus.createApplication(ProcessId(m_program.processId()));
+        for (const AXUIElement& window : atspitest::childrenOf(bus, application)) {
+            const std::optional<AXUIElement> label = atspitest::findElement(
+                bus, window,
+                [&](const AXUIElement& element) {
+                    return atspitest::stringOf(bus, element, QStringLiteral("AXValue")) == QStringLiteral("KeePassXC");
+                },
+                400);
+            if (label && (name = atspitest::frameOf(bus, *label)) && name->width() > 0) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    const QImage screen = desktop::grabScreen();
+    const QString path = desktop::saveForReview(screen, QStringLiteral("never-recorded-chips"));
+    const QRgb fill = screen.pixel(int(name->minX()) - 26, int(name->midY()));
+    int coloured = 0;
+    for (int y = int(name->midY()) - 7; y <= int(name->midY()) + 7; ++y) {
+        for (int x = int(name->minX()) - 21; x <= int(name->minX()) - 8; ++x) {
+            const QRgb pixel = screen.pixel(x, y);
+            coloured += std::abs(qRed(pixel) - qRed(fill)) + std::abs(qGreen(pixel) - qGreen(fill))
+                    + std::abs(qBlue(pixel) - qBlue(fill))
+                > 90;
+        }
+    }
+    EXPECT_GT(coloured, 40) << "no icon before the name (saved at " << path.toStdString() << ")";
 }
 
 TEST_F(SettingsPanesDesktopTest, ACopyInAnApplicationExcludedOnTheHistoryPageIsNotRecorded)

@@ -62,6 +62,34 @@ TEST_F(StartupDesktopTest, RecordsCopiesHandsOverAndQuitsOnSigterm)
     EXPECT_TRUE(waitFor([&] { return m_program.state() == QProcess::NotRunning; }));
 }
 
+// A user of an earlier version has settings under the former application id: the first start
+// takes them over whole (here the choice to keep a history, so a copy is recorded) and the file
+// stands under the present id's name from then on.
+TEST_F(StartupDesktopTest, TheFormerIdsSettingsAreTakenOverAtTheFirstStart)
+{
+    const QString folder = m_root.plimConfigDirectory();
+    const QString present = folder + QStringLiteral("/app.plim.Plim.json");
+    const QString former = folder + QStringLiteral("/app.plim.mac.json");
+    QFile settings(present);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray contents = settings.readAll();
+    settings.close();
+    ASSERT_TRUE(QFile::rename(present, former));
+
+    launch();
+    const QString copied = QStringLiteral("kept under the former id");
+    copyWithXclip(copied.toUtf8());
+    EXPECT_TRUE(waitFor([&] {
+        const std::vector<QString> texts = recordedTexts();
+        return std::find(texts.begin(), texts.end(), copied) != texts.end();
+    })) << "the settings were lost: the copy was not kept";
+    EXPECT_FALSE(QFile::exists(former));
+    QFile moved(present);
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(moved.readAll().contains("onboarding.completed"));
+    EXPECT_TRUE(programErrors().contains("moved the settings from")) << programErrors().toStdString();
+}
+
 // Its log goes to standard error. Whoever started it may stop reading there while it runs (a
 // relaunch after an update takes over the pipe of the process before it, whose reader went with
 // that process): the program starts, works and quits as ever, its lines lost.

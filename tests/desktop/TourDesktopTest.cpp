@@ -47,7 +47,7 @@ protected:
             "onboarding.permissionsCompleted": { "type": "bool", "value": true } })");
     }
 
-    QString settingsPath() const { return m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"); }
+    QString settingsPath() const { return m_root.plimConfigDirectory() + QStringLiteral("/app.plim.Plim.json"); }
 
     bool onboardingCompleted() const
     {

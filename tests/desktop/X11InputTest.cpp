@@ -213,10 +213,10 @@ TEST_F(X11InputTest, GlobalMonitorSeesKeysPressedThroughXTest)
     }();
     EXPECT_EQ(seen[0].type, InputEventType::flagsChanged);
     EXPECT_EQ(seen[0].keyCode, leftOptionKey);
-    EXPECT_EQ(seen[0].flags, EventFlag::option | EventFlag::leftOption);
+    EXPECT_EQ(seen[0].flags, EventFlag::alt | EventFlag::leftAlt);
     EXPECT_EQ(seen[1].type, InputEventType::keyDown);
     EXPECT_EQ(seen[1].keyCode, keyC);
-    EXPECT_EQ(seen[1].flags, EventFlag::option | EventFlag::leftOption);
+    EXPECT_EQ(seen[1].flags, EventFlag::alt | EventFlag::leftAlt);
     EXPECT_FALSE(seen[1].isRepeat);
     EXPECT_EQ(seen[2].type, InputEventType::keyUp);
     EXPECT_EQ(seen[2].keyCode, keyC);
@@ -261,10 +261,10 @@ TEST_P(X11InputFlagsTest, ModifierFlagsReadBackWithTheirSide)
 
 INSTANTIATE_TEST_SUITE_P(Keys, X11InputFlagsTest,
     testing::Values(FlagsCase { "Shift_R", XK_Shift_R, EventFlag::shift | EventFlag::rightShift },
-        FlagsCase { "Control_L", XK_Control_L, EventFlag::command | EventFlag::leftCommand },
-        FlagsCase { "Control_R", XK_Control_R, EventFlag::command | EventFlag::rightCommand },
-        FlagsCase { "Alt_L", XK_Alt_L, EventFlag::option | EventFlag::leftOption },
-        FlagsCase { "Super_L", XK_Super_L, EventFlag::control | EventFlag::leftControl }),
+        FlagsCase { "Control_L", XK_Control_L, EventFlag::control | EventFlag::leftControl },
+        FlagsCase { "Control_R", XK_Control_R, EventFlag::control | EventFlag::rightControl },
+        FlagsCase { "Alt_L", XK_Alt_L, EventFlag::alt | EventFlag::leftAlt },
+        FlagsCase { "Super_L", XK_Super_L, EventFlag::super | EventFlag::leftSuper }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(X11InputTest, PostedCommandVPastesIntoAGtkEntryWhileTheUserHoldsAlt)
@@ -274,11 +274,11 @@ TEST_F(X11InputTest, PostedCommandVPastesIntoAGtkEntryWhileTheUserHoldsAlt)
     ASSERT_TRUE(xdotool({ QStringLiteral("keydown"), QStringLiteral("Alt_L") }));
 
     EXPECT_TRUE(m_input->postKeyEvent(
-        keyV, KeyDirection::down, EventFlag::command, EventSourceState::privateState, EventTapLocation::hid));
+        keyV, KeyDirection::down, EventFlag::control, EventSourceState::privateState, EventTapLocation::hid));
     EXPECT_TRUE(m_input->postKeyEvent(
-        keyV, KeyDirection::up, EventFlag::command, EventSourceState::privateState, EventTapLocation::hid));
+        keyV, KeyDirection::up, EventFlag::control, EventSourceState::privateState, EventTapLocation::hid));
     // Alt is the user's again, and Ctrl is not left behind.
-    EXPECT_EQ(independent(m_input->modifierFlags().value_or(~EventFlags { 0 })), EventFlag::option);
+    EXPECT_EQ(independent(m_input->modifierFlags().value_or(~EventFlags { 0 })), EventFlag::alt);
 
     ASSERT_TRUE(xdotool({ QStringLiteral("keyup"), QStringLiteral("Alt_L") }));
     EXPECT_EQ(entryText(), QStringLiteral("plim-paste-1"));
@@ -301,7 +301,7 @@ TEST_F(X11InputTest, KeyDownTapSeesCommandVAndPassesOrSwallowsIt)
         startEntry();
         ASSERT_TRUE(setClipboard(QStringLiteral("tapped")));
         std::vector<InputEvent> seen;
-        const auto tap = m_input->addKeyDownTap(keyV, EventFlag::command, [&](InputEvent& event) {
+        const auto tap = m_input->addKeyDownTap(keyV, EventFlag::control, [&](InputEvent& event) {
             seen.push_back(event);
             return c.disposition;
         });
@@ -315,7 +315,7 @@ TEST_F(X11InputTest, KeyDownTapSeesCommandVAndPassesOrSwallowsIt)
 
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].keyCode, keyV);
-        EXPECT_EQ(independent(seen[0].flags), EventFlag::command);
+        EXPECT_EQ(independent(seen[0].flags), EventFlag::control);
         EXPECT_FALSE(seen[0].isRepeat);
         EXPECT_EQ(entryText(), QString::fromLatin1(c.entryAfter));
         // End the demo so that the next case's window is the only one.
@@ -330,7 +330,7 @@ TEST_F(X11InputTest, KeyDownTapSeesCommandVAndPassesOrSwallowsIt)
 TEST_F(X11InputTest, KeyDownTapHearsAPressThatAQueryReadAlongWithItsReply)
 {
     std::vector<InputEvent> seen;
-    const auto tap = m_input->addKeyDownTap(keyV, EventFlag::command, [&](InputEvent& event) {
+    const auto tap = m_input->addKeyDownTap(keyV, EventFlag::control, [&](InputEvent& event) {
         seen.push_back(event);
         return TapDisposition::pass;
     });
@@ -345,7 +345,7 @@ TEST_F(X11InputTest, KeyDownTapHearsAPressThatAQueryReadAlongWithItsReply)
     keyboard.release(XK_Control_L);
     m_input->removeTap(*tap);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(independent(seen[0].flags), EventFlag::command);
+    EXPECT_EQ(independent(seen[0].flags), EventFlag::control);
 }
 
 TEST_F(X11InputTest, KeyDownTapIsRefusedWhileAnotherClientHoldsTheKey)
@@ -353,7 +353,7 @@ TEST_F(X11InputTest, KeyDownTapIsRefusedWhileAnotherClientHoldsTheKey)
     X11HotKeys other;
     ASSERT_EQ(other.registerHotKey(keyV, 0x100, HotKeyID { 1, 1 }).status, HotKeyStatus::ok);
     EXPECT_EQ(
-        m_input->addKeyDownTap(keyV, EventFlag::command, [](InputEvent&) { return TapDisposition::pass; }),
+        m_input->addKeyDownTap(keyV, EventFlag::control, [](InputEvent&) { return TapDisposition::pass; }),
         std::nullopt);
     EXPECT_FALSE(m_input->addScrollWheelTap([](InputEvent&) { return TapDisposition::pass; }));
     EXPECT_FALSE(m_input->supports(EventCapability::scrollWheelTap));
@@ -495,7 +495,7 @@ TEST_F(X11InputTest, AWheelClickUnderAHeldAltGoesWithoutItAndTapsNoAltAlone)
     waitFor([&] { return monitored.size() > 1; }, 300);
     ASSERT_EQ(monitored.size(), 1u) << "a key of the click's reached the monitors";
     EXPECT_EQ(monitored[0].type, InputEventType::flagsChanged);
-    EXPECT_EQ(monitored[0].flags & EventFlag::option, 0u);
+    EXPECT_EQ(monitored[0].flags & EventFlag::alt, 0u);
 }
 
 // The same for a posted Ctrl+V: Alt is let go for it, but not as a tap of Alt alone.
@@ -506,9 +506,9 @@ TEST_F(X11InputTest, APostedKeyUnderAHeldAltTapsNoAltAlone)
     Keyboard keyboard;
     keyboard.press(XK_Alt_L);
     EXPECT_TRUE(m_input->postKeyEvent(
-        keyV, KeyDirection::down, EventFlag::command, EventSourceState::privateState, EventTapLocation::hid));
+        keyV, KeyDirection::down, EventFlag::control, EventSourceState::privateState, EventTapLocation::hid));
     EXPECT_TRUE(m_input->postKeyEvent(
-        keyV, KeyDirection::up, EventFlag::command, EventSourceState::privateState, EventTapLocation::hid));
+        keyV, KeyDirection::up, EventFlag::control, EventSourceState::privateState, EventTapLocation::hid));
     keyboard.release(XK_Alt_L);
     ASSERT_TRUE(waitFor([&] {
         const std::vector<WheelWindow::Heard>& heard = window.heard();

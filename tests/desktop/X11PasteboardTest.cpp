@@ -266,7 +266,7 @@ TEST_F(X11PasteboardTest, OurWriteCountsOnceAndIsReadBackByAnotherProgram)
 
     const QStringList offered = targets();
     for (const char* target :
-        { "text/plain", "UTF8_STRING", "text/html", "image/png", "app.plim.mac.self-write" }) {
+        { "text/plain", "UTF8_STRING", "text/html", "image/png", "app.plim.Plim.self-write" }) {
         EXPECT_TRUE(offered.contains(target)) << target << " not in " << offered.join(' ').toStdString();
     }
     EXPECT_EQ(readBack("image/png"), png);
@@ -274,7 +274,7 @@ TEST_F(X11PasteboardTest, OurWriteCountsOnceAndIsReadBackByAnotherProgram)
     EXPECT_TRUE(readBack("text/html")
                     .startsWith("<meta charset=\"utf-8\"><div style=\"white-space: pre-wrap\">a "
                                 "caption</div><img src=\"data:image/png;base64,"));
-    EXPECT_EQ(readBack("app.plim.mac.self-write"), QByteArray());
+    EXPECT_EQ(readBack("app.plim.Plim.self-write"), QByteArray());
 
     // Everything that came back from the X server since has not moved the count, and the
     // monitor knew the change as ours.
@@ -448,7 +448,7 @@ TEST_F(X11PasteboardTest, OurFileItemsBecomeOneURIList)
 
     EXPECT_EQ(readBack("text/uri-list"), "file:///home/u/Report%20Q1.pdf\r\nfile:///tmp/b.txt\r\n");
     EXPECT_EQ(readBack("UTF8_STRING"), "Report Q1.pdf\nb.txt");
-    EXPECT_TRUE(targets().contains("app.plim.mac.self-write"));
+    EXPECT_TRUE(targets().contains("app.plim.Plim.self-write"));
 }
 
 TEST_F(X11PasteboardTest, ClearingLeavesNothingAndCountsOnce)
@@ -879,14 +879,14 @@ TEST(X11PasteboardTypes, MergingAndSplittingKeepWhatTheItemsSaid)
     PasteboardItem rich;
     rich.setData("public.utf8-plain-text", "caption");
     rich.setData("public.html", "<p>caption</p>");
-    rich.setData("app.plim.mac.self-write", {});
+    rich.setData("app.plim.Plim.self-write", {});
     PasteboardItem image;
     image.setData("public.png", "png");
     image.setData("public.tiff", "tiff");
     image.setData("public.html", "second html is not used");
     const QList<std::pair<QString, QByteArray>> merged = X11PasteboardTypes::merged({ rich, image });
     const QList<std::pair<QString, QByteArray>> expected
-        = { { "text/plain", "caption" }, { "text/html", "<p>caption</p>" }, { "app.plim.mac.self-write", {} },
+        = { { "text/plain", "caption" }, { "text/html", "<p>caption</p>" }, { "app.plim.Plim.self-write", {} },
               { "image/png", "png" }, { "image/tiff", "tiff" } };
     EXPECT_EQ(merged, expected);
 

@@ -91,18 +91,25 @@ TEST_F(X11WorkspaceTest, ARunningApplicationIsDescribedFromItsWindowsAndProc)
     QProcess* demo = startClient(QStringLiteral("gtk3-demo"), {});
     ASSERT_TRUE(demo->waitForStarted(10000));
     const auto demoPid = ProcessId(demo->processId());
-    // A client names its application on its window, which may come a moment after the window.
+    // A client is listed once its window is managed; it names its application on its window,
+    // which may come a moment after the window (its program alone names it before that).
     std::optional<RunningApplication> application;
     ASSERT_TRUE(waitFor([&] {
+        const std::vector<RunningApplication> listed = m_workspace->runningApplications();
+        const bool managed = std::any_of(listed.cbegin(), listed.cend(),
+            [&](const RunningApplication& each) { return each.processIdentifier == demoPid; });
         application = m_workspace->runningApplication(demoPid);
-        return application && application->bundleIdentifier;
+        return managed && application && application->bundleIdentifier;
     }));
 
     EXPECT_EQ(application->processIdentifier, demoPid);
     EXPECT_FALSE(application->isTerminated);
-    ASSERT_TRUE(application->bundleIdentifier);
-    EXPECT_FALSE(application->bundleIdentifier->isEmpty());
-    EXPECT_TRUE(application->localizedName);
+    // gtk3-demo calls itself org.gtk.Demo; it is installed as gtk3-demo.desktop, which its
+    // window class and its program find, so it is known by that entry's id, name and file.
+    EXPECT_EQ(application->bundleIdentifier, QStringLiteral("gtk3-demo"));
+    EXPECT_EQ(application->localizedName, QStringLiteral("GTK+ Demo"));
+    ASSERT_TRUE(application->bundlePath);
+    EXPECT_EQ(QFileInfo(*application->bundlePath).fileName(), QStringLiteral("gtk3-demo.desktop"));
     ASSERT_TRUE(application->executablePath);
     EXPECT_EQ(QFileInfo(*application->executablePath).fileName(), QStringLiteral("gtk3-demo"));
     ASSERT_TRUE(application->launchDate);

@@ -27,7 +27,13 @@ protected:
         write(u"system"_s, u"org.keepassxc.KeePassXC.desktop"_s,
             "[Desktop Entry]\nType=Application\nName=KeePassXC\nStartupWMClass=keepassxc\n");
         write(u"system"_s, u"gtk3-demo.desktop"_s,
-            "[Desktop Entry]\nType=Application\nName=GTK+ Demo\nName[de]=GTK+-Vorführung\nNoDisplay=true\n");
+            "[Desktop Entry]\nType=Application\nName=GTK+ Demo\nName[de]=GTK+-Vorführung\nNoDisplay=true\n"
+            "Exec=gtk3-demo\n");
+        write(u"system"_s, u"org.example.Spaced.desktop"_s,
+            "[Desktop Entry]\nType=Application\nName=Spaced\n"
+            "Exec=env LANG=C \"/opt/My Apps/spaced-app\" %U\n");
+        write(u"user"_s, u"org.example.Hidden.desktop"_s,
+            "[Desktop Entry]\nType=Application\nName=Hidden\nHidden=true\nExec=hidden-app\n");
         write(u"system"_s, u"org.gnome.seahorse.Application.desktop"_s,
             "[Desktop Entry]\nType=Application\nName=Passwords and Keys\nName[de_DE]=Passwörter und "
             "Verschlüsselung\nName[de]=Passwörter\n");
@@ -106,6 +112,29 @@ TEST_F(DesktopEntryIndexTest, AWindowClassFindsTheEntrysDesktopId)
     EXPECT_EQ(
         entries.find(u"kde-kwrite"_s)->path, m_root.filePath(u"system/applications/kde/kwrite.desktop"_s));
     EXPECT_EQ(entries.find(QString()), std::nullopt);
+}
+
+TEST_F(DesktopEntryIndexTest, AProgramFindsTheEntryThatRunsIt)
+{
+    struct Case {
+        const char* what;
+        QString program;
+        std::optional<QString> id;
+    };
+    const std::vector<Case> cases {
+        { "a plain Exec line", u"gtk3-demo"_s, u"gtk3-demo"_s },
+        { "behind env and its settings, in quotes with a space", u"spaced-app"_s,
+            u"org.example.Spaced"_s },
+        { "a program of a hidden entry", u"hidden-app"_s, std::nullopt },
+        { "env itself is no program", u"env"_s, std::nullopt },
+        { "a program no entry runs", u"nothing-runs-this"_s, std::nullopt },
+        { "no program", QString(), std::nullopt },
+    };
+    const DesktopEntryIndex entries = index();
+    for (const Case& c : cases) {
+        const std::optional<DesktopEntryIndex::Found> found = entries.findByProgram(c.program);
+        EXPECT_EQ(found ? std::optional<QString>(found->id) : std::nullopt, c.id) << c.what;
+    }
 }
 
 } // namespace

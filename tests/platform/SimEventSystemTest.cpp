@@ -41,15 +41,15 @@ TEST_P(SimEventSystemKeyTap, SeesExactlyItsKeyWithItsModifiers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SimEventSystemKeyTap,
-    testing::Values(KeyTapCase { "commandV", keyV, EventFlag::command, keyV, EventFlag::command, true },
-        KeyTapCase { "capsLockIgnored", keyV, EventFlag::command, keyV,
-            EventFlag::command | EventFlag::capsLock, true },
-        KeyTapCase { "sideBitsIgnored", keyV, EventFlag::command, keyV,
-            EventFlag::command | EventFlag::leftCommand, true },
-        KeyTapCase { "extraShiftNotSeen", keyV, EventFlag::command, keyV,
-            EventFlag::command | EventFlag::shift, false },
-        KeyTapCase { "withoutModifierNotSeen", keyV, EventFlag::command, keyV, 0, false },
-        KeyTapCase { "otherKeyNotSeen", keyV, EventFlag::command, keyC, EventFlag::command, false },
+    testing::Values(KeyTapCase { "commandV", keyV, EventFlag::control, keyV, EventFlag::control, true },
+        KeyTapCase { "capsLockIgnored", keyV, EventFlag::control, keyV,
+            EventFlag::control | EventFlag::capsLock, true },
+        KeyTapCase { "sideBitsIgnored", keyV, EventFlag::control, keyV,
+            EventFlag::control | EventFlag::leftControl, true },
+        KeyTapCase { "extraShiftNotSeen", keyV, EventFlag::control, keyV,
+            EventFlag::control | EventFlag::shift, false },
+        KeyTapCase { "withoutModifierNotSeen", keyV, EventFlag::control, keyV, 0, false },
+        KeyTapCase { "otherKeyNotSeen", keyV, EventFlag::control, keyC, EventFlag::control, false },
         KeyTapCase { "plainKeyTap", keyC, 0, keyC, 0, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -60,9 +60,9 @@ TEST(SimEventSystem, SwallowingTapKeepsTheEventFromMonitors)
     ASSERT_TRUE(events.addGlobalMonitor(
         inputEventMask(InputEventType::keyDown), [&](const InputEvent&) { ++monitorCalls; }));
     ASSERT_TRUE(
-        events.addKeyDownTap(keyV, EventFlag::command, [](InputEvent&) { return TapDisposition::swallow; }));
+        events.addKeyDownTap(keyV, EventFlag::control, [](InputEvent&) { return TapDisposition::swallow; }));
 
-    events.setModifierFlags(EventFlag::command);
+    events.setModifierFlags(EventFlag::control);
     EXPECT_EQ(events.injectKey(keyV), std::nullopt);
     EXPECT_EQ(monitorCalls, 0);
 
@@ -189,10 +189,10 @@ TEST(SimEventSystem, RefusalsAnswerNoToken)
     events.setCapability(EventCapability::scrollWheelTap, false);
     EXPECT_FALSE(events.supports(EventCapability::scrollWheelTap));
     EXPECT_EQ(events.addScrollWheelTap(passTap), std::nullopt);
-    EXPECT_TRUE(events.addKeyDownTap(keyV, EventFlag::command, passTap));
+    EXPECT_TRUE(events.addKeyDownTap(keyV, EventFlag::control, passTap));
 
     events.setRefusesTaps(true);
-    EXPECT_EQ(events.addKeyDownTap(keyV, EventFlag::command, passTap), std::nullopt);
+    EXPECT_EQ(events.addKeyDownTap(keyV, EventFlag::control, passTap), std::nullopt);
 
     events.setRefusesMonitors(true);
     EXPECT_EQ(events.addGlobalMonitor(~InputEventMask { 0 }, monitor), std::nullopt);
@@ -206,8 +206,8 @@ TEST(SimEventSystem, PostsAreRecordedInOrderAndMoveThePointer)
     events.setPointerLocation(Point { 10, 20 });
 
     EXPECT_TRUE(events.postKeyEvent(
-        keyV, KeyDirection::down, EventFlag::command, EventSourceState::privateState, EventTapLocation::hid));
-    EXPECT_TRUE(events.postKeyEvent(keyV, KeyDirection::up, EventFlag::command,
+        keyV, KeyDirection::down, EventFlag::control, EventSourceState::privateState, EventTapLocation::hid));
+    EXPECT_TRUE(events.postKeyEvent(keyV, KeyDirection::up, EventFlag::control,
         EventSourceState::combinedSession, EventTapLocation::annotatedSession));
     EXPECT_TRUE(
         events.postMouseMoved(Point { 11, 21 }, EventSourceState::privateState, EventTapLocation::hid));
@@ -217,7 +217,7 @@ TEST(SimEventSystem, PostsAreRecordedInOrderAndMoveThePointer)
     const auto& posted = events.postedEvents();
     ASSERT_EQ(posted.size(), 4u);
     EXPECT_EQ(posted[0].event.type, InputEventType::keyDown);
-    EXPECT_EQ(posted[0].event.flags, EventFlag::command);
+    EXPECT_EQ(posted[0].event.flags, EventFlag::control);
     EXPECT_EQ(posted[1].event.type, InputEventType::keyUp);
     EXPECT_EQ(posted[1].tap, EventTapLocation::annotatedSession);
     EXPECT_EQ(posted[1].source, EventSourceState::combinedSession);
@@ -232,7 +232,7 @@ TEST(SimEventSystem, FailedPostsAnswerFalseAndLeaveNoTrace)
     SimEventSystem events;
     events.setPostingFails(true);
     EXPECT_FALSE(events.postKeyEvent(
-        keyC, KeyDirection::down, EventFlag::command, EventSourceState::privateState, EventTapLocation::hid));
+        keyC, KeyDirection::down, EventFlag::control, EventSourceState::privateState, EventTapLocation::hid));
     EXPECT_FALSE(
         events.postMouseMoved(Point { 1, 1 }, EventSourceState::privateState, EventTapLocation::hid));
     EXPECT_TRUE(events.postedEvents().empty());
@@ -243,13 +243,13 @@ TEST(SimEventSystem, InjectedEventsUpdatePointerAndFlags)
 {
     SimEventSystem events;
     events.injectMouse(InputEventType::mouseMoved, Point { 40, 50 });
-    events.injectFlagsChanged(EventFlag::option | EventFlag::leftOption, 58);
+    events.injectFlagsChanged(EventFlag::alt | EventFlag::leftAlt, 58);
 
     EXPECT_EQ(events.pointerLocation(), (Point { 40, 50 }));
-    EXPECT_EQ(events.modifierFlags(), EventFlag::option | EventFlag::leftOption);
+    EXPECT_EQ(events.modifierFlags(), EventFlag::alt | EventFlag::leftAlt);
     const auto key = events.injectKey(keyC);
     ASSERT_TRUE(key);
-    EXPECT_EQ(key->flags, EventFlag::option | EventFlag::leftOption);
+    EXPECT_EQ(key->flags, EventFlag::alt | EventFlag::leftAlt);
     EXPECT_EQ(key->location, (Point { 40, 50 }));
 }
 
@@ -267,7 +267,7 @@ TEST(SimEventSystem, SecondsSinceLastEventFollowTheVirtualClock)
     EXPECT_EQ(events.secondsSinceLastEvent(InputEventType::mouseMoved), 1.0);
 
     events.postKeyEvent(
-        keyV, KeyDirection::down, EventFlag::command, EventSourceState::privateState, EventTapLocation::hid);
+        keyV, KeyDirection::down, EventFlag::control, EventSourceState::privateState, EventTapLocation::hid);
     EXPECT_EQ(events.secondsSinceLastEvent(InputEventType::keyDown), 0.0);
 }
 

@@ -12,10 +12,11 @@ RunningApplication app(ProcessId pid, const char* bundle)
     return RunningApplication { pid, QString::fromLatin1(bundle), QString::fromLatin1(bundle) };
 }
 
-using Kind = WorkspaceNotificationKind;
+// Named apart from the other files' Kind: the tests are compiled together in batches.
+using NoticeKind = WorkspaceNotificationKind;
 
 struct Heard {
-    Kind kind;
+    NoticeKind kind;
     std::optional<ProcessId> pid;
     bool terminated;
     bool operator==(const Heard&) const = default;
@@ -25,9 +26,9 @@ class SimWorkspaceTest : public ::testing::Test {
 protected:
     void listen()
     {
-        for (const Kind kind :
-            { Kind::didActivateApplication, Kind::didLaunchApplication, Kind::didTerminateApplication,
-                Kind::activeSpaceDidChange }) {
+        for (const NoticeKind kind :
+            { NoticeKind::didActivateApplication, NoticeKind::didLaunchApplication, NoticeKind::didTerminateApplication,
+                NoticeKind::activeSpaceDidChange }) {
             m_tokens.push_back(m_workspace.observe(kind, [this](const WorkspaceNotification& notification) {
                 m_heard.push_back(Heard { notification.kind,
                     notification.application ? std::optional<ProcessId>(notification.application->processIdentifier)
@@ -56,12 +57,12 @@ TEST_F(SimWorkspaceTest, ScriptedChangesAreAnnouncedOnceEach)
     m_workspace.quit(11);
 
     const std::vector<Heard> expected {
-        { Kind::didLaunchApplication, 10, false },
-        { Kind::didActivateApplication, 10, false },
-        { Kind::activeSpaceDidChange, std::nullopt, false },
-        { Kind::didTerminateApplication, 10, true },
-        { Kind::didLaunchApplication, 11, false },
-        { Kind::didTerminateApplication, 11, true },
+        { NoticeKind::didLaunchApplication, 10, false },
+        { NoticeKind::didActivateApplication, 10, false },
+        { NoticeKind::activeSpaceDidChange, std::nullopt, false },
+        { NoticeKind::didTerminateApplication, 10, true },
+        { NoticeKind::didLaunchApplication, 11, false },
+        { NoticeKind::didTerminateApplication, 11, true },
     };
     EXPECT_EQ(m_heard, expected);
     EXPECT_FALSE(m_workspace.frontmostApplication());
@@ -85,7 +86,7 @@ TEST_F(SimWorkspaceTest, ActivationNeedsARunningApplicationAndADesktopThatAllows
     EXPECT_TRUE(m_workspace.activate(20));
     EXPECT_EQ(m_workspace.frontmostApplication()->processIdentifier, 20);
     EXPECT_EQ(m_workspace.activations(), (std::vector<ProcessId> { 20, 20 }));
-    EXPECT_EQ(m_heard, (std::vector<Heard> { { Kind::didActivateApplication, 20, false } }));
+    EXPECT_EQ(m_heard, (std::vector<Heard> { { NoticeKind::didActivateApplication, 20, false } }));
 }
 
 TEST_F(SimWorkspaceTest, ThroughAQueueNotificationsArriveOnALaterTurnAndNotAfterTheTokenIsGone)

@@ -114,6 +114,24 @@ TEST(PermissionGuideFlow, NextInstructionChangeIsTheNextThreshold)
     EXPECT_EQ(Flow::nextInstructionChange(Done {}, entered, entered), std::nullopt);
 }
 
+// A switch whose every change the desktop announces is known to be off: its one hint stays,
+// with no change ever scheduled, however long the step lasts.
+TEST(PermissionGuideFlow, AnAnnouncedPermissionKeepsItsOneHint)
+{
+    const Date entered { 1'000'000 };
+    const auto announced = Flow::Awareness::announced;
+    for (const double seconds : { 0.0, 4.1, 15.0, 600.0 }) {
+        const Date now = entered.addingSeconds(seconds);
+        EXPECT_EQ(Flow::instruction(Step { ax, false }, both, none, entered, now, announced),
+            Flow::Instruction(Flow::Drag {}))
+            << seconds;
+        EXPECT_EQ(Flow::nextInstructionChange(Step { ax, false }, entered, now, announced), std::nullopt) << seconds;
+    }
+    // A grant still leads on.
+    EXPECT_EQ(Flow::instruction(Step { ax, true }, onlySr, none, entered, entered, announced),
+        Flow::Instruction(Flow::GrantedNext { sr }));
+}
+
 TEST(PermissionGuideFlow, RestartIsNeededOnlyForAScreenRecordingGrantedWhileOpen)
 {
     EXPECT_TRUE(Flow::needsRestart(false, onlyAx));

@@ -1,5 +1,7 @@
 #include "app/commenting/CommentorController.h"
 
+#include "model/RoleWords.h"
+
 #include "app/commenting/ChecklistWatcher.h"
 #include "app/commenting/CommentPinsOverlay.h"
 #include "comments/CommentStore.h"
@@ -73,11 +75,7 @@ QString CommentorController::summaryOf(const CommentTarget& target) const
     if (target.isRegion) {
         return QStringLiteral("Region · ") + target.app;
     }
-    QString role = target.role;
-    if (role.startsWith(QStringLiteral("AX"))) {
-        role.remove(0, 2);
-    }
-    role = role.toLower();
+    const QString role = RoleWords::name(target.role);
     if (target.label && !target.label->isEmpty()) {
         return role + QStringLiteral(" · ") + *target.label;
     }

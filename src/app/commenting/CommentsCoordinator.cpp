@@ -148,7 +148,7 @@ void CommentsCoordinator::notify(const QString& message)
 void CommentsCoordinator::updateAimKeycaps()
 {
     const AppSettings& settings = m_env.settings();
-    const KeyCombo combo { settings.keyCode(AimKey::comment), carbonModifiers(settings.aimModifier()) };
+    const KeyCombo combo { settings.keyCode(AimKey::comment), modifierMask(settings.aimModifier()) };
     const QStringList keycaps = KeyCombo::keycaps(combo, m_env.platform().hotKeys);
     m_model.setAimKeycaps(keycaps);
     m_barModel.setAimKeycaps(keycaps);

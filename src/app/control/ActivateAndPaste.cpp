@@ -42,9 +42,9 @@ void ActivateAndPaste::pasteIfInFront(ProcessId pid, const Completion& completio
     const std::optional<RunningApplication> front = m_workspace.frontmostApplication();
     Outcome outcome = Outcome::userMustPaste;
     if (front && front->processIdentifier == pid) {
-        const bool down = m_eventSystem.postKeyEvent(pasteKeyCode, KeyDirection::down, EventFlag::command,
+        const bool down = m_eventSystem.postKeyEvent(pasteKeyCode, KeyDirection::down, EventFlag::control,
             EventSourceState::combinedSession, EventTapLocation::annotatedSession);
-        const bool up = m_eventSystem.postKeyEvent(pasteKeyCode, KeyDirection::up, EventFlag::command,
+        const bool up = m_eventSystem.postKeyEvent(pasteKeyCode, KeyDirection::up, EventFlag::control,
             EventSourceState::combinedSession, EventTapLocation::annotatedSession);
         if (down || up) {
             outcome = Outcome::posted;

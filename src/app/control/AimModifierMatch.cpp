@@ -9,8 +9,8 @@ bool isAimModifierHeld(AimModifier modifier, EventFlags flags)
     if (held != eventFlags(modifier)) {
         return false;
     }
-    const bool left = (flags & EventFlag::leftOption) != 0;
-    const bool right = (flags & EventFlag::rightOption) != 0;
+    const bool left = (flags & EventFlag::leftAlt) != 0;
+    const bool right = (flags & EventFlag::rightAlt) != 0;
     switch (modifier) {
     case AimModifier::leftOption:
         return left && !right;

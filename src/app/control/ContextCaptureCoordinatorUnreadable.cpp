@@ -203,7 +203,7 @@ void ContextCaptureCoordinator::postCopyKey(std::int64_t noted, const std::share
     kept->close(now == noted);
     m_env.monitor().expectRequestedCopyUntil(platform.clock.uptime() + copyWait);
     for (KeyDirection direction : { KeyDirection::down, KeyDirection::up }) {
-        platform.eventSystem.postKeyEvent(copyKeyCode, direction, EventFlag::command,
+        platform.eventSystem.postKeyEvent(copyKeyCode, direction, EventFlag::control,
             EventSourceState::privateState, EventTapLocation::hid);
     }
     pollCopy(now, platform.clock.uptime() + copyWait, std::move(application), kept, std::move(done));
@@ -339,7 +339,7 @@ QString ContextCaptureCoordinator::regionHint() const
     } else if (modifier == AimModifier::rightOption) {
         side = QStringLiteral("right ");
     }
-    return QStringLiteral("Hold ") + side + KeyCombo::modifierGlyphs(carbonModifiers(modifier))
+    return QStringLiteral("Hold ") + side + KeyCombo::modifierGlyphs(modifierMask(modifier))
         + QStringLiteral(", press ") + keyName(AimKey::region)
         + QStringLiteral(", stretch a region and press ") + keyName(AimKey::copyWithScreenshot);
 }

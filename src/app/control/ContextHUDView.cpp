@@ -1,6 +1,7 @@
 #include "app/control/ContextHUDView.h"
 
 #include "app/control/ContextHUDModel.h"
+#include "app/foundation/DesktopWords.h"
 #include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
 #include "app/foundation/ThemeFont.h"
@@ -323,7 +324,7 @@ void ContextHUDView::changeEvent(QEvent* event)
 
 QString ContextHUDView::trayTitle(const QString& historyShortcut)
 {
-    return QStringLiteral("Open the tray (") + historyShortcut + QStringLiteral(")");
+    return DesktopWords::text(QStringLiteral("Open the tray (") + historyShortcut + QStringLiteral(")"));
 }
 
 QString ContextHUDView::statusSymbol() const

@@ -134,8 +134,15 @@ void PermissionWatcher::startAimProbe()
         return;
     }
     m_aimHold.emplace(aimArmDelay(m_settings.aimModifier()), guideCooldown);
+    scheduleAimProbe(probeInterval, probeTolerance);
+}
+
+void PermissionWatcher::scheduleAimProbe(double interval, double tolerance)
+{
+    m_aimProbe.cancel();
+    m_aimProbeInterval = interval;
     const Weak weak = m_self;
-    m_aimProbe = m_platform.scheduler.main().repeat(probeInterval, probeTolerance, [weak] {
+    m_aimProbe = m_platform.scheduler.main().repeat(interval, tolerance, [weak] {
         if (const auto self = weak.lock()) {
             (*self)->probeAimHold();
         }
@@ -146,6 +153,17 @@ void PermissionWatcher::probeAimHold()
 {
     if (!m_aimHold) {
         return;
+    }
+    // Each read of the keys is a round trip to the display, eight a second: none while the guide
+    // the hold would open is open already.
+    if (m_targets.isGuideOpen && m_targets.isGuideOpen()) {
+        if (m_aimProbeInterval != guideOpenProbeInterval) {
+            scheduleAimProbe(guideOpenProbeInterval, 0);
+        }
+        return;
+    }
+    if (m_aimProbeInterval != probeInterval) {
+        scheduleAimProbe(probeInterval, probeTolerance);
     }
     const std::optional<EventFlags> flags = m_platform.eventSystem.modifierFlags();
     const bool held = flags && isAimModifierHeld(m_settings.aimModifier(), *flags);
@@ -158,8 +176,7 @@ void PermissionWatcher::probeAimHold()
     if (!fired) {
         return;
     }
-    const bool guideOpen = m_targets.isGuideOpen && m_targets.isGuideOpen();
-    if (!guideOpen && m_targets.openGuide) {
+    if (m_targets.openGuide) {
         m_targets.openGuide(Permission::accessibility);
     }
 }

@@ -23,8 +23,9 @@ class PermissionManager;
 // Keeps aiming in step with the Accessibility permission, for the capture coordinator that owns
 // it: the aim controller runs exactly while the permission is granted; while it is missing, the
 // grant is looked for every 2 s, and a user holding the aim key as if aiming (0.1 s, or 0.08 s for
-// a two-key modifier, without typing) gets the permission guide, at most once per 30 s. While the
-// permission is granted, every application that comes to the front is asked to expose its
+// a two-key modifier, without typing) gets the permission guide, at most once per 30 s; while the
+// guide is open there is nothing for the hold to open, so the keys are not read and whether the
+// guide has closed is looked at once a second. While the permission is granted, every application that comes to the front is asked to expose its
 // accessibility interface (and the one in front when the grant arrives); without it nothing is
 // asked, since on this desktop the asking would turn on the very switch the permission is.
 //
@@ -36,6 +37,7 @@ public:
     static constexpr double probeInterval = 0.125;
     static constexpr double probeTolerance = 0.05;
     static constexpr double guideCooldown = 30;
+    static constexpr double guideOpenProbeInterval = 1.0;
 
     // What the watcher drives: the aim controller and the permission guide.
     struct Targets {
@@ -66,6 +68,7 @@ private:
     void prepareApp(ProcessId pid);
     void prepareFrontApp();
     void startAimProbe();
+    void scheduleAimProbe(double interval, double tolerance);
     void probeAimHold();
     void pollTrust();
     void deliver(PermissionStatus status);
@@ -80,6 +83,7 @@ private:
     ObserverToken m_activationObserver;
     TaskHandle m_trustPoll;
     TaskHandle m_aimProbe;
+    double m_aimProbeInterval = 0;
     std::optional<AimHoldDetector> m_aimHold;
     std::shared_ptr<PermissionWatcher*> m_self;
 };

@@ -192,8 +192,8 @@ void PointerAimController::handleFlags(EventFlags flags, std::optional<double> a
     }
     // A part of the modifier, or Option on the wrong side.
     if (modifier == AimModifier::leftOption || modifier == AimModifier::rightOption) {
-        const bool left = (flags & EventFlag::leftOption) != 0;
-        const bool right = (flags & EventFlag::rightOption) != 0;
+        const bool left = (flags & EventFlag::leftAlt) != 0;
+        const bool right = (flags & EventFlag::rightAlt) != 0;
         const bool namedDown = modifier == AimModifier::leftOption ? left : right;
         if (!namedDown || (left && right)) {
             m_isInterrupted = true;
@@ -408,7 +408,7 @@ void PointerAimController::forgetKeyNames()
 
 QString PointerAimController::modifierGlyphs() const
 {
-    return DesktopWords::text(KeyCombo::modifierGlyphs(carbonModifiers(m_settings.aimModifier())));
+    return DesktopWords::text(KeyCombo::modifierGlyphs(modifierMask(m_settings.aimModifier())));
 }
 
 AimCaption PointerAimController::statusCaption(const AccessibilityTarget::AimRead& read) const

@@ -32,16 +32,16 @@ template <typename Step> auto guarded(const Weak& weak, Step step)
 TwoStepPastePlan::Modifiers twoStepModifiers(EventFlags flags)
 {
     int raw = 0;
-    if (flags & EventFlag::command) {
+    if (flags & EventFlag::control) {
         raw |= TwoStepPastePlan::Modifiers::command;
     }
     if (flags & EventFlag::shift) {
         raw |= TwoStepPastePlan::Modifiers::shift;
     }
-    if (flags & EventFlag::option) {
+    if (flags & EventFlag::alt) {
         raw |= TwoStepPastePlan::Modifiers::option;
     }
-    if (flags & EventFlag::control) {
+    if (flags & EventFlag::super) {
         raw |= TwoStepPastePlan::Modifiers::control;
     }
     return TwoStepPastePlan::Modifiers { raw };
@@ -115,7 +115,7 @@ std::optional<EventToken> TwoStepPaster::makeKeyTap()
     Scheduler& scheduler = m_platform.scheduler;
     const Pasteboard& board = m_platform.pasteboard;
     const std::optional<EventToken> made = events.addKeyDownTap(
-        TwoStepPastePlan::pasteKeyCode, EventFlag::command,
+        TwoStepPastePlan::pasteKeyCode, EventFlag::control,
         [weak, &scheduler, &board](InputEvent& event) {
             // Hand the press on and let it through untouched: the user's paste must reach the
             // application as typed. The requests for the clipboard are counted now, before the
@@ -459,9 +459,9 @@ void TwoStepPaster::postCommandV()
     EventSystem& events = m_platform.eventSystem;
     // Ctrl and V alone, in a state of our own: modifiers the user still holds (Alt, Shift) are let
     // go around the key and pressed again after it, so they do not mix into the paste.
-    events.postKeyEvent(TwoStepPastePlan::pasteKeyCode, KeyDirection::down, EventFlag::command,
+    events.postKeyEvent(TwoStepPastePlan::pasteKeyCode, KeyDirection::down, EventFlag::control,
         EventSourceState::privateState, EventTapLocation::hid);
-    events.postKeyEvent(TwoStepPastePlan::pasteKeyCode, KeyDirection::up, EventFlag::command,
+    events.postKeyEvent(TwoStepPastePlan::pasteKeyCode, KeyDirection::up, EventFlag::control,
         EventSourceState::privateState, EventTapLocation::hid);
 }
 

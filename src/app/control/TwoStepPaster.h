@@ -24,7 +24,7 @@ class PasteboardWriter;
 // pastes it with Ctrl+V, the picture alone follows after a short delay and is pasted into the same
 // field with a Ctrl+V of ours; half a second later text and picture go back on the pasteboard
 // together. (The key vocabulary below is the platform layer's: its command modifier is the Ctrl
-// key, so the plan's "command" and EventFlag::command both mean Ctrl here.) The decisions belong to TwoStepPastePlan; this class feeds it the events
+// key, so the plan's "command" and EventFlag::control both mean Ctrl here.) The decisions belong to TwoStepPastePlan; this class feeds it the events
 // and carries out its answers.
 //
 // What it holds follows the plan's stage (sync() keeps it so):

@@ -8,20 +8,20 @@ EventModifierFlags eventFlags(AimModifier modifier)
     case AimModifier::leftOption:
     case AimModifier::rightOption:
     case AimModifier::option:
-        return EventModifierFlag::option;
+        return EventModifierFlag::alt;
     case AimModifier::control:
-        return EventModifierFlag::control;
+        return EventModifierFlag::super;
     case AimModifier::optionCommand:
-        return EventModifierFlag::option | EventModifierFlag::command;
+        return EventModifierFlag::alt | EventModifierFlag::control;
     case AimModifier::controlOption:
-        return EventModifierFlag::control | EventModifierFlag::option;
+        return EventModifierFlag::super | EventModifierFlag::alt;
     }
     return 0;
 }
 
-std::uint32_t carbonModifiers(AimModifier modifier)
+std::uint32_t modifierMask(AimModifier modifier)
 {
-    return carbonModifiers(eventFlags(modifier));
+    return modifierMask(eventFlags(modifier));
 }
 
 } // namespace plim

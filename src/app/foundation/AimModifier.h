@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/CarbonModifiers.h"
+#include "app/foundation/ModifierMask.h"
 #include "model/RawEnum.h"
 
 #include <array>
@@ -35,7 +35,7 @@ template <> struct RawValues<AimModifier> {
 
 EventModifierFlags eventFlags(AimModifier modifier);
 
-// Always carbonModifiers(eventFlags(modifier)).
-std::uint32_t carbonModifiers(AimModifier modifier);
+// Always modifierMask(eventFlags(modifier)).
+std::uint32_t modifierMask(AimModifier modifier);
 
 } // namespace plim

@@ -4,10 +4,10 @@ namespace plim {
 
 std::optional<QString> missingKeys(AimModifier modifier, EventFlags keyboardKeys)
 {
-    const bool leftAlt = (keyboardKeys & EventFlag::leftOption) != 0;
-    const bool rightAlt = (keyboardKeys & EventFlag::rightOption) != 0;
-    const bool super = (keyboardKeys & (EventFlag::leftControl | EventFlag::rightControl)) != 0;
-    const bool ctrl = (keyboardKeys & (EventFlag::leftCommand | EventFlag::rightCommand)) != 0;
+    const bool leftAlt = (keyboardKeys & EventFlag::leftAlt) != 0;
+    const bool rightAlt = (keyboardKeys & EventFlag::rightAlt) != 0;
+    const bool super = (keyboardKeys & (EventFlag::leftSuper | EventFlag::rightSuper)) != 0;
+    const bool ctrl = (keyboardKeys & (EventFlag::leftControl | EventFlag::rightControl)) != 0;
     const auto none = [](const char* key) {
         return std::optional<QString>(QStringLiteral("This keyboard has no %1 key.").arg(QLatin1String(key)));
     };
@@ -37,7 +37,7 @@ std::optional<QString> missingKeys(AimModifier modifier, EventFlags keyboardKeys
 std::uint32_t hotKeyModifiers(AimModifier modifier)
 {
     const bool rightAlt = modifier == AimModifier::rightOption || modifier == AimModifier::option;
-    return carbonModifiers(modifier) | (rightAlt ? rightOptionHotKeyBit : 0);
+    return modifierMask(modifier) | (rightAlt ? rightOptionHotKeyBit : 0);
 }
 
 } // namespace plim

@@ -14,7 +14,7 @@ namespace plim {
 // that key AltGr (HotKeys). Never stored.
 inline constexpr std::uint32_t rightOptionHotKeyBit = 0x4000;
 
-// The mask the keys pressed with the modifier held register with: carbonModifiers(), with
+// The mask the keys pressed with the modifier held register with: modifierMask(), with
 // rightOptionHotKeyBit where the right Alt key is (one of) the modifier's, so the keys are taken
 // also where that key is AltGr.
 std::uint32_t hotKeyModifiers(AimModifier modifier);

@@ -71,9 +71,9 @@ KeyCombo AppSettings::defaultShortcut(HotkeyAction action)
     switch (action) {
     case HotkeyAction::showHistory:
         // Super+Shift+V: Ctrl+Shift+V is the paste of terminals and the plain paste of browsers.
-        return KeyCombo { 9, CarbonModifier::shift | CarbonModifier::control };
+        return KeyCombo { 9, ModifierMask::shift | ModifierMask::super };
     case HotkeyAction::contextCopy:
-        return KeyCombo { 8, CarbonModifier::option | CarbonModifier::command };
+        return KeyCombo { 8, ModifierMask::alt | ModifierMask::control };
     }
     return {};
 }

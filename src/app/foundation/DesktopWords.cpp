@@ -67,6 +67,9 @@ const std::vector<std::pair<QString, QString>>& DesktopWords::phrases()
         { QStringLiteral("in your menu bar"), QStringLiteral("in your panel's status area") },
         { QStringLiteral("menu bar"), QStringLiteral("status area") },
         { QStringLiteral("Menu bar"), QStringLiteral("Status area") },
+        // Here a tray is the panel's status area; the history is the window of past copies.
+        { QStringLiteral("the tray"), QStringLiteral("the history") },
+        { QStringLiteral("The tray"), QStringLiteral("The history") },
     };
     return table;
 }

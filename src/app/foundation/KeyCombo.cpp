@@ -1,6 +1,6 @@
 #include "app/foundation/KeyCombo.h"
 
-#include "app/foundation/CarbonModifiers.h"
+#include "app/foundation/ModifierMask.h"
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
 #include "model/ModifierKey.h"
@@ -17,13 +17,13 @@ constexpr std::uint32_t maskBit(ModifierKey key)
 {
     switch (key) {
     case ModifierKey::control:
-        return CarbonModifier::control;
+        return ModifierMask::super;
     case ModifierKey::option:
-        return CarbonModifier::option;
+        return ModifierMask::alt;
     case ModifierKey::shift:
-        return CarbonModifier::shift;
+        return ModifierMask::shift;
     case ModifierKey::command:
-        return CarbonModifier::command;
+        return ModifierMask::control;
     }
     return 0;
 }

@@ -13,7 +13,7 @@ namespace plim {
 
 class HotKeys;
 
-// A key combination: a virtual key code and a Carbon modifier mask (CarbonModifiers.h).
+// A key combination: a virtual key code and a modifier mask (ModifierMask.h).
 //
 // Stored as one JSON object with the members "keyCode" and "modifiers", in that order, each an
 // unsigned 32-bit integer. Reading accepts any member order and ignores extra members.

@@ -30,7 +30,7 @@ const std::map<QString, std::uint32_t>& Theme::knownAppTints()
         { QStringLiteral("com.figma.Desktop"), 0x9D5CF6 },
         { QStringLiteral("com.apple.mail"), 0x2C8AF5 },
         { QStringLiteral("com.apple.Notes"), 0xE0AD00 },
-        { QStringLiteral("app.plim.mac"), 0x4863EB },
+        { QStringLiteral("app.plim.Plim"), 0x4863EB },
     };
     return tints;
 }

@@ -2,6 +2,7 @@
 
 #include "model/DesktopEntry.h"
 #include "platform/AtomicFile.h"
+#include "platform/FormerFileName.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -31,8 +32,13 @@ XdgAutostartLoginItem XdgAutostartLoginItem::makeDefault(const QString& programP
     if (configHome.isEmpty() || !QDir::isAbsolutePath(configHome)) {
         configHome = QDir::homePath() + QStringLiteral("/.config");
     }
-    return XdgAutostartLoginItem(
-        configHome, programPath, QStringLiteral("app.plim.mac"), QStringLiteral("Plim"));
+    XdgAutostartLoginItem item(configHome, programPath, QStringLiteral("app.plim.Plim"), QStringLiteral("Plim"));
+    // An entry written under the former id still starts the program at login: it becomes ours, so
+    // the switch shows it on and turning it on again makes no second one.
+    FormerFileName::moveOver(
+        configHome + QStringLiteral("/autostart/") + FormerFileName::formerIdentifier + QStringLiteral(".desktop"),
+        item.entryPath());
+    return item;
 }
 
 QString XdgAutostartLoginItem::entryPath() const

@@ -18,7 +18,8 @@ public:
     // `configHome` is $XDG_CONFIG_HOME; `programPath` the absolute path of the program to start.
     XdgAutostartLoginItem(
         QString configHome, QString programPath, QString desktopFileId, QString displayName);
-    // Under the standard config folder, for this program ("app.plim.mac", "Plim").
+    // Under the standard config folder, for this program ("app.plim.Plim", "Plim"); an entry of
+    // the former id ("app.plim.mac") is renamed to this one's first.
     static XdgAutostartLoginItem makeDefault(const QString& programPath);
 
     LoginItemStatus status() const override;

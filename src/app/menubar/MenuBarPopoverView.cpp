@@ -3,7 +3,7 @@
 #include "app/foundation/AimKey.h"
 #include "app/foundation/AppIconProvider.h"
 #include "app/foundation/AppSettings.h"
-#include "app/foundation/CarbonModifiers.h"
+#include "app/foundation/ModifierMask.h"
 #include "app/foundation/DesktopWords.h"
 #include "app/foundation/KeyCombo.h"
 #include "app/foundation/KeycapView.h"
@@ -274,7 +274,7 @@ QWidget* MenuBarPopoverView::makeAimStrip()
     auto* modifierRow = new QHBoxLayout(modifierGroup);
     modifierRow->setContentsMargins(0, 0, 0, 0);
     modifierRow->setSpacing(4);
-    for (const QChar glyph : KeyCombo::modifierGlyphs(carbonModifiers(modifier))) {
+    for (const QChar glyph : KeyCombo::modifierGlyphs(modifierMask(modifier))) {
         modifierRow->addWidget(new KeycapView(DesktopWords::text(QString(glyph))));
     }
     modifierRow->addWidget(symbolLabel(QStringLiteral("cursorarrow.rays"), 13, Theme::accent().color(*this), nullptr));
@@ -359,7 +359,7 @@ void MenuBarPopoverView::addNotices()
         break;
     case HistoryRecording::paused:
         notices.push_back({ QStringLiteral("pause.circle.fill"), Theme::warning(), QStringLiteral("History paused"),
-            QStringLiteral("New copies aren't saved to the tray"), QStringLiteral("Resume"), resume });
+            DesktopWords::text(u"New copies aren't saved to the tray"), QStringLiteral("Resume"), resume });
         break;
     case HistoryRecording::declined:
         notices.push_back({ QStringLiteral("pause.circle.fill"), Theme::warning(), QStringLiteral("History paused"),

@@ -15,8 +15,8 @@
 
 namespace plim {
 
-const QString StatusIconArt::markName = QStringLiteral("app.plim.mac-symbolic");
-const QString StatusIconArt::savingMarkName = QStringLiteral("app.plim.mac-saving-symbolic");
+const QString StatusIconArt::markName = QStringLiteral("app.plim.Plim-symbolic");
+const QString StatusIconArt::savingMarkName = QStringLiteral("app.plim.Plim-saving-symbolic");
 
 namespace {
 
@@ -153,7 +153,7 @@ bool StatusIconArt::installIcons(const QString& iconsFolder)
     const std::pair<QString, QString> icons[] {
         { markName, QStringLiteral("hicolor/symbolic/apps") },
         { savingMarkName, QStringLiteral("hicolor/symbolic/apps") },
-        { QStringLiteral("app.plim.mac"), QStringLiteral("hicolor/scalable/apps") },
+        { QStringLiteral("app.plim.Plim"), QStringLiteral("hicolor/scalable/apps") },
     };
     bool inPlace = true;
     for (const auto& [name, place] : icons) {

@@ -28,8 +28,8 @@ public:
     StatusIconArt() = delete;
 
     // The symbolic icon names the desktop finds once installIcons has put them in place.
-    static const QString markName; // "app.plim.mac-symbolic"
-    static const QString savingMarkName; // "app.plim.mac-saving-symbolic"
+    static const QString markName; // "app.plim.Plim-symbolic"
+    static const QString savingMarkName; // "app.plim.Plim-saving-symbolic"
 
     // The tone that stands out on `background`: light on a dark panel, dark on a light one.
     static MarkTone toneOn(const QColor& background);

@@ -36,6 +36,7 @@ PermissionGuideModel::PermissionGuideModel(Facilities facilities, Actions action
 PermissionGuideModel::~PermissionGuideModel()
 {
     m_self.reset();
+    m_changes.reset();
     m_poll.cancel();
     m_hintTimer.cancel();
     m_dwell.cancel();
@@ -135,13 +136,41 @@ void PermissionGuideModel::start(std::optional<Permission> focus)
         m_permissions.openSettings(focus.value_or(Permission::accessibility));
     }
 
-    m_poll.cancel();
     const WeakModel weak = m_self;
-    m_poll = m_scheduler.main().repeat(PermissionGuideFlow::pollInterval, 0, [weak] {
-        if (const auto self = weak.lock()) {
-            (*self)->checkStatus();
-        }
+    // Looked at on a later turn: the change may be announced from inside a refresh of our own.
+    m_changes = m_permissions.observeChanges([weak, &scheduler = m_scheduler] {
+        scheduler.main().post([weak] {
+            if (const auto self = weak.lock(); self && (*self)->m_running) {
+                (*self)->checkStatus();
+            }
+        });
     });
+    m_poll.cancel();
+    m_poll = TaskHandle {};
+    if (needsPolling()) {
+        m_poll = m_scheduler.main().repeat(PermissionGuideFlow::pollInterval, 0, [weak] {
+            if (const auto self = weak.lock()) {
+                (*self)->checkStatus();
+            }
+        });
+    }
+}
+
+bool PermissionGuideModel::needsPolling() const
+{
+    for (const Permission permission : PermissionGuideFlow::order) {
+        if (m_permissions.canWithhold(permission) && !m_permissions.announcesChanges(permission)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+PermissionGuideFlow::Awareness PermissionGuideModel::awarenessOf(const State& state) const
+{
+    const auto step = stepOf(state);
+    return step && m_permissions.announcesChanges(step->permission) ? PermissionGuideFlow::Awareness::announced
+                                                                    : PermissionGuideFlow::Awareness::polled;
 }
 
 void PermissionGuideModel::enter(const State& state)
@@ -208,10 +237,11 @@ void PermissionGuideModel::dwellElapsed()
 void PermissionGuideModel::refreshInstruction()
 {
     const Date now = m_clock.now();
-    assign(m_instruction, PermissionGuideFlow::instruction(m_state, m_missing, m_skipped, m_since, now));
+    const PermissionGuideFlow::Awareness awareness = awarenessOf(m_state);
+    assign(m_instruction, PermissionGuideFlow::instruction(m_state, m_missing, m_skipped, m_since, now, awareness));
     m_hintTimer.cancel();
     m_hintTimer = TaskHandle {};
-    if (const auto next = PermissionGuideFlow::nextInstructionChange(m_state, m_since, now)) {
+    if (const auto next = PermissionGuideFlow::nextInstructionChange(m_state, m_since, now, awareness)) {
         // A change time already past still waits a moment, so the timer cannot spin.
         const double delay = std::max(next->secondsSince(now), minimumHintDelay);
         m_hintTimer = after(delay, &PermissionGuideModel::refreshInstruction);
@@ -221,6 +251,7 @@ void PermissionGuideModel::refreshInstruction()
 void PermissionGuideModel::stop()
 {
     m_running = false;
+    m_changes.reset();
     for (TaskHandle* timer : { &m_poll, &m_hintTimer, &m_dwell }) {
         timer->cancel();
         *timer = TaskHandle {};

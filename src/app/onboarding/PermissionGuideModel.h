@@ -2,8 +2,10 @@
 
 #include "app/onboarding/UnreadableApplications.h"
 #include "model/Date.h"
+#include "platform/ObserverToken.h"
 #include "platform/Scheduler.h"
 #include "security/Permission.h"
+#include "security/PermissionGuideAccess.h"
 #include "security/PermissionGuideFlow.h"
 
 #include <QObject>
@@ -17,13 +19,15 @@ namespace plim {
 
 class AppSettings;
 class Clock;
-class PermissionGuideAccess;
 
 // The state of the permission guide and its clock: which step shows, the hint for the time spent
 // in it, the first-run questions on the finish page, and the reset of the Accessibility switch.
-// The decisions themselves are PermissionGuideFlow's; this object keeps what they need, polls
-// both permissions four times a second while the guide runs (start() to stop(), nothing polls
-// otherwise), and moves on only after a grant has held for 0.3 s.
+// The decisions themselves are PermissionGuideFlow's; this object keeps what they need, follows
+// both permissions while the guide runs (start() to stop(), nothing otherwise) and moves on only
+// after a grant has held for 0.3 s. It follows what the desktop announces (the accessibility
+// switch's change signal) as it comes, and looks once a second only where a permission the
+// desktop can withhold has changes it does not announce; a step whose permission is announced
+// keeps the one hint that turns it on, since the program knows it is off.
 //
 // On this desktop the Accessibility permission is the accessibility bus being enabled, a switch
 // of the whole session: the request that turns it on is the user's own press of the step's
@@ -104,7 +108,11 @@ public:
     Date since() const { return m_since; }
     AppSettings& settings() const { return m_settings; }
     bool isPolling() const { return m_poll.isValid(); }
+    // Whether announced changes reach the guide now.
+    bool isFollowingChanges() const { return m_changes.isActive(); }
     bool isRunning() const { return m_running; }
+    // Whether the desktop can withhold the permission at all (see PermissionGuideAccess).
+    bool canWithhold(Permission permission) const { return m_permissions.canWithhold(permission); }
 
     // Written by the controller.
     void setDock(PermissionGuideFlow::Dock dock);
@@ -147,6 +155,9 @@ private:
     void scanApplications();
     void resetFinished(std::uint64_t generation, const std::optional<ResetResult>& result);
     PermissionSet currentlyMissing();
+    PermissionGuideFlow::Awareness awarenessOf(const State& state) const;
+    // Whether some permission the desktop can withhold changes without telling.
+    bool needsPolling() const;
     void setState(const State& state);
     void setMissing(const PermissionSet& missing, bool always = false);
     template <typename T> void assign(T& field, const T& value);
@@ -176,6 +187,7 @@ private:
     bool m_running = false;
     Date m_since;
     TaskHandle m_poll;
+    ObserverToken m_changes;
     TaskHandle m_hintTimer;
     TaskHandle m_dwell;
     bool m_screenRecordingWasOn = false;

@@ -160,12 +160,13 @@ InstructionLook instructionLook(const std::optional<Flow::Instruction>& instruct
                     QStringLiteral("**") + name + QStringLiteral("** is on. Next: **") + permissionTitle(hint.next)
                         + QStringLiteral("**") };
             } else if constexpr (std::is_same_v<Hint, Flow::Drag>) {
-                // On this desktop the Accessibility switch is the session's, turned on from here.
-                return { QStringLiteral("\u2191"), false,
+                // On this desktop the Accessibility switch is the session's, turned on from here:
+                // the hint points down at the button that does it, as nothing above is a list.
+                return { accessibility ? QStringLiteral("\u2193") : QStringLiteral("\u2191"), false,
                     accessibility ? QStringLiteral("Press **Turn On** so Plim can read the apps you point at")
                                   : QStringLiteral("Drag **Plim** into the list above") };
             } else if constexpr (std::is_same_v<Hint, Flow::TurnOn>) {
-                return { QStringLiteral("\u2191"), false,
+                return { accessibility ? QStringLiteral("\u2193") : QStringLiteral("\u2191"), false,
                     accessibility
                         ? QStringLiteral("Still off? Turn on assistive technologies in **System Settings**")
                         : QStringLiteral("Turn on **Plim** in the list above. Not there? Click **+**") };
@@ -239,8 +240,9 @@ QWidget* PermissionGuideView::makeHeader()
     row->setSpacing(8);
     for (std::size_t i = 0; i < Flow::order.size(); ++i) {
         const Permission permission = Flow::order[i];
+        FilledBox* connector = nullptr;
         if (i > 0) {
-            auto* connector = new FilledBox(Theme::line(), std::nullopt, 1, steps);
+            connector = new FilledBox(Theme::line(), std::nullopt, 1, steps);
             connector->setFixedSize(14, 2);
             hideFromAccessibility(*connector);
             row->addWidget(connector, 0, Qt::AlignVCenter);
@@ -248,6 +250,14 @@ QWidget* PermissionGuideView::makeHeader()
         m_chips[i] = new StepChip(int(i) + 1, permissionTitle(permission),
             permission == Permission::screenRecording, steps);
         row->addWidget(m_chips[i], 0, Qt::AlignVCenter);
+        // A permission this desktop cannot withhold is no step: X11 lets every program read the
+        // screen, and a chip for it would name a permission that does not exist here.
+        if (!m_model.canWithhold(permission)) {
+            m_chips[i]->hide();
+            if (connector != nullptr) {
+                connector->hide();
+            }
+        }
     }
     grid->addWidget(steps, 0, 0, Qt::AlignCenter);
 
@@ -544,7 +554,9 @@ void PermissionGuideView::refresh()
         m_skip->setVisible(notNow);
         m_skip->setToolTip(QStringLiteral("Screen Recording is optional: ") + pictureKeyName(m_model.settings(), m_facilities.hotKeys)
             + QStringLiteral(" then copies the text without a picture"));
-        m_quit->setVisible(restart);
+        // One suggestion at a time: the switch's reset on the Accessibility step, a relaunch on
+        // the Screen Recording step.
+        m_quit->setVisible(restart && p == Permission::screenRecording);
         m_turnOn->setVisible(turnOn);
         m_resetMessage->setVisible(m_model.resetMessage().has_value());
         m_resetMessage->setText(m_model.resetMessage().value_or(QString()));
@@ -616,6 +628,11 @@ bool PermissionGuideView::showsStepPage() const
 QString PermissionGuideView::instructionText() const
 {
     return m_instruction->accessibleName();
+}
+
+QString PermissionGuideView::instructionSymbol() const
+{
+    return m_instructionSymbol->text();
 }
 
 QStringList PermissionGuideView::visibleButtons() const

@@ -60,6 +60,8 @@ public:
     // What is shown, for tests and the panel.
     bool showsStepPage() const;
     QString instructionText() const;
+    // The mark before the instruction.
+    QString instructionSymbol() const;
     // The visible buttons, in order, by title.
     QStringList visibleButtons() const;
     std::optional<QString> shownResetMessage() const;

@@ -14,7 +14,7 @@ class ProgramDesktopEntry {
 public:
     ProgramDesktopEntry() = delete;
 
-    static inline const QString identifier = QStringLiteral("app.plim.mac");
+    static inline const QString identifier = QStringLiteral("app.plim.Plim");
 
     static QString locate(const Workspace& workspace, const QString& programPath, const QString& folder);
 

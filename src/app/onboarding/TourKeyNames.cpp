@@ -6,7 +6,7 @@ namespace plim {
 
 QString TourKeyNames::modifierGlyphs(AimModifier modifier)
 {
-    return KeyCombo::modifierGlyphs(carbonModifiers(modifier));
+    return KeyCombo::modifierGlyphs(modifierMask(modifier));
 }
 
 QString TourKeyNames::modifierLabel(AimModifier modifier)

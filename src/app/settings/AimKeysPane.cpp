@@ -173,7 +173,7 @@ AimKeysPane::AimKeysPane(ShortcutsModel& model, const KitMotion& motion, QWidget
     m_recorders[0] = new ComboRecorder(Hotkey::global(HotkeyAction::showHistory), m_model);
     m_recorders[1] = new ComboRecorder(Hotkey::global(HotkeyAction::contextCopy), m_model);
     auto* card = SettingsCard::withDividers({
-        new SettingsRow(QStringLiteral("Clipboard history"), QStringLiteral("Open the tray of everything you copied."),
+        new SettingsRow(QStringLiteral("Clipboard history"), DesktopWords::text(u"Open the tray of everything you copied."),
             QStringLiteral("tray.full"), m_recorders[0]),
         new SettingsRow(QStringLiteral("Plim what you point at"), QStringLiteral("Right away, without aiming first."),
             QStringLiteral("cursorarrow.rays"), m_recorders[1]),

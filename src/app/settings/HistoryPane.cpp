@@ -1,6 +1,7 @@
 #include "app/settings/HistoryPane.h"
 
 #include "app/control/AppEnvironment.h"
+#include "app/foundation/AccessibilityHiding.h"
 #include "app/foundation/AppSettings.h"
 #include "app/foundation/DesktopApplicationDirectory.h"
 #include "app/foundation/DesktopWords.h"
@@ -21,6 +22,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
@@ -138,8 +140,10 @@ protected:
     }
 };
 
-// One never-recorded application: its name and a button that takes it off the list.
-QWidget* appChip(const QString& bundleID, const QString& name, std::function<void()> remove, QWidget* parent)
+// One never-recorded application: its icon (where its entry has one), its name and a button
+// that takes it off the list.
+QWidget* appChip(const QString& bundleID, const QString& name, const QIcon& icon, std::function<void()> remove,
+    QWidget* parent)
 {
     auto* chip = new ChipBackground(parent);
     chip->setObjectName(QStringLiteral("appChip"));
@@ -147,6 +151,15 @@ QWidget* appChip(const QString& bundleID, const QString& name, std::function<voi
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(7, 4, 4, 4);
     row->setSpacing(6);
+    if (!icon.isNull()) {
+        auto* picture = new QLabel(chip);
+        picture->setObjectName(QStringLiteral("appChipIcon"));
+        picture->setPixmap(icon.pixmap(QSize(16, 16), chip->devicePixelRatioF()));
+        picture->setFixedSize(16, 16);
+        picture->setScaledContents(true);
+        hideFromAccessibility(*picture);
+        row->addWidget(picture);
+    }
     row->addWidget(new KitLabel(name, ThemeFont { 12, ThemeFont::Weight::medium }, Theme::ink(), chip));
     auto* button = new QToolButton();
     button->setText(QStringLiteral("\u2715"));
@@ -453,9 +466,11 @@ void HistoryPane::rebuildChips()
     }
     const DesktopApplicationDirectory directory = DesktopApplicationDirectory::makeDefault();
     for (const QString& id : ids) {
+        // Named and drawn by the desktop entry; the id stands only for an application not installed.
         const std::optional<QString> url = directory.urlForApplication(id);
         const QString name = url ? directory.displayName(*url) : id;
-        QWidget* chip = appChip(id, name, [this, id] { m_model.removeExcludedApp(id); }, m_chips);
+        const QIcon icon = url ? directory.icon(*url) : QIcon();
+        QWidget* chip = appChip(id, name, icon, [this, id] { m_model.removeExcludedApp(id); }, m_chips);
         m_chips->layout()->addWidget(chip);
         chip->show();
     }

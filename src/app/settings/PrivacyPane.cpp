@@ -52,8 +52,11 @@ QString PrivacyPane::updateNote(bool installsAutomatically, const QString& feedH
     return notePrefix + feedHost + noteSuffix + u' ' + automaticSentence(installsAutomatically);
 }
 
-QString PrivacyPane::cardLabel(Permission permission, bool granted)
+QString PrivacyPane::cardLabel(Permission permission, bool granted, bool canWithhold)
 {
+    if (!canWithhold) {
+        return screenPicturesTitle + QStringLiteral(", no permission needed");
+    }
     return (permission == Permission::accessibility ? QStringLiteral("Accessibility, required, ")
                                                     : QStringLiteral("Screen Recording, optional, "))
         + (granted ? QStringLiteral("allowed") : QStringLiteral("off"));
@@ -67,25 +70,33 @@ PrivacyPane::PrivacyPane(SettingsModel& model, const KitMotion& motion, QWidget*
     auto* cardsRow = new QHBoxLayout(cards);
     cardsRow->setContentsMargins(0, 0, 0, 0);
     cardsRow->setSpacing(12);
+    const PermissionManager& permissions = m_model.env().permissions();
     for (const Permission permission : { Permission::accessibility, Permission::screenRecording }) {
         const std::size_t i = index(permission);
         const bool accessibility = permission == Permission::accessibility;
+        // X11 lets every program read the screen: there is no permission for pictures to show.
+        const bool withholdable = permissions.canWithhold(permission);
         auto* card = new PaperCard(12, Theme::card(), PaperCard::Elevation::resting);
         auto* inner = new QWidget();
         auto* column = new QVBoxLayout(inner);
         column->setContentsMargins(16, 16, 16, 16);
         column->setSpacing(12);
         auto* header = new QHBoxLayout();
-        header->addWidget(new KitLabel(accessibility ? QStringLiteral("Accessibility") : QStringLiteral("Screen Recording"),
+        header->addWidget(new KitLabel(accessibility ? QStringLiteral("Accessibility")
+                                           : withholdable ? QStringLiteral("Screen Recording")
+                                                          : screenPicturesTitle,
             ThemeFont { 14, ThemeFont::Weight::semibold }, Theme::ink()));
         header->addStretch(1);
-        header->addWidget(new KitLabel(accessibility ? QStringLiteral("REQUIRED") : QStringLiteral("OPTIONAL"),
+        header->addWidget(new KitLabel(accessibility ? QStringLiteral("REQUIRED")
+                                           : withholdable ? QStringLiteral("OPTIONAL")
+                                                          : QStringLiteral("NO PERMISSION"),
             ThemeFont { 9.5, ThemeFont::Weight::bold }, Theme::inkSecondary()));
         column->addLayout(header);
         m_explanations[i] = new KitLabel(accessibility ? accessibilityExplanation(true)
-                                                       : QStringLiteral("Adds a picture of what you point at when you press "
-                                                                        "the picture key \u2014 only what is outlined, only "
-                                                                        "when you press it."),
+                : withholdable ? QStringLiteral("Adds a picture of what you point at when you press "
+                                                "the picture key \u2014 only what is outlined, only "
+                                                "when you press it.")
+                               : screenPicturesExplanation,
             Theme::rowDetailFont(), Theme::inkSecondary());
         m_explanations[i]->setWordWrap(true);
         column->addWidget(m_explanations[i]);
@@ -209,14 +220,16 @@ void PrivacyPane::refresh()
         const std::size_t i = index(permission);
         const bool granted = permissions.status(permission) == PermissionStatus::granted;
         const bool accessibility = permission == Permission::accessibility;
-        if (granted) {
+        if (!permissions.canWithhold(permission)) {
+            m_pills[i]->setStatus(QStringLiteral("Always allowed"), StatusPill::Tone::ok);
+        } else if (granted) {
             m_pills[i]->setStatus(QStringLiteral("Allowed"), StatusPill::Tone::ok);
         } else {
             m_pills[i]->setStatus(accessibility ? QStringLiteral("Off \u2014 Plim can't aim") : QStringLiteral("Off"),
                 accessibility ? StatusPill::Tone::warning : StatusPill::Tone::off);
         }
         m_setUp[i]->setVisible(!granted);
-        m_cards[i]->setAccessibleName(cardLabel(permission, granted));
+        m_cards[i]->setAccessibleName(cardLabel(permission, granted, permissions.canWithhold(permission)));
     }
     m_explanations[0]->setText(accessibilityExplanation(m_model.env().settings().askAppToCopy()));
 }

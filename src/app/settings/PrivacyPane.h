@@ -28,7 +28,13 @@ public:
 
     static QString accessibilityExplanation(bool asksAppsToCopy);
     // "Accessibility, required, off".
-    static QString cardLabel(Permission permission, bool granted);
+    // `canWithhold`: whether the desktop has the permission at all (X11 has none for the screen).
+    static QString cardLabel(Permission permission, bool granted, bool canWithhold = true);
+    // The screen's card where the desktop cannot withhold it: what is true here.
+    static inline const QString screenPicturesTitle = QStringLiteral("Screen pictures");
+    static inline const QString screenPicturesExplanation = QStringLiteral(
+        "This desktop lets programs see the screen, so pictures need no permission. Plim takes one only "
+        "of what is outlined, only when you press the picture key.");
     // The note on the update check, as plain text; the page sets the host in bold.
     static QString updateNote(bool installsAutomatically, const QString& feedHost);
 

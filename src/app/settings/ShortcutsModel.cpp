@@ -2,7 +2,7 @@
 
 #include "app/foundation/AimModifier.h"
 #include "app/foundation/AppSettings.h"
-#include "app/foundation/CarbonModifiers.h"
+#include "app/foundation/ModifierMask.h"
 #include "app/foundation/HotkeyManager.h"
 #include "platform/Defaults.h"
 #include "platform/HotKeys.h"
@@ -12,8 +12,8 @@ namespace plim {
 
 namespace {
 
-constexpr EventFlags recordedFlags = EventFlag::shift | EventFlag::control | EventFlag::option | EventFlag::command;
-constexpr std::uint32_t globalNeeds = CarbonModifier::command | CarbonModifier::option | CarbonModifier::control;
+constexpr EventFlags recordedFlags = EventFlag::shift | EventFlag::super | EventFlag::alt | EventFlag::control;
+constexpr std::uint32_t globalNeeds = ModifierMask::control | ModifierMask::alt | ModifierMask::super;
 
 QString aimKeyName(AimKey key)
 {
@@ -37,13 +37,13 @@ QString aimKeyName(AimKey key)
 QString aimGlyphs(std::uint32_t mask)
 {
     QString glyphs;
-    if (mask & CarbonModifier::control) {
+    if (mask & ModifierMask::super) {
         glyphs += u'\u2303';
     }
-    if (mask & CarbonModifier::option) {
+    if (mask & ModifierMask::alt) {
         glyphs += u'\u2325';
     }
-    if (mask & CarbonModifier::command) {
+    if (mask & ModifierMask::control) {
         glyphs += u'\u2318';
     }
     return glyphs;
@@ -184,14 +184,14 @@ bool ShortcutsModel::handleKey(std::uint32_t keyCode, EventFlags flags)
     } else if (recorded.kind() == Hotkey::Kind::selection || recorded.kind() == Hotkey::Kind::cancelSelection) {
         stopRecording();
     } else if (recorded.kind() == Hotkey::Kind::global) {
-        const std::uint32_t mask = carbonModifiers(flags);
+        const std::uint32_t mask = modifierMask(flags);
         if (mask & globalNeeds) {
             commit(KeyCombo { keyCode, mask }, recorded);
         } else {
             setError(recorded, needsModifierMessage);
         }
     } else if (allowedAimKeyCodes().contains(keyCode)) {
-        commit(KeyCombo { keyCode, carbonModifiers(m_settings.aimModifier()) }, recorded);
+        commit(KeyCombo { keyCode, modifierMask(m_settings.aimModifier()) }, recorded);
     } else {
         setError(recorded, letterOrDigitMessage);
     }
@@ -258,7 +258,7 @@ std::optional<QString> ShortcutsModel::message(const Hotkey& hotkey) const
 QStringList ShortcutsModel::aimConflictWarnings(const std::vector<AimKey>& keys) const
 {
     QStringList warnings;
-    const std::uint32_t mask = carbonModifiers(m_settings.aimModifier());
+    const std::uint32_t mask = modifierMask(m_settings.aimModifier());
     for (const AimKey key : keys) {
         const KeyCombo combo { m_settings.keyCode(key), mask };
         const std::optional<Hotkey> other = conflict(combo, Hotkey::aim(key));
@@ -293,7 +293,7 @@ KeyCombo ShortcutsModel::currentCombo(const Hotkey& hotkey) const
     case Hotkey::Kind::global:
         return m_settings.shortcut(*hotkey.action());
     case Hotkey::Kind::aim:
-        return { m_settings.keyCode(*hotkey.aimKey()), carbonModifiers(m_settings.aimModifier()) };
+        return { m_settings.keyCode(*hotkey.aimKey()), modifierMask(m_settings.aimModifier()) };
     case Hotkey::Kind::selection:
         return { m_settings.keyCode(*hotkey.aimKey()), 0 };
     case Hotkey::Kind::cancelSelection:
@@ -308,7 +308,7 @@ KeyCombo ShortcutsModel::defaultCombo(const Hotkey& hotkey) const
     case Hotkey::Kind::global:
         return AppSettings::defaultShortcut(*hotkey.action());
     case Hotkey::Kind::aim:
-        return { AppSettings::defaultKeyCode(*hotkey.aimKey()), carbonModifiers(m_settings.aimModifier()) };
+        return { AppSettings::defaultKeyCode(*hotkey.aimKey()), modifierMask(m_settings.aimModifier()) };
     case Hotkey::Kind::selection:
         return { AppSettings::defaultKeyCode(*hotkey.aimKey()), 0 };
     case Hotkey::Kind::cancelSelection:

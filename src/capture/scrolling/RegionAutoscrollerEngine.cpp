@@ -17,7 +17,7 @@ std::shared_ptr<RegionAutoscroller::Engine> RegionAutoscroller::Engine::make(Sch
     Accessibility& accessibility, const Clock& clock, PointerReader pointer, WheelPoster postWheel, Log* log)
 {
     return std::shared_ptr<Engine>(
-        new Engine(scheduler.makeSerialQueue(QStringLiteral("app.plim.mac.autoscroll")), accessibility, clock,
+        new Engine(scheduler.makeSerialQueue(QStringLiteral("app.plim.Plim.autoscroll")), accessibility, clock,
             std::move(pointer), std::move(postWheel), log));
 }
 

@@ -42,7 +42,7 @@ class Clock;
 // clicks go to the point where the scroll area was found instead (the region's anchor), which
 // the area is known to cover, and only clicks that move nothing there mark the end.
 //
-// Threads: every member runs on the engine's own serial queue "app.plim.mac.autoscroll" (asserted
+// Threads: every member runs on the engine's own serial queue "app.plim.Plim.autoscroll" (asserted
 // in debug builds); `make` and `queue` may be called from anywhere. The timer, the delayed probe
 // stop and the strip probe's samples hold the engine weakly, so nothing it started outlives it:
 // its destructor cancels the timer and stops the strip probe. After `stop` nothing is posted or

@@ -24,7 +24,7 @@ StripProbe::StripProbe(ScreenCapture& screenCapture, Scheduler& scheduler, const
     , m_displayID(displayID)
     , m_local(local)
     , m_onSample(std::move(onSample))
-    , m_queue(scheduler.makeSerialQueue(QStringLiteral("app.plim.mac.strip-probe")))
+    , m_queue(scheduler.makeSerialQueue(QStringLiteral("app.plim.Plim.strip-probe")))
 {
 }
 

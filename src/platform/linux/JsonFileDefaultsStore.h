@@ -53,7 +53,7 @@ public:
     // "$XDG_CONFIG_HOME/Plim", or "~/.config/Plim" when that is unset or not absolute.
     static QString defaultConfigDirectory();
 
-    // The application's own store, "<configDir>/app.plim.mac.json".
+    // The application's own store, "<configDir>/app.plim.Plim.json".
     static std::unique_ptr<JsonFileDefaultsStore> openStandard(const QString& configDir, Log& log);
 
     // The suite `suiteName`, "<configDir>/<suiteName>.json"; null for a name the platform

@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxPlatform.h"
 
+#include "platform/FormerFileName.h"
 #include "platform/linux/AtspiX11WindowStack.h"
 #include "platform/linux/X11ScreenGeometry.h"
 
@@ -32,11 +33,27 @@ X11PointMapping pointMapping(const X11Screens& screens)
     return mapping;
 }
 
+// The settings file of the former application id becomes the present one's before it is read.
+const QString& movedOverSettings(const QString& configDirectory, Log& log)
+{
+    const QString path = configDirectory + QLatin1Char('/') + QLatin1String(Log::subsystem) + QStringLiteral(".json");
+    const QString formerPath = configDirectory + QLatin1Char('/') + FormerFileName::formerIdentifier + QStringLiteral(".json");
+    const FormerFileName::Outcome outcome = FormerFileName::moveOver(formerPath, path);
+    Logger logger(log, QStringLiteral("defaults"));
+    if (outcome == FormerFileName::Outcome::moved) {
+        logger.info(QStringLiteral("moved the settings from ") + formerPath + QStringLiteral(" to ") + path);
+    } else if (outcome == FormerFileName::Outcome::failed) {
+        logger.error(QStringLiteral("could not move the settings from ") + formerPath + QStringLiteral(" to ") + path
+            + QStringLiteral("; they stay there"));
+    }
+    return configDirectory;
+}
+
 } // namespace
 
 LinuxPlatform::LinuxPlatform(Options options)
     : m_log(std::cerr, options.minimumLogLevel)
-    , m_defaults(JsonFileDefaultsStore::openStandard(options.configDirectory, m_log))
+    , m_defaults(JsonFileDefaultsStore::openStandard(movedOverSettings(options.configDirectory, m_log), m_log))
     , m_accessibility(std::make_unique<AtspiX11WindowStack>())
     , m_screens(m_connection, m_rootEvents)
     , m_firstFrame(m_screens)

@@ -32,7 +32,8 @@ namespace plim {
 // `main`; a benchmark that runs the program's services on the real desktop builds it the same way,
 // so the two never wire the backends differently.
 //
-// Settings are read from and written to "<configDirectory>/app.plim.mac.json"; the log goes to
+// Settings are read from and written to "<configDirectory>/app.plim.Plim.json" (the file of the
+// former id, "app.plim.mac.json", renamed to it at the first start that finds it); the log goes to
 // standard error. Hot keys or input events that the display cannot offer are logged as errors
 // here and answered as refusals by their facility; nothing else can fail at construction.
 //

@@ -8,7 +8,7 @@
 namespace plim {
 
 // The program's log: one line per message on standard error,
-//   2024-05-01T09:30:00.123Z app.plim.mac[capture] error: message
+//   2024-05-01T09:30:00.123Z app.plim.Plim[capture] error: message
 // with the time in UTC. Line breaks inside a message are written as "\n" so that one message
 // stays one line. Thread-safe; lines are never interleaved.
 class StderrLog final : public Log {

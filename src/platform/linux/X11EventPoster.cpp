@@ -22,7 +22,7 @@ struct FreeDeleter {
 };
 
 constexpr EventFlags heldModifiers
-    = EventFlag::shift | EventFlag::command | EventFlag::option | EventFlag::control;
+    = EventFlag::shift | EventFlag::control | EventFlag::alt | EventFlag::super;
 
 } // namespace
 

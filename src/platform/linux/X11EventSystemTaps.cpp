@@ -23,13 +23,13 @@ template <typename T> using XcbPointer = std::unique_ptr<T, FreeDeleter>;
 
 // The modifier mask of the program's key vocabulary (command 0x100, shift 0x200, option 0x800,
 // control 0x1000), which is what the keyboard's translation takes.
-std::uint32_t carbonMask(EventFlags flags)
+std::uint32_t maskOf(EventFlags flags)
 {
     std::uint32_t mask = 0;
-    mask |= (flags & EventFlag::command) != 0 ? 0x100 : 0;
+    mask |= (flags & EventFlag::control) != 0 ? 0x100 : 0;
     mask |= (flags & EventFlag::shift) != 0 ? 0x200 : 0;
-    mask |= (flags & EventFlag::option) != 0 ? 0x800 : 0;
-    mask |= (flags & EventFlag::control) != 0 ? 0x1000 : 0;
+    mask |= (flags & EventFlag::alt) != 0 ? 0x800 : 0;
+    mask |= (flags & EventFlag::super) != 0 ? 0x1000 : 0;
     return mask;
 }
 
@@ -63,7 +63,7 @@ std::optional<EventToken> X11EventSystem::addKeyDownTap(
     const X11Keyboard keyboard(m_display);
     const auto key = X11KeyTable::forKeyCode(keyCode);
     tap.xKeycode = key ? keyboard.keycodeFor(key->keysym, key->position).value_or(0) : 0;
-    tap.xModifiers = keyboard.xModifiers(carbonMask(modifiers));
+    tap.xModifiers = keyboard.xModifiers(maskOf(modifiers));
     m_taps.emplace(token, std::move(tap));
     drainSoon();
     return token;
@@ -110,7 +110,7 @@ bool X11EventSystem::grabTap(const KeyTap& tap)
     if (!keycode) {
         return false;
     }
-    const std::uint16_t modifiers = keyboard.xModifiers(carbonMask(tap.modifiers));
+    const std::uint16_t modifiers = keyboard.xModifiers(maskOf(tap.modifiers));
     const std::vector<std::uint16_t> variants = lockVariants(keyboard.masks().numLock);
     std::vector<xcb_void_cookie_t> cookies;
     for (const std::uint16_t variant : variants) {

@@ -184,29 +184,29 @@ std::optional<std::uint32_t> X11Keyboard::unmodifiedKeysym(std::uint8_t keycode)
     return keysym;
 }
 
-std::uint16_t X11Keyboard::xModifiers(std::uint32_t carbonModifiers) const
+std::uint16_t X11Keyboard::xModifiers(std::uint32_t modifierMask) const
 {
     std::uint16_t mask = 0;
-    if (carbonModifiers & 0x100) {
+    if (modifierMask & 0x100) {
         mask |= ControlMask;
     }
-    if (carbonModifiers & 0x200) {
+    if (modifierMask & 0x200) {
         mask |= ShiftMask;
     }
-    if (carbonModifiers & 0x800) {
+    if (modifierMask & 0x800) {
         mask |= m_masks.alt;
     }
-    if (carbonModifiers & 0x1000) {
+    if (modifierMask & 0x1000) {
         mask |= m_masks.super;
     }
     return mask;
 }
 
-std::vector<std::uint16_t> X11Keyboard::xModifierSets(std::uint32_t carbonModifiers) const
+std::vector<std::uint16_t> X11Keyboard::xModifierSets(std::uint32_t modifierMask) const
 {
-    const std::uint16_t mask = xModifiers(carbonModifiers);
+    const std::uint16_t mask = xModifiers(modifierMask);
     std::vector<std::uint16_t> sets { mask };
-    if ((carbonModifiers & 0x800) != 0 && (carbonModifiers & rightOptionBit) != 0 && m_masks.level3 != 0
+    if ((modifierMask & 0x800) != 0 && (modifierMask & rightAltBit) != 0 && m_masks.level3 != 0
         && m_masks.level3 != m_masks.alt) {
         sets.push_back(std::uint16_t((mask & ~m_masks.alt) | m_masks.level3));
     }

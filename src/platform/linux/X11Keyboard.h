@@ -26,8 +26,8 @@ public:
     };
 
     // In a modifier mask, beside option: the right Alt key may stand for it, as AltGr where the
-    // layout makes it one (Carbon's right-option bit).
-    static constexpr std::uint32_t rightOptionBit = 0x4000;
+    // layout makes it one (the stored mask's right-Alt bit).
+    static constexpr std::uint32_t rightAltBit = 0x4000;
 
     explicit X11Keyboard(_XDisplay* display);
     ~X11Keyboard();
@@ -49,12 +49,12 @@ public:
 
     // The X modifier bits for the program's modifier mask (command 0x100 → Control, shift 0x200 →
     // Shift, option 0x800 → Alt, control 0x1000 → Super).
-    std::uint16_t xModifiers(std::uint32_t carbonModifiers) const;
+    std::uint16_t xModifiers(std::uint32_t modifierMask) const;
 
     // Every set of X modifier bits that holds the program's modifier mask: xModifiers(), and
-    // where the mask has rightOptionBit and the right Alt key is AltGr (a level-3 bit other than
+    // where the mask has rightAltBit and the right Alt key is AltGr (a level-3 bit other than
     // Alt's), the same with AltGr's bit in place of Alt's.
-    std::vector<std::uint16_t> xModifierSets(std::uint32_t carbonModifiers) const;
+    std::vector<std::uint16_t> xModifierSets(std::uint32_t modifierMask) const;
 
     const ModifierMasks& masks() const { return m_masks; }
 

@@ -20,13 +20,13 @@ EventFlags flagsOf(Qt::KeyboardModifiers modifiers)
         flags |= EventFlag::shift;
     }
     if (modifiers.testFlag(Qt::ControlModifier)) {
-        flags |= EventFlag::command;
+        flags |= EventFlag::control;
     }
     if (modifiers.testFlag(Qt::AltModifier)) {
-        flags |= EventFlag::option;
+        flags |= EventFlag::alt;
     }
     if (modifiers.testFlag(Qt::MetaModifier)) {
-        flags |= EventFlag::control;
+        flags |= EventFlag::super;
     }
     return flags;
 }

@@ -15,17 +15,17 @@ struct ModifierKey {
 constexpr ModifierKey modifierKeys[] = {
     { XK_Shift_L, EventFlag::shift | EventFlag::leftShift },
     { XK_Shift_R, EventFlag::shift | EventFlag::rightShift },
-    { XK_Control_L, EventFlag::command | EventFlag::leftCommand },
-    { XK_Control_R, EventFlag::command | EventFlag::rightCommand },
-    { XK_Alt_L, EventFlag::option | EventFlag::leftOption },
-    { XK_Meta_L, EventFlag::option | EventFlag::leftOption },
-    { XK_Alt_R, EventFlag::option | EventFlag::rightOption },
-    { XK_Meta_R, EventFlag::option | EventFlag::rightOption },
-    { XK_ISO_Level3_Shift, EventFlag::option | EventFlag::rightOption },
-    { XK_Super_L, EventFlag::control | EventFlag::leftControl },
-    { XK_Hyper_L, EventFlag::control | EventFlag::leftControl },
-    { XK_Super_R, EventFlag::control | EventFlag::rightControl },
-    { XK_Hyper_R, EventFlag::control | EventFlag::rightControl },
+    { XK_Control_L, EventFlag::control | EventFlag::leftControl },
+    { XK_Control_R, EventFlag::control | EventFlag::rightControl },
+    { XK_Alt_L, EventFlag::alt | EventFlag::leftAlt },
+    { XK_Meta_L, EventFlag::alt | EventFlag::leftAlt },
+    { XK_Alt_R, EventFlag::alt | EventFlag::rightAlt },
+    { XK_Meta_R, EventFlag::alt | EventFlag::rightAlt },
+    { XK_ISO_Level3_Shift, EventFlag::alt | EventFlag::rightAlt },
+    { XK_Super_L, EventFlag::super | EventFlag::leftSuper },
+    { XK_Hyper_L, EventFlag::super | EventFlag::leftSuper },
+    { XK_Super_R, EventFlag::super | EventFlag::rightSuper },
+    { XK_Hyper_R, EventFlag::super | EventFlag::rightSuper },
     { XK_Caps_Lock, EventFlag::capsLock },
 };
 
@@ -58,16 +58,16 @@ EventFlags X11ModifierKeys::flagsForState(std::uint16_t state, std::uint16_t alt
         flags |= EventFlag::shift;
     }
     if ((state & ControlMask) != 0) {
-        flags |= EventFlag::command;
+        flags |= EventFlag::control;
     }
     if ((state & LockMask) != 0) {
         flags |= EventFlag::capsLock;
     }
     if (altMask != 0 && (state & altMask) != 0) {
-        flags |= EventFlag::option;
+        flags |= EventFlag::alt;
     }
     if (superMask != 0 && (state & superMask) != 0) {
-        flags |= EventFlag::control;
+        flags |= EventFlag::super;
     }
     return flags;
 }
@@ -78,13 +78,13 @@ std::vector<std::uint32_t> X11ModifierKeys::keysymsFor(EventFlags flags)
     if ((flags & EventFlag::shift) != 0) {
         keysyms.push_back(XK_Shift_L);
     }
-    if ((flags & EventFlag::command) != 0) {
+    if ((flags & EventFlag::control) != 0) {
         keysyms.push_back(XK_Control_L);
     }
-    if ((flags & EventFlag::option) != 0) {
+    if ((flags & EventFlag::alt) != 0) {
         keysyms.push_back(XK_Alt_L);
     }
-    if ((flags & EventFlag::control) != 0) {
+    if ((flags & EventFlag::super) != 0) {
         keysyms.push_back(XK_Super_L);
     }
     return keysyms;
@@ -93,7 +93,7 @@ std::vector<std::uint32_t> X11ModifierKeys::keysymsFor(EventFlags flags)
 EventFlags X11ModifierKeys::modifierOf(std::uint32_t keysym)
 {
     return flagsForKeysym(keysym)
-        & (EventFlag::shift | EventFlag::command | EventFlag::option | EventFlag::control);
+        & (EventFlag::shift | EventFlag::control | EventFlag::alt | EventFlag::super);
 }
 
 } // namespace plim

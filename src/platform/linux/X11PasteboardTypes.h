@@ -24,7 +24,7 @@ namespace plim {
 //   "public.png" / "public.jpeg" / "public.tiff" / "public.heic"
 //                              image/png / image/jpeg / image/tiff / image/heic
 //   anything else              a MIME type of the same name (the own marker
-//                              "app.plim.mac.self-write", the privacy markers, …)
+//                              "app.plim.Plim.self-write", the privacy markers, …)
 //
 // Writing merges items into one content: all their URLs into one text/uri-list (files first, in
 // item order), their plain texts joined by line feeds, and for every other type the data of the

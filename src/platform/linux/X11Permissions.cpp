@@ -13,6 +13,12 @@ X11Permissions::X11Permissions()
     // The first read goes out now, so the program's first check finds its answer waiting.
     : m_watch(std::make_unique<AtspiStatusWatch>(QDBusConnection::sessionBus()))
 {
+    m_watch->onChanged = [this](bool) { m_observers.notify(); };
+}
+
+ObserverToken X11Permissions::observeAccessibilityChanges(std::function<void()> handler)
+{
+    return m_observers.add(std::move(handler));
 }
 
 X11Permissions::~X11Permissions() = default;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/ObserverList.h"
 #include "platform/Permissions.h"
 
+#include <functional>
 #include <memory>
 
 namespace plim {
@@ -34,6 +36,10 @@ public:
     bool requestScreenCaptureAccess() override { return true; }
     bool openSettings(SettingsPage page) override;
     bool resetAccessibility() override;
+    bool canWithholdScreenCapture() const override { return false; }
+    // The switch's change signal (AtspiStatusWatch) announces every change.
+    bool announcesAccessibilityChanges() const override { return true; }
+    ObserverToken observeAccessibilityChanges(std::function<void()> handler) override;
 
     // Whether the accessibility bus is enabled, as the session bus tells now; false when it
     // cannot be asked.
@@ -41,6 +47,7 @@ public:
 
 private:
     std::unique_ptr<AtspiStatusWatch> m_watch;
+    ObserverList m_observers;
 };
 
 } // namespace plim

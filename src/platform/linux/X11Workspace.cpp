@@ -150,22 +150,35 @@ std::optional<QString> X11Workspace::bundleIdentifierOf(ProcessId pid, std::opti
         && !QGuiApplication::desktopFileName().isEmpty()) {
         return QGuiApplication::desktopFileName();
     }
+    // The first key that finds an installed entry gives its desktop-file id, so the application
+    // is named and drawn by its entry: a GTK application id need not be its desktop file's
+    // (gtk3-demo calls itself org.gtk.Demo and is installed as gtk3-demo.desktop).
+    QStringList ids;
     if (window) {
         if (const auto id = m_connection.bytes(*window, "_GTK_APPLICATION_ID", m_connection.atom("UTF8_STRING"));
             id && !id->isEmpty()) {
-            return QString::fromUtf8(*id);
+            ids << QString::fromUtf8(*id);
         }
     }
-    if (const auto launched = ProcProcess(pid).environmentVariable("GIO_LAUNCHED_DESKTOP_FILE");
+    const ProcProcess process(pid);
+    if (const auto launched = process.environmentVariable("GIO_LAUNCHED_DESKTOP_FILE");
         launched && launched->endsWith(".desktop")) {
         const QString file = QFileInfo(QString::fromUtf8(*launched)).fileName();
-        return file.left(file.size() - 8);
+        ids << file.left(file.size() - 8);
     }
     const QStringList windowClass = windowClassOf(window);
-    for (const QString& name : windowClass) {
-        if (const std::optional<DesktopEntryIndex::Found> found = entryFor(name)) {
+    for (const QString& key : ids + windowClass) {
+        if (const std::optional<DesktopEntryIndex::Found> found = entryFor(key)) {
             return found->id;
         }
+    }
+    if (const std::optional<QString> executable = process.executablePath()) {
+        if (const std::optional<DesktopEntryIndex::Found> found = entryForProgram(QFileInfo(*executable).fileName())) {
+            return found->id;
+        }
+    }
+    if (!ids.isEmpty()) {
+        return ids.front();
     }
     if (!windowClass.isEmpty()) {
         return windowClass.back();
@@ -191,18 +204,29 @@ QStringList X11Workspace::windowClassOf(std::optional<std::uint32_t> window) con
     return names;
 }
 
-std::optional<DesktopEntryIndex::Found> X11Workspace::entryFor(const QString& key) const
+std::optional<DesktopEntryIndex::Found> X11Workspace::remembered(EntryCache& cache, const QString& key,
+    const std::function<std::optional<DesktopEntryIndex::Found>()>& find) const
 {
     {
         std::lock_guard lock(m_entryMutex);
-        if (const auto known = m_entryCache.find(key); known != m_entryCache.end()) {
+        if (const auto known = cache.find(key); known != cache.end()) {
             return known->second;
         }
     }
-    std::optional<DesktopEntryIndex::Found> found = m_entries.find(key);
+    std::optional<DesktopEntryIndex::Found> found = find();
     std::lock_guard lock(m_entryMutex);
-    m_entryCache.insert_or_assign(key, found);
+    cache.insert_or_assign(key, found);
     return found;
+}
+
+std::optional<DesktopEntryIndex::Found> X11Workspace::entryForProgram(const QString& program) const
+{
+    return remembered(m_programCache, program, [&] { return m_entries.findByProgram(program); });
+}
+
+std::optional<DesktopEntryIndex::Found> X11Workspace::entryFor(const QString& key) const
+{
+    return remembered(m_entryCache, key, [&] { return m_entries.find(key); });
 }
 
 RunningApplication X11Workspace::describe(ProcessId pid, std::optional<std::uint32_t> window) const

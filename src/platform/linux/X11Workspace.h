@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,10 +28,12 @@ class X11RootEvents;
 // described from their windows and /proc. The frontmost application owns the window manager's
 // active window (_NET_ACTIVE_WINDOW); activation asks the window manager as a pager does.
 //
-// A bundle identifier is the desktop-file id: the GTK application id of a window, else the
-// desktop file the process was launched from (GIO_LAUNCHED_DESKTOP_FILE), else the id of the
-// desktop entry its window class finds (DesktopEntryIndex), else the window class; this program's
-// own is Qt's desktop file name when one is set. An application is named by its desktop entry's
+// A bundle identifier is the desktop-file id of the installed entry that the first of these finds
+// (DesktopEntryIndex): the GTK application id of a window, the desktop file the process was
+// launched from (GIO_LAUNCHED_DESKTOP_FILE), the window class (WM_CLASS, which an entry's
+// StartupWMClass may name), the program (an entry whose Exec runs the process's executable).
+// Where none finds one, the GTK application id, else the launched file's id, else the window
+// class stands as it is; this program's own is Qt's desktop file name when one is set. An application is named by its desktop entry's
 // Name in the user's language, else by its window class, else by its identifier.
 //
 // Notifications come from the root window's property changes: activation (_NET_ACTIVE_WINDOW,
@@ -89,6 +92,10 @@ private:
     // The desktop entry a key finds, remembered: the aim describes the application it reads on
     // every move, and a search reads every desktop file.
     std::optional<DesktopEntryIndex::Found> entryFor(const QString& key) const;
+    std::optional<DesktopEntryIndex::Found> entryForProgram(const QString& program) const;
+    using EntryCache = std::map<QString, std::optional<DesktopEntryIndex::Found>>;
+    std::optional<DesktopEntryIndex::Found> remembered(EntryCache& cache, const QString& key,
+        const std::function<std::optional<DesktopEntryIndex::Found>()>& find) const;
     void rootPropertyChanged(std::uint32_t property);
     bool readCompositesWindows() const;
     XSettings::Settings desktopSettings() const;
@@ -122,7 +129,8 @@ private:
     mutable std::map<ProcessId, RunningApplication> m_known;
     const DesktopEntryIndex m_entries = DesktopEntryIndex::makeDefault();
     mutable std::mutex m_entryMutex;
-    mutable std::map<QString, std::optional<DesktopEntryIndex::Found>> m_entryCache;
+    mutable EntryCache m_entryCache;
+    mutable EntryCache m_programCache;
     mutable std::map<QStringList, std::optional<QString>> m_nameCache;
     // Read once per process: the aim asks for the date of the application it reads on every move.
     mutable ProcessLaunchDates m_launchDates;

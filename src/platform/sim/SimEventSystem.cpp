@@ -10,7 +10,7 @@ namespace {
 
 // The modifiers a key tap compares: what the user holds, whichever side, without the locks.
 constexpr EventFlags tapModifierMask
-    = EventFlag::shift | EventFlag::control | EventFlag::option | EventFlag::command;
+    = EventFlag::shift | EventFlag::super | EventFlag::alt | EventFlag::control;
 
 constexpr std::int64_t pixelsPerLine = 10;
 
@@ -73,6 +73,7 @@ std::optional<Point> SimEventSystem::pointerLocation() const
 std::optional<EventFlags> SimEventSystem::modifierFlags() const
 {
     std::lock_guard lock(m_mutex);
+    ++m_modifierFlagReads;
     return m_flags;
 }
 

@@ -51,6 +51,12 @@ public:
     bool supports(EventCapability capability) const override;
     std::optional<Point> pointerLocation() const override;
     std::optional<EventFlags> modifierFlags() const override;
+    // How often the modifier flags were asked for: each ask is a round trip on a real display.
+    int modifierFlagReads() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_modifierFlagReads;
+    }
     std::optional<double> secondsSinceLastEvent(InputEventType type) const override;
     std::optional<std::int32_t> scrollWheelClickPixels() const override { return m_clickPixels; }
 
@@ -144,6 +150,7 @@ private:
     mutable std::mutex m_mutex; // guards the state the queries read
     std::optional<Point> m_pointer = Point { 0, 0 };
     std::optional<EventFlags> m_flags = EventFlags { 0 };
+    mutable int m_modifierFlagReads = 0;
     std::map<InputEventType, double> m_lastEventUptime;
     std::set<EventCapability> m_unsupported;
 

@@ -11,6 +11,20 @@ bool SimPermissions::isProcessTrusted(TrustPrompt prompt)
     return m_trusted;
 }
 
+void SimPermissions::setTrusted(bool trusted)
+{
+    const bool changed = trusted != m_trusted;
+    m_trusted = trusted;
+    if (changed && m_announces) {
+        m_observers.notify();
+    }
+}
+
+ObserverToken SimPermissions::observeAccessibilityChanges(std::function<void()> handler)
+{
+    return m_observers.add(std::move(handler));
+}
+
 bool SimPermissions::preflightScreenCaptureAccess()
 {
     return m_screenCapture;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/ObserverList.h"
 #include "platform/Permissions.h"
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace plim::sim {
@@ -25,8 +27,15 @@ public:
     bool openSettings(SettingsPage page) override;
     // Leaves the trust as it is (a reset brings back what the user had) and counts the call.
     bool resetAccessibility() override;
+    bool canWithholdScreenCapture() const override { return m_withholdsScreenCapture; }
+    bool announcesAccessibilityChanges() const override { return m_announces; }
+    ObserverToken observeAccessibilityChanges(std::function<void()> handler) override;
 
-    void setTrusted(bool trusted) { m_trusted = trusted; }
+    // A change of the trust is announced to the observers at once where the desktop announces.
+    void setTrusted(bool trusted);
+    // Like the other desktop by default: it may withhold screen capture and announces nothing.
+    void setCanWithholdScreenCapture(bool withholds) { m_withholdsScreenCapture = withholds; }
+    void setAnnouncesAccessibilityChanges(bool announces) { m_announces = announces; }
     void setScreenCaptureGranted(bool granted) { m_screenCapture = granted; }
     // Whether a screen-capture request grants at once (as the desktop does when it asks the
     // user in a dialog of its own and the user agrees).
@@ -43,6 +52,9 @@ public:
 
 private:
     bool m_trusted = true;
+    bool m_withholdsScreenCapture = true;
+    bool m_announces = false;
+    ObserverList m_observers;
     bool m_screenCapture = true;
     bool m_grantsScreenCaptureOnRequest = false;
     bool m_hasSettings = true;

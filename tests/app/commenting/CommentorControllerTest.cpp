@@ -148,7 +148,7 @@ namespace {
         controller->begin(pending(button(), 'z'));
         ASSERT_TRUE(editor.current);
         EXPECT_FALSE(editor.current->number);
-        EXPECT_EQ(editor.current->summary, QStringLiteral("button · Save"));
+        EXPECT_EQ(editor.current->summary, QStringLiteral("push button · Save"));
         EXPECT_EQ(editor.current->frame, (Rect { 100, 200, 80, 24 }));
         EXPECT_FALSE(editor.current->remove);
         EXPECT_FALSE(store->session());
@@ -294,9 +294,9 @@ namespace {
             QString summary;
         };
         const Case cases[] = {
-            { QStringLiteral("AXButton"), QStringLiteral("Save"), false, QStringLiteral("button · Save") },
-            { QStringLiteral("AXStaticText"), std::nullopt, false, QStringLiteral("statictext") },
-            { QStringLiteral("AXStaticText"), QString(), false, QStringLiteral("statictext") },
+            { QStringLiteral("AXButton"), QStringLiteral("Save"), false, QStringLiteral("push button · Save") },
+            { QStringLiteral("AXStaticText"), std::nullopt, false, QStringLiteral("label") },
+            { QStringLiteral("AXStaticText"), QString(), false, QStringLiteral("label") },
             { QStringLiteral("Region"), std::nullopt, true, QStringLiteral("Region · Editor") },
         };
         for (const Case& c : cases) {

@@ -276,7 +276,7 @@ namespace {
             EXPECT_EQ(row->accessibleName(), QStringLiteral("Comment 3: Look here"));
             // No picture: no thumbnail box, and the source line is the app's name and element.
             EXPECT_EQ(row->thumbnail(), nullptr);
-            EXPECT_EQ(row->sourceLine().text(), QStringLiteral("Editor · Button · Save"));
+            EXPECT_EQ(row->sourceLine().text(), QStringLiteral("Editor · Push button · Save"));
         }
     }
 

@@ -59,7 +59,7 @@ TEST_F(ActivateAndPasteTest, PastesIntoTheApplicationOnceItIsInFront)
         EXPECT_EQ(event.event.type,
             directions[i] == KeyDirection::down ? InputEventType::keyDown : InputEventType::keyUp);
         EXPECT_EQ(event.event.keyCode, 9);
-        EXPECT_EQ(event.event.flags & EventFlag::deviceIndependentMask, EventFlag::command);
+        EXPECT_EQ(event.event.flags & EventFlag::deviceIndependentMask, EventFlag::control);
         EXPECT_EQ(event.source, EventSourceState::combinedSession);
         EXPECT_EQ(event.tap, EventTapLocation::annotatedSession);
     }

@@ -24,29 +24,29 @@ TEST_P(AimModifierMatchTest, ExactlyTheAimModifierCounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, AimModifierMatchTest,
-    testing::Values(MatchCase { "left_option", AimModifier::leftOption, option | leftOption, true },
-        MatchCase { "left_option_by_right", AimModifier::leftOption, option | rightOption, false },
+    testing::Values(MatchCase { "left_option", AimModifier::leftOption, alt | leftAlt, true },
+        MatchCase { "left_option_by_right", AimModifier::leftOption, alt | rightAlt, false },
         MatchCase {
-            "left_option_both_sides", AimModifier::leftOption, option | leftOption | rightOption, false },
-        MatchCase { "left_option_no_side", AimModifier::leftOption, option, false },
-        MatchCase { "right_option", AimModifier::rightOption, option | rightOption, true },
-        MatchCase { "right_option_by_left", AimModifier::rightOption, option | leftOption, false },
-        MatchCase { "either_option", AimModifier::option, option | rightOption, true },
-        MatchCase { "option_with_caps_lock", AimModifier::option, option | capsLock, true },
+            "left_option_both_sides", AimModifier::leftOption, alt | leftAlt | rightAlt, false },
+        MatchCase { "left_option_no_side", AimModifier::leftOption, alt, false },
+        MatchCase { "right_option", AimModifier::rightOption, alt | rightAlt, true },
+        MatchCase { "right_option_by_left", AimModifier::rightOption, alt | leftAlt, false },
+        MatchCase { "either_option", AimModifier::option, alt | rightAlt, true },
+        MatchCase { "option_with_caps_lock", AimModifier::option, alt | capsLock, true },
         MatchCase { "option_with_numeric_pad_and_function", AimModifier::option,
-            option | numericPad | function, true },
-        MatchCase { "option_with_shift", AimModifier::option, option | shift, false },
+            alt | numericPad | function, true },
+        MatchCase { "option_with_shift", AimModifier::option, alt | shift, false },
         MatchCase { "nothing", AimModifier::option, 0, false },
-        MatchCase { "control", AimModifier::control, control | leftControl, true },
-        MatchCase { "control_with_option", AimModifier::control, control | option, false },
+        MatchCase { "control", AimModifier::control, super | leftSuper, true },
+        MatchCase { "control_with_option", AimModifier::control, super | alt, false },
         MatchCase { "option_command", AimModifier::optionCommand,
-            option | command | leftOption | rightCommand, true },
-        MatchCase { "option_command_missing_command", AimModifier::optionCommand, option, false },
+            alt | control | leftAlt | rightControl, true },
+        MatchCase { "option_command_missing_command", AimModifier::optionCommand, alt, false },
         MatchCase {
-            "option_command_with_shift", AimModifier::optionCommand, option | command | shift, false },
-        MatchCase { "control_option", AimModifier::controlOption, control | option, true },
+            "option_command_with_shift", AimModifier::optionCommand, alt | control | shift, false },
+        MatchCase { "control_option", AimModifier::controlOption, super | alt, true },
         MatchCase {
-            "control_option_with_command", AimModifier::controlOption, control | option | command, false }),
+            "control_option_with_command", AimModifier::controlOption, super | alt | control, false }),
     [](const testing::TestParamInfo<MatchCase>& info) { return info.param.name; });
 
 TEST(AimModifierMatchTest, TwoKeyModifiersArmSooner)

@@ -441,10 +441,10 @@ TEST_F(AppEnvironmentTest, EveryFileOfALargeCopyIsKeptUpToTheLimit)
 TEST_F(AppEnvironmentTest, ASecondLaunchOnTheSameRootFindsTheLockHeld)
 {
     const QString runtime = m_fixture.root.runtimeDir();
-    const InstanceLock first = InstanceLock::acquire(runtime, QStringLiteral("app.plim.mac"));
+    const InstanceLock first = InstanceLock::acquire(runtime, QStringLiteral("app.plim.Plim"));
     ASSERT_TRUE(first.isHeld());
     startEnvironment();
-    const InstanceLock second = InstanceLock::acquire(runtime, QStringLiteral("app.plim.mac"));
+    const InstanceLock second = InstanceLock::acquire(runtime, QStringLiteral("app.plim.Plim"));
     EXPECT_EQ(second.outcome(), InstanceLock::Outcome::heldElsewhere);
 }
 

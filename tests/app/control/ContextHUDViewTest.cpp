@@ -37,7 +37,7 @@ TEST(ContextHUDViewTest, TextPlimShowsTheCheckMarkTheTextFormatsAndAThreeLineQuo
     EXPECT_EQ(view.quoteLineLimit(), 3);
     ASSERT_TRUE(view.shownText().has_value());
     EXPECT_TRUE(longText.startsWith(view.shownText()->left(20)));
-    EXPECT_EQ(view.trayButton()->accessibleName(), QStringLiteral("Open the tray (Shift+Super+V)"));
+    EXPECT_EQ(view.trayButton()->accessibleName(), QStringLiteral("Open the history (Shift+Super+V)"));
     EXPECT_EQ(view.sizeHint().width(), ContextHUDView::tagWidth + 2 * ContextHUDView::shadowRoom);
 }
 

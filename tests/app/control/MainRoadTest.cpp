@@ -65,7 +65,7 @@ app pid=501 name="Text Editor" bundle="org.gnome.TextEditor" #editor
     bool pressAimKey(AimKey key)
     {
         const AppSettings& settings = environment().settings();
-        return sim().hotKeys().press(settings.keyCode(key), carbonModifiers(settings.aimModifier()));
+        return sim().hotKeys().press(settings.keyCode(key), modifierMask(settings.aimModifier()));
     }
     bool pressCopyKey() { return pressAimKey(AimKey::copy); }
     QString boardText() const
@@ -211,7 +211,7 @@ TEST_F(MainRoadTest, AnAimKeyThatReachesABusyProgramBeforeTheArmingStillDoesItsW
     EXPECT_TRUE(aim.isAiming());
     EXPECT_TRUE(aim.regionAnchor().has_value()) << "the region key anchored no region";
     // The aim's keys are hot keys from then on, as after an arming on time.
-    EXPECT_TRUE(sim().hotKeys().press(settings.keyCode(AimKey::copy), carbonModifiers(settings.aimModifier())));
+    EXPECT_TRUE(sim().hotKeys().press(settings.keyCode(AimKey::copy), modifierMask(settings.aimModifier())));
 }
 
 // The aim armed on time, but the program was busy while the copy key went down: the key beat the

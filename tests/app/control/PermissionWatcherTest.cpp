@@ -12,8 +12,8 @@ namespace {
 
 using test::StartupFixture;
 
-constexpr EventFlags leftOption = EventFlag::option | EventFlag::leftOption;
-constexpr EventFlags rightOption = EventFlag::option | EventFlag::rightOption;
+constexpr EventFlags leftOption = EventFlag::alt | EventFlag::leftAlt;
+constexpr EventFlags rightOption = EventFlag::alt | EventFlag::rightAlt;
 
 class PermissionWatcherTest : public testing::Test {
 protected:
@@ -168,25 +168,33 @@ INSTANTIATE_TEST_SUITE_P(Holds, PermissionWatcherHoldTest,
             "caps_lock_on", AimModifier::leftOption, { { leftOption | EventFlag::capsLock, 0.5 } }, 1 },
         HoldCase { "with_shift", AimModifier::leftOption, { { leftOption | EventFlag::shift, 1 } }, 0 },
         HoldCase { "option_command", AimModifier::optionCommand,
-            { { EventFlag::option | EventFlag::command | EventFlag::leftOption | EventFlag::leftCommand,
+            { { EventFlag::alt | EventFlag::control | EventFlag::leftAlt | EventFlag::leftControl,
                 0.3 } },
             1 },
         HoldCase { "option_command_shift", AimModifier::optionCommand,
-            { { EventFlag::option | EventFlag::command | EventFlag::shift, 1 } }, 0 },
+            { { EventFlag::alt | EventFlag::control | EventFlag::shift, 1 } }, 0 },
         HoldCase {
-            "control", AimModifier::control, { { EventFlag::control | EventFlag::leftControl, 0.3 } }, 1 },
+            "control", AimModifier::control, { { EventFlag::super | EventFlag::leftSuper, 0.3 } }, 1 },
         HoldCase { "option_for_control", AimModifier::control, { { leftOption, 1 } }, 0 }),
     [](const testing::TestParamInfo<HoldCase>& info) { return info.param.name; });
 
-TEST_F(PermissionWatcherTest, AnOpenGuideIsNotOpenedAgain)
+// While the guide is open the hold has nothing to open: the keys are not read (each read a round
+// trip to the display), and once the guide has closed, within a second, a hold opens it again.
+TEST_F(PermissionWatcherTest, AnOpenGuideIsNotOpenedAgainNorAreTheKeysReadWhileItIsOpen)
 {
     withdrawAccessibility();
     watch();
     m_guideOpen = true;
     m_fixture.advance(0);
     m_fixture.sim->eventSystem().setModifierFlags(leftOption);
-    m_fixture.advance(1);
+    const int readsBefore = m_fixture.sim->eventSystem().modifierFlagReads();
+    m_fixture.advance(10);
     EXPECT_TRUE(m_guideOpenings.empty());
+    EXPECT_LE(m_fixture.sim->eventSystem().modifierFlagReads() - readsBefore, 1);
+
+    m_guideOpen = false;
+    m_fixture.advance(PermissionWatcher::guideOpenProbeInterval + 1);
+    EXPECT_EQ(m_guideOpenings, std::vector<Permission> { Permission::accessibility });
 }
 
 TEST_F(PermissionWatcherTest, ApplicationsInFrontAreAskedToExposeTheirInterface)

@@ -16,9 +16,9 @@ using test::AimTestBed;
 
 constexpr EventFlags heldLeftOption = AimTestBed::leftOption;
 constexpr EventFlags heldRightOption = AimTestBed::rightOption;
-constexpr EventFlags bothOptions = EventFlag::option | EventFlag::leftOption | EventFlag::rightOption;
-constexpr EventFlags command = EventFlag::command | EventFlag::leftCommand;
-constexpr EventFlags control = EventFlag::control | EventFlag::leftControl;
+constexpr EventFlags bothOptions = EventFlag::alt | EventFlag::leftAlt | EventFlag::rightAlt;
+constexpr EventFlags command = EventFlag::control | EventFlag::leftControl;
+constexpr EventFlags control = EventFlag::super | EventFlag::leftSuper;
 constexpr EventFlags shift = EventFlag::shift | EventFlag::leftShift;
 
 // One thing the user does: a new set of held modifiers, a key, a click, or time passing.

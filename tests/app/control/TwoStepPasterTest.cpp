@@ -43,7 +43,7 @@ app pid=502 name="Firefox" bundle="firefox" #browser
     void armPlim() { paster().arm(text, m_png); }
 
     // The user presses V with `flags` held, in the application in front.
-    void userPresses(EventFlags flags = EventFlag::command | EventFlag::leftCommand, bool isRepeat = false)
+    void userPresses(EventFlags flags = EventFlag::control | EventFlag::leftControl, bool isRepeat = false)
     {
         events().setModifierFlags(flags);
         events().injectKey(9, KeyDirection::down, isRepeat);
@@ -118,7 +118,7 @@ TEST_F(TwoStepPasterTest, TextThenPictureThenBothAroundTheUsersPaste)
     EXPECT_EQ(board(), "picture");
     ASSERT_EQ(postedPastes(), 1);
     const auto& down = events().postedEvents().front();
-    EXPECT_EQ(down.event.flags & EventFlag::deviceIndependentMask, EventFlag::command);
+    EXPECT_EQ(down.event.flags & EventFlag::deviceIndependentMask, EventFlag::control);
     EXPECT_EQ(down.source, EventSourceState::privateState);
     EXPECT_EQ(down.tap, EventTapLocation::hid);
     EXPECT_TRUE(paster().hasRestore());
@@ -210,10 +210,10 @@ TEST_P(TwoStepPasterKeyTest, OnlyAPlainCommandVCounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TwoStepPasterKeyTest,
-    testing::Values(KeyCase { "command_shift", EventFlag::command | EventFlag::shift, false },
-        KeyCase { "command_option", EventFlag::command | EventFlag::option, false },
-        KeyCase { "control", EventFlag::control, false }, KeyCase { "plain_v", 0, false },
-        KeyCase { "held_command_v", EventFlag::command, true }),
+    testing::Values(KeyCase { "command_shift", EventFlag::control | EventFlag::shift, false },
+        KeyCase { "command_option", EventFlag::control | EventFlag::alt, false },
+        KeyCase { "control", EventFlag::super, false }, KeyCase { "plain_v", 0, false },
+        KeyCase { "held_command_v", EventFlag::control, true }),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 // Everything that gives the sequence up between the user's paste and the picture: the text stays,

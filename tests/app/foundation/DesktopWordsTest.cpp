@@ -24,6 +24,10 @@ TEST(DesktopWordsTest, OtherDesktopsWordsBecomeTheLinuxDesktops)
             u"Plim starts in the panel's status area when you log in."_s },
         { u"Click the menu bar icon"_s, u"Click the status area icon"_s },
         { u"Menu bar icon"_s, u"Status area icon"_s },
+        // The history window is no tray here: a tray is the panel's status area.
+        { u"Open the tray (Super+Shift+V)"_s, u"Open the history (Super+Shift+V)"_s },
+        { u"The tray keeps it."_s, u"The history keeps it."_s },
+        { u"Ashtray and the trays"_s, u"Ashtray and the trays"_s },
         // Whole words with their letter case only.
         { u"Pathfinder and Macintosh and this Machine"_s, u"Pathfinder and Macintosh and this Machine"_s },
         { u"finder"_s, u"finder"_s },

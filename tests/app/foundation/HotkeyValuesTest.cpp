@@ -1,6 +1,6 @@
 #include "app/foundation/AimKey.h"
 #include "app/foundation/AimModifier.h"
-#include "app/foundation/CarbonModifiers.h"
+#include "app/foundation/ModifierMask.h"
 #include "app/foundation/Hotkey.h"
 #include "app/foundation/HotkeyAction.h"
 
@@ -103,21 +103,21 @@ TEST(AimModifierTest, FlagsMasksAndNames)
         EXPECT_EQ(toRaw(rows[i].modifier), QLatin1String(rows[i].raw));
         EXPECT_EQ(fromRaw<AimModifier>(QString::fromLatin1(rows[i].raw)), rows[i].modifier);
         EXPECT_EQ(eventFlags(rows[i].modifier), rows[i].flags);
-        EXPECT_EQ(carbonModifiers(rows[i].modifier), rows[i].mask);
+        EXPECT_EQ(modifierMask(rows[i].modifier), rows[i].mask);
     }
     EXPECT_EQ(fromRaw<AimModifier>(u"LeftOption"), std::nullopt);
     EXPECT_EQ(fromRaw<AimModifier>(u""), std::nullopt);
 }
 
-TEST(CarbonModifiersTest, EventFlagsToMask)
+TEST(ModifierMaskTest, EventFlagsToMask)
 {
     using namespace EventModifierFlag;
-    EXPECT_EQ(carbonModifiers(option | command), 0x900u);
-    EXPECT_EQ(carbonModifiers(shift | control), 0x1200u);
-    EXPECT_EQ(carbonModifiers(capsLock), 0u);
-    EXPECT_EQ(carbonModifiers(command | shift | option | control), 0x1B00u);
-    EXPECT_EQ(carbonModifiers(command | capsLock | function | 0x2 | 0x100), 0x100u); // device bits ignored
-    EXPECT_EQ(carbonModifiers(0), 0u);
+    EXPECT_EQ(modifierMask(alt | control), 0x900u);
+    EXPECT_EQ(modifierMask(shift | super), 0x1200u);
+    EXPECT_EQ(modifierMask(capsLock), 0u);
+    EXPECT_EQ(modifierMask(control | shift | alt | super), 0x1B00u);
+    EXPECT_EQ(modifierMask(control | capsLock | function | 0x2 | 0x100), 0x100u); // device bits ignored
+    EXPECT_EQ(modifierMask(0), 0u);
 }
 
 } // namespace

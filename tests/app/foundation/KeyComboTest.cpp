@@ -1,5 +1,5 @@
 #include "app/foundation/KeyCombo.h"
-#include "app/foundation/CarbonModifiers.h"
+#include "app/foundation/ModifierMask.h"
 #include "model/HistoryAction.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimHotKeys.h"
@@ -76,10 +76,10 @@ TEST_F(KeyComboTest, KeycapsNameTheKeysTheUserPresses)
     EXPECT_EQ(KeyCombo::text({ 9, 0x1200 }, layout), u"Super+Shift+V"_s);
 
     // The history window's own key caps use the same words in the same order.
-    EXPECT_EQ(KeyCombo::keycaps({ 7, CarbonModifier::control | CarbonModifier::shift }, layout),
+    EXPECT_EQ(KeyCombo::keycaps({ 7, ModifierMask::super | ModifierMask::shift }, layout),
         shortcutKeys(HistoryAction::deleteAll));
     EXPECT_EQ(
-        KeyCombo::keycaps({ 31, CarbonModifier::command }, layout), shortcutKeys(HistoryAction::openLink));
+        KeyCombo::keycaps({ 31, ModifierMask::control }, layout), shortcutKeys(HistoryAction::openLink));
 }
 
 TEST_F(KeyComboTest, KeyNameTakesSpecialNameThenLayoutThenNumber)

@@ -164,11 +164,11 @@ protected:
 
 TEST_F(XdgAutostartLoginItemTest, RegisterWritesAnEntryTheSessionStartsDirectly)
 {
-    XdgAutostartLoginItem item(configHome(), program, u"app.plim.mac"_s, u"Plim"_s);
+    XdgAutostartLoginItem item(configHome(), program, u"app.plim.Plim"_s, u"Plim"_s);
     EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
 
     item.registerItem();
-    EXPECT_EQ(item.entryPath(), configHome() + u"/autostart/app.plim.mac.desktop"_s);
+    EXPECT_EQ(item.entryPath(), configHome() + u"/autostart/app.plim.Plim.desktop"_s);
     EXPECT_EQ(item.status(), LoginItemStatus::enabled);
     QFile file(item.entryPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -190,7 +190,7 @@ TEST_F(XdgAutostartLoginItemTest, RegisterWritesAnEntryTheSessionStartsDirectly)
 
 TEST_F(XdgAutostartLoginItemTest, AnEntrySwitchedOffInTheSessionIsNotRegistered)
 {
-    XdgAutostartLoginItem item(configHome(), program, u"app.plim.mac"_s, u"Plim"_s);
+    XdgAutostartLoginItem item(configHome(), program, u"app.plim.Plim"_s, u"Plim"_s);
     for (const char* switchedOff : { "Hidden=true", "X-GNOME-Autostart-enabled=false" }) {
         item.registerItem();
         QFile file(item.entryPath());
@@ -209,17 +209,17 @@ TEST_F(XdgAutostartLoginItemTest, AnEntrySwitchedOffInTheSessionIsNotRegistered)
 
 TEST_F(XdgAutostartLoginItemTest, MissingProgramAndUnwritableFolderAreErrors)
 {
-    XdgAutostartLoginItem missing(configHome(), root.path() + u"/gone/plim"_s, u"app.plim.mac"_s, u"Plim"_s);
+    XdgAutostartLoginItem missing(configHome(), root.path() + u"/gone/plim"_s, u"app.plim.Plim"_s, u"Plim"_s);
     EXPECT_EQ(missing.status(), LoginItemStatus::notFound);
     EXPECT_THROW(missing.registerItem(), LoginItemError);
-    XdgAutostartLoginItem relative(configHome(), u"plim"_s, u"app.plim.mac"_s, u"Plim"_s);
+    XdgAutostartLoginItem relative(configHome(), u"plim"_s, u"app.plim.Plim"_s, u"Plim"_s);
     EXPECT_EQ(relative.status(), LoginItemStatus::notFound);
 
     // The config folder is a file: nothing can be written below it.
     QFile blocker(root.path() + u"/blocked"_s);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    XdgAutostartLoginItem blocked(root.path() + u"/blocked"_s, program, u"app.plim.mac"_s, u"Plim"_s);
+    XdgAutostartLoginItem blocked(root.path() + u"/blocked"_s, program, u"app.plim.Plim"_s, u"Plim"_s);
     try {
         blocked.registerItem();
         ADD_FAILURE() << "no error";
@@ -232,7 +232,7 @@ TEST(XdgAutostartLoginItemDefaultTest, LivesInTheUsersConfigFolder)
 {
     test::TempDataRoot data;
     const XdgAutostartLoginItem item = XdgAutostartLoginItem::makeDefault(u"/usr/bin/plim"_s);
-    EXPECT_EQ(item.entryPath(), data.configHome() + u"/autostart/app.plim.mac.desktop"_s);
+    EXPECT_EQ(item.entryPath(), data.configHome() + u"/autostart/app.plim.Plim.desktop"_s);
 }
 
 } // namespace

@@ -38,7 +38,7 @@ TEST(ThemeTest, AppTintRule)
         EXPECT_EQ(tint.dark, Rgba::hex(0x6B655B));
     }
     // The program itself: the light accent, in the dark as well.
-    EXPECT_EQ(Theme::appTint(u"app.plim.mac"_s), ThemeColor::fixed(Rgba::hex(0x4863EB)));
+    EXPECT_EQ(Theme::appTint(u"app.plim.Plim"_s), ThemeColor::fixed(Rgba::hex(0x4863EB)));
     EXPECT_EQ(Theme::appTint(u"com.apple.mail"_s), ThemeColor::fixed(Rgba::hex(0x2C8AF5)));
 
     // abc hashes to 0x1A47E90B, 8 modulo 9: the last palette entry.

@@ -22,7 +22,7 @@
 namespace plim {
 namespace {
 
-const QString bundleID = QStringLiteral("app.plim.mac");
+const QString bundleID = QStringLiteral("app.plim.Plim");
 
 // A runtime folder with a listening instance that counts its activations.
 class InstanceActivationTest : public testing::Test {

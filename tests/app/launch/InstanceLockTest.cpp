@@ -16,12 +16,12 @@
 namespace plim {
 namespace {
 
-const QString lockBundleID = QStringLiteral("app.plim.mac");
+const QString lockBundleID = QStringLiteral("app.plim.Plim");
 
 TEST(InstanceLockTest, LockFileIsNamedAfterTheBundleIdentifier)
 {
     EXPECT_EQ(InstanceLock::lockPath(QStringLiteral("/run/user/1000"), lockBundleID),
-        QStringLiteral("/run/user/1000/app.plim.mac.instance.lock"));
+        QStringLiteral("/run/user/1000/app.plim.Plim.instance.lock"));
 }
 
 TEST(InstanceLockTest, OnlyOneHolderAtATimeAndTheLockDiesWithItsHolder)

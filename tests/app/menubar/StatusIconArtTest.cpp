@@ -100,7 +100,7 @@ TEST(StatusIconArtTest, NamesTheSymbolicMarkAndPutsItWhereHostsLook)
 {
     const QIcon named = StatusIconArt::icon(StatusIconArt::markName,
         [](int side) { return StatusIconArt::mark(MarkTone::light, side); });
-    EXPECT_EQ(named.name(), QStringLiteral("app.plim.mac-symbolic"));
+    EXPECT_EQ(named.name(), QStringLiteral("app.plim.Plim-symbolic"));
     const QImage picture = named.pixmap(22, 22).toImage();
     ASSERT_EQ(picture.size(), QSize(22, 22));
     EXPECT_GT(qAlpha(picture.pixel(11, 18)), 200) << "the tag's body";
@@ -110,13 +110,13 @@ TEST(StatusIconArtTest, NamesTheSymbolicMarkAndPutsItWhereHostsLook)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     ASSERT_TRUE(StatusIconArt::installIcons(home.path()));
-    const QString path = home.filePath(QStringLiteral("hicolor/symbolic/apps/app.plim.mac-symbolic.svg"));
+    const QString path = home.filePath(QStringLiteral("hicolor/symbolic/apps/app.plim.Plim-symbolic.svg"));
     QFile installed(path);
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
     EXPECT_TRUE(installed.readAll().contains("<svg"));
     installed.close();
-    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("hicolor/symbolic/apps/app.plim.mac-saving-symbolic.svg"))));
-    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("hicolor/scalable/apps/app.plim.mac.svg"))))
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("hicolor/symbolic/apps/app.plim.Plim-saving-symbolic.svg"))));
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("hicolor/scalable/apps/app.plim.Plim.svg"))))
         << "the icon the program's desktop entry names";
     const QDateTime written = QFileInfo(path).lastModified();
     EXPECT_TRUE(StatusIconArt::installIcons(home.path()));

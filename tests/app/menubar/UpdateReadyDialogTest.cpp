@@ -23,7 +23,7 @@ struct Fixture {
     Fixture()
     {
         workspace.setCurrentProcessIdentifier(plimPid);
-        workspace.launch({ plimPid, QStringLiteral("app.plim.mac"), QStringLiteral("Plim") });
+        workspace.launch({ plimPid, QStringLiteral("app.plim.Plim"), QStringLiteral("Plim") });
         workspace.launch({ editorPid, QStringLiteral("org.gnome.gedit"), QStringLiteral("Text Editor") });
         workspace.setFrontmost(editorPid);
     }

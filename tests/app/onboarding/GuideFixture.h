@@ -18,8 +18,17 @@ class GuideFixture {
 public:
     static constexpr ProcessId settingsPid = 900;
 
-    GuideFixture()
+    // The desktop as the guide can know it: one that announces nothing and may withhold screen
+    // capture (polled), or X11's, whose accessibility switch announces every change and which
+    // never withholds the screen.
+    enum class Desktop { polled, x11 };
+
+    explicit GuideFixture(Desktop desktop = Desktop::polled)
     {
+        if (desktop == Desktop::x11) {
+            sim.permissions().setAnnouncesAccessibilityChanges(true);
+            sim.permissions().setCanWithholdScreenCapture(false);
+        }
         sim.permissions().setTrusted(false);
         manager = std::make_unique<PermissionManager>(sim.permissions());
         settings = std::make_unique<AppSettings>(
@@ -30,7 +39,7 @@ public:
                     [this] { ++relaunches; },
                     [this](std::function<void(PermissionGuideModel::ResetResult)> done) { resets.push_back(done); },
                     [this](std::function<void(UnreadableApplications::Report)> done) { done(report); } },
-                QStringLiteral("/usr/share/applications/app.plim.mac.desktop") });
+                QStringLiteral("/usr/share/applications/app.plim.Plim.desktop") });
     }
 
     ~GuideFixture()

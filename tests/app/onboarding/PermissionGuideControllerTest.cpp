@@ -112,7 +112,7 @@ TEST_F(PermissionGuideControllerTest, OnlyTheLastCompletionIsCalledAndNeverAfter
 
     m_guide.settings->resolveConsent(true, false);
     m_guide.sim.permissions().setTrusted(true);
-    m_guide.advance(0.6);
+    m_guide.advance(Flow::pollInterval + 0.3);
     ASSERT_EQ(guide().model().state(), Flow::State(Flow::Done {}));
     guide().model().finish();
     EXPECT_EQ(calls, std::vector<std::string> { "second" });

@@ -123,7 +123,7 @@ TEST_F(PermissionGuideModelTest, TurnOnRequestsAndAGrantThatHoldsMovesOnToTheFin
     EXPECT_EQ(m_permissions.trustPrompts(), 1);
     // The desktop turns it on: the next poll sees it, the step shows the grant for 0.3 s.
     m_permissions.setTrusted(true);
-    advance(0.25);
+    advance(Flow::pollInterval);
     EXPECT_EQ(m_model->state(), accessibilityGranted);
     EXPECT_EQ(m_model->instruction(), Flow::Instruction(Flow::Granted {}));
     advance(0.25);
@@ -139,7 +139,7 @@ TEST_F(PermissionGuideModelTest, AGrantThatSettlesEverythingShowsTheFinishPageUn
     m_settingsFixture.settings->resolveConsent(true, false);
     m_model->start(std::nullopt);
     m_permissions.setTrusted(true);
-    advance(0.25 + 0.3);
+    advance(Flow::pollInterval + 0.3);
     ASSERT_EQ(m_model->state(), done);
     advance(60);
     EXPECT_TRUE(m_completions.empty()) << "the guide ended without the user";
@@ -169,7 +169,7 @@ TEST_F(PermissionGuideModelTest, ApplicationsToRestartAreLookedForOnceAccessibil
     m_model->start(std::nullopt);
     EXPECT_TRUE(m_scans.empty()) << "nothing can be read while the bus is off";
     m_permissions.setTrusted(true);
-    advance(0.25);
+    advance(Flow::pollInterval);
     ASSERT_EQ(m_scans.size(), 1u);
     const UnreadableApplications::Report report { { QStringLiteral("Files") }, { QStringLiteral("Chromium") } };
     m_scans.front()(report);
@@ -186,7 +186,7 @@ TEST_F(PermissionGuideModelTest, TurnedOnBehindItsBackIsSeenByThePoll)
     m_model->start(std::nullopt);
     advance(1);
     m_permissions.setTrusted(true); // another program, or the desktop's settings
-    advance(0.25 + 0.3);
+    advance(Flow::pollInterval + 0.3);
     EXPECT_EQ(m_model->state(), done);
     EXPECT_EQ(m_permissions.trustPrompts(), 0);
 }
@@ -195,10 +195,10 @@ TEST_F(PermissionGuideModelTest, AGrantWithdrawnWithinTheDwellStaysOnTheStep)
 {
     m_model->start(std::nullopt);
     m_permissions.setTrusted(true);
-    advance(0.25);
+    advance(Flow::pollInterval);
     ASSERT_EQ(m_model->state(), accessibilityGranted);
     m_permissions.setTrusted(false);
-    advance(0.25);
+    advance(Flow::pollInterval);
     EXPECT_EQ(m_model->state(), accessibilityStep);
     advance(5);
     EXPECT_EQ(m_model->state(), accessibilityStep);
@@ -211,7 +211,7 @@ TEST_F(PermissionGuideModelTest, RevokedWhileTheFinishPageShowsBringsItsStepBack
     ASSERT_EQ(m_model->state(), done);
     const std::size_t pagesBefore = pages().size();
     m_permissions.setTrusted(false);
-    advance(0.25);
+    advance(Flow::pollInterval);
     EXPECT_EQ(m_model->state(), accessibilityStep);
     EXPECT_EQ(pages().size(), pagesBefore + 1);
     // Finishing now does not end the guide.
@@ -223,15 +223,48 @@ TEST_F(PermissionGuideModelTest, RevokedWhileTheFinishPageShowsBringsItsStepBack
 TEST_F(PermissionGuideModelTest, ThePollRunsOnlyWhileTheGuideIsShown)
 {
     m_model->start(std::nullopt);
-    advance(1);
+    const int checksAtStart = m_permissions.trustChecks();
+    // At most once a second: a permission the desktop does not announce is looked for, no more.
+    advance(3.5);
     const int checksWhileShown = m_permissions.trustChecks();
-    EXPECT_GE(checksWhileShown, 4);
+    EXPECT_EQ(checksWhileShown - checksAtStart, 3);
     m_model->stop();
     EXPECT_FALSE(m_model->isPolling());
     advance(60);
     EXPECT_EQ(m_permissions.trustChecks(), checksWhileShown);
     // The published state stays as it was.
     EXPECT_EQ(m_model->state(), accessibilityStep);
+}
+
+// This desktop: the accessibility switch announces every change and screen capture is never
+// withheld, so the guide has nothing to look for and waits on the switch's signal alone.
+TEST_F(PermissionGuideModelTest, AnAnnouncedSwitchIsFollowedWithoutPollingOrAdviceByTheClock)
+{
+    m_permissions.setAnnouncesAccessibilityChanges(true);
+    m_permissions.setCanWithholdScreenCapture(false);
+    m_model->start(std::nullopt);
+    EXPECT_FALSE(m_model->isPolling());
+    EXPECT_TRUE(m_model->isFollowingChanges());
+    const int checksAtStart = m_permissions.trustChecks();
+    advance(600);
+    EXPECT_EQ(m_permissions.trustChecks(), checksAtStart) << "the guide woke up to look";
+    // Plim knows the switch is off: one hint, the one that turns it on, however long it waits.
+    EXPECT_EQ(m_model->instruction(), Flow::Instruction(Flow::Drag {}));
+
+    m_permissions.setTrusted(true); // the desktop's signal
+    advance(0);
+    EXPECT_EQ(m_model->state(), accessibilityGranted);
+    advance(0.3);
+    EXPECT_EQ(m_model->state(), done);
+
+    m_permissions.setTrusted(false); // switched off again while the finish page shows
+    advance(0);
+    EXPECT_EQ(m_model->state(), accessibilityStep);
+    m_model->stop();
+    EXPECT_FALSE(m_model->isFollowingChanges());
+    m_permissions.setTrusted(true);
+    advance(1);
+    EXPECT_EQ(m_model->state(), accessibilityStep) << "a stopped guide follows nothing";
 }
 
 TEST_F(PermissionGuideModelTest, SkipLeavesOnlyAnUngrantedScreenRecordingStep)
@@ -262,7 +295,7 @@ TEST_F(PermissionGuideModelTest, ScreenRecordingGrantedWhileShownNeedsARestartUn
     m_permissions.setScreenCaptureGranted(false);
     m_model->start(std::nullopt);
     m_permissions.setScreenCaptureGranted(true);
-    advance(0.6);
+    advance(Flow::pollInterval + 0.3);
     EXPECT_EQ(m_model->state(), done);
     EXPECT_TRUE(m_model->needsRestart());
     // The first-run answer clears the questions but the guide waits for the restart.

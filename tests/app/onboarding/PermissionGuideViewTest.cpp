@@ -117,8 +117,8 @@ TEST_F(PermissionGuideViewTest, TheAccessibilityStepOffersTurnOnThenResetAfterAW
 
     m_guide.advance(15);
     EXPECT_EQ(view().instructionText(), QStringLiteral("Already on? Reset Plim's entry, then turn it on again"));
-    EXPECT_EQ(view().visibleButtons(),
-        (QStringList { QStringLiteral("Reset Plim's entry"), QStringLiteral("Quit & Reopen"), QStringLiteral("Turn On") }));
+    // One suggested action: the reset beside Turn On, no relaunch beside them.
+    EXPECT_EQ(view().visibleButtons(), (QStringList { QStringLiteral("Reset Plim's entry"), QStringLiteral("Turn On") }));
     EXPECT_EQ(view().shownResetMessage(), std::nullopt);
 
     view().button(QStringLiteral("Reset Plim's entry"))->click();
@@ -130,10 +130,33 @@ TEST_F(PermissionGuideViewTest, TheAccessibilityStepOffersTurnOnThenResetAfterAW
     view().button(QStringLiteral("Turn On"))->click();
     EXPECT_EQ(m_guide.sim.permissions().trustPrompts(), 1);
     m_guide.sim.permissions().setTrusted(true);
-    m_guide.advance(0.25);
+    m_guide.advance(Flow::pollInterval);
     EXPECT_EQ(view().instructionText(), QStringLiteral("Accessibility is on"));
     EXPECT_TRUE(view().visibleButtons().isEmpty());
     EXPECT_EQ(view().shownResetMessage(), std::nullopt) << "the message goes with its footer";
+}
+
+// On X11 Plim hears the switch change and the screen is never withheld: the guide is one step
+// whose advice and button stay what turns the switch on, pointing at that button.
+TEST(PermissionGuideViewX11Test, TheAdviceFollowsWhatPlimKnowsNotTheClock)
+{
+    test::GuideFixture guide(test::GuideFixture::Desktop::x11);
+    PermissionGuideView& view = guide.controller->view();
+    guide.controller->open(std::nullopt);
+    ASSERT_TRUE(view.showsStepPage());
+    EXPECT_TRUE(view.chip(Permission::accessibility)->isVisibleTo(&view));
+    EXPECT_FALSE(view.chip(Permission::screenRecording)->isVisibleTo(&view)) << "no such permission here";
+    for (const double seconds : { 0.0, 16.0, 18.0, 120.0 }) {
+        SCOPED_TRACE(seconds);
+        guide.advance(seconds);
+        EXPECT_EQ(view.instructionText(), QStringLiteral("Press Turn On so Plim can read the apps you point at"));
+        EXPECT_EQ(view.instructionSymbol(), QStringLiteral("\u2193"));
+        EXPECT_EQ(view.visibleButtons(), QStringList { QStringLiteral("Turn On") });
+    }
+    guide.sim.permissions().setTrusted(true);
+    guide.advance(0);
+    EXPECT_EQ(view.instructionText(), QStringLiteral("Accessibility is on"));
+    EXPECT_TRUE(view.visibleButtons().isEmpty());
 }
 
 TEST_F(PermissionGuideViewTest, TheScreenRecordingStepOffersNotNowUntilGranted)
@@ -189,7 +212,7 @@ TEST_F(PermissionGuideViewTest, TheFinishPageAsksFirstThenOffersRestartOrDone)
     bool completed = false;
     m_guide.controller->open(std::nullopt, [&](bool) { completed = true; });
     m_guide.sim.permissions().setScreenCaptureGranted(true);
-    m_guide.advance(0.6);
+    m_guide.advance(Flow::pollInterval + 0.3);
     ASSERT_FALSE(view().showsStepPage());
     // Both the questions and the restart are due: the questions come first.
     EXPECT_TRUE(view().showsFirstRunCard());
@@ -287,7 +310,7 @@ TEST_F(PermissionGuideViewTest, DraggingDimsTheTileAndRestartsTheHints)
     view().dragView()->source().onEnded(Qt::IgnoreAction);
     EXPECT_DOUBLE_EQ(view().dragTileOpacity(), 1);
     EXPECT_EQ(model().instruction(), Flow::Instruction(Flow::Drag {}));
-    EXPECT_EQ(view().dragView()->source().entryPath, QStringLiteral("/usr/share/applications/app.plim.mac.desktop"));
+    EXPECT_EQ(view().dragView()->source().entryPath, QStringLiteral("/usr/share/applications/app.plim.Plim.desktop"));
 }
 
 TEST_F(PermissionGuideViewTest, ADragStartsOnlyAfterThreePoints)

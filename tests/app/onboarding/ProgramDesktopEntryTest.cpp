@@ -38,9 +38,9 @@ TEST(ProgramDesktopEntryTest, TheInstalledEntryWinsElseOneIsWrittenForThisProgra
     EXPECT_EQ(entry->value(QStringLiteral("Exec")), QStringLiteral("\"/opt/My Tools/plim\""));
     EXPECT_EQ(entry->value(QStringLiteral("Type")), QStringLiteral("Application"));
 
-    sim.workspace().install(ProgramDesktopEntry::identifier, QStringLiteral("/usr/share/applications/app.plim.mac.desktop"));
+    sim.workspace().install(ProgramDesktopEntry::identifier, QStringLiteral("/usr/share/applications/app.plim.Plim.desktop"));
     EXPECT_EQ(ProgramDesktopEntry::locate(sim.workspace(), program, folder.path()),
-        QStringLiteral("/usr/share/applications/app.plim.mac.desktop"));
+        QStringLiteral("/usr/share/applications/app.plim.Plim.desktop"));
 
     sim::SimPlatform bare;
     EXPECT_EQ(ProgramDesktopEntry::locate(bare.workspace(), QString(), folder.path()), QString());

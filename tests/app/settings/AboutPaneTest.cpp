@@ -1,7 +1,7 @@
 #include "app/support/StartupFixture.h"
 
 #include "app/foundation/AppSettings.h"
-#include "app/foundation/CarbonModifiers.h"
+#include "app/foundation/ModifierMask.h"
 #include "app/foundation/PlimLogoView.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/KitSwitch.h"
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AboutLoginDetailTest,
     testing::Values(LoginCase { "fresh_settings_name_the_default_history_shortcut", LoginItemStatus::notRegistered,
                         std::nullopt, {}, waits + u"Super+Shift+V."_s },
         LoginCase { "a_stored_shortcut_names_its_keys_in_order", LoginItemStatus::enabled, std::nullopt,
-            { { HotkeyAction::showHistory, KeyCombo { 11, CarbonModifier::control | CarbonModifier::option | CarbonModifier::command } } },
+            { { HotkeyAction::showHistory, KeyCombo { 11, ModifierMask::super | ModifierMask::alt | ModifierMask::control } } },
             waits + u"Super+Alt+Ctrl+B."_s },
         LoginCase { "an_error_is_shown_until_the_next_change", LoginItemStatus::notRegistered, u"disk full"_s, {},
             u"Couldn't turn this on: disk full"_s },
@@ -141,7 +141,7 @@ protected:
 
     AboutPane* pane() { return dynamic_cast<AboutPane*>(window->view()->pane()); }
     KitSwitch* loginSwitch() { return control<KitSwitch>(pane(), u"Open at login"_s, QAccessible::CheckBox); }
-    QString entryPath() const { return fixture.root.configHome() + u"/autostart/app.plim.mac.desktop"_s; }
+    QString entryPath() const { return fixture.root.configHome() + u"/autostart/app.plim.Plim.desktop"_s; }
 
     test::StartupFixture fixture;
     std::unique_ptr<AppEnvironment> environment;
@@ -288,7 +288,7 @@ protected:
     {
         // The program itself, which a check brings to the front.
         sim::SimWorkspace& workspace = fixture.sim->workspace();
-        workspace.launch({ workspace.currentProcessIdentifier(), u"app.plim.mac"_s, u"Plim"_s });
+        workspace.launch({ workspace.currentProcessIdentifier(), u"app.plim.Plim"_s, u"Plim"_s });
         window->model().setUpdates(&updates);
     }
     ~AboutPaneUpdatesTest() override

@@ -11,6 +11,10 @@
 #include "app/settings/SettingsWindow.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLocale>
 #include <QSpinBox>
 #include <QToolButton>
@@ -221,7 +225,7 @@ TEST_F(HistoryPaneTest, TheSwitchPausesAndResumesRecording)
     EXPECT_TRUE(pane()->recordingSwitch()->isOn());
     EXPECT_EQ(pane()->recordingTitleLabel()->text(), u"Saving copies"_s);
     EXPECT_EQ(pane()->recordingPill()->text(), u"Recording"_s);
-    EXPECT_TRUE(pane()->recordingDescriptionLabel()->text().startsWith(u"Every copy lands in the tray (Super+Shift+V)"_s))
+    EXPECT_TRUE(pane()->recordingDescriptionLabel()->text().startsWith(u"Every copy lands in the history (Super+Shift+V)"_s))
         << pane()->recordingDescriptionLabel()->text().toStdString();
 
     pane()->recordingSwitch()->click();
@@ -321,6 +325,54 @@ TEST_F(HistoryPaneTest, ChipsFollowTheNeverRecordedList)
     EXPECT_TRUE(windowModel()->excludedBundleIDs().contains(StartupFixture::editorBundle));
     pane()->autoPasteRow()->toggle()->click();
     EXPECT_FALSE(environment->settings().autoPaste());
+}
+
+TEST_F(HistoryPaneTest, ChipsShowTheNameAndIconOfTheEntryAndTheIdOnlyWithoutOne)
+{
+    // KeePassXC is installed, with an icon of its own; keepass2 is not.
+    const QString applications = fixture.root.dataHome() + u"/applications"_s;
+    ASSERT_TRUE(QDir().mkpath(applications));
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::darkGreen);
+    const QString iconPath = fixture.root.dataHome() + u"/keepassxc.png"_s;
+    ASSERT_TRUE(picture.save(iconPath));
+    QFile entry(applications + u"/org.keepassxc.KeePassXC.desktop"_s);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=KeePassXC\nExec=keepassxc\nIcon=" + iconPath.toUtf8() + "\n");
+    entry.close();
+    // The chips are made again when the list changes.
+    windowModel()->removeExcludedApp(u"keepass2"_s);
+    windowModel()->restoreDefaultExcludedApps();
+    fixture.advance(0.1);
+
+    const auto chipOf = [&](const QString& bundleID) -> QWidget* {
+        for (QWidget* chip : pane()->chips()->findChildren<QWidget*>(u"appChip"_s, Qt::FindDirectChildrenOnly)) {
+            if (chip->isVisibleTo(pane()) && chip->toolTip() == bundleID) {
+                return chip;
+            }
+        }
+        return nullptr;
+    };
+    const auto texts = [](QWidget* chip) {
+        QStringList shown;
+        for (QLabel* label : chip->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                shown << label->text();
+            }
+        }
+        return shown;
+    };
+    QWidget* installed = chipOf(u"org.keepassxc.KeePassXC"_s);
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(texts(installed), QStringList { u"KeePassXC"_s });
+    const QLabel* icon = installed->findChild<QLabel*>(u"appChipIcon"_s);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->pixmap().toImage().pixelColor(8, 8), QColor(Qt::darkGreen));
+
+    QWidget* missing = chipOf(u"keepass2"_s);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(texts(missing), QStringList { u"keepass2"_s });
+    EXPECT_EQ(missing->findChild<QLabel*>(u"appChipIcon"_s), nullptr);
 }
 
 } // namespace

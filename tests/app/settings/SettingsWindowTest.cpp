@@ -277,9 +277,9 @@ TEST_F(SettingsWindowTest, AimModifierTilesSayWhichChoicesTheKeyboardCannotHold)
     };
     const std::optional<QString> none;
     const std::vector<Case> cases {
-        { "right Alt composes", leftControl | leftCommand | rightCommand | leftOption | leftShift,
+        { "right Alt composes", leftSuper | leftControl | rightControl | leftAlt | leftShift,
             { none, u"This keyboard has no right Alt key."_s, none, none, none, none } },
-        { "no Super key", leftCommand | leftOption | rightOption,
+        { "no Super key", leftControl | leftAlt | rightAlt,
             { none, none, none, u"This keyboard has no Super key."_s, none,
                 u"This keyboard has no Super key."_s } },
         { "every key", deviceDependentMask, { none, none, none, none, none, none } },
@@ -416,7 +416,7 @@ TEST_F(SettingsWindowTest, RecordersSayTheirKeysInTheNameTheBusCarries)
     ComboRecorder* history = keysPane()->recorder(0);
     history->button()->click();
     EXPECT_EQ(spoken(history->button()), "Clipboard history shortcut: Recording");
-    type(4, EventFlag::shift | EventFlag::control);
+    type(4, EventFlag::shift | EventFlag::super);
     EXPECT_EQ(spoken(history->button()), "Clipboard history shortcut: Super+Shift+H");
 }
 
@@ -466,7 +466,7 @@ TEST_F(SettingsWindowTest, GlobalRecorderAndRestoreDefaults)
     type(4, EventFlag::shift);
     ASSERT_NE(history->note(), nullptr);
     EXPECT_EQ(history->note()->label()->text(), u"Include Ctrl, Alt or Super."_s);
-    type(4, EventFlag::shift | EventFlag::control);
+    type(4, EventFlag::shift | EventFlag::super);
     EXPECT_EQ(history->button()->accessibleDescription().value, u"Super+Shift+H"_s);
     EXPECT_TRUE(fixture.sim->hotKeys().isRegistered(4, 0x1200));
 

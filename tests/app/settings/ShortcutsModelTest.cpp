@@ -13,8 +13,8 @@ namespace {
 
 // Key codes by their place on the keyboard.
 constexpr std::uint32_t keyC = 8, keyV = 9, keyH = 4, keyK = 40, key5 = 23, keyF1 = 122;
-constexpr EventFlags shiftFlag = EventFlag::shift, superFlag = EventFlag::control, altFlag = EventFlag::option,
-                     ctrlFlag = EventFlag::command;
+constexpr EventFlags shiftFlag = EventFlag::shift, superFlag = EventFlag::super, altFlag = EventFlag::alt,
+                     ctrlFlag = EventFlag::control;
 
 class ShortcutsModelTest : public ::testing::Test {
 protected:

@@ -152,8 +152,8 @@ public:
 // the standard 1440 × 900 screen.
 class AimTestBed {
 public:
-    static constexpr EventFlags leftOption = EventFlag::option | EventFlag::leftOption;
-    static constexpr EventFlags rightOption = EventFlag::option | EventFlag::rightOption;
+    static constexpr EventFlags leftOption = EventFlag::alt | EventFlag::leftAlt;
+    static constexpr EventFlags rightOption = EventFlag::alt | EventFlag::rightAlt;
 
     explicit AimTestBed(std::map<QString, DefaultsValue> defaults = {})
         : fixture(std::move(defaults))

@@ -24,7 +24,7 @@ namespace {
 class JsonFileDefaultsStoreTest : public ::testing::Test {
 protected:
     QString configDir() const { return JsonFileDefaultsStore::defaultConfigDirectory(); }
-    QString standardPath() const { return configDir() + QStringLiteral("/app.plim.mac.json"); }
+    QString standardPath() const { return configDir() + QStringLiteral("/app.plim.Plim.json"); }
 
     std::unique_ptr<JsonFileDefaultsStore> openStandard()
     {
@@ -47,7 +47,7 @@ protected:
 
     QStringList damagedFiles() const
     {
-        return QDir(configDir()).entryList({ QStringLiteral("app.plim.mac.json.damaged-*") }, QDir::Files);
+        return QDir(configDir()).entryList({ QStringLiteral("app.plim.Plim.json.damaged-*") }, QDir::Files);
     }
 
     static mode_t modeOf(const QString& path)
@@ -108,7 +108,7 @@ TEST_F(JsonFileDefaultsStoreTest, FileAndFolderAreForTheUserAlone)
     EXPECT_EQ(modeOf(standardPath()), mode_t(0600));
     EXPECT_EQ(modeOf(configDir()), mode_t(0700));
     EXPECT_EQ(QDir(configDir()).entryList(QDir::Files | QDir::Hidden),
-        QStringList { QStringLiteral("app.plim.mac.json") });
+        QStringList { QStringLiteral("app.plim.Plim.json") });
 }
 
 TEST_F(JsonFileDefaultsStoreTest, MissingFileIsEmptyAndQuiet)
@@ -546,12 +546,12 @@ TEST_F(JsonFileDefaultsStoreTest, RefusedSuiteNamesGiveNoStore)
         QStringLiteral("a\\b"),
         QStringLiteral("nul") + QChar(0) + QStringLiteral("byte"),
         QStringLiteral("NSGlobalDomain"),
-        QStringLiteral("app.plim.mac"),
+        QStringLiteral("app.plim.Plim"),
     };
     for (const QString& name : refused) {
         EXPECT_EQ(JsonFileDefaultsStore::openSuite(configDir(), name, m_log), nullptr) << name.toStdString();
     }
-    const QString accepted[] = { QStringLiteral("a"), QStringLiteral("app.plim.mac.tests"),
+    const QString accepted[] = { QStringLiteral("a"), QStringLiteral("app.plim.Plim.tests"),
         QStringLiteral("name with spaces"), QStringLiteral("nsglobaldomain"), QStringLiteral("a..b") };
     for (const QString& name : accepted) {
         EXPECT_NE(JsonFileDefaultsStore::openSuite(configDir(), name, m_log), nullptr) << name.toStdString();

@@ -41,7 +41,7 @@ TEST(SettingsLoaderFuzzTest, AnyFileLoadsAndSurvivesItsOwnRewrite)
     sim::RecordingLog log;
     const QString folder = JsonFileDefaultsStore::defaultConfigDirectory();
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + QStringLiteral("/app.plim.mac.json");
+    const QString path = folder + QStringLiteral("/app.plim.Plim.json");
     const auto contents = [&] {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -30,11 +30,11 @@ TEST(StderrLogTest, WritesOneLinePerMessageInTheLogFormat)
     ASSERT_EQ(lines.size(), 5);
     const QRegularExpression time(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )"));
     const QStringList rest {
-        QStringLiteral("app.plim.mac[capture] debug: d"),
-        QStringLiteral("app.plim.mac[capture] info: i"),
-        QStringLiteral("app.plim.mac[capture] default: n"),
-        QStringLiteral(R"(app.plim.mac[capture] error: two\nlines \\ and a % sign %1)"),
-        QStringLiteral("app.plim.mac[capture] fault: é"),
+        QStringLiteral("app.plim.Plim[capture] debug: d"),
+        QStringLiteral("app.plim.Plim[capture] info: i"),
+        QStringLiteral("app.plim.Plim[capture] default: n"),
+        QStringLiteral(R"(app.plim.Plim[capture] error: two\nlines \\ and a % sign %1)"),
+        QStringLiteral("app.plim.Plim[capture] fault: é"),
     };
     for (int i = 0; i < lines.size(); ++i) {
         const auto match = time.match(lines[i]);
@@ -51,7 +51,7 @@ TEST(StderrLogTest, LeavesOutLevelsBelowTheMinimum)
     log.write(LogLevel::error, QStringLiteral("app"), QStringLiteral("loud"));
     const QStringList lines = linesOf(out);
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines.front().endsWith(QStringLiteral("app.plim.mac[app] error: loud")));
+    EXPECT_TRUE(lines.front().endsWith(QStringLiteral("app.plim.Plim[app] error: loud")));
 }
 
 } // namespace

@@ -25,12 +25,12 @@ TEST_P(X11ModifierKeysTest, HeldKeysGiveFlagsWithTheirSide)
 
 INSTANTIATE_TEST_SUITE_P(Cases, X11ModifierKeysTest,
     testing::Values(KeysymCase { "none", {}, false, 0 },
-        KeysymCase { "ctrlIsCommand", { XK_Control_L }, false, EventFlag::command | EventFlag::leftCommand },
-        KeysymCase { "superIsControl", { XK_Super_R }, false, EventFlag::control | EventFlag::rightControl },
+        KeysymCase { "ctrlIsCommand", { XK_Control_L }, false, EventFlag::control | EventFlag::leftControl },
+        KeysymCase { "superIsControl", { XK_Super_R }, false, EventFlag::super | EventFlag::rightSuper },
         KeysymCase { "altSides", { XK_Alt_L, XK_Alt_R }, false,
-            EventFlag::option | EventFlag::leftOption | EventFlag::rightOption },
+            EventFlag::alt | EventFlag::leftAlt | EventFlag::rightAlt },
         KeysymCase { "altGrIsRightOption", { XK_ISO_Level3_Shift }, false,
-            EventFlag::option | EventFlag::rightOption },
+            EventFlag::alt | EventFlag::rightAlt },
         KeysymCase { "shiftBothSides", { XK_Shift_L, XK_Shift_R }, false,
             EventFlag::shift | EventFlag::leftShift | EventFlag::rightShift },
         KeysymCase { "ordinaryKeysIgnored", { XK_a, XK_Return }, false, 0 },
@@ -42,21 +42,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, X11ModifierKeysTest,
 TEST(X11ModifierKeys, StateBitsFollowTheKeyboardsAltAndSuperMasks)
 {
     EXPECT_EQ(X11ModifierKeys::flagsForState(ShiftMask | ControlMask, Mod1Mask, Mod4Mask),
-        EventFlag::shift | EventFlag::command);
+        EventFlag::shift | EventFlag::control);
     EXPECT_EQ(X11ModifierKeys::flagsForState(Mod1Mask | Mod4Mask | LockMask, Mod1Mask, Mod4Mask),
-        EventFlag::option | EventFlag::control | EventFlag::capsLock);
+        EventFlag::alt | EventFlag::super | EventFlag::capsLock);
     // A keyboard where Super shares no bit: Mod4 means nothing.
     EXPECT_EQ(X11ModifierKeys::flagsForState(Mod4Mask, Mod1Mask, 0), EventFlags { 0 });
 }
 
 TEST(X11ModifierKeys, KeysymsToHoldForFlags)
 {
-    EXPECT_EQ(X11ModifierKeys::keysymsFor(EventFlag::command), (std::vector<std::uint32_t> { XK_Control_L }));
-    EXPECT_EQ(X11ModifierKeys::keysymsFor(EventFlag::command | EventFlag::shift | EventFlag::capsLock),
+    EXPECT_EQ(X11ModifierKeys::keysymsFor(EventFlag::control), (std::vector<std::uint32_t> { XK_Control_L }));
+    EXPECT_EQ(X11ModifierKeys::keysymsFor(EventFlag::control | EventFlag::shift | EventFlag::capsLock),
         (std::vector<std::uint32_t> { XK_Shift_L, XK_Control_L }));
-    EXPECT_EQ(X11ModifierKeys::keysymsFor(EventFlag::option | EventFlag::control),
+    EXPECT_EQ(X11ModifierKeys::keysymsFor(EventFlag::alt | EventFlag::super),
         (std::vector<std::uint32_t> { XK_Alt_L, XK_Super_L }));
-    EXPECT_TRUE(X11ModifierKeys::keysymsFor(EventFlag::capsLock | EventFlag::leftOption).empty());
+    EXPECT_TRUE(X11ModifierKeys::keysymsFor(EventFlag::capsLock | EventFlag::leftAlt).empty());
 }
 
 } // namespace
