@@ -93,7 +93,7 @@ constexpr double frameBudgetMs = 1000.0 / 60;
 
 class SilentAnnouncer final : public AccessibilityAnnouncer {
 public:
-    void announce(const QString&, AnnouncementPriority) override { }
+    void announce(const QString&, AnnouncementPriority, QWidget&) override { }
 };
 
 double residentMiB()

@@ -123,7 +123,7 @@ constexpr int heldRounds = 120;
 // No screen reader to speak to in a benchmark.
 class SilentAnnouncer final : public AccessibilityAnnouncer {
 public:
-    void announce(const QString&, AnnouncementPriority) override { }
+    void announce(const QString&, AnnouncementPriority, QWidget&) override { }
 };
 
 // The capture side's routes, noting when a copy key reached the program (its handler began) and
