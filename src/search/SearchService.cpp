@@ -60,22 +60,41 @@ std::vector<ClipSummary> SearchService::search(const Query& query, const std::st
         const QString escaped = escapeForLike(likeText(text, m_builder));
         return m_writer->read([&](DatabaseConnection& db) { return likeSearch(db, escaped, query); });
     }
-    const int recentMatches = recentMatchWindow(text);
-    return m_writer->read(
-        [&](DatabaseConnection& db) { return ftsSearch(db, *match, query, recentMatches, stop); });
+    const bool bounded = query.ordering == Query::Ordering::relevance && isBoundInLongHistories(text);
+    return m_writer->read([&](DatabaseConnection& db) {
+        const std::optional<std::int64_t> copiedSince
+            = bounded ? unpinnedWindowStart(db, unpinnedRankingWindow) : std::nullopt;
+        return ftsSearch(db, *match, query, copiedSince, stop);
+    });
 }
 
-int SearchService::recentMatchWindow(QStringView text) const
+bool SearchService::isBoundInLongHistories(QStringView text) const
 {
-    const int longest = m_builder.longestTokenLength(text);
-    if (longest == 0 || longest > FTSQueryBuilder::shortPrefixLength) {
-        return 0;
+    return m_builder.isShortPrefixQuery(text);
+}
+
+std::optional<std::int64_t> SearchService::unpinnedWindowStart(DatabaseConnection& db, int window)
+{
+    if (window <= 0) {
+        return std::nullopt;
     }
-    return longest <= 2 ? twoLetterWindow : shortPrefixWindow;
+    // Counting the whole table reads its pages, not its rows: a kept history is never longer
+    // than the window and pays no more than that.
+    if (db.fetchInt64s(u"SELECT count(*) FROM clips"_qs, {}).front() <= window) {
+        return std::nullopt;
+    }
+    const std::vector<std::int64_t> start = db.fetchInt64s(
+        u"SELECT last_copied_at_ms FROM clips INDEXED BY idx_clips_page WHERE is_pinned = 0 "
+        "ORDER BY is_pinned DESC, last_copied_at_ms DESC LIMIT 1 OFFSET ?"_qs,
+        { window - 1 });
+    if (start.empty()) {
+        return std::nullopt;
+    }
+    return start.front();
 }
 
 std::vector<ClipSummary> SearchService::ftsSearch(DatabaseConnection& db, const QString& matchExpression,
-    const Query& query, int recentMatches, const std::stop_token& stop)
+    const Query& query, std::optional<std::int64_t> copiedSince, const std::stop_token& stop)
 {
     // Ranking every match is the floor any full-text search pays; reading the clip row and
     // building the summary of every match is not, and costs many times that floor for a common
@@ -103,17 +122,15 @@ std::vector<ClipSummary> SearchService::ftsSearch(DatabaseConnection& db, const 
         return ClipRepository::summariesInOrder(db, page);
     }
 
-    QString matches = filters.isEmpty()
+    if (copiedSince) {
+        filters += u" AND (c.is_pinned = 1 OR c.last_copied_at_ms >= ?)"_qs;
+        arguments.emplace_back(*copiedSince);
+    }
+    const QString matches = filters.isEmpty()
         ? u"SELECT rowid, bm25(clip_fts) FROM clip_fts WHERE clip_fts MATCH ?"_qs
         : u"SELECT c.id, bm25(clip_fts) FROM clip_fts\n"
           "CROSS JOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs
             + filters;
-    if (recentMatches > 0) {
-        // The index hands its matches newest first and stops after the window: the matches
-        // beyond it are never read, let alone ranked.
-        matches += u" ORDER BY clip_fts.rowid DESC LIMIT ?"_qs;
-        arguments.emplace_back(recentMatches);
-    }
     const std::vector<RelevancePage::Entry> page
         = RelevancePage::find(db, matches, arguments, offset, query.limit, stop);
     QHash<std::int64_t, double> scores;
