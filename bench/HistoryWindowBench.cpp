@@ -5,12 +5,9 @@
 //             before, as the menu bar warms it up), beside the bare SQL of that page;
 //   typing  — a typed character to the list painted with its results, from the moment the
 //             search wait ends (the 80 ms pause that gathers keys is not counted), beside the bare
-//             full-text (or, for one character, LIKE) query of the same page, and (bound_floor)
-//             beside the bare statement of the matches the search really ranks where that is not
-//             every match (a text of short prefixes in a history longer than the retention keeps
-//             ranks the matches among the most recently copied clips); and where its time goes: the
-//             search alone (search_…), the search with the results through the view model into the
-//             list's rows (settled_…), and the painting (paint_…);
+//             full-text (or, for one character, LIKE) query of the same page; and where its time
+//             goes: the search alone (search_…), the search with the results through the view
+//             model into the list's rows (settled_…), and the painting (paint_…);
 //   (show and typing also give the processor time of this thread for each, plim_cpu_… beside
 //   floor_cpu_…: all of the window's work runs on it, and a loaded machine stretches the
 //   wall-clock figures, not these);
@@ -59,7 +56,6 @@
 
 #include "BenchSmoke.h"
 #include "PairedLatency.h"
-#include "RankedMatchesFloor.h"
 #include "RealisticHistory.h"
 
 #include <QApplication>
@@ -342,10 +338,6 @@ void typing(benchmark::State& state, int clipCount)
         const QString text = current.left(++typedLetters);
         const bool oneCharacter = text.size() == 1;
         const QString match = builder.matchExpression(text).value_or(text);
-        // What a text of short prefixes ranks in a history longer than the retention keeps.
-        const bench::RankedMatchesFloor ranked = history.env->database().writer()->read([&](DatabaseConnection& db) {
-            return bench::RankedMatchesFloor::of(db, history.env->search(), text, match, pageRows);
-        });
         const auto floorArguments = oneCharacter
             ? StatementArguments { SearchService::likeWindow, u'%' + SearchService::escapeForLike(text) + u'%',
                   pageRows }
@@ -376,16 +368,6 @@ void typing(benchmark::State& state, int clipCount)
                         .size();
                 });
             });
-        latency.timeSecondFloor([&] {
-            return history.env->database()
-                .writer()
-                ->read([&](DatabaseConnection& db) {
-                    return !oneCharacter && ranked.bound
-                        ? db.fetchInt64s(ranked.sql, ranked.arguments)
-                        : db.fetchInt64s(oneCharacter ? likeFloor : matchFloor, floorArguments);
-                })
-                .size();
-        });
         // The search alone, as the window runs it: what of the settled time is not the list's.
         const auto searched = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(
@@ -396,7 +378,7 @@ void typing(benchmark::State& state, int clipCount)
             typedLetters = 0;
         }
     }
-    latency.report(state, "bound_floor");
+    latency.report(state);
     cpu.report(state);
     // Where a keystroke's time goes: the search, the results through the view model into the
     // list's rows (settled, less the search), and the painting.

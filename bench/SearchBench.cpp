@@ -5,9 +5,7 @@
 // same file in the same run: the bare ranked full-text query for a page (any full-text search
 // that ranks every match pays it), and for one character the bare LIKE statement over the same
 // window; and the rare word once more beside that floor with the page's summaries read after it.
-// A text of prefixes of up to four letters in a history longer than the retention keeps ranks
-// only the matches among the most recently copied clips: beside the first floor, which it should
-// beat at a million clips, stands (bound_floor) the bare statement ranking the same matches.
+// Every road ranks every match, short prefixes too: the first floor is what it has to pay.
 // PLIM_BENCH_SMOKE=1 runs a few iterations of each on 2,000 clips.
 #include "platform/Log.h"
 #include "search/FTSQueryBuilder.h"
@@ -18,7 +16,6 @@
 
 #include "BenchSmoke.h"
 #include "PairedLatency.h"
-#include "RankedMatchesFloor.h"
 #include "RealisticHistory.h"
 
 #include <benchmark/benchmark.h>
@@ -153,20 +150,8 @@ void searchLatency(benchmark::State& state, int clipCount, const std::string& ki
                     return withPageRows ? ClipRepository::summariesInOrder(db, ids).size() : ids.size();
                 });
             });
-        if (!oneCharacter) {
-            const bench::RankedMatchesFloor ranked = history.database.writer()->read([&](DatabaseConnection& db) {
-                return bench::RankedMatchesFloor::of(
-                    db, history.service, text, *builder.matchExpression(text), pageSize);
-            });
-            if (ranked.bound) {
-                latency.timeSecondFloor([&] {
-                    return history.database.writer()->read(
-                        [&](DatabaseConnection& db) { return db.fetchInt64s(ranked.sql, ranked.arguments).size(); });
-                });
-            }
-        }
     }
-    latency.report(state, "bound_floor");
+    latency.report(state);
 }
 
 void registerAll(const std::vector<int>& sizes)

@@ -60,41 +60,11 @@ std::vector<ClipSummary> SearchService::search(const Query& query, const std::st
         const QString escaped = escapeForLike(likeText(text, m_builder));
         return m_writer->read([&](DatabaseConnection& db) { return likeSearch(db, escaped, query); });
     }
-    const bool bounded = query.ordering == Query::Ordering::relevance && isBoundInLongHistories(text);
-    return m_writer->read([&](DatabaseConnection& db) {
-        const std::optional<std::int64_t> copiedSince
-            = bounded ? unpinnedWindowStart(db, unpinnedRankingWindow) : std::nullopt;
-        return ftsSearch(db, *match, query, copiedSince, stop);
-    });
-}
-
-bool SearchService::isBoundInLongHistories(QStringView text) const
-{
-    return m_builder.isShortPrefixQuery(text);
-}
-
-std::optional<std::int64_t> SearchService::unpinnedWindowStart(DatabaseConnection& db, int window)
-{
-    if (window <= 0) {
-        return std::nullopt;
-    }
-    // Counting the whole table reads its pages, not its rows: a kept history is never longer
-    // than the window and pays no more than that.
-    if (db.fetchInt64s(u"SELECT count(*) FROM clips"_qs, {}).front() <= window) {
-        return std::nullopt;
-    }
-    const std::vector<std::int64_t> start = db.fetchInt64s(
-        u"SELECT last_copied_at_ms FROM clips INDEXED BY idx_clips_page WHERE is_pinned = 0 "
-        "ORDER BY is_pinned DESC, last_copied_at_ms DESC LIMIT 1 OFFSET ?"_qs,
-        { window - 1 });
-    if (start.empty()) {
-        return std::nullopt;
-    }
-    return start.front();
+    return m_writer->read([&](DatabaseConnection& db) { return ftsSearch(db, *match, query, stop); });
 }
 
 std::vector<ClipSummary> SearchService::ftsSearch(DatabaseConnection& db, const QString& matchExpression,
-    const Query& query, std::optional<std::int64_t> copiedSince, const std::stop_token& stop)
+    const Query& query, const std::stop_token& stop)
 {
     // Ranking every match is the floor any full-text search pays; reading the clip row and
     // building the summary of every match is not, and costs many times that floor for a common
@@ -122,10 +92,6 @@ std::vector<ClipSummary> SearchService::ftsSearch(DatabaseConnection& db, const 
         return ClipRepository::summariesInOrder(db, page);
     }
 
-    if (copiedSince) {
-        filters += u" AND (c.is_pinned = 1 OR c.last_copied_at_ms >= ?)"_qs;
-        arguments.emplace_back(*copiedSince);
-    }
     const QString matches = filters.isEmpty()
         ? u"SELECT rowid, bm25(clip_fts) FROM clip_fts WHERE clip_fts MATCH ?"_qs
         : u"SELECT c.id, bm25(clip_fts) FROM clip_fts\n"

@@ -10,7 +10,6 @@
 #include <QStringView>
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,15 +23,12 @@ namespace plim {
 // Three roads: a text without any word lists the history through the repository; a text of one
 // word of one character scans the 2000 most recently copied clips with LIKE (the full-text index
 // keeps no one-character prefixes); everything else runs the builder's match expression on the
-// full-text table and, ordered by relevance, ranks every match. What the user typed is only ever
-// bound as an argument: it never changes what the SQL or the match expression does.
-//
-// One bound stays, for histories longer than any the retention keeps: a text made only of short
-// prefixes ("ht", "co re", "thi", "http") matches a large part of the history, and ranking all of
-// a million clips' matches costs a second at every key. With more than unpinnedRankingWindow
-// unpinned clips, such a text ranks its matches among the pinned clips and that many unpinned
-// ones, the most recently copied (a clip copied again today counts as today's, however old its
-// row). Up to the retention's cap every match is ranked.
+// full-text table and, ordered by relevance, ranks every match, however many a text of short
+// prefixes ("ht", "co re") has: ranking them is the floor any full-text search pays, and leaving
+// any out would lose a better match stored earlier (a bound by last copy, tried for histories
+// past the retention's cap, cost more than the ranking it saved: each match read its clip's row).
+// What the user typed is only ever bound as an argument: it never changes what the SQL or the
+// match expression does.
 //
 // Immutable after construction; any number of searches may run at once from any thread, each in
 // one read of the database beside the single writer. Database errors reach the caller unchanged
@@ -59,20 +55,11 @@ public:
     static constexpr int likeWindow = 2000;
     // How many summaries a pinned-only listing without text looks at.
     static constexpr int pinnedListingWindow = 1000;
-    // How many of the most recently copied unpinned clips a text of short prefixes ranks the
-    // matches of, beside the pinned ones: the most the retention keeps, so a kept history has
-    // every match ranked.
-    static constexpr int unpinnedRankingWindow = 50'000;
 
     SearchService(const ClipRepository& repository, FTSQueryBuilder builder);
 
     const std::shared_ptr<DatabaseWriter>& writer() const { return m_writer; }
     const FTSQueryBuilder& builder() const { return m_builder; }
-    // Whether a full-text search by relevance for `text` ranks only the matches among the
-    // recently copied clips when the history is longer than unpinnedRankingWindow: a text of short
-    // prefixes only.
-    bool isBoundInLongHistories(QStringView text) const;
-
     // Once `stop` is requested (before it starts or while it ranks its matches), the search
     // ends early and throws SearchStopped.
     std::vector<ClipSummary> search(const Query& query, const std::stop_token& stop = {}) const;
@@ -80,16 +67,10 @@ public:
     // The page of clips matching `matchExpression` under the query's filters: by rank, then
     // latest copy first (relevance), or pinned first, then latest copy first (recent). Ranks in
     // the index first and builds summaries for the page only; the page is the one a single
-    // statement ranking and summarising every match would give. With `copiedSince`, a relevance
-    // page ranks only the matches that are pinned or were last copied at or after that time
-    // (milliseconds since 1970), as if they were all. A relevance page stops ranking once `stop`
-    // is requested and throws SearchStopped.
+    // statement ranking and summarising every match would give. A relevance page stops ranking
+    // once `stop` is requested and throws SearchStopped.
     static std::vector<ClipSummary> ftsSearch(DatabaseConnection& db, const QString& matchExpression,
-        const Query& query, std::optional<std::int64_t> copiedSince = std::nullopt,
-        const std::stop_token& stop = {});
-    // The last copy time of the `window`-th most recently copied unpinned clip; none when the
-    // history holds no more than `window` unpinned clips.
-    static std::optional<std::int64_t> unpinnedWindowStart(DatabaseConnection& db, int window);
+        const Query& query, const std::stop_token& stop = {});
     // Clips among the likeWindow most recent whose searchable text contains `escapedText`
     // (escaped by escapeForLike), pinned first, then latest copy first, whatever the ordering.
     static std::vector<ClipSummary> likeSearch(

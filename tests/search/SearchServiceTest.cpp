@@ -63,10 +63,8 @@ protected:
     }
 
     // The page of the one statement that ranks, filters and builds every summary at once: what
-    // the service's steps must add up to. With `copiedSince`, only the pinned matches and those
-    // last copied since then take part.
-    std::vector<ClipSummary> singleStatementPage(
-        const SearchService::Query& query, std::optional<std::int64_t> copiedSince = std::nullopt)
+    // the service's steps must add up to.
+    std::vector<ClipSummary> singleStatementPage(const SearchService::Query& query)
     {
         QString sql = u"SELECT "_qs + ClipRepository::summaryColumns()
             + u"\nFROM clip_fts\nJOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs;
@@ -81,10 +79,6 @@ protected:
             filters += u" AND c.is_pinned = 1"_qs;
         }
         sql += filters;
-        if (copiedSince) {
-            sql += u" AND c.id IN (SELECT id FROM clips WHERE is_pinned = 1 OR last_copied_at_ms >= ?)"_qs;
-            arguments.emplace_back(*copiedSince);
-        }
         sql += query.ordering == Ordering::relevance
             ? u" ORDER BY bm25(clip_fts), c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs
             : u" ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs;
@@ -96,15 +90,6 @@ protected:
                 summaries.push_back(ClipRepository::summaryFromRow(row));
             }
             return summaries;
-        });
-    }
-
-    // Marks clip `id` as copied again at `copiedAt` (seconds since 1970): its row stays.
-    void copyAgain(std::int64_t id, double copiedAt)
-    {
-        m_database.writer()->write([&](DatabaseConnection& db) {
-            db.execute(u"UPDATE clips SET last_copied_at_ms = ? WHERE id = ?"_qs,
-                { std::int64_t(copiedAt * 1000), id });
         });
     }
 
@@ -358,85 +343,6 @@ TEST_F(SearchServiceTest, FullTextPagesOfShortPrefixesEqualTheSingleStatement)
     }
 }
 
-// Where the history is longer than a window of unpinned clips, the window starts at the last
-// copy time of its oldest clip, counted by last copy (a clip copied again counts as new, however
-// old its row) and among the unpinned clips only; a history no longer than the window has none.
-TEST_F(SearchServiceTest, TheUnpinnedWindowStartsAtItsOldestLastCopy)
-{
-    const std::int64_t recopied = add({ u"early"_qs, 10 });
-    addMany(20, 100); // copied at 100 … 119
-    add({ u"pinned late"_qs, 5000, ClipKind::text, true });
-    add({ u"pinned early"_qs, 1, ClipKind::text, true });
-    copyAgain(recopied, 2000);
-    const struct {
-        int window;
-        std::optional<std::int64_t> start;
-    } cases[] = {
-        { 1, 2'000'000 }, // the clip copied again is the newest
-        { 2, 119'000 },
-        { 5, 116'000 },
-        { 21, 100'000 },
-        { 22, std::nullopt }, // 21 unpinned clips, though 23 in all
-        { 23, std::nullopt },
-        { 500, std::nullopt },
-        { 0, std::nullopt },
-    };
-    for (const auto& [window, start] : cases) {
-        EXPECT_EQ(m_database.writer()->read([&](DatabaseConnection& db) {
-            return SearchService::unpinnedWindowStart(db, window);
-        }),
-            start) << "window " << window;
-    }
-}
-
-// Bound by a window's start, a relevance page ranks the pinned matches and those last copied
-// since then as the single statement would rank them alone; pages by recency are not bound.
-TEST_F(SearchServiceTest, ABoundRelevancePageRanksThePinnedAndTheRecentlyCopiedMatches)
-{
-    const std::int64_t oldBest = add({ u"filler filler filler"_qs, 50 });
-    const std::int64_t oldPinned = add({ u"filler filler filler"_qs, 51, ClipKind::text, true });
-    const std::int64_t recopied = add({ u"filler filler filler"_qs, 52 });
-    addMany(600, 100);
-    copyAgain(recopied, 10'000);
-    const std::int64_t since = 400'000; // the newest 300 of the filler
-    for (const auto& [limit, offset] : { std::pair { 100, 0 }, { 1000, 0 }, { 30, 20 } }) {
-        for (const Ordering ordering : { Ordering::relevance, Ordering::recent }) {
-            const SearchService::Query query { u"fi"_qs, std::nullopt, false, limit, offset, ordering };
-            const std::vector<ClipSummary> page = m_database.writer()->read([&](DatabaseConnection& db) {
-                return SearchService::ftsSearch(db, u"\"fi\"*"_qs, query, since);
-            });
-            const bool bound = ordering == Ordering::relevance;
-            EXPECT_EQ(idsOf(page), idsOf(singleStatementPage(query, bound ? std::optional(since) : std::nullopt)))
-                << "limit " << limit << " offset " << offset << " ordering " << int(ordering);
-        }
-    }
-    const std::vector<std::int64_t> first = idsOf(m_database.writer()->read([&](DatabaseConnection& db) {
-        return SearchService::ftsSearch(
-            db, u"\"fi\"*"_qs, { u"fi"_qs, std::nullopt, false, 1000, 0, Ordering::relevance }, since);
-    }));
-    ASSERT_EQ(first.size(), 302u);
-    EXPECT_EQ(sorted({ first[0], first[1] }), sorted({ oldPinned, recopied }));
-    EXPECT_EQ(std::count(first.begin(), first.end(), oldBest), 0);
-}
-
-// The service applies the bound beyond the retention's cap only, and to short prefixes only.
-TEST_F(SearchServiceTest, ShortPrefixesInAHistoryLongerThanTheCapRankTheRecentlyCopied)
-{
-    const std::int64_t oldBest = add({ u"filler filler filler"_qs, 50 });
-    const std::int64_t recopied = add({ u"filler filler filler"_qs, 51 });
-    addMany(SearchService::unpinnedRankingWindow - 2, 100);
-    const std::vector<std::int64_t> keptPage = find(u"fi"_qs);
-    EXPECT_EQ(sorted({ keptPage[0], keptPage[1] }), sorted({ oldBest, recopied }))
-        << "a history of the cap ranks every match";
-    add({ u"one more"_qs, 1'000'000 });
-    copyAgain(recopied, 1'000'001);
-    const std::vector<std::int64_t> shortPage = find(u"fi"_qs);
-    EXPECT_EQ(shortPage.front(), recopied);
-    EXPECT_EQ(std::count(shortPage.begin(), shortPage.end(), oldBest), 0);
-    const std::vector<std::int64_t> longPage = find(u"filler"_qs);
-    EXPECT_EQ(sorted({ longPage[0], longPage[1] }), sorted({ oldBest, recopied }));
-}
-
 // A search whose stop is requested (a newer one took its place) answers nothing on any road,
 // and a ranking already under way reads no further match; a stop never requested changes nothing.
 TEST_F(SearchServiceTest, AStoppedSearchThrowsInsteadOfAnsweringAPartialPage)
@@ -459,14 +365,14 @@ TEST_F(SearchServiceTest, AStoppedSearchThrowsInsteadOfAnsweringAPartialPage)
         const std::int64_t whole = db.stepsTaken() - before;
         before = db.stepsTaken();
         EXPECT_THROW(
-            SearchService::ftsSearch(db, u"\"filler\"*"_qs, query, 0, stopped.get_token()), SearchStopped);
+            SearchService::ftsSearch(db, u"\"filler\"*"_qs, query, stopped.get_token()), SearchStopped);
         EXPECT_LT((db.stepsTaken() - before) * 20, whole);
     });
     // Stopped inside its read, a search leaves its connection fit for the next one.
     for (int i = 0; i < 8; ++i) {
         EXPECT_THROW(m_database.writer()->read([&](DatabaseConnection& db) {
             return SearchService::ftsSearch(db, u"\"filler\"*"_qs,
-                { u"filler"_qs, std::nullopt, false, 200, 0, Ordering::relevance }, 0, stopped.get_token());
+                { u"filler"_qs, std::nullopt, false, 200, 0, Ordering::relevance }, stopped.get_token());
         }),
             SearchStopped);
     }
