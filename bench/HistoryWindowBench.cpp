@@ -5,11 +5,9 @@
 //             before, as the menu bar warms it up), beside the bare SQL of that page;
 //   typing  — a typed character to the list painted with its results, from the moment the
 //             search wait ends (the 80 ms pause that gathers keys is not counted), beside the bare
-//             full-text (or, for one character, LIKE) query of the same page, and (window_floor)
-//             beside the bare statement of the matches the search really ranks (for a text of
-//             short prefixes, only the newest of its matches); and where its time goes: the
-//             search alone (search_…), the search with the results through the view model into the
-//             list's rows (settled_…), and the painting (paint_…);
+//             full-text (or, for one character, LIKE) query of the same page; and where its time
+//             goes: the search alone (search_…), the search with the results through the view
+//             model into the list's rows (settled_…), and the painting (paint_…);
 //   (show and typing also give the processor time of this thread for each, plim_cpu_… beside
 //   floor_cpu_…: all of the window's work runs on it, and a loaded machine stretches the
 //   wall-clock figures, not these);
@@ -93,7 +91,7 @@ constexpr double frameBudgetMs = 1000.0 / 60;
 
 class SilentAnnouncer final : public AccessibilityAnnouncer {
 public:
-    void announce(const QString&, AnnouncementPriority) override { }
+    void announce(const QString&, AnnouncementPriority, QWidget&) override { }
 };
 
 double residentMiB()
@@ -328,9 +326,6 @@ void typing(benchmark::State& state, int clipCount)
           "ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET 0"_qs;
     const QString matchFloor
         = u"SELECT rowid FROM clip_fts WHERE clip_fts MATCH ? ORDER BY bm25(clip_fts) LIMIT ?"_qs;
-    // What a text of short prefixes ranks: the newest of its matches.
-    const QString windowFloor = u"SELECT rowid FROM (SELECT rowid, bm25(clip_fts) AS score FROM clip_fts "
-                                "WHERE clip_fts MATCH ? ORDER BY rowid DESC LIMIT ?) ORDER BY score LIMIT ?"_qs;
     std::size_t word = 0;
     int typedLetters = 0;
     bench::PairedLatency latency;
@@ -342,7 +337,6 @@ void typing(benchmark::State& state, int clipCount)
         const QString& current = words[word % words.size()];
         const QString text = current.left(++typedLetters);
         const bool oneCharacter = text.size() == 1;
-        const int window = oneCharacter ? 0 : history.env->search().recentMatchWindow(text);
         const QString match = builder.matchExpression(text).value_or(text);
         const auto floorArguments = oneCharacter
             ? StatementArguments { SearchService::likeWindow, u'%' + SearchService::escapeForLike(text) + u'%',
@@ -374,16 +368,6 @@ void typing(benchmark::State& state, int clipCount)
                         .size();
                 });
             });
-        latency.timeSecondFloor([&] {
-            return history.env->database()
-                .writer()
-                ->read([&](DatabaseConnection& db) {
-                    return window > 0
-                        ? db.fetchInt64s(windowFloor, { match, window, pageRows })
-                        : db.fetchInt64s(oneCharacter ? likeFloor : matchFloor, floorArguments);
-                })
-                .size();
-        });
         // The search alone, as the window runs it: what of the settled time is not the list's.
         const auto searched = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(
@@ -394,7 +378,7 @@ void typing(benchmark::State& state, int clipCount)
             typedLetters = 0;
         }
     }
-    latency.report(state, "window_floor");
+    latency.report(state);
     cpu.report(state);
     // Where a keystroke's time goes: the search, the results through the view model into the
     // list's rows (settled, less the search), and the painting.

@@ -15,7 +15,8 @@
 // window), "qt-rows" (the same window with a list of 2,000 rows, about 2,000 elements),
 // "gtk3-demo" (GTK 3's demo browser), "gedit" (a file in GTK 3's text editor: the copy key plims a
 // paragraph of its text view, the moves go between the window's title and the text view) or
-// "firefox-page" (a web page in Firefox ESR: a paragraph and a text area) or "gtk3-widget-factory"
+// "firefox-page" (a web page in Firefox ESR: a paragraph and a text area), "chromium-page" (the
+// same page in Chromium, whose window holds its page some fifty objects down) or "gtk3-widget-factory"
 // (GTK 3's widget factory: a label and the text view of its first page). --plim_trace prints the
 // calls of every move and plim. --plim_log shows the program's debug log. --plim_compositor runs a
 // compositing manager (xcompmgr) on the desktop, so the overlays are blended whole instead of cut to
@@ -123,7 +124,7 @@ constexpr int heldRounds = 120;
 // No screen reader to speak to in a benchmark.
 class SilentAnnouncer final : public AccessibilityAnnouncer {
 public:
-    void announce(const QString&, AnnouncementPriority) override { }
+    void announce(const QString&, AnnouncementPriority, QWidget&) override { }
 };
 
 // The capture side's routes, noting when a copy key reached the program (its handler began) and
@@ -182,6 +183,8 @@ struct Target {
     // A file in the text editor: the file is written, and the arguments made, when the program
     // starts; the copy key plims a paragraph of the text view, not the label.
     bool editor = false;
+    // The browser is Chromium rather than Firefox.
+    bool chromium = false;
 };
 
 // The web page measured: its paragraph is the label, its text area the text view.
@@ -240,6 +243,9 @@ std::optional<Target> targetNamed(const QString& name)
     }
     if (name == QLatin1String("firefox-page")) {
         return Target { name, test::firefoxProgram(), {}, {}, true, true };
+    }
+    if (name == QLatin1String("chromium-page")) {
+        return Target { name, QStandardPaths::findExecutable(QStringLiteral("chromium")), {}, {}, true, true, false, true };
     }
     if (name == QLatin1String("gedit")) {
         return Target { name, QStandardPaths::findExecutable(QStringLiteral("gedit")), {}, {}, false, false, true };
@@ -678,7 +684,8 @@ bool setUp(Program& state)
     }
     if (state.target.program.isEmpty()) {
         std::fprintf(stderr, "MainRoadBench: no program for %s (the Qt sample is built with the tests; "
-                             "gtk3-demo comes with gtk-3-examples, gedit with gedit, firefox-page needs firefox-esr)\n",
+                             "gtk3-demo comes with gtk-3-examples, gedit with gedit, firefox-page needs firefox-esr, "
+                             "chromium-page chromium)\n",
             qPrintable(state.target.name));
         return false;
     }
@@ -730,7 +737,25 @@ bool setUp(Program& state)
         return false;
     }
 
-    if (state.target.browser) {
+    if (state.target.chromium) {
+        QFile page(state.root.root() + QStringLiteral("/page.html"));
+        if (!page.open(QIODevice::WriteOnly) || page.write(benchPage()) < 0) {
+            std::fputs("MainRoadBench: the browser's page could not be written\n", stderr);
+            return false;
+        }
+        page.close();
+        // A browser of its own, its first-run questions skipped, its page's tree built for the bus
+        // from the start (as the program's own request turns it on); no sandbox where the bench
+        // runs as root, which Chromium's sandbox refuses.
+        state.target.arguments = { QStringLiteral("--user-data-dir=") + state.root.root() + QStringLiteral("/chromium"),
+            QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check"),
+            QStringLiteral("--disable-gpu"), QStringLiteral("--password-store=basic"),
+            QStringLiteral("--force-renderer-accessibility"), QStringLiteral("--window-position=0,0"),
+            QStringLiteral("--window-size=900,760"), QUrl::fromLocalFile(page.fileName()).toString() };
+        if (::geteuid() == 0) {
+            state.target.arguments.prepend(QStringLiteral("--no-sandbox"));
+        }
+    } else if (state.target.browser) {
         const QString profile = state.root.root() + QStringLiteral("/firefox");
         QFile page(state.root.root() + QStringLiteral("/page.html"));
         if (!QDir().mkpath(profile) || !test::writeFirefoxProfile(profile, QRect(0, 0, 900, 760))

@@ -5,9 +5,7 @@
 // same file in the same run: the bare ranked full-text query for a page (any full-text search
 // that ranks every match pays it), and for one character the bare LIKE statement over the same
 // window; and the rare word once more beside that floor with the page's summaries read after it.
-// A text of prefixes of up to four letters ranks only the newest of its matches (fewer for two
-// letters): beside the first floor, which it should beat at a million clips, stands
-// (window_floor) the bare statement ranking the same newest matches.
+// Every road ranks every match, short prefixes too: the first floor is what it has to pay.
 // PLIM_BENCH_SMOKE=1 runs a few iterations of each on 2,000 clips.
 #include "platform/Log.h"
 #include "search/FTSQueryBuilder.h"
@@ -131,9 +129,6 @@ void searchLatency(benchmark::State& state, int clipCount, const std::string& ki
           "WHERE c.searchable_text LIKE ? ESCAPE '\\' "
           "ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET 0"_qs
         : u"SELECT rowid FROM clip_fts WHERE clip_fts MATCH ? ORDER BY bm25(clip_fts) LIMIT ?"_qs;
-    const QString windowFloor
-        = u"SELECT rowid FROM (SELECT rowid, bm25(clip_fts) AS score FROM clip_fts "
-          "WHERE clip_fts MATCH ? ORDER BY rowid DESC LIMIT ?) ORDER BY score LIMIT ?"_qs;
     bench::PairedLatency latency;
     std::size_t next = 0;
     for (auto _ : state) {
@@ -155,16 +150,8 @@ void searchLatency(benchmark::State& state, int clipCount, const std::string& ki
                     return withPageRows ? ClipRepository::summariesInOrder(db, ids).size() : ids.size();
                 });
             });
-        if (const int window = oneCharacter ? 0 : history.service.recentMatchWindow(text); window > 0) {
-            latency.timeSecondFloor([&] {
-                return history.database.writer()->read([&](DatabaseConnection& db) {
-                    return db.fetchInt64s(windowFloor, { *builder.matchExpression(text), window, pageSize })
-                        .size();
-                });
-            });
-        }
     }
-    latency.report(state, "window_floor");
+    latency.report(state);
 }
 
 void registerAll(const std::vector<int>& sizes)

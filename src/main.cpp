@@ -11,7 +11,7 @@
 #include "app/launch/InstanceActivation.h"
 #include "app/launch/InstanceLock.h"
 #include "app/launch/LaunchRequest.h"
-#include "effects/AccessibilityAnnouncer.h"
+#include "effects/NotificationAnnouncer.h"
 #include "effects/QtTextMeasurer.h"
 #include "platform/UpdateFeedAddress.h"
 #include "platform/linux/InotifyFolderEvents.h"
@@ -131,22 +131,6 @@ std::unique_ptr<QSocketNotifier> quitOnTerminationSignals(QApplication& applicat
     return notifier;
 }
 
-// No bridge to a screen reader yet: what a toast would have spoken goes to the log instead.
-class LoggedAnnouncer final : public AccessibilityAnnouncer {
-public:
-    explicit LoggedAnnouncer(Log& log)
-        : m_log(log, QStringLiteral("app"))
-    {
-    }
-    void announce(const QString& message, AnnouncementPriority) override
-    {
-        m_log.debug(QStringLiteral("not announced (no screen reader bridge): %1").arg(message));
-    }
-
-private:
-    Logger m_log;
-};
-
 int runApplication(int argc, char** argv)
 {
     QStringList arguments;
@@ -218,7 +202,7 @@ int runApplication(int argc, char** argv)
     LinuxPlatform desktop;
     const Platform& platform = desktop.platform();
     Logger appLog(platform.log, QStringLiteral("app"));
-    LoggedAnnouncer announcer(platform.log);
+    NotificationAnnouncer announcer(platform.log);
     QtTextMeasurer measurer;
     PlatformEffects effects(platform, announcer, measurer);
 

@@ -106,7 +106,7 @@ std::shared_ptr<OverlayPanel> ToastOverlay::makePanel(const QString& message, St
     text->setFrame(Rect(insetLeft + symbolSide + spacing, middle - textLine / 2, textWidth, textLine));
     content.addSublayer(text);
 
-    m_environment.announcer.announce(message, AnnouncementPriority::medium);
+    m_environment.announcer.announce(message, AnnouncementPriority::medium, panel->window());
     return panel;
 }
 

@@ -60,22 +60,11 @@ std::vector<ClipSummary> SearchService::search(const Query& query, const std::st
         const QString escaped = escapeForLike(likeText(text, m_builder));
         return m_writer->read([&](DatabaseConnection& db) { return likeSearch(db, escaped, query); });
     }
-    const int recentMatches = recentMatchWindow(text);
-    return m_writer->read(
-        [&](DatabaseConnection& db) { return ftsSearch(db, *match, query, recentMatches, stop); });
-}
-
-int SearchService::recentMatchWindow(QStringView text) const
-{
-    const int longest = m_builder.longestTokenLength(text);
-    if (longest == 0 || longest > FTSQueryBuilder::shortPrefixLength) {
-        return 0;
-    }
-    return longest <= 2 ? twoLetterWindow : shortPrefixWindow;
+    return m_writer->read([&](DatabaseConnection& db) { return ftsSearch(db, *match, query, stop); });
 }
 
 std::vector<ClipSummary> SearchService::ftsSearch(DatabaseConnection& db, const QString& matchExpression,
-    const Query& query, int recentMatches, const std::stop_token& stop)
+    const Query& query, const std::stop_token& stop)
 {
     // Ranking every match is the floor any full-text search pays; reading the clip row and
     // building the summary of every match is not, and costs many times that floor for a common
@@ -103,17 +92,11 @@ std::vector<ClipSummary> SearchService::ftsSearch(DatabaseConnection& db, const 
         return ClipRepository::summariesInOrder(db, page);
     }
 
-    QString matches = filters.isEmpty()
+    const QString matches = filters.isEmpty()
         ? u"SELECT rowid, bm25(clip_fts) FROM clip_fts WHERE clip_fts MATCH ?"_qs
         : u"SELECT c.id, bm25(clip_fts) FROM clip_fts\n"
           "CROSS JOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs
             + filters;
-    if (recentMatches > 0) {
-        // The index hands its matches newest first and stops after the window: the matches
-        // beyond it are never read, let alone ranked.
-        matches += u" ORDER BY clip_fts.rowid DESC LIMIT ?"_qs;
-        arguments.emplace_back(recentMatches);
-    }
     const std::vector<RelevancePage::Entry> page
         = RelevancePage::find(db, matches, arguments, offset, query.limit, stop);
     QHash<std::int64_t, double> scores;

@@ -23,14 +23,12 @@ namespace plim {
 // Three roads: a text without any word lists the history through the repository; a text of one
 // word of one character scans the 2000 most recently copied clips with LIKE (the full-text index
 // keeps no one-character prefixes); everything else runs the builder's match expression on the
-// full-text table. A text made only of short prefixes ("ht", "co re", "thi", "http") matches a
-// large part of the history, and ranking every match would cost a long history a quarter of a
-// second or more at every key: ranked by relevance, it ranks only the most recently stored of its
-// matches (the newest first, as the index lists them; recentMatchWindow says how many: fewer for
-// two letters, which match the most and are typed on the way to every longer word), and the page
-// is the best of those; with no more matches than that, it is the page of ranking every match. A
-// longer word narrows the matches and ranks them all. What the user typed is only ever bound as
-// an argument: it never changes what the SQL or the match expression does.
+// full-text table and, ordered by relevance, ranks every match, however many a text of short
+// prefixes ("ht", "co re") has: ranking them is the floor any full-text search pays, and leaving
+// any out would lose a better match stored earlier (a bound by last copy, tried for histories
+// past the retention's cap, cost more than the ranking it saved: each match read its clip's row).
+// What the user typed is only ever bound as an argument: it never changes what the SQL or the
+// match expression does.
 //
 // Immutable after construction; any number of searches may run at once from any thread, each in
 // one read of the database beside the single writer. Database errors reach the caller unchanged
@@ -57,19 +55,11 @@ public:
     static constexpr int likeWindow = 2000;
     // How many summaries a pinned-only listing without text looks at.
     static constexpr int pinnedListingWindow = 1000;
-    // How many of its most recently stored matches a text of short prefixes ranks: one whose
-    // words have at most two letters, and one with a word of three or four.
-    static constexpr int twoLetterWindow = 1000;
-    static constexpr int shortPrefixWindow = 2500;
 
     SearchService(const ClipRepository& repository, FTSQueryBuilder builder);
 
     const std::shared_ptr<DatabaseWriter>& writer() const { return m_writer; }
     const FTSQueryBuilder& builder() const { return m_builder; }
-    // How many of its newest matches a full-text search by relevance for `text` ranks: 0 for
-    // every match (a text with a word longer than short prefixes, or without words).
-    int recentMatchWindow(QStringView text) const;
-
     // Once `stop` is requested (before it starts or while it ranks its matches), the search
     // ends early and throws SearchStopped.
     std::vector<ClipSummary> search(const Query& query, const std::stop_token& stop = {}) const;
@@ -77,11 +67,10 @@ public:
     // The page of clips matching `matchExpression` under the query's filters: by rank, then
     // latest copy first (relevance), or pinned first, then latest copy first (recent). Ranks in
     // the index first and builds summaries for the page only; the page is the one a single
-    // statement ranking and summarising every match would give. With `recentMatches` above 0, a
-    // relevance page ranks only that many matches (under the filters), the most recently stored.
-    // A relevance page stops ranking once `stop` is requested and throws SearchStopped.
+    // statement ranking and summarising every match would give. A relevance page stops ranking
+    // once `stop` is requested and throws SearchStopped.
     static std::vector<ClipSummary> ftsSearch(DatabaseConnection& db, const QString& matchExpression,
-        const Query& query, int recentMatches = 0, const std::stop_token& stop = {});
+        const Query& query, const std::stop_token& stop = {});
     // Clips among the likeWindow most recent whose searchable text contains `escapedText`
     // (escaped by escapeForLike), pinned first, then latest copy first, whatever the ordering.
     static std::vector<ClipSummary> likeSearch(

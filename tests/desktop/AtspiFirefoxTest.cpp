@@ -121,5 +121,36 @@ TEST_F(AtspiFirefoxTest, TheBoxThatScrollsItsListIsAScrollAreaThatClipsItsRows)
     EXPECT_NE(stringOf(*backend, *page, QStringLiteral("AXRole")), QStringLiteral("AXScrollArea"));
 }
 
+// A window names its document's address through the document below it. The first read walks
+// the window down to it; the next asks the document it found first, and makes no walk.
+TEST_F(AtspiFirefoxTest, AWindowsPageIsFoundOnceAndAskedFirstAfterwards)
+{
+    const std::optional<AXUIElement> page = browser.document(*backend);
+    ASSERT_TRUE(page);
+    std::optional<AXUIElement> window = page;
+    while (window && stringOf(*backend, *window, QStringLiteral("AXRole")) != QStringLiteral("AXWindow")) {
+        const AXResult<AXValue> parent = backend->copyAttributeValue(*window, QStringLiteral("AXParent"));
+        window = parent.ok() ? parent->asElement() : std::nullopt;
+    }
+    ASSERT_TRUE(window) << "the page is in no window";
+    // Firefox's own window is a document too, listed before the page: its address is the one found.
+    std::vector<std::size_t> calls;
+    std::optional<QString> first;
+    for (int read = 0; read < 3; ++read) {
+        const AtspiCallCounter::Counts before = backend->callCounter().counts();
+        const AXResult<AXValue> address = backend->copyAttributeValue(*window, QStringLiteral("AXDocument"));
+        calls.push_back(backend->callCounter().counts().since(before).total());
+        ASSERT_TRUE(address.ok() && address->asString()) << "read " << read << ": " << int(address.error());
+        EXPECT_FALSE(address->asString()->isEmpty());
+        if (!first) {
+            first = address->asString();
+        }
+        EXPECT_EQ(address->asString(), first) << "read " << read;
+    }
+    EXPECT_LE(calls[1], 4u) << "the second read walked the window again (" << calls[0] << " calls the first time)";
+    EXPECT_LT(calls[1], calls[0]);
+    EXPECT_EQ(calls[2], calls[1]);
+}
+
 } // namespace
 } // namespace plim

@@ -144,7 +144,7 @@ TEST_F(BrowserRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOfI
     const QString text = waitForPlimOf(FirefoxBrowser::firstParagraph);
     ASSERT_TRUE(text.contains(FirefoxBrowser::firstParagraph)) << "the clipboard holds: " << text.toStdString();
     EXPECT_TRUE(text.contains(m_browser.address())) << text.toStdString();
-    EXPECT_TRUE(waitFor([&] { return programErrors().contains("image=1"); }))
+    EXPECT_TRUE(waitFor([&] { return programErrors().contains("image=true"); }))
         << "the plim was made without its picture";
 }
 

@@ -70,7 +70,7 @@ protected:
         } else {
             EXPECT_TRUE(text.contains(morning + QLatin1Char('\n') + noon + QLatin1Char('\n') + evening))
                 << text.toStdString();
-            EXPECT_TRUE(waitFor([&] { return programErrors().contains("whole=1"); }))
+            EXPECT_TRUE(waitFor([&] { return programErrors().contains("whole=true"); }))
                 << "the user was not told that the whole text was taken\nlog:\n" << programErrors().toStdString();
         }
     }
@@ -136,7 +136,7 @@ TEST_P(DocumentRoadDesktopTest, ARegionWithinTheWindowPlimsTheParagraphsItCovers
         // No line placed: the whole text, line by line, and the user told so.
         EXPECT_TRUE(text.contains(morning + QLatin1Char('\n') + noon + QLatin1Char('\n') + evening))
             << text.toStdString();
-        EXPECT_TRUE(waitFor([&] { return programErrors().contains("whole=1"); }))
+        EXPECT_TRUE(waitFor([&] { return programErrors().contains("whole=true"); }))
             << "the user was not told that the whole text was taken\nlog:\n" << programErrors().toStdString();
     }
 }
@@ -174,7 +174,7 @@ TEST_P(DocumentRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOf
     ASSERT_TRUE(aimAndPress(int(target->x), int(target->y), QStringLiteral("s")));
     const QString text = waitForPlimOf(noon);
     ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
-    EXPECT_TRUE(waitFor([&] { return programErrors().contains("plim ok kind=element image=1"); }))
+    EXPECT_TRUE(waitFor([&] { return programErrors().contains("plim ok kind=element image=true"); }))
         << "the plim was made without its picture\nlog:\n" << programErrors().toStdString();
 }
 

@@ -140,7 +140,7 @@ TEST_F(GeditRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureOfIt)
     const QString text = waitForPlimOf(geditSecondParagraph);
     ASSERT_TRUE(text.contains(QStringLiteral("\"") + geditSecondParagraph + QStringLiteral("\"")))
         << "the clipboard holds: " << text.toStdString();
-    EXPECT_TRUE(waitFor([&] { return programErrors().contains("plim ok kind=element image=1"); }))
+    EXPECT_TRUE(waitFor([&] { return programErrors().contains("plim ok kind=element image=true"); }))
         << "the plim was made without its picture";
 }
 

@@ -41,7 +41,7 @@ using x11test::waitFor;
 
 class QuietAnnouncer final : public AccessibilityAnnouncer {
 public:
-    void announce(const QString&, AnnouncementPriority) override { }
+    void announce(const QString&, AnnouncementPriority, QWidget&) override { }
 };
 
 // Another X client that holds a key with modifiers on the root window, as a desktop's own

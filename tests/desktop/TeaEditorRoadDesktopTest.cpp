@@ -138,7 +138,7 @@ TEST_F(TeaEditorRoadDesktopTest, ThePictureKeyOverAParagraphPlimsItWithAPictureO
     ASSERT_TRUE(area);
     launch();
     plimOf(*area, 2, QtTextEditor::secondParagraph, QStringLiteral("s"));
-    EXPECT_TRUE(waitFor([&] { return programErrors().contains("plim ok kind=element image=1"); }))
+    EXPECT_TRUE(waitFor([&] { return programErrors().contains("plim ok kind=element image=true"); }))
         << "the plim was made without its picture";
 }
 

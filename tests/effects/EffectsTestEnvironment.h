@@ -83,7 +83,7 @@ public:
         bool operator==(const Announcement&) const = default;
     };
 
-    void announce(const QString& message, AnnouncementPriority priority) override
+    void announce(const QString& message, AnnouncementPriority priority, QWidget&) override
     {
         m_announcements.push_back(Announcement { message, priority });
     }

@@ -63,9 +63,8 @@ protected:
     }
 
     // The page of the one statement that ranks, filters and builds every summary at once: what
-    // the service's steps must add up to. With `newestMatches` above 0, only that many of the
-    // matches under the filters take part, those stored last.
-    std::vector<ClipSummary> singleStatementPage(const SearchService::Query& query, int newestMatches = 0)
+    // the service's steps must add up to.
+    std::vector<ClipSummary> singleStatementPage(const SearchService::Query& query)
     {
         QString sql = u"SELECT "_qs + ClipRepository::summaryColumns()
             + u"\nFROM clip_fts\nJOIN clips c ON c.id = clip_fts.rowid\nWHERE clip_fts MATCH ?"_qs;
@@ -80,15 +79,6 @@ protected:
             filters += u" AND c.is_pinned = 1"_qs;
         }
         sql += filters;
-        if (newestMatches > 0) {
-            sql += u" AND c.id IN (SELECT c.id FROM clip_fts JOIN clips c ON c.id = clip_fts.rowid "
-                   "WHERE clip_fts MATCH ?"_qs
-                + filters + u" ORDER BY c.id DESC LIMIT ?)"_qs;
-            const StatementArguments filterArguments(arguments.begin() + 1, arguments.end());
-            arguments.emplace_back(match);
-            arguments.insert(arguments.end(), filterArguments.begin(), filterArguments.end());
-            arguments.emplace_back(newestMatches);
-        }
         sql += query.ordering == Ordering::relevance
             ? u" ORDER BY bm25(clip_fts), c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs
             : u" ORDER BY c.is_pinned DESC, c.last_copied_at_ms DESC LIMIT ? OFFSET ?"_qs;
@@ -297,41 +287,32 @@ TEST_F(SearchServiceTest, ASearchReadsItsMatchesNotTheWholeHistory)
     }
 }
 
-// A text of short prefixes with more matches than the window ranks the newest of them only: a
-// better ranked clip stored before them is left out, and found as soon as a longer word ranks
-// every match. A filter narrows the matches before the window counts them.
-TEST_F(SearchServiceTest, ShortPrefixesRankOnlyTheNewestMatches)
+// Short prefixes match a large part of a history, and every one of those matches is ranked: a
+// better ranked clip stored long before thousands of others is on the first page, whatever the
+// text's words, and a filter keeps it there.
+TEST_F(SearchServiceTest, ShortPrefixesRankEveryMatchOfAKeptHistory)
 {
     const std::int64_t old = add({ u"filler filler filler"_qs, 50 });
     const std::int64_t oldPicture = add({ u"filler filler filler"_qs, 60, ClipKind::image });
-    addMany(SearchService::shortPrefixWindow, 100);
+    addMany(3000, 100);
     const std::int64_t newPicture = add({ u"filler picture"_qs, 1'000'000, ClipKind::image });
 
-    for (const QString& windowed : { u"fi"_qs, u"fi f"_qs, u"fil"_qs, u"fill fi"_qs }) {
-        const std::vector<std::int64_t> shortPage = find(windowed);
-        EXPECT_EQ(shortPage.size(), 100u) << windowed.toStdString();
-        EXPECT_EQ(std::count(shortPage.begin(), shortPage.end(), old), 0) << windowed.toStdString();
-        EXPECT_EQ(std::count(shortPage.begin(), shortPage.end(), oldPicture), 0) << windowed.toStdString();
-    }
-    for (const QString& longer : { u"fille"_qs, u"filler"_qs, u"fi fille"_qs }) {
-        const std::vector<std::int64_t> page = find(longer);
-        ASSERT_GE(page.size(), 2u) << longer.toStdString();
-        EXPECT_EQ(sorted({ page[0], page[1] }), sorted({ old, oldPicture })) << longer.toStdString();
+    for (const QString& text :
+        { u"fi"_qs, u"fi f"_qs, u"fil"_qs, u"fill fi"_qs, u"fille"_qs, u"filler"_qs, u"fi fille"_qs }) {
+        const std::vector<std::int64_t> page = find(text);
+        ASSERT_EQ(page.size(), 100u) << text.toStdString();
+        EXPECT_EQ(sorted({ page[0], page[1] }), sorted({ old, oldPicture })) << text.toStdString();
     }
     EXPECT_EQ(find(u"fi"_qs, Ordering::relevance, ClipKind::image),
         (std::vector<std::int64_t> { oldPicture, newPicture }));
 }
 
-// Prefixes of up to four letters rank the newest matches only when they have more than their
-// window holds (two letters the smaller one); then the page is the one ranking every match would
-// give if those newest were all of them, and otherwise it is that of ranking every match. A
-// longer word ranks every match; a list by recency has no window. Compared page by page with the
-// one statement on a history of more clips than either window, ranks tied in long runs, copy
-// times out of id order.
-TEST_F(SearchServiceTest, ShortPrefixPagesEqualTheSingleStatementOverTheNewestMatches)
+// Every road's page is the one of the single statement that ranks, filters and summarises every
+// match: short prefixes, a few matches, longer words, by relevance and by recency, on a history
+// of thousands of clips with ranks tied in long runs and copy times out of id order.
+TEST_F(SearchServiceTest, FullTextPagesOfShortPrefixesEqualTheSingleStatement)
 {
-    static_assert(SearchService::twoLetterWindow < SearchService::shortPrefixWindow);
-    const int clips = SearchService::shortPrefixWindow + 300;
+    const int clips = 3300;
     const ClipKind kinds[] = { ClipKind::text, ClipKind::image, ClipKind::url };
     addEach(clips, [&](int i) {
         QString text = QString(u"this "_qs).repeated(1 + i % 4);
@@ -344,46 +325,22 @@ TEST_F(SearchServiceTest, ShortPrefixPagesEqualTheSingleStatementOverTheNewestMa
         return ClipPlan { text + QStringLiteral("filler %1").arg(i % 9), 1000.0 + (i * 7919) % clips,
             kinds[i % 3], i % 11 == 0 };
     });
-    constexpr int two = SearchService::twoLetterWindow;
-    constexpr int four = SearchService::shortPrefixWindow;
-    const struct {
-        QString text;
-        int window; // has more matches than this, and ranks only that many, the newest; or 0
-    } cases[] = {
-        { u"th"_qs, two },
-        { u"th fi"_qs, two },
-        { u"thi"_qs, four },
-        { u"this"_qs, four },
-        { u"thi fi"_qs, four },
-        { u"th this"_qs, four },
-        { u"thro"_qs, 0 }, // a few matches: all ranked
-        { u"thr thin"_qs, 0 },
-        { u"thistl"_qs, 0 }, // a longer word: every match ranked
-        { u"this thistle"_qs, 0 },
-    };
-    int differ = 0;
-    for (const auto& [text, window] : cases) {
-        const bool newestOnly = window > 0;
+    for (const QString& text : { u"th"_qs, u"th fi"_qs, u"thi"_qs, u"this"_qs, u"thi fi"_qs, u"th this"_qs,
+             u"thro"_qs, u"thr thin"_qs, u"thistl"_qs, u"this thistle"_qs }) {
         for (const auto& [limit, offset] : { std::pair { 200, 0 }, { 1000, 0 }, { 30, 20 } }) {
             for (const std::optional<ClipKind> kind :
                 { std::optional<ClipKind>(), std::optional(ClipKind::image) }) {
                 for (const Ordering ordering : { Ordering::relevance, Ordering::recent }) {
                     const SearchService::Query query { text, kind, false, limit, offset, ordering };
-                    // A third of the clips are pictures, fewer than the window: all ranked.
-                    const bool windowed = newestOnly && ordering == Ordering::relevance && !kind;
-                    const std::vector<ClipSummary> expected
-                        = singleStatementPage(query, windowed ? window : 0);
+                    const std::vector<ClipSummary> expected = singleStatementPage(query);
                     ASSERT_FALSE(expected.empty()) << text.toStdString();
                     ASSERT_EQ(idsOf(m_service.search(query)), idsOf(expected))
                         << text.toStdString() << " limit " << limit << " offset " << offset << " kind "
                         << kind.has_value() << " ordering " << int(ordering);
-                    differ += windowed && expected != singleStatementPage(query) ? 1 : 0;
                 }
             }
         }
     }
-    // The window left out better ranked clips: the comparison tells the two ways apart.
-    EXPECT_GT(differ, 0);
 }
 
 // A search whose stop is requested (a newer one took its place) answers nothing on any road,
@@ -408,14 +365,14 @@ TEST_F(SearchServiceTest, AStoppedSearchThrowsInsteadOfAnsweringAPartialPage)
         const std::int64_t whole = db.stepsTaken() - before;
         before = db.stepsTaken();
         EXPECT_THROW(
-            SearchService::ftsSearch(db, u"\"filler\"*"_qs, query, 0, stopped.get_token()), SearchStopped);
+            SearchService::ftsSearch(db, u"\"filler\"*"_qs, query, stopped.get_token()), SearchStopped);
         EXPECT_LT((db.stepsTaken() - before) * 20, whole);
     });
     // Stopped inside its read, a search leaves its connection fit for the next one.
     for (int i = 0; i < 8; ++i) {
         EXPECT_THROW(m_database.writer()->read([&](DatabaseConnection& db) {
             return SearchService::ftsSearch(db, u"\"filler\"*"_qs,
-                { u"filler"_qs, std::nullopt, false, 200, 0, Ordering::relevance }, 0, stopped.get_token());
+                { u"filler"_qs, std::nullopt, false, 200, 0, Ordering::relevance }, stopped.get_token());
         }),
             SearchStopped);
     }

@@ -355,8 +355,8 @@ void ContextCaptureCoordinator::showCaptured(
     }
     m_log.info(QStringLiteral("plim ok kind=%1 image=%2%3")
                    .arg(toRaw(built.item.source.kind))
-                   .arg(png ? 1 : 0)
-                   .arg(built.wholeText ? QStringLiteral(" whole=1") : QString()));
+                   .arg(png ? QStringLiteral("true") : QStringLiteral("false"))
+                   .arg(built.wholeText ? QStringLiteral(" whole=true") : QString()));
     if (settings.showContextPreview()) {
         hud().show(built.item, png, settings.plimOutput() == PlimOutput::plain, built.elementFrame, point);
     }

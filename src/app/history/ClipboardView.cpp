@@ -62,6 +62,7 @@ ClipboardView::ClipboardView(ClipboardViewModel& model, AppEnvironment& env, QWi
     , m_env(env)
     , m_motion(env.effects().clock, env.effects().scheduler.main(), env.effects().preferences)
     , m_search(new QLineEdit(this))
+    , m_magnifier(new QLabel(this))
     , m_count(new KitLabel(QString(), ThemeFont { 11.5 }, Theme::inkSecondary(), this))
     , m_filterButton(new FilterButton(this))
     , m_content(new QStackedWidget(this))
@@ -81,23 +82,20 @@ ClipboardView::ClipboardView(ClipboardViewModel& model, AppEnvironment& env, QWi
     m_filterMenuFade = std::make_unique<OverlayFade>(*m_filterMenu, m_motion,
         OverlayFade::Scale { 0.97, [menu = m_filterMenu] { return QRectF(menu->card()->geometry()).topRight(); } });
     m_confirmFade = std::make_unique<OverlayFade>(*m_confirm, m_motion);
-    auto* magnifier = new QLabel(this);
-    hideFromAccessibility(*magnifier);
-    const QIcon glass = SymbolImage::icon(QStringLiteral("magnifyingglass"), Theme::inkSecondary().color(*this));
-    if (!glass.isNull()) {
-        magnifier->setPixmap(glass.pixmap(14, 14));
-    }
+    hideFromAccessibility(*m_magnifier);
+    m_magnifier->setFixedSize(14, 14);
     m_search->setPlaceholderText(QStringLiteral("Search history"));
     m_search->setAccessibleName(QStringLiteral("Search history"));
     m_search->setFrame(false);
     m_search->setFont(Theme::searchFont().font());
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    applySearchInk();
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(16, 0, 16, 0);
     top->setSpacing(10);
-    top->addWidget(magnifier);
+    top->addWidget(m_magnifier);
     top->addWidget(m_search, 1);
     top->addWidget(m_count);
     top->addWidget(m_filterButton);
@@ -190,6 +188,25 @@ void ClipboardView::refresh()
 }
 
 ClipboardView::~ClipboardView() = default;
+
+void ClipboardView::applySearchInk()
+{
+    // The magnifier and the prompt are in the faint ink: the typed text is the bar's only ink.
+    const QColor faint = Theme::inkTertiary().color(*this);
+    const QIcon glass = SymbolImage::icon(QStringLiteral("magnifyingglass"), faint);
+    m_magnifier->setPixmap(glass.isNull() ? QPixmap() : glass.pixmap(QSize(14, 14), devicePixelRatioF()));
+    QPalette palette = m_search->palette();
+    palette.setColor(QPalette::PlaceholderText, faint);
+    m_search->setPalette(palette);
+}
+
+void ClipboardView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        applySearchInk();
+    }
+}
 
 void ClipboardView::resizeEvent(QResizeEvent* event)
 {

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QStackedWidget;
 
@@ -51,11 +52,16 @@ public:
     // The item count of the top bar; empty while it is hidden.
     QString countText() const;
 
+    // The magnifier beside the search field.
+    const QLabel* magnifier() const { return m_magnifier; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
+    void applySearchInk();
     void placeOverlays();
     QStringList showHistoryCaps() const;
 
@@ -63,6 +69,7 @@ private:
     AppEnvironment& m_env;
     KitMotion m_motion;
     QLineEdit* m_search;
+    QLabel* m_magnifier;
     KitLabel* m_count;
     FilterButton* m_filterButton;
     QStackedWidget* m_content;

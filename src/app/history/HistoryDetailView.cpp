@@ -15,6 +15,8 @@
 #include "app/history/OverlayFade.h"
 #include "app/history/FieldSwitchRow.h"
 #include "app/history/FileIcon.h"
+#include "app/history/MiddleCutLabel.h"
+#include "app/history/RowAppIcon.h"
 #include "app/history/HeaderLabel.h"
 #include "app/history/ImagePreview.h"
 #include "app/history/SendButton.h"
@@ -30,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -72,11 +75,11 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     , m_linkPage(new QWidget(m_previews))
     , m_linkBadge(new QLabel(m_linkPage))
     , m_linkHost(new KitLabel(QString(), Theme::linkTitleFont(), Theme::ink(), m_linkPage))
-    , m_link(new KitLabel(QString(), Theme::codeFont(), Theme::inkSecondary(), m_linkPage))
+    , m_linkScroll(new QScrollArea(m_linkPage))
+    , m_link(new KitLabel(QString(), Theme::codeFont(), Theme::inkSecondary()))
     , m_filesPage(new QWidget(m_previews))
     , m_filesIcon(new QLabel(m_filesPage))
-    , m_fileNames(new KitLabel(QString(), ThemeFont { 15, ThemeFont::Weight::semibold }, Theme::ink(), m_filesPage))
-    , m_filePaths(new KitLabel(QString(), Theme::codeSmallFont(), Theme::inkSecondary(), m_filesPage))
+    , m_fileNames(new MiddleCutLabel(2, ThemeFont { 15, ThemeFont::Weight::semibold }, Theme::ink(), m_filesPage))
     , m_filesMore(new KitLabel(QString(), ThemeFont { 11.5 }, Theme::inkTertiary(), m_filesPage))
     , m_trail(new ClipTrail(m_content))
     , m_fieldScroll(new QScrollArea(m_content))
@@ -88,7 +91,7 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
 
     // Icon, title and document read as one element: "From <source>, <document>".
     m_sourceIcon->setParent(m_headerLine);
-    m_sourceIcon->setFixedSize(16, 16);
+    m_sourceIcon->setFixedSize(int(RowAppIcon::side), int(RowAppIcon::side));
     auto* line = new QHBoxLayout(m_headerLine);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(7);
@@ -114,6 +117,8 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     m_textScroll->setWidgetResizable(true);
     m_textScroll->setFrameShape(QFrame::NoFrame);
     m_textScroll->viewport()->setAutoFillBackground(false);
+    m_text->setAutoFillBackground(false); // the scroll area turned it on: the well lies below
+    m_textScroll->installEventFilter(this);
     m_previews->addWidget(m_textScroll);
     m_previews->addWidget(m_image);
 
@@ -125,27 +130,36 @@ HistoryDetailView::HistoryDetailView(ClipboardViewModel& model, AppEnvironment& 
     m_link->setWordWrap(true);
     m_link->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_link->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A link of any length is there whole: past the pane's height it scrolls.
+    m_linkScroll->setWidget(m_link);
+    m_linkScroll->setWidgetResizable(true);
+    m_linkScroll->setFrameShape(QFrame::NoFrame);
+    m_linkScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_linkScroll->viewport()->setAutoFillBackground(false);
+    m_link->setAutoFillBackground(false);
     auto* linkColumn = new QVBoxLayout(m_linkPage);
     linkColumn->setContentsMargins(0, 0, 0, 0);
     linkColumn->setSpacing(10);
     linkColumn->addWidget(m_linkBadge, 0, Qt::AlignLeft);
     linkColumn->addWidget(m_linkHost);
-    linkColumn->addWidget(m_link);
-    linkColumn->addStretch(1);
+    linkColumn->addWidget(m_linkScroll, 1);
     m_previews->addWidget(m_linkPage);
 
     // Files: the icon, then the name, a path line for each of the first six, and how many more.
     m_filesIcon->setFixedSize(56, 56);
-    m_fileNames->setWordWrap(true);
-    m_fileNames->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    m_filePaths->setWordWrap(true);
-    m_filePaths->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    m_filePaths->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The first path may take three lines, the others one; each cut in the middle beyond that.
+    for (int i = 0; i < DetailPreviewText::shownFilePaths; ++i) {
+        auto* path = new MiddleCutLabel(i == 0 ? 3 : 1, Theme::codeSmallFont(), Theme::inkSecondary(), m_filesPage);
+        path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_filePaths << path;
+    }
     auto* filesColumn = new QVBoxLayout;
     filesColumn->setContentsMargins(0, 0, 0, 0);
     filesColumn->setSpacing(4);
     filesColumn->addWidget(m_fileNames);
-    filesColumn->addWidget(m_filePaths);
+    for (MiddleCutLabel* path : m_filePaths) {
+        filesColumn->addWidget(path);
+    }
     filesColumn->addWidget(m_filesMore);
     filesColumn->addStretch(1);
     auto* filesLine = new QHBoxLayout(m_filesPage);
@@ -253,8 +267,9 @@ void HistoryDetailView::refresh()
     const auto source = rowValue(rows, QStringLiteral("Source"));
     const auto document = rowValue(rows, QStringLiteral("Document"));
     m_title->setText(source.value_or(title(item->kind)));
-    m_headerIcon = applicationIcon(m_env.platform().workspace, item->sourceBundle).value_or(SymbolImage::icon(symbol(item->kind), Theme::inkSecondary().color(*this)));
-    m_sourceIcon->setPixmap(m_headerIcon.pixmap(QSize(16, 16), devicePixelRatioF()));
+    const std::optional<QIcon> application = applicationIcon(m_env.platform().workspace, item->sourceBundle);
+    m_headerIcon = application.value_or(QIcon());
+    m_sourceIcon->setPixmap(sourceIcon(application, item->kind));
     m_headerLine->setAccessibleName(headerAccessibleName(source, document));
     m_document->setText(document.value_or(QString()));
     m_document->setToolTip(document.value_or(QString()));
@@ -336,9 +351,11 @@ void HistoryDetailView::refresh()
         const DetailPreviewText::Files shown = DetailPreviewText::files(urls, ClipTitle::title(*item), QDir::homePath());
         m_filesIconShown = fileIcon(shown.name, m_env.platform().workspace);
         m_filesIcon->setPixmap(m_filesIconShown.pixmap(QSize(56, 56), devicePixelRatioF()));
-        m_fileNames->setText(shown.name);
-        m_filePaths->setText(shown.paths.join(u'\n'));
-        m_filePaths->setVisible(!shown.paths.isEmpty());
+        m_fileNames->setFullText(shown.name);
+        for (qsizetype i = 0; i < m_filePaths.size(); ++i) {
+            m_filePaths[i]->setFullText(shown.paths.value(i));
+            m_filePaths[i]->setVisible(i < shown.paths.size());
+        }
         m_filesMore->setText(shown.more.value_or(QString()));
         m_filesMore->setVisible(shown.more.has_value());
         m_previews->setCurrentWidget(m_filesPage);
@@ -526,10 +543,14 @@ QString HistoryDetailView::previewText() const
 {
     QStringList shown;
     if (m_previews->currentWidget() == m_filesPage) {
-        for (const KitLabel* label : { m_fileNames, m_filePaths, m_filesMore }) {
-            if (!label->isHidden() && !label->text().isEmpty()) {
-                shown << label->text();
+        shown << m_fileNames->fullText();
+        for (const MiddleCutLabel* path : m_filePaths) {
+            if (!path->isHidden()) {
+                shown << path->fullText();
             }
+        }
+        if (!m_filesMore->isHidden() && !m_filesMore->text().isEmpty()) {
+            shown << m_filesMore->text();
         }
         return shown.join(u'\n');
     }
@@ -546,13 +567,43 @@ QString HistoryDetailView::previewText() const
 
 void HistoryDetailView::showInWell(bool well)
 {
-    // The exact text sits in a well of its own, 10 points in; the other texts on the pane.
-    m_textScroll->viewport()->setAutoFillBackground(well);
-    QPalette palette = m_textScroll->viewport()->palette();
-    palette.setColor(QPalette::Window, Theme::well().color(*this));
-    m_textScroll->viewport()->setPalette(palette);
+    // The exact text sits in a well of its own, 10 points in, drawn behind the scroll area by
+    // eventFilter; the other texts on the pane.
+    m_textScroll->update();
     m_text->setContentsMargins(well ? QMargins(10, 10, 10, 10) : QMargins());
     m_textScroll->setAccessibleName(well ? QStringLiteral("Exact text") : QString());
+}
+
+bool HistoryDetailView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_textScroll && event->type() == QEvent::Paint && m_preview == Preview::exactText) {
+        // Under the viewport, which is left unfilled, and the scroll bar: the well's rounded
+        // corners show around both.
+        QPainter painter(m_textScroll);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath well;
+        well.addRoundedRect(QRectF(m_textScroll->rect()), Theme::controlRadius, Theme::controlRadius);
+        painter.fillPath(well, Theme::well().color(*this));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QPixmap HistoryDetailView::headerIconShown() const { return m_sourceIcon->pixmap(); }
+
+QPixmap HistoryDetailView::sourceIcon(const std::optional<QIcon>& application, ClipKind kind) const
+{
+    const qreal scale = devicePixelRatioF();
+    QPixmap square(QSizeF(RowAppIcon::side * scale, RowAppIcon::side * scale).toSize());
+    square.setDevicePixelRatio(scale);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize side(int(RowAppIcon::side), int(RowAppIcon::side));
+    RowAppIcon::paint(painter, QRectF(QPointF(0, 0), QSizeF(side)),
+        application ? application->pixmap(side, scale) : QPixmap(), kind, Theme::faintFill().color(*this),
+        Theme::inkSecondary().color(*this));
+    return square;
 }
 
 QPixmap HistoryDetailView::linkBadge() const
@@ -567,10 +618,7 @@ QPixmap HistoryDetailView::linkBadge() const
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::accentSoft().color(*this));
     painter.drawEllipse(QRectF(0, 0, 34, 34));
-    const QIcon link = SymbolImage::icon(QStringLiteral("link"));
-    if (!link.isNull()) {
-        link.paint(&painter, QRect(9, 9, 16, 16));
-    }
+    SymbolImage::paint(painter, QRectF(0, 0, 34, 34), QStringLiteral("link"), 16, Theme::accent().color(*this));
     return badge;
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QHBoxLayout;
 class QVBoxLayout;
@@ -27,6 +28,7 @@ class ClipTrail;
 class SendButton;
 class ImagePreview;
 class KitLabel;
+class MiddleCutLabel;
 class HeaderLabel;
 class FieldSwitchRow;
 class ExactTextSwitch;
@@ -61,8 +63,11 @@ public:
     bool showsTextAsCode() const;
     bool hasContextTag() const;
     const ClipTrail& trail() const { return *m_trail; }
-    // The icon beside the header's title: the source application's, else the kind's symbol.
+    // The source application's icon beside the header's title; null without one (the kind's
+    // symbol is shown instead).
     QIcon headerIcon() const { return m_headerIcon; }
+    // What the header shows beside its title.
+    QPixmap headerIconShown() const;
     // What a screen reader says for the header: "From " the source, the document.
     QString headerAccessibleName() const;
     // The icon of the files preview: that of the first file's type.
@@ -85,6 +90,9 @@ public:
 
     void refresh();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // A new list whose selected item's detail is on its way: the pane waits for the detail and
     // draws once, or after a frame's time shows what the list knows.
@@ -95,6 +103,8 @@ private:
     void rebuildActions();
     void rebuildFields();
     void showInWell(bool well);
+    // The source header's icon: the application's, else the kind's symbol on a faint square.
+    QPixmap sourceIcon(const std::optional<QIcon>& application, ClipKind kind) const;
     QPixmap linkBadge() const;
 
     ClipboardViewModel& m_model;
@@ -116,11 +126,12 @@ private:
     QWidget* m_linkPage;
     QLabel* m_linkBadge;
     KitLabel* m_linkHost;
+    QScrollArea* m_linkScroll;
     KitLabel* m_link;
     QWidget* m_filesPage;
     QLabel* m_filesIcon;
-    KitLabel* m_fileNames;
-    KitLabel* m_filePaths;
+    MiddleCutLabel* m_fileNames;
+    QList<MiddleCutLabel*> m_filePaths;
     KitLabel* m_filesMore;
     QIcon m_filesIconShown;
     ClipTrail* m_trail;

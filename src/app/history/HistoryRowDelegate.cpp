@@ -3,6 +3,7 @@
 #include "app/foundation/SymbolImage.h"
 #include "app/foundation/Theme.h"
 #include "app/foundation/ThumbnailLoader.h"
+#include "app/history/RowAppIcon.h"
 #include "model/ClipKind.h"
 
 #include <QAbstractItemView>
@@ -92,19 +93,11 @@ void HistoryRowDelegate::paint(
     const QRect content = bounds.adjusted(8, 0, -8, 0);
     const int middle = content.center().y();
     // The source application's icon, else the kind's symbol on a faint square.
-    const QRectF iconSquare(content.left(), middle - 9, 18, 18);
+    const QRectF iconSquare(content.left(), middle - RowAppIcon::side / 2, RowAppIcon::side, RowAppIcon::side);
     const QString source = index.data(sourceRole).toString();
-    const QPixmap& application = source.isEmpty() ? QPixmap() : applicationIcon(source);
-    if (!application.isNull()) {
-        painter->drawPixmap(iconSquare, application, QRectF(application.rect()));
-    } else {
-        roundedFill(*painter, iconSquare, 4, Theme::faintFill().color(appearance));
-        const QImage kind = symbol(
-            plim::symbol(ClipKind(index.data(kindRole).toInt())), 11, Theme::inkSecondary().color(appearance));
-        if (!kind.isNull()) {
-            painter->drawImage(QRectF(iconSquare.center().x() - 5.5, iconSquare.center().y() - 5.5, 11, 11), kind);
-        }
-    }
+    RowAppIcon::paint(*painter, iconSquare, source.isEmpty() ? QPixmap() : applicationIcon(source),
+        ClipKind(index.data(kindRole).toInt()), Theme::faintFill().color(appearance),
+        Theme::inkSecondary().color(appearance));
 
     // The marks, laid out from the right edge.
     const std::vector<Mark> laidOut = marks(content, index);

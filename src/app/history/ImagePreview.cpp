@@ -147,10 +147,9 @@ void ImagePreview::paintEvent(QPaintEvent*)
     painter.setClipPath(shape);
     if (m_image) {
         const QRectF inner = box.adjusted(4, 4, -4, -4);
-        QSizeF fitted = QSizeF(m_image->size()).scaled(inner.size(), Qt::KeepAspectRatio);
-        if (fitted.width() > m_image->width() && fitted.height() > m_image->height()) {
-            fitted = m_image->size(); // never blown up past its own size
-        }
+        // Fitted to the box, a small picture grown as much as a large one is shrunk.
+        const QSizeF fitted = QSizeF(m_image->size()).scaled(inner.size(), Qt::KeepAspectRatio);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF frame(inner.center().x() - fitted.width() / 2, inner.center().y() - fitted.height() / 2,
             fitted.width(), fitted.height());
         painter.drawImage(frame, *m_image);

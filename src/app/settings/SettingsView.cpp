@@ -75,7 +75,7 @@ void SettingsView::showPane(SettingsTab tab)
         m_pane = new AboutPane(m_model, m_motion, m_version, this);
         break;
     default:
-        // The other pages bring their own content; until then the page shows its heading.
+        // Every tab has its pane above; a value outside them still gets a page with a heading.
         m_pane = new SettingsPane(tab, m_motion, this);
         break;
     }

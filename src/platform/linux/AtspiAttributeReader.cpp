@@ -25,6 +25,8 @@ constexpr int documentSearchBudget = 300;
 constexpr int documentSearchDepth = 10;
 // Windows remembered to show no page.
 constexpr std::size_t windowsWithoutDocument = 16;
+// How many windows' pages are remembered.
+constexpr std::size_t windowsWithDocument = 16;
 // Guards the walk up to the window against parents that loop.
 constexpr int deepestAncestor = 256;
 
@@ -412,6 +414,34 @@ AXResult<AXValue> AtspiAttributeReader::document(AtspiObject& object) const
     // one with an address. The stamp is read before the search, so a change made meanwhile ends
     // what is remembered of it.
     const AtspiWire::ObjectPath window { object.busName(), object.path() };
+    // The document found last time is asked first: still a page that shows, its address read
+    // afresh (a page keeps its object while its address changes), it is the window's page again.
+    // A browser's window holds its page some fifty objects down, one call each to walk.
+    std::optional<AtspiWire::ObjectPath> remembered;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = std::find_if(m_documents.begin(), m_documents.end(),
+            [&](const auto& kept) { return kept.first == window; });
+        if (found != m_documents.end()) {
+            remembered = found->second;
+        }
+    }
+    if (remembered) {
+        AtspiObject page = object.other(*remembered);
+        const AXResult<std::uint32_t> role = page.role();
+        const AXResult<AtspiStates> states = page.states();
+        if (role.error() == AXError::cannotComplete || states.error() == AXError::cannotComplete) {
+            return AXError::cannotComplete;
+        }
+        if (role.ok() && AtspiRoles::isWebDocument(role.value()) && states.ok()
+            && states.value().has(ATSPI_STATE_SHOWING)) {
+            if (std::optional<QString> address = addressOf(page)) {
+                return AXValue::fromString(*address);
+            }
+        }
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_documents, [&](const auto& kept) { return kept.first == window; });
+    }
     const std::optional<std::uint64_t> stamp
         = m_changes != nullptr ? m_changes->stamp(object.busName()) : std::nullopt;
     if (stamp) {
@@ -442,6 +472,11 @@ AXResult<AXValue> AtspiAttributeReader::document(AtspiObject& object) const
         }
         if (AtspiRoles::isWebDocument(role.value())) {
             if (std::optional<QString> address = addressOf(candidate)) {
+                std::lock_guard lock(m_mutex);
+                m_documents.insert(m_documents.begin(), std::pair(window, path));
+                if (m_documents.size() > windowsWithDocument) {
+                    m_documents.pop_back();
+                }
                 return AXValue::fromString(*address);
             }
         }

@@ -33,7 +33,9 @@ public:
     using FocusSource = std::function<std::optional<AtspiWire::ObjectPath>(AtspiObject& application)>;
 
     // With `changes`, a window searched for the page it shows and found to show none is not searched
-    // again while its application announces no change of shape; they must outlive the reader.
+    // again while its application announces no change of shape; they must outlive the reader. A
+    // window found to show a page asks that page's document first the next time: while it is still
+    // a web document that shows and has an address, the search is not made.
     explicit AtspiAttributeReader(FocusSource focus, const AtspiTreeChanges* changes = nullptr);
 
     AXResult<AXValue> read(AtspiObject& object, const QString& attribute, const AXUIElement& from) const;
@@ -63,6 +65,8 @@ private:
     // first.
     mutable std::mutex m_mutex;
     mutable std::vector<std::pair<AtspiWire::ObjectPath, std::uint64_t>> m_withoutDocument;
+    // The windows last found to show a page, each with that page's document, most recent first.
+    mutable std::vector<std::pair<AtspiWire::ObjectPath, AtspiWire::ObjectPath>> m_documents;
 };
 
 } // namespace plim

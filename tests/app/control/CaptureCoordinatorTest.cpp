@@ -40,11 +40,11 @@ TEST(CaptureCoordinatorTest, CopyKeyOnTheOutlineWritesTheContextAndFinishes)
     EXPECT_EQ(bed.environment->selectionFlash().panel(), nullptr);
     const int ripples = bed.environment->halo().generation();
     EXPECT_FALSE(bed.coordinator->hasHUD());
-    EXPECT_FALSE(bed.logged(QStringLiteral("plim ok kind=selection image=0")));
+    EXPECT_FALSE(bed.logged(QStringLiteral("plim ok kind=selection image=false")));
     bed.advance(0);
     EXPECT_NE(bed.environment->selectionFlash().panel(), nullptr);
     EXPECT_EQ(bed.environment->halo().generation(), ripples + 1);
-    EXPECT_TRUE(bed.logged(QStringLiteral("plim ok kind=selection image=0")));
+    EXPECT_TRUE(bed.logged(QStringLiteral("plim ok kind=selection image=false")));
     ASSERT_TRUE(bed.coordinator->hasHUD());
     EXPECT_TRUE(bed.coordinator->hud().isShown());
     bed.advance(1);

@@ -74,7 +74,7 @@ TEST(CapturePictureTest, PictureKeyOnAnElementArmsTextAndPictureAndShowsThePanel
     EXPECT_TRUE(bed.boardText().startsWith(QStringLiteral("[Context]")));
     EXPECT_TRUE(bed.boardText().contains(QStringLiteral("Screenshot: ")));
     EXPECT_TRUE(bed.boardText().contains(QStringLiteral("/media/")));
-    EXPECT_TRUE(bed.logged(QStringLiteral("plim ok kind=selection image=1")));
+    EXPECT_TRUE(bed.logged(QStringLiteral("plim ok kind=selection image=true")));
     ASSERT_TRUE(bed.coordinator->hasHUD());
     EXPECT_TRUE(bed.coordinator->hud().model()->hasPicture());
     // The early shot covered the element, so one picture was taken.
@@ -155,7 +155,7 @@ TEST(CapturePictureTest, UnreadableRegionWithThePictureKeyIsCopiedAsAPicture)
     bed.advance(1);
     EXPECT_TRUE(bed.boardHasPicture());
     EXPECT_FALSE(bed.coordinator->hasHUD());
-    EXPECT_FALSE(bed.logged(QStringLiteral("plim ok kind=region image=1")));
+    EXPECT_FALSE(bed.logged(QStringLiteral("plim ok kind=region image=true")));
     EXPECT_EQ(bed.toasts(),
         (std::vector { QStringLiteral("Copied the region as a picture \u2014 paste with Ctrl+V") }));
     EXPECT_EQ(bed.environment->repository().count(), 1);

@@ -16,6 +16,7 @@
 #include "app/history/HistoryDetailView.h"
 #include "app/history/ImagePreview.h"
 #include "app/history/LooksLikeCode.h"
+#include "app/history/MiddleCutLabel.h"
 #include "app/history/SendButton.h"
 #include "app/history/SmallSwitchStyle.h"
 #include "app/kit/KitTestSupport.h"
@@ -32,7 +33,11 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <tuple>
 #include <vector>
@@ -192,6 +197,20 @@ protected:
         context.windowTitle = window;
         context.visibleText = text;
         payload.context = context;
+        clip.structured = payload;
+        return env->repository().insert(clip).id;
+    }
+
+    // A clip of the files at `urls`, copied `secondsAgo` seconds ago.
+    std::int64_t addFiles(const QStringList& urls, double secondsAgo)
+    {
+        NewClip clip;
+        clip.uuid = QUuid::createUuid();
+        clip.kind = ClipKind::file;
+        clip.contentHash = urls.join(u'\n');
+        clip.copiedAt = now.addingSeconds(-secondsAgo);
+        ClipStructuredPayload payload;
+        payload.fileURLs = urls;
         clip.structured = payload;
         return env->repository().insert(clip).id;
     }
@@ -457,6 +476,251 @@ TEST_F(HistoryDetailViewTest, AnItemWithContextSwitchesToItsExactTextOnceItsDeta
     EXPECT_TRUE(pane().previewText().contains(QStringLiteral("quoted words")));
 }
 
+// How many pixels of `image` are within `tolerance` of `colour`.
+int pixelsNear(const QImage& image, const QColor& colour, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += near(image.pixelColor(x, y), colour, tolerance) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A picture smaller than its box is fitted to the box like a larger one: a 40 × 30 picture fills
+// the box's height (or width) 4 points in, its aspect kept.
+TEST_F(HistoryDetailViewTest, ASmallPictureGrowsToFillItsBox)
+{
+    env->thumbnails().setAssetStore(&env->assetStore());
+    addPicture(Qt::red, 1);
+    open();
+    view->show();
+    settle();
+    ASSERT_EQ(pane().preview(), Preview::image);
+    ImagePreview& preview = *pane().imagePreview();
+    ASSERT_TRUE(preview.showsOriginal());
+    const QImage shown = preview.grab().toImage();
+    saveForReview(view->grab().toImage(), QStringLiteral("history-small-picture"));
+    const QSizeF inner = QSizeF(preview.size()) - QSizeF(8, 8);
+    const QSizeF fitted = QSizeF(40, 30).scaled(inner, Qt::KeepAspectRatio);
+    ASSERT_GT(fitted.width(), 80) << "the box is too small to tell";
+    int across = 0;
+    int down = 0;
+    for (int x = 0; x < shown.width(); ++x) {
+        across += near(shown.pixelColor(x, shown.height() / 2), Qt::red, 12) ? 1 : 0;
+    }
+    for (int y = 0; y < shown.height(); ++y) {
+        down += near(shown.pixelColor(shown.width() / 2, y), Qt::red, 12) ? 1 : 0;
+    }
+    EXPECT_NEAR(across, fitted.width(), 3);
+    EXPECT_NEAR(down, fitted.height(), 3);
+}
+
+// A link is shown whole however long: wrapped to the pane's width in an area that scrolls, under
+// the link symbol in the accent colour.
+TEST_F(HistoryDetailViewTest, ALongLinkScrollsWholeUnderTheAccentLinkSymbol)
+{
+    const QString link = QStringLiteral("https://example.org/") + QStringLiteral("segment-of-a-long-path/").repeated(200);
+    add(link, now.addingSeconds(-1), ClipKind::url);
+    open();
+    view->show();
+    settle();
+    ASSERT_EQ(pane().preview(), Preview::link);
+    QScrollArea* area = nullptr;
+    for (QScrollArea* each : pane().findChildren<QScrollArea*>()) {
+        const auto* label = qobject_cast<const QLabel*>(each->widget());
+        if (each->isVisible() && label && label->text() == link) {
+            area = each;
+        }
+    }
+    ASSERT_TRUE(area) << "the link is in no scroll area";
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    EXPECT_LE(area->widget()->width(), area->viewport()->width()) << "the link runs past the pane";
+    saveForReview(view->grab().toImage(), QStringLiteral("history-long-link"));
+
+    const QLabel* badge = nullptr;
+    for (const QLabel* label : pane().findChildren<QLabel*>()) {
+        if (label->isVisible() && label->size() == QSize(34, 34)) {
+            badge = label;
+        }
+    }
+    ASSERT_TRUE(badge);
+    const QImage symbol = badge->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_GT(pixelsNear(symbol, Theme::accent().color(*badge), 40), 12) << "the link symbol is not in the accent";
+}
+
+// A file's name takes at most two lines and each path at most three (the first) or one (the
+// others): what does not fit is cut in the middle, the start and the end kept.
+TEST_F(HistoryDetailViewTest, FilesNamesAndPathsAreCutInTheMiddle)
+{
+    const QString folder = QStringLiteral("/srv/") + QStringLiteral("a-folder-with-a-long-name/").repeated(12);
+    const QString name = QStringLiteral("the-report-of-the-year-") + QStringLiteral("with-many-words-").repeated(12) + QStringLiteral("final.pdf");
+    QStringList urls;
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        paths << folder + QString::number(i) + u'-' + name;
+        urls << QUrl::fromLocalFile(paths.back()).toString();
+    }
+    addFiles(urls, 1);
+    open();
+    view->resize(760, 480);
+    view->show();
+    settle();
+    ASSERT_EQ(pane().preview(), Preview::files);
+    saveForReview(view->grab().toImage(), QStringLiteral("history-files"));
+
+    std::vector<const MiddleCutLabel*> shown;
+    for (const MiddleCutLabel* label : pane().findChildren<MiddleCutLabel*>()) {
+        if (label->isVisible()) {
+            shown.push_back(label);
+        }
+    }
+    std::sort(shown.begin(), shown.end(), [](auto a, auto b) { return a->y() < b->y(); });
+    ASSERT_EQ(shown.size(), 4u);
+    const struct {
+        QString whole;
+        int lines;
+    } expected[] = { { u"0-"_qs + name, 2 }, { paths[0], 3 }, { paths[1], 1 }, { paths[2], 1 } };
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const QStringList lines = shown[i]->text().split(u'\n');
+        const QString joined = lines.join(QString());
+        EXPECT_EQ(lines.size(), expected[i].lines) << shown[i]->text().toStdString();
+        ASSERT_TRUE(joined.contains(QChar(0x2026))) << joined.toStdString();
+        const QString head = joined.section(QChar(0x2026), 0, 0);
+        const QString tail = joined.section(QChar(0x2026), 1);
+        EXPECT_GT(head.size(), 3);
+        EXPECT_TRUE(expected[i].whole.startsWith(head)) << joined.toStdString();
+        EXPECT_TRUE(expected[i].whole.endsWith(tail)) << joined.toStdString();
+        EXPECT_NEAR(double(head.size()), double(tail.size()), 1.0);
+        for (const QString& line : lines) {
+            EXPECT_LE(QFontMetricsF(shown[i]->font()).horizontalAdvance(line), shown[i]->contentsRect().width() + 0.5)
+                << line.toStdString();
+        }
+    }
+}
+
+// Cut in the middle only where the text needs more lines than it may take; wrapped at spaces
+// where it can.
+TEST(MiddleCutLabelTest, LinesWrapAndCutOnlyPastTheirLimit)
+{
+    const QFont font = Theme::codeSmallFont().font();
+    const double em = QFontMetricsF(font).horizontalAdvance(u'm');
+    const struct {
+        const char* name;
+        QString text;
+        double widthInEms;
+        int maximumLines;
+        QStringList lines; // empty: cut, ends kept
+    } cases[] = {
+        { "fits", u"short"_qs, 20, 1, { u"short"_qs } },
+        { "wrapsAtSpaces", u"alpha beta gamma"_qs, 11, 2, { u"alpha beta"_qs, u"gamma"_qs } },
+        { "wrapsAnywhere", u"abcdefghij"_qs, 5, 2, { u"abcde"_qs, u"fghij"_qs } },
+        { "cutOnOneLine", u"abcdefghijklmnopqrstuvwxyz"_qs, 9, 1, {} },
+        { "cutOnTwoLines", u"abcdefghijklmnopqrstuvwxyz"_qs, 6, 2, {} },
+        { "empty", QString(), 5, 1, { QString() } },
+    };
+    for (const auto& c : cases) {
+        const QStringList lines = MiddleCutLabel::lines(c.text, font, c.widthInEms * em + 0.5, c.maximumLines);
+        if (!c.lines.isEmpty()) {
+            EXPECT_EQ(lines, c.lines) << c.name;
+            continue;
+        }
+        EXPECT_EQ(lines.size(), c.maximumLines) << c.name;
+        const QString joined = lines.join(QString());
+        EXPECT_EQ(joined.size(), int(c.widthInEms) * c.maximumLines) << c.name << ": " << joined.toStdString();
+        EXPECT_EQ(joined.front(), u'a') << c.name;
+        EXPECT_EQ(joined.back(), u'z') << c.name;
+        EXPECT_EQ(joined.count(QChar(0x2026)), 1) << c.name;
+    }
+}
+
+// The exact text lies in a well with rounded corners: its corner pixels are the pane's, its
+// edges the well's.
+TEST_F(HistoryDetailViewTest, TheExactTextWellHasRoundedCorners)
+{
+    addFrom(QStringLiteral("Firefox"), QStringLiteral("Release notes"), QStringLiteral("quoted words"), true, 50);
+    open();
+    view->show();
+    settle();
+    model->setShowsExactText(true);
+    advance(1); // past the switch's fade
+    settle();
+    ASSERT_EQ(pane().preview(), Preview::exactText);
+    QScrollArea* well = nullptr;
+    for (QScrollArea* each : pane().findChildren<QScrollArea*>()) {
+        if (each->accessibleName() == QLatin1String("Exact text")) {
+            well = each;
+        }
+    }
+    ASSERT_TRUE(well);
+    const QImage shown = view->grab(QRect(well->mapTo(view.get(), QPoint(0, 0)), well->size())).toImage();
+    saveForReview(view->grab().toImage(), QStringLiteral("history-exact-text"));
+    const QColor wellColour = Theme::well().color(*well);
+    const int right = shown.width() - 1;
+    const int bottom = shown.height() - 1;
+    for (const QPoint corner : { QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom) }) {
+        EXPECT_FALSE(near(shown.pixelColor(corner), wellColour, 2)) << corner.x() << "," << corner.y();
+    }
+    for (const QPoint edge : { QPoint(shown.width() / 2, 0), QPoint(0, shown.height() / 2),
+             QPoint(shown.width() / 2, bottom) }) {
+        EXPECT_TRUE(near(shown.pixelColor(edge), wellColour, 2)) << edge.x() << "," << edge.y();
+    }
+}
+
+// The source header's icon is 18 points square; without an application's icon, the kind's
+// symbol sits on a faint square with rounded corners.
+TEST_F(HistoryDetailViewTest, TheSourceIconIsTheKindsSymbolOnAFaintSquareWithoutAnApplication)
+{
+    add(QStringLiteral("from nowhere"), now.addingSeconds(-5));
+    open();
+    view->show();
+    settle();
+    const QPixmap icon = pane().headerIconShown();
+    ASSERT_EQ(icon.deviceIndependentSize(), QSizeF(18, 18));
+    // On white, as a faint fill is seen: over what lies below it.
+    QImage image(icon.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter(&image).drawImage(0, 0, icon.toImage());
+    QImage fillOnWhite(1, 1, QImage::Format_ARGB32);
+    fillOnWhite.fill(Qt::white);
+    QPainter(&fillOnWhite).fillRect(0, 0, 1, 1, Theme::faintFill().color(pane()));
+    const double scale = icon.devicePixelRatio();
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white)) << "the square's corner is not rounded";
+    EXPECT_TRUE(near(image.pixelColor(int(9 * scale), int(1 * scale)), fillOnWhite.pixelColor(0, 0), 2))
+        << "no faint square";
+    EXPECT_GT(pixelsNear(image, Theme::inkSecondary().color(pane()), 60), 4) << "no kind symbol";
+    saveForReview(view->grab(QRect(0, 0, view->width(), 60)).toImage(), QStringLiteral("history-source-icon"));
+}
+
+// The search bar's magnifier and prompt are in the faint ink.
+TEST_F(HistoryDetailViewTest, TheSearchBarsMagnifierAndPromptAreFaint)
+{
+    open();
+    view->show();
+    settle();
+    const QColor faint = Theme::inkTertiary().color(*view);
+    EXPECT_EQ(view->searchField()->palette().color(QPalette::PlaceholderText), faint);
+    const QImage glass = view->magnifier()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    int inked = 0;
+    int faintInk = 0;
+    for (int y = 0; y < glass.height(); ++y) {
+        for (int x = 0; x < glass.width(); ++x) {
+            const QColor seen = glass.pixelColor(x, y);
+            if (seen.alpha() > 200) {
+                ++inked;
+                faintInk += near(QColor(seen.red(), seen.green(), seen.blue()),
+                                QColor(faint.red(), faint.green(), faint.blue()), 6)
+                    ? 1
+                    : 0;
+            }
+        }
+    }
+    ASSERT_GT(inked, 6);
+    EXPECT_EQ(faintInk, inked);
+    saveForReview(view->grab(QRect(0, 0, view->width(), 60)).toImage(), QStringLiteral("history-search-bar"));
+}
+
 TEST_F(HistoryDetailViewTest, ThePictureIsNeverThePreviousClips)
 {
     env->thumbnails().setAssetStore(&env->assetStore()); // as the services' start does
@@ -541,16 +805,7 @@ TEST_F(HistoryDetailViewTest, AFilesIconIsTheDesktopsIconOfItsType)
     EXPECT_EQ(fileIcon(QStringLiteral("photo.png"), workspace).cacheKey(), data.cacheKey());
 
     // The files preview shows the icon of its first file.
-    NewClip clip;
-    clip.uuid = QUuid::createUuid();
-    clip.kind = ClipKind::file;
-    clip.contentHash = QStringLiteral("files");
-    clip.copiedAt = now.addingSeconds(-5);
-    ClipStructuredPayload payload;
-    payload.fileURLs = QStringList { QStringLiteral("file:///tmp/report.pdf"), QStringLiteral("file:///tmp/README") };
-    payload.fileNames = QStringList { QStringLiteral("report.pdf"), QStringLiteral("README") };
-    clip.structured = payload;
-    env->repository().insert(clip);
+    addFiles({ QStringLiteral("file:///tmp/report.pdf"), QStringLiteral("file:///tmp/README") }, 5);
     open();
     ASSERT_EQ(pane().preview(), Preview::files);
     // The first file's name, then each file's path.

@@ -22,7 +22,10 @@ namespace plim::test {
 // Every announcement a toast would have a screen reader speak: the toasts' texts.
 class RecordingAnnouncer final : public AccessibilityAnnouncer {
 public:
-    void announce(const QString& message, AnnouncementPriority) override { m_messages.push_back(message); }
+    void announce(const QString& message, AnnouncementPriority, QWidget&) override
+    {
+        m_messages.push_back(message);
+    }
     const std::vector<QString>& messages() const { return m_messages; }
 
 private:
