@@ -21,6 +21,7 @@
 #include "effects/ScreensOverlayHost.h"
 #include "platform/linux/X11Workspace.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -707,6 +708,9 @@ TEST_P(CommentOutlinesDesktopTest, ShowTheirStrokesOverTheWindowBelowNeverBlack)
     const QRect done(440, 340, 220, 100);
     const auto screenSpace = [&](const QRect& r) { return Rect(r.x(), height - r.y() - r.height(), r.width(), r.height()); };
 
+    // The screen is read from the server's framebuffer, which holds the pointer too: keep it in the
+    // far corner, off the window below.
+    QCursor::setPos(int(screens.front().frame.width()) - 1, int(height) - 1);
     CommentOutlineOverlay outlines(*m_screens, *m_workspace, Appearance::light);
     outlines.update({ screenSpace(open) }, { screenSpace(done) });
 

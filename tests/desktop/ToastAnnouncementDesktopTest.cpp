@@ -82,7 +82,7 @@ TEST_F(ToastAnnouncementDesktopTest, AToastShowsOnTheBusAsANotificationNamedWith
     ShowingListener listener(*address);
     ASSERT_TRUE(listener.isListening()) << "the bus's registry took no event listener";
     // Without the preview panel, a plim is told by a toast.
-    QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.mac.json"));
+    QFile settings(m_root.plimConfigDirectory() + QStringLiteral("/app.plim.Plim.json"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
     settings.write(R"({ "clipboard.historyConsent": { "type": "string", "value": "keep" },
         "onboarding.permissionsCompleted": { "type": "bool", "value": true },
