@@ -62,6 +62,15 @@ app pid=701 name="Terminal" launched=1000 #terminal
         m_fixture.sim->accessibility().setTrusted(true);
     }
 
+    // The times the keys were read while the aim key was held for `seconds`.
+    int keyReadsHolding(double seconds)
+    {
+        m_fixture.sim->eventSystem().setModifierFlags(leftOption);
+        const int before = m_fixture.sim->eventSystem().modifierFlagReads();
+        m_fixture.advance(seconds);
+        return m_fixture.sim->eventSystem().modifierFlagReads() - before;
+    }
+
     bool switched(ProcessId pid) const
     {
         return m_fixture.switches->hasSwitched(pid, Date::fromMilliseconds(1'000'000));
@@ -213,11 +222,8 @@ TEST_F(PermissionWatcherTest, NothingRunsWhileTheGuideIsOpenAndAHoldOpensItOnceI
     m_guideOpen = true;
     watcher.guideOpenChanged(true);
     EXPECT_FALSE(watcher.isProbing());
-    m_fixture.sim->eventSystem().setModifierFlags(leftOption);
-    const int readsBefore = m_fixture.sim->eventSystem().modifierFlagReads();
-    m_fixture.advance(60);
+    EXPECT_EQ(keyReadsHolding(60), 0);
     EXPECT_TRUE(m_guideOpenings.empty());
-    EXPECT_EQ(m_fixture.sim->eventSystem().modifierFlagReads(), readsBefore);
 
     m_guideOpen = false;
     watcher.guideOpenChanged(false);
@@ -248,10 +254,7 @@ TEST_F(PermissionWatcherTest, AGuideOpenBeforeItWasToldStopsTheProbe)
     watcher.guideOpenChanged(false);
     ASSERT_TRUE(watcher.isProbing());
     m_guideOpen = true;
-    m_fixture.sim->eventSystem().setModifierFlags(leftOption);
-    const int readsBefore = m_fixture.sim->eventSystem().modifierFlagReads();
-    m_fixture.advance(60);
-    EXPECT_LE(m_fixture.sim->eventSystem().modifierFlagReads() - readsBefore, 1);
+    EXPECT_LE(keyReadsHolding(60), 1);
     EXPECT_FALSE(watcher.isProbing());
     EXPECT_TRUE(m_guideOpenings.empty());
 }
