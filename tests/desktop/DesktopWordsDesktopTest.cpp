@@ -3,6 +3,7 @@
 // parts, never of another desktop's. Runs inside the virtual desktop (scripts/vdesk) with openbox.
 #include "PlimProgramFixture.h"
 #include "app/kit/SettingsTab.h"
+#include "support/OtherDesktopsWords.h"
 
 #include <QRegularExpression>
 
@@ -13,11 +14,6 @@ using test::activeWindowName;
 using test::waitFor;
 using test::xdotool;
 
-// Another desktop's key names, parts, permissions, ids and examples, as whole words in any letter
-// case; a tray, which here is the panel's status area, for the history.
-const QRegularExpression otherDesktopsWords(
-    QStringLiteral(R"(\b(option|command|fn|menu bar|Safari|Finder|com\.apple|tray|Screen Recording|app\.plim\.mac)\b)"),
-    QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
 // The program's own role names, which people read in the desktop's words.
 const QRegularExpression programsRoleNames(QStringLiteral(R"(\bAX[A-Z][A-Za-z]+\b)"));
 
@@ -48,7 +44,7 @@ protected:
                     for (const QString& attribute : { QStringLiteral("AXTitle"), QStringLiteral("AXValue"),
                              QStringLiteral("AXDescription"), QStringLiteral("AXHelp") }) {
                         const QString text = atspitest::stringOf(bus, element, attribute).value_or(QString());
-                        if (text.contains(otherDesktopsWords) || text.contains(programsRoleNames)) {
+                        if (text.contains(test::otherDesktopsWords()) || text.contains(programsRoleNames)) {
                             found << windowTitle + QStringLiteral(": ") + text;
                         }
                     }

@@ -16,8 +16,9 @@ namespace plim {
 
 namespace {
 
-    const QString captureFailedText
-        = QStringLiteral("Couldn't capture that target. Check Screen Recording and try again.");
+    // Every program may take screen pictures here: a failure is the target's place, not a
+    // permission the user could turn on.
+    const QString captureFailedText = QStringLiteral("Couldn't take a screen picture of that target. Try again.");
     const QString nothingText = QStringLiteral("Nothing to comment on there.");
 
     // "AX" and the short role name with each word capitalised: "push button" gives AXPushButton.

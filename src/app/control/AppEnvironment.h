@@ -108,7 +108,8 @@ public:
     // Starts the program again once this process has ended, then quits; beeps when it cannot.
     void relaunchApp();
 
-    // Where the permission guide is opened and asked whether it is open.
+    // Where the permission guide is opened and asked whether it is open; whoever sets the route
+    // emits permissionGuideOpenChanged as the guide opens and closes.
     struct PermissionGuideRoute {
         // Opens the guide on a permission (none: the first missing one); the completion, when
         // given, hears once how the guide finished (true: the program is about to relaunch).
@@ -173,6 +174,8 @@ signals:
     void scrollStatusChanged();
     // The stored scroll preferences changed. Emitted on the main thread.
     void scrollPreferencesChanged();
+    // The permission guide opened (true) or closed. Emitted on the main thread.
+    void permissionGuideOpenChanged(bool open);
 
 private:
     void removeFromHistory(

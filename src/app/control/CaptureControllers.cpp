@@ -75,11 +75,14 @@ CaptureControllers::CaptureControllers(AppEnvironment& env)
               .openGuide = [&env](Permission permission) { env.openPermissionGuide(permission); },
           })
 {
+    m_guideOpenings = QObject::connect(&env, &AppEnvironment::permissionGuideOpenChanged,
+        [this](bool open) { m_watcher.guideOpenChanged(open); });
     m_watcher.startObserving();
 }
 
 CaptureControllers::~CaptureControllers()
 {
+    QObject::disconnect(m_guideOpenings);
     m_coordinator.aim().stop();
 }
 

@@ -22,6 +22,8 @@
 #include "capture/parser/TextLineNodes.h"
 #include "sources/PDFSourceAdapter.h"
 
+#include <QMetaObject>
+
 namespace plim {
 
 class AppEnvironment;
@@ -34,7 +36,7 @@ class AppEnvironment;
 // region, Escape drops the aim, the comment key picks a comment target for comment mode once it
 // is given (`coordinator().setCommentHandler`). The menu bar's coordinator owns it and routes
 // those keys here. The coordinator and the watcher open the permission guide through the
-// container's route.
+// container's route, and the watcher hears from the container when the guide opens and closes.
 //
 // Main thread only. Made once the container has started (startObserving is called here); the
 // container and its facilities must outlive it. Dropping it stops the aim, its monitors and the
@@ -83,6 +85,7 @@ private:
     AimReaderTargeting m_targeting;
     ContextCaptureCoordinator m_coordinator;
     PermissionWatcher m_watcher;
+    QMetaObject::Connection m_guideOpenings;
 };
 
 } // namespace plim

@@ -97,8 +97,8 @@ void PermissionWatcher::permissionChanged(PermissionStatus status)
     if (status == PermissionStatus::granted) {
         m_trustPoll.cancel();
         m_trustPoll = TaskHandle {};
-        m_aimProbe.cancel();
-        m_aimProbe = TaskHandle {};
+        stopAimProbe();
+        m_aimHold.reset();
         // The application in front was passed over while the permission was missing.
         prepareFrontApp();
         if (m_targets.startAim) {
@@ -109,14 +109,25 @@ void PermissionWatcher::permissionChanged(PermissionStatus status)
     if (m_targets.stopAim) {
         m_targets.stopAim();
     }
-    if (!m_trustPoll.isValid()) {
+    if (!m_trustPoll.isValid() && !m_permissions.announcesChanges(Permission::accessibility)) {
         m_trustPoll = m_platform.scheduler.main().repeat(trustPollInterval, 0, [weak] {
             if (const auto self = weak.lock()) {
                 (*self)->pollTrust();
             }
         });
     }
-    startAimProbe();
+    if (!(m_targets.isGuideOpen && m_targets.isGuideOpen())) {
+        startAimProbe();
+    }
+}
+
+void PermissionWatcher::guideOpenChanged(bool open)
+{
+    if (open) {
+        stopAimProbe();
+    } else if (m_delivered && *m_delivered != PermissionStatus::granted) {
+        startAimProbe();
+    }
 }
 
 void PermissionWatcher::pollTrust()
@@ -133,20 +144,23 @@ void PermissionWatcher::startAimProbe()
     if (m_aimProbe.isValid()) {
         return;
     }
-    m_aimHold.emplace(aimArmDelay(m_settings.aimModifier()), guideCooldown);
-    scheduleAimProbe(probeInterval, probeTolerance);
-}
-
-void PermissionWatcher::scheduleAimProbe(double interval, double tolerance)
-{
-    m_aimProbe.cancel();
-    m_aimProbeInterval = interval;
+    // Kept across the guide's openings, so a guide closed soon after the hold opened it is not
+    // opened again before the cooldown has passed.
+    if (!m_aimHold) {
+        m_aimHold.emplace(aimArmDelay(m_settings.aimModifier()), guideCooldown);
+    }
     const Weak weak = m_self;
-    m_aimProbe = m_platform.scheduler.main().repeat(interval, tolerance, [weak] {
+    m_aimProbe = m_platform.scheduler.main().repeat(probeInterval, probeTolerance, [weak] {
         if (const auto self = weak.lock()) {
             (*self)->probeAimHold();
         }
     });
+}
+
+void PermissionWatcher::stopAimProbe()
+{
+    m_aimProbe.cancel();
+    m_aimProbe = TaskHandle {};
 }
 
 void PermissionWatcher::probeAimHold()
@@ -154,16 +168,11 @@ void PermissionWatcher::probeAimHold()
     if (!m_aimHold) {
         return;
     }
-    // Each read of the keys is a round trip to the display, eight a second: none while the guide
-    // the hold would open is open already.
+    // A guide opened before its opening was told here: each read of the keys is a round trip to
+    // the display, eight a second, and the hold would open what is open already.
     if (m_targets.isGuideOpen && m_targets.isGuideOpen()) {
-        if (m_aimProbeInterval != guideOpenProbeInterval) {
-            scheduleAimProbe(guideOpenProbeInterval, 0);
-        }
+        stopAimProbe();
         return;
-    }
-    if (m_aimProbeInterval != probeInterval) {
-        scheduleAimProbe(probeInterval, probeTolerance);
     }
     const std::optional<EventFlags> flags = m_platform.eventSystem.modifierFlags();
     const bool held = flags && isAimModifierHeld(m_settings.aimModifier(), *flags);

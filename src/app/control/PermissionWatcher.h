@@ -22,12 +22,15 @@ class PermissionManager;
 
 // Keeps aiming in step with the Accessibility permission, for the capture coordinator that owns
 // it: the aim controller runs exactly while the permission is granted; while it is missing, the
-// grant is looked for every 2 s, and a user holding the aim key as if aiming (0.1 s, or 0.08 s for
-// a two-key modifier, without typing) gets the permission guide, at most once per 30 s; while the
-// guide is open there is nothing for the hold to open, so the keys are not read and whether the
-// guide has closed is looked at once a second. While the permission is granted, every application that comes to the front is asked to expose its
-// accessibility interface (and the one in front when the grant arrives); without it nothing is
-// asked, since on this desktop the asking would turn on the very switch the permission is.
+// grant is looked for every 2 s where the desktop does not announce it (where it does, the
+// announcement is all there is to wait for), and a user holding the aim key as if aiming (0.1 s,
+// or 0.08 s for a two-key modifier, without typing) gets the permission guide, at most once per
+// 30 s. While the guide is open the hold has nothing to open, so the keys are not read at all:
+// the owner tells guideOpenChanged() when the guide opens and closes, and nothing wakes in
+// between. While the permission is granted, every application that comes to the front is asked
+// to expose its accessibility interface (and the one in front when the grant arrives); without it
+// nothing is asked, since on this desktop the asking would turn on the very switch the
+// permission is.
 //
 // Main thread only. The facilities, services and targets must outlive the watcher; its timers,
 // subscription and workspace observer end with it.
@@ -37,7 +40,6 @@ public:
     static constexpr double probeInterval = 0.125;
     static constexpr double probeTolerance = 0.05;
     static constexpr double guideCooldown = 30;
-    static constexpr double guideOpenProbeInterval = 1.0;
 
     // What the watcher drives: the aim controller and the permission guide.
     struct Targets {
@@ -60,6 +62,8 @@ public:
 
     // What the subscription delivers.
     void permissionChanged(PermissionStatus status);
+    // The permission guide opened or closed: the hold is looked for only while it is closed.
+    void guideOpenChanged(bool open);
 
     bool isPolling() const { return m_trustPoll.isValid(); }
     bool isProbing() const { return m_aimProbe.isValid(); }
@@ -68,7 +72,7 @@ private:
     void prepareApp(ProcessId pid);
     void prepareFrontApp();
     void startAimProbe();
-    void scheduleAimProbe(double interval, double tolerance);
+    void stopAimProbe();
     void probeAimHold();
     void pollTrust();
     void deliver(PermissionStatus status);
@@ -83,7 +87,6 @@ private:
     ObserverToken m_activationObserver;
     TaskHandle m_trustPoll;
     TaskHandle m_aimProbe;
-    double m_aimProbeInterval = 0;
     std::optional<AimHoldDetector> m_aimHold;
     std::shared_ptr<PermissionWatcher*> m_self;
 };

@@ -110,6 +110,8 @@ AppRoutes::AppRoutes(AppEnvironment& env, FolderEvents& folderEvents, MenuBarCoo
             guide->open(focus, std::move(completion));
         },
         [guide] { return guide->isOpen(); } });
+    QObject::connect(
+        guide, &PermissionGuideController::openChanged, &m_env, &AppEnvironment::permissionGuideOpenChanged);
     // The coordinator may run the getting-started flow as it is made, so the route comes first.
     m_menuBar = std::make_unique<MenuBarCoordinator>(env, folderEvents, withOnboarding(std::move(hooks), *m_guide, m_tour));
 }

@@ -76,12 +76,16 @@ void PermissionGuideController::open(std::optional<Permission> focus, std::funct
             }
         }
     }
+    const bool wasOpen = m_isOpen;
     m_isOpen = true;
     m_isOpening = true;
     m_model.start(focus);
     m_tracker.start();
     reposition();
     m_isOpening = false;
+    if (!wasOpen && m_isOpen) {
+        emit openChanged(true);
+    }
 }
 
 void PermissionGuideController::close()
@@ -95,6 +99,7 @@ void PermissionGuideController::close()
     m_panel.hide();
     m_completion = nullptr;
     m_model.setContinuesToTour(false);
+    emit openChanged(false);
 }
 
 void PermissionGuideController::handleModelComplete(bool relaunching)

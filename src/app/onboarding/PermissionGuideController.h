@@ -50,6 +50,11 @@ public:
     void close();
     bool isOpen() const { return m_isOpen; }
 
+signals:
+    // isOpen() changed: after an opening has started the guide, and after a closing hid it.
+    void openChanged(bool open);
+
+public:
     // Places and orders the panel from the tracker's last reading.
     void reposition();
 

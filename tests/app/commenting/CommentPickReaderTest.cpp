@@ -1,6 +1,7 @@
 #include "app/commenting/CommentPickReader.h"
 #include "app/support/CaptureTestSupport.h"
 #include "app/support/PlimSamples.h"
+#include "support/OtherDesktopsWords.h"
 #include "capture/scrolling/RegionCapture.h"
 #include "platform/sim/SimPlatform.h"
 
@@ -77,13 +78,16 @@ namespace {
         // A target whose centre is on no screen cannot be photographed.
         toasts.clear();
         EXPECT_FALSE(reader.read(CommentElementPick { Point {}, Rect { 5000, 5000, 10, 10 }, false }));
-        EXPECT_EQ(toasts, std::vector<QString> {
-            QStringLiteral("Couldn't capture that target. Check Screen Recording and try again.") });
+        EXPECT_EQ(toasts,
+            std::vector<QString> { QStringLiteral("Couldn't take a screen picture of that target. Try again.") });
 
-        toasts.clear();
         platform.permissions().setScreenCaptureGranted(false);
         EXPECT_FALSE(reader.read(element));
-        EXPECT_EQ(toasts.size(), 1u);
+        EXPECT_EQ(toasts.size(), 2u);
+        // Told in this desktop's words: no permission of another desktop's to go and check.
+        for (const QString& toast : toasts) {
+            EXPECT_FALSE(toast.contains(test::otherDesktopsWords())) << toast.toStdString();
+        }
     }
 
     TEST_F(CommentPickReaderTest, RegionWithoutContextStillGivesARegionTarget)

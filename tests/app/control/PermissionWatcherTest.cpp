@@ -62,6 +62,15 @@ app pid=701 name="Terminal" launched=1000 #terminal
         m_fixture.sim->accessibility().setTrusted(true);
     }
 
+    // The times the keys were read while the aim key was held for `seconds`.
+    int keyReadsHolding(double seconds)
+    {
+        m_fixture.sim->eventSystem().setModifierFlags(leftOption);
+        const int before = m_fixture.sim->eventSystem().modifierFlagReads();
+        m_fixture.advance(seconds);
+        return m_fixture.sim->eventSystem().modifierFlagReads() - before;
+    }
+
     bool switched(ProcessId pid) const
     {
         return m_fixture.switches->hasSwitched(pid, Date::fromMilliseconds(1'000'000));
@@ -90,28 +99,50 @@ TEST_F(PermissionWatcherTest, WithThePermissionAimingRunsAndNothingPolls)
     EXPECT_EQ(m_aim, std::vector<std::string> { "start" });
 }
 
-TEST_F(PermissionWatcherTest, AGrantMadeWhileRunningIsFoundWithinTwoSeconds)
+// A grant is looked for every 2 s where the desktop does not announce it; where it does (this
+// desktop's accessibility switch) nothing looks, the announcement brings it at once, and with the
+// guide open nothing of the watcher's waits to run at all.
+TEST_F(PermissionWatcherTest, AGrantIsFoundByTheLookOrByTheAnnouncement)
 {
-    withdrawAccessibility();
-    PermissionWatcher& watcher = watch();
-    m_fixture.advance(0);
-    EXPECT_EQ(m_aim, std::vector<std::string> { "stop" });
-    EXPECT_TRUE(watcher.isPolling());
-    EXPECT_TRUE(watcher.isProbing());
+    struct Case {
+        const char* name;
+        bool announces;
+        bool guideOpen;
+        bool polls;
+        bool probes;
+        double foundWithin;
+    };
+    const std::vector<Case> cases = {
+        { "looked for", false, false, true, true, 2 },
+        { "announced", true, false, false, true, 0 },
+        { "announced, the guide open", true, true, false, false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_aim.clear();
+        m_fixture.sim->permissions().setAnnouncesAccessibilityChanges(c.announces);
+        m_guideOpen = c.guideOpen;
+        withdrawAccessibility();
+        PermissionWatcher& watcher = watch();
+        m_fixture.advance(0);
+        EXPECT_EQ(m_aim, std::vector<std::string> { "stop" });
+        EXPECT_EQ(watcher.isPolling(), c.polls);
+        EXPECT_EQ(watcher.isProbing(), c.probes);
 
-    m_fixture.advance(1);
-    grantAccessibility();
-    m_fixture.advance(2);
-    EXPECT_EQ(m_aim, (std::vector<std::string> { "stop", "start" }));
-    EXPECT_FALSE(watcher.isPolling());
-    EXPECT_FALSE(watcher.isProbing());
+        m_fixture.advance(1);
+        grantAccessibility();
+        m_fixture.advance(c.foundWithin);
+        EXPECT_EQ(m_aim, (std::vector<std::string> { "stop", "start" }));
+        EXPECT_FALSE(watcher.isPolling());
+        EXPECT_FALSE(watcher.isProbing());
 
-    // Withdrawn again: aiming stops and both timers come back.
-    withdrawAccessibility();
-    m_fixture.advance(0);
-    EXPECT_EQ(m_aim, (std::vector<std::string> { "stop", "start", "stop" }));
-    EXPECT_TRUE(watcher.isPolling());
-    EXPECT_TRUE(watcher.isProbing());
+        // Withdrawn again: aiming stops and the timers come back.
+        withdrawAccessibility();
+        m_fixture.advance(0);
+        EXPECT_EQ(m_aim, (std::vector<std::string> { "stop", "start", "stop" }));
+        EXPECT_EQ(watcher.isPolling(), c.polls);
+        EXPECT_EQ(watcher.isProbing(), c.probes);
+    }
 }
 
 // One step of the user's hands: the modifier flags held for a while, and whether a key is typed
@@ -178,23 +209,54 @@ INSTANTIATE_TEST_SUITE_P(Holds, PermissionWatcherHoldTest,
         HoldCase { "option_for_control", AimModifier::control, { { leftOption, 1 } }, 0 }),
     [](const testing::TestParamInfo<HoldCase>& info) { return info.param.name; });
 
-// While the guide is open the hold has nothing to open: the keys are not read (each read a round
-// trip to the display), and once the guide has closed, within a second, a hold opens it again.
-TEST_F(PermissionWatcherTest, AnOpenGuideIsNotOpenedAgainNorAreTheKeysReadWhileItIsOpen)
+// While the guide is open the hold has nothing to open: nothing wakes to read the keys (each read
+// a round trip to the display) or to look whether the guide has closed; its closing is told, and
+// from then a hold opens it again.
+TEST_F(PermissionWatcherTest, NothingRunsWhileTheGuideIsOpenAndAHoldOpensItOnceItHasClosed)
 {
     withdrawAccessibility();
-    watch();
-    m_guideOpen = true;
+    PermissionWatcher& watcher = watch();
     m_fixture.advance(0);
-    m_fixture.sim->eventSystem().setModifierFlags(leftOption);
-    const int readsBefore = m_fixture.sim->eventSystem().modifierFlagReads();
-    m_fixture.advance(10);
+    ASSERT_TRUE(watcher.isProbing());
+
+    m_guideOpen = true;
+    watcher.guideOpenChanged(true);
+    EXPECT_FALSE(watcher.isProbing());
+    EXPECT_EQ(keyReadsHolding(60), 0);
     EXPECT_TRUE(m_guideOpenings.empty());
-    EXPECT_LE(m_fixture.sim->eventSystem().modifierFlagReads() - readsBefore, 1);
 
     m_guideOpen = false;
-    m_fixture.advance(PermissionWatcher::guideOpenProbeInterval + 1);
+    watcher.guideOpenChanged(false);
+    m_fixture.advance(0.5);
     EXPECT_EQ(m_guideOpenings, std::vector<Permission> { Permission::accessibility });
+
+    // Closed again soon after the hold opened it: a hold within the cooldown opens nothing.
+    m_fixture.sim->eventSystem().setModifierFlags(0);
+    watcher.guideOpenChanged(true);
+    m_fixture.advance(5);
+    watcher.guideOpenChanged(false);
+    m_fixture.sim->eventSystem().setModifierFlags(leftOption);
+    m_fixture.advance(1);
+    EXPECT_EQ(m_guideOpenings.size(), 1u);
+}
+
+// A guide already open when the status arrives (the first start opens it at once), or opened
+// before the watcher was told: the keys are read at most once, and nothing is left running.
+TEST_F(PermissionWatcherTest, AGuideOpenBeforeItWasToldStopsTheProbe)
+{
+    withdrawAccessibility();
+    m_guideOpen = true;
+    PermissionWatcher& watcher = watch();
+    m_fixture.advance(0);
+    EXPECT_FALSE(watcher.isProbing());
+
+    m_guideOpen = false;
+    watcher.guideOpenChanged(false);
+    ASSERT_TRUE(watcher.isProbing());
+    m_guideOpen = true;
+    EXPECT_LE(keyReadsHolding(60), 1);
+    EXPECT_FALSE(watcher.isProbing());
+    EXPECT_TRUE(m_guideOpenings.empty());
 }
 
 TEST_F(PermissionWatcherTest, ApplicationsInFrontAreAskedToExposeTheirInterface)

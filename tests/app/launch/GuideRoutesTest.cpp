@@ -101,6 +101,32 @@ TEST_F(GuideRoutesTest, AFirstStartOpensTheGuideAndItsFinishCompletesTheSetup)
     EXPECT_TRUE(m_environment->settings().hasCompletedPermissionSetup());
 }
 
+// A first start on this desktop, whose accessibility switch announces every change, which lets
+// every program take screen pictures and hands each copy over as it is made: while the guide
+// waits on the switch, nothing of the program's wakes on the main thread, and turning the switch
+// on still moves the guide on.
+TEST_F(GuideRoutesTest, TheGuideWaitingOnTheSwitchWakesNothing)
+{
+    m_fixture.sim->permissions().setAnnouncesAccessibilityChanges(true);
+    m_fixture.sim->permissions().setCanWithholdScreenCapture(false);
+    m_fixture.sim->pasteboard().handChangesOver();
+    AppRoutes& routes = start(false, false, true);
+    ASSERT_TRUE(routes.permissionGuide().isOpen());
+    // Past the start: its first reads and notices done.
+    m_fixture.advance(10);
+
+    const int keyReads = m_fixture.sim->eventSystem().modifierFlagReads();
+    const std::optional<double> next = m_fixture.sim->scheduler().secondsUntilNextTask();
+    EXPECT_TRUE(!next || *next > 60) << "something runs in " << *next << " s";
+    m_fixture.advance(60);
+    EXPECT_EQ(m_fixture.sim->eventSystem().modifierFlagReads(), keyReads);
+
+    m_fixture.sim->accessibility().setTrusted(true);
+    m_fixture.sim->permissions().setTrusted(true); // the switch's signal
+    m_fixture.advance(0.3 + 1);
+    EXPECT_EQ(routes.permissionGuide().model().state(), Flow::State(Flow::Done {}));
+}
+
 TEST_F(GuideRoutesTest, AFirstStartLeadsThroughTheGuideAndItsQuestionIntoTheTour)
 {
     // The tour plays its clips through the backend the program itself picks.
