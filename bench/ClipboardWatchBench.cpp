@@ -3,8 +3,9 @@
 // clipboard `copies` times, 50 ms apart, each time with a new text. Plim's side is the program's own
 // road, the X11 pasteboard with the pasteboard monitor on the desktop's real backends, counted at
 // the monitor's capture; the bare reader asks each owner the X server announces for its text, on
-// a connection and a thread of its own, and keeps whatever comes back. Quiet, and beside busy
-// loops, as a parallel build is.
+// a connection and a thread of its own, and keeps whatever comes back. Quiet, and beside four busy
+// loops, as a parallel build is. Reported: plim_recorded, bare_recorded and ratio_plim_to_bare, of
+// 200 copies (40 in the smoke pass).
 //
 // Each copy Plim misses that the bare reader caught is written to standard error with the skips
 // the monitor reported, so a figure under the floor says where the copies went.
@@ -133,8 +134,8 @@ void clipboardWatch(benchmark::State& state)
         state.counters["copies"] = copies;
         state.counters["plim_recorded"] = double(ours.size());
         state.counters["bare_recorded"] = double(floor.size());
-        state.counters["ratio_recorded"] = floor.empty() ? 0 : double(ours.size()) / double(floor.size());
-        state.counters["limit_ratio_recorded_min"] = 0.95;
+        state.counters["ratio_plim_to_bare"] = floor.empty() ? 0 : double(ours.size()) / double(floor.size());
+        state.counters["limit_ratio_plim_to_bare_min"] = 0.95;
     }
     monitor.stop();
 }
