@@ -13,7 +13,9 @@
 // (the tests' clipboard copier) copies 200 texts 50 ms apart (20 in the smoke pass), on a quiet
 // machine and with four busy loops spinning; reported: how many of the copies each program
 // recorded (plim_recorded, copyq_recorded; read from the program's history file and asked of
-// CopyQ) and their ratio. The smoke pass copies under load only.
+// CopyQ) and their ratio; beside them, as the floor, what a bare XFixes reader in this process
+// caught of the same copies (bare_recorded), and the program's share of it. The smoke pass copies
+// under load only.
 //
 // The same with the permission guide open at a first start, the accessibility switch off (set so
 // over the session bus for the run and put back after): IdleGuide/plimBesideCopyQ.
@@ -26,6 +28,7 @@
 //
 // Needs the virtual desktop: run it as scripts/bench IdleBench (or scripts/vdesk
 // build/bench/IdleBench). Without a display, the program or CopyQ it says so and measures nothing.
+#include "BareClipboardReader.h"
 #include "BenchFlags.h"
 #include "BenchSmoke.h"
 #include "desktop/BusyCores.h"
@@ -517,6 +520,11 @@ void quickCopies(benchmark::State& state)
         }
         QThread::msleep(smoke ? 500 : 5000);
         const auto began = std::chrono::steady_clock::now();
+        const bench::BareClipboardReader bare;
+        if (!bare.isReading()) {
+            state.SkipWithError("no bare XFixes reader could be made");
+            return;
+        }
         {
             std::optional<desktop::BusyCores> busy;
             if (busyLoops > 0) {
@@ -544,6 +552,10 @@ void quickCopies(benchmark::State& state)
         state.counters["copyq_recorded"] = *theirs;
         state.counters["ratio_recorded"] = *theirs > 0 ? double(*ours) / *theirs : 0;
         state.counters["limit_ratio_recorded_min"] = 1;
+        const auto floor = bench::copiesAmong(bare.texts(), prefix.toStdString(), copies).size();
+        state.counters["bare_recorded"] = double(floor);
+        state.counters["ratio_plim_to_bare"] = floor > 0 ? double(*ours) / double(floor) : 0;
+        state.counters["limit_ratio_plim_to_bare_min"] = 0.95;
         plim.stop();
         copyq.stop();
     }
