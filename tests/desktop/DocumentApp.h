@@ -128,6 +128,14 @@ public:
         return holder;
     }
 
+    // Gives the open window another size, keeping its place.
+    bool resize(QSize size) const
+    {
+        return xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+            m_kind.fileName.section(u'.', 0, 0), QStringLiteral("windowsize"), QString::number(size.width()),
+            QString::number(size.height()) });
+    }
+
     // The text element that holds `words`: the paragraph's own element in a word processor, the
     // text view in an editor.
     // GTK 4.8 lists no children below the editor's tab view: there the text view is found by

@@ -10,6 +10,10 @@
 #include "HarbourDocument.h"
 #include "RoadDriving.h"
 
+#include <QElapsedTimer>
+
+#include <iostream>
+
 namespace plim {
 namespace {
 
@@ -139,6 +143,46 @@ TEST_P(DocumentRoadDesktopTest, ARegionWithinTheWindowPlimsTheParagraphsItCovers
         EXPECT_TRUE(waitFor([&] { return programErrors().contains("whole=true"); }))
             << "the user was not told that the whole text was taken\nlog:\n" << programErrors().toStdString();
     }
+}
+
+// A region anchored on the first paragraph and held 30 px below the window scrolls the document
+// under it: once its last paragraph has shown, the plim holds every paragraph once, in order. How
+// long the document took to show it is printed; the benchmarks measure speed.
+TEST_P(DocumentRoadDesktopTest, ARegionHeldBelowTheWindowScrollsItAndPlimsEachParagraphOnceInOrder)
+{
+    const QStringList& lines = m_app.paragraphs();
+    const qsizetype last = lines.size() - 1;
+    // A window lower than the document in any of the toolkits' fonts.
+    constexpr int height = 420;
+    ASSERT_TRUE(m_app.resize(QSize(900, height)));
+    // A line shows when it lies in the window below the line before it: a KDE editor component
+    // places every line out of view at the top of its view.
+    const auto shows = [&](qsizetype line) {
+        const std::optional<Point> at = pointOn(lines[line]);
+        const std::optional<Point> before = pointOn(lines[line - 1]);
+        return at && before && at->y > before->y && before->y > 60 && at->y < 60 + height;
+    };
+    ASSERT_TRUE(waitFor([&] { return !shows(last) && shows(1); }))
+        << "the document fits its window: nothing to scroll";
+    const std::optional<Point> from = pointOn(morning);
+    ASSERT_TRUE(from);
+    launch();
+
+    const QPoint start(int(from->x) - 20, int(from->y));
+    const QString failure = test::anchorAndDragRegion(start, QPoint(80 + 700, 60 + height + 30), 16,
+        [&] { return programErrors().contains("aim: region anchored"); });
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    QElapsedTimer held;
+    held.start();
+    EXPECT_TRUE(waitFor([&] { return shows(last); }, 60000)) << "the document never scrolled to its end";
+    const double seconds = double(held.elapsed()) / 1000;
+    std::cout << lines.size() << " paragraphs shown in " << seconds << " s" << std::endl;
+    ASSERT_TRUE(test::copyAndLetGo());
+    const QString text = waitForPlimOf(morning);
+    ASSERT_TRUE(text.contains(QStringLiteral("[/Context]"))) << "the clipboard holds: " << text.toStdString();
+    const QStringList wrong = test::linesOutOfPlace(text, lines);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString() << " in:\n"
+                                 << text.toStdString() << "\nlog:\n" << programErrors().toStdString();
 }
 
 // The paste key over a paragraph plims it and pastes the plim at the document's cursor (its start).

@@ -18,9 +18,9 @@ public:
 
     void start() override { m_scroller->start(); }
     void stop() override { m_scroller->stop(); }
-    void registerReading(double shift, double believed, std::optional<SeenSpan> seen) override
+    void registerReading(double shift, double believed, std::optional<SeenSpan> seen, bool measured) override
     {
-        m_scroller->registerReading(shift, believed, seen);
+        m_scroller->registerReading(shift, believed, seen, measured);
     }
     void setContentExtent(std::optional<double> top, std::optional<double> bottom) override
     {

@@ -16,9 +16,10 @@ class AimRegionReading {
 public:
     using ExtentHandler = std::function<void(std::optional<double> top, std::optional<double> bottom)>;
     // The offset passed to the merge of a read, then the value the merge returned, and how far the
-    // read's text reaches on from what the area showed (content coordinates).
+    // read's text reaches on from what the area showed (content coordinates), and whether the
+    // read's pieces told the shift rather than carried the last one over.
     using RegistrationHandler
-        = std::function<void(double passedOffset, double merged, std::optional<SeenSpan> seen)>;
+        = std::function<void(double passedOffset, double merged, std::optional<SeenSpan> seen, bool measured)>;
 
     virtual ~AimRegionReading() = default;
 

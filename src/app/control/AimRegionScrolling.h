@@ -18,7 +18,8 @@ public:
     // No effect while running.
     virtual void start() = 0;
     virtual void stop() = 0;
-    virtual void registerReading(double shift, double believed, std::optional<SeenSpan> seen) = 0;
+    // `measured`: the read's pieces told the shift, rather than carried the last one over.
+    virtual void registerReading(double shift, double believed, std::optional<SeenSpan> seen, bool measured) = 0;
     virtual void setContentExtent(std::optional<double> top, std::optional<double> bottom) = 0;
     // Nothing scrolls until `startingPlaceRead` (or a short while has passed).
     virtual void waitForStartingPlace() = 0;

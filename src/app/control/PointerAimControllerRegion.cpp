@@ -126,9 +126,9 @@ void PointerAimController::anchorRegion(std::optional<Point> at)
             }
         });
         m_regionPeek->setOnRegistration(
-            [weak](double passedOffset, double merged, std::optional<SeenSpan> seen) {
+            [weak](double passedOffset, double merged, std::optional<SeenSpan> seen, bool measured) {
                 if (const auto self = weak.lock(); self && *self && (*self)->m_regionScroll) {
-                    (*self)->m_regionScroll->registerReading(merged, passedOffset, seen);
+                    (*self)->m_regionScroll->registerReading(merged, passedOffset, seen, measured);
                 }
             });
         // Scrolling waits for a read of what the region starts on: content scrolled away

@@ -192,10 +192,11 @@ void RegionAutoscroller::stop()
     m_engine->queue().post([engine = m_engine] { engine->stop(); });
 }
 
-void RegionAutoscroller::registerReading(double shift, double believed, std::optional<SeenSpan> seen)
+void RegionAutoscroller::registerReading(double shift, double believed, std::optional<SeenSpan> seen, bool measured)
 {
-    m_engine->queue().post(
-        [engine = m_engine, shift, believed, seen] { engine->registerReading(shift, believed, seen); });
+    m_engine->queue().post([engine = m_engine, shift, believed, seen, measured] {
+        engine->registerReading(shift, believed, seen, measured);
+    });
 }
 
 void RegionAutoscroller::waitForStartingPlace()

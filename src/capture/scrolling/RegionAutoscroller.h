@@ -107,7 +107,11 @@ public:
     void stop();
     // A registration: the shift that merging a read found, the believed offset of that read, and
     // how far the read's text reaches on from what the area showed (content coordinates).
-    void registerReading(double shift, double believed, std::optional<SeenSpan> seen = std::nullopt);
+    // `measured`: the read's pieces told the shift; a read whose pieces all stood where the read
+    // before had them only carries that read's shift over, which a burst measured on the screen
+    // outweighs.
+    void registerReading(
+        double shift, double believed, std::optional<SeenSpan> seen = std::nullopt, bool measured = true);
     void setContentExtent(std::optional<double> top, std::optional<double> bottom);
     // The owner reads the place the region starts on and says when it has: until then, or for at
     // most `startingPlaceWait`, nothing scrolls, so that what the region was anchored on is not

@@ -472,7 +472,7 @@ std::optional<double> RegionAutoscroller::Engine::measureClick(double now) const
 }
 
 void RegionAutoscroller::Engine::registerStepReading(
-    double shift, double believed, std::optional<SeenSpan> seen)
+    double shift, double believed, std::optional<SeenSpan> seen, bool measured)
 {
     Stepping& stepping = *m_stepping;
     AutoscrollCore& core = *m_core;
@@ -482,6 +482,18 @@ void RegionAutoscroller::Engine::registerStepReading(
         || stepping.phase == Stepping::Phase::clicking) {
         trace(QStringLiteral("read at %1 registered %2: not believed, taken at another belief or while clicking")
                   .arg(believed).arg(shift));
+        return;
+    }
+    if (!measured && stepping.measured) {
+        // Every piece of the read stood where the read before had it, so it only carries that
+        // read's shift over: a text view given whole as one piece stays put however far its lines
+        // go. What the screen showed the burst move stands; believed, the read would take the
+        // region's anchor back to where the burst began, after every burst.
+        trace(QStringLiteral("read at %1 registered %2: tells no shift, the burst's measurement stands")
+                  .arg(believed).arg(shift));
+        if (stepping.phase == Stepping::Phase::reading) {
+            stepping.phase = Stepping::Phase::ready;
+        }
         return;
     }
     if (stepping.phase == Stepping::Phase::reading) {
@@ -693,11 +705,12 @@ void RegionAutoscroller::Engine::handleSample(const StripProbe::Sample& sample)
     reportOffset();
 }
 
-void RegionAutoscroller::Engine::registerReading(double shift, double believed, std::optional<SeenSpan> seen)
+void RegionAutoscroller::Engine::registerReading(
+    double shift, double believed, std::optional<SeenSpan> seen, bool measured)
 {
     PLIM_ASSERT_ON_QUEUE(*m_queue);
     if (m_core && m_stepping) {
-        registerStepReading(shift, believed, seen);
+        registerStepReading(shift, believed, seen, measured);
     } else if (m_core) {
         m_core->noteReading(shift, believed);
     }

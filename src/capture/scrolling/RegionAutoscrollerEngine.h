@@ -196,7 +196,8 @@ public:
     // install starts them.
     void start();
     void stop();
-    void registerReading(double shift, double believed, std::optional<SeenSpan> seen = std::nullopt);
+    void registerReading(
+        double shift, double believed, std::optional<SeenSpan> seen = std::nullopt, bool measured = true);
     void waitForStartingPlace();
     void startingPlaceRead();
     void setContentExtent(std::optional<double> top, std::optional<double> bottom);
@@ -248,7 +249,7 @@ private:
     void turnWheelRound(double moved);
     // Whether the content may stand at `offset`, by the ways it may have gone (Stepping).
     bool reachable(double offset) const;
-    void registerStepReading(double shift, double believed, std::optional<SeenSpan> seen);
+    void registerStepReading(double shift, double believed, std::optional<SeenSpan> seen, bool measured);
     // The last click moved nothing: after `stillClicksAtEnd` of them in a row, no more go that way,
     // unless no click ever moved the content and they went elsewhere than the area's point: the
     // clicks go there from now on.

@@ -341,6 +341,7 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
     if (!registered) {
         registered = shiftOver(entries, flags, false, offset);
     }
+    const bool measured = registered.has_value();
     if (!registered) {
         const bool allFlagged = std::all_of(flags.begin(), flags.end(), [](bool flag) { return flag; });
         registered = lastRead && allFlagged ? lastRead->shift : offset;
@@ -506,7 +507,7 @@ double ScrolledBlocks::merge(const std::vector<Entry>& input, bool settled, doub
         indexInsertions(insertedAt, oldCount);
     }
 
-    lastRead = ScreenRead { offset, shift, entries };
+    lastRead = ScreenRead { offset, shift, entries, measured };
     return shift;
 }
 

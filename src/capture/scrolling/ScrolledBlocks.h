@@ -49,6 +49,11 @@ struct ScrolledBlocks {
         double shift = 0;
         // Its pieces in reading order.
         std::vector<Entry> blocks;
+        // Pieces matched to the content told the shift. Otherwise it was only carried over from the
+        // read before (every piece stood where that read had it) or taken from the hint: a read of
+        // something that does not move with the content (a whole text view given as one piece)
+        // says nothing of how far the content went.
+        bool measured = false;
 
         bool operator==(const ScreenRead&) const = default;
     };

@@ -622,7 +622,8 @@ void RegionPeek::applyBlocks(Read read)
                 if (read.seen) {
                     seen = SeenSpan { read.seen->top + shift, read.seen->bottom + shift };
                 }
-                m_onRegistration(read.snapshot.offsetAtRead, shift, seen);
+                m_onRegistration(read.snapshot.offsetAtRead, shift, seen,
+                    m_scroll->blocks.lastRead && m_scroll->blocks.lastRead->measured);
             }
         }
         if (read.extent) {

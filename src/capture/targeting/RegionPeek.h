@@ -62,9 +62,10 @@ public:
     using BlocksHandler = std::function<void(const std::vector<Rect>&)>;
     using ExtentHandler = std::function<void(std::optional<double> top, std::optional<double> bottom)>;
     // `seen`: how far the read's text reaches on from what the area showed, in content
-    // coordinates (placed with `shift`).
+    // coordinates (placed with `shift`); `measured`: the read's pieces told the shift
+    // (ScrolledBlocks::ScreenRead::measured).
     using RegistrationHandler
-        = std::function<void(double offsetAtRead, double shift, std::optional<SeenSpan> seen)>;
+        = std::function<void(double offsetAtRead, double shift, std::optional<SeenSpan> seen, bool measured)>;
 
     static constexpr float windowLookupTimeout = 0.08f;
     static constexpr double windowLookupInterval = 0.2;

@@ -176,7 +176,7 @@ TEST_F(AimRegionTest, ReaderAndAutoscrollerAreWiredTogether)
     anchorAt(Point { 150, 520 });
     auto reading = bed.targeting.readings.back();
     auto scrolling = bed.targeting.scrollings.back();
-    reading->registration(12, 30, SeenSpan { 100, 900 });
+    reading->registration(12, 30, SeenSpan { 100, 900 }, true);
     reading->extent(std::nullopt, 800.0);
     ASSERT_EQ(scrolling->registrations.size(), 1u);
     EXPECT_EQ(scrolling->registrations.front(), (std::pair<double, double> { 30, 12 }));

@@ -76,7 +76,7 @@ public:
         ++m_log->stops;
         m_log->running = false;
     }
-    void registerReading(double shift, double believed, std::optional<SeenSpan> seen) override
+    void registerReading(double shift, double believed, std::optional<SeenSpan> seen, bool) override
     {
         m_log->registrations.emplace_back(shift, believed);
         m_log->seenSpans.push_back(seen);

@@ -916,6 +916,30 @@ TEST_F(MeasuredClickAutoscrollerTest, AClickIsBelievedToMoveWhatTheStripShows)
     EXPECT_EQ(m_wheels.size(), 1u + std::size_t(Engine::burstShare * 600 / 42) + Engine::stillClicksAtEnd);
 }
 
+// A read whose pieces all stood where the read before had them (a text view given whole as one
+// piece, which stays put however far its lines go) only carries that read's shift over: the click
+// the strip measured stands. A read whose pieces told the shift is believed over the strip.
+TEST_F(MeasuredClickAutoscrollerTest, AReadThatCarriedTheLastShiftOverLeavesTheStripsMeasurement)
+{
+    struct Case {
+        bool measured;
+        double offset;
+    };
+    for (const Case& c : { Case { false, 42 }, Case { true, 0 } }) {
+        SCOPED_TRACE(c.measured);
+        const auto scroller = make(Point { 200, 410 }, 40);
+        m_pointer = Point { 500, 700 };
+        scroller->start();
+        scheduler().advance(1);
+        ASSERT_EQ(scroller->offset(), 42) << "measured on the strip";
+        scroller->registerReading(0, 42, std::nullopt, c.measured);
+        scheduler().advance(0.01);
+        EXPECT_EQ(scroller->offset(), c.offset);
+        scroller->stop();
+        scheduler().advance(1);
+    }
+}
+
 // The end the reader reported first (from something else in the window) lies short of the list's
 // real end: the reads at rest that show the list past it undo it, and the bursts go on growing.
 TEST_F(WholeClickAutoscrollerTest, AKnownEndThatAReadShowsThePlacePastIsForgotten)

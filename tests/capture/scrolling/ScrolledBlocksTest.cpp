@@ -200,6 +200,38 @@ TEST(ScrolledBlocksTest, TheShiftMostMatchesAgreeOnWins)
     }
 }
 
+// Only pieces matched to content already gathered tell how far the content went; a read of
+// something that stays put (a text view given whole as one piece) carries the last shift over,
+// and a read with nothing in common with the last is placed by its hint.
+TEST(ScrolledBlocksTest, AShiftIsMeasuredOnlyWherePiecesMatchedToTheContentToldIt)
+{
+    const auto plain = ScrollingPage::Replies::none;
+    const std::vector<Entry> wholeView { piece(QStringLiteral("Line 0\nLine 1\nLine 2"), 20, 100, 400, 200) };
+    struct Case {
+        const char* name;
+        std::vector<Entry> first;
+        std::vector<Entry> second;
+        double hint;
+        double shift;
+        bool measured;
+    };
+    const Case cases[] = {
+        { "lines that moved", ScrollingPage::read(0, plain), ScrollingPage::read(40, plain), 51, 40, true },
+        { "a view given whole", wholeView, wholeView, 51, 0, false },
+        { "nothing in common", ScrollingPage::read(0, plain), ScrollingPage::read(220, plain), 200, 200, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrolledBlocks blocks;
+        blocks.merge(c.first, true, 0);
+        ASSERT_TRUE(blocks.lastRead.has_value());
+        EXPECT_FALSE(blocks.lastRead->measured) << "the first read is placed by its hint";
+        EXPECT_EQ(blocks.merge(c.second, true, c.hint), c.shift);
+        ASSERT_TRUE(blocks.lastRead.has_value());
+        EXPECT_EQ(blocks.lastRead->measured, c.measured);
+    }
+}
+
 TEST(ScrolledBlocksTest, AToolbarThatStaysInPlaceShowsOnce)
 {
     ScrolledBlocks blocks;

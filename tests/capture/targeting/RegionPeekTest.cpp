@@ -47,7 +47,7 @@ protected:
     std::unique_ptr<RegionPeek> makeRegisteredPeek()
     {
         auto peek = makePeek({ 100, 120 });
-        peek->setOnRegistration([this](double offsetAtRead, double shift, std::optional<SeenSpan> seen) {
+        peek->setOnRegistration([this](double offsetAtRead, double shift, std::optional<SeenSpan> seen, bool) {
             m_registrations.emplace_back(offsetAtRead, shift);
             m_seenSpans.push_back(seen);
         });
@@ -488,7 +488,7 @@ TEST_F(RegionPeekTest, AStartingPlaceReadCutShortBelowTheAnchorIsGatheredAsFarAs
     int told = 0;
     // Anchored on the paragraph itself.
     const auto peek = makePeek({ 100, 108 });
-    peek->setOnRegistration([this](double offsetAtRead, double shift, std::optional<SeenSpan>) {
+    peek->setOnRegistration([this](double offsetAtRead, double shift, std::optional<SeenSpan>, bool) {
         m_registrations.emplace_back(offsetAtRead, shift);
     });
     peek->setOnStartingPlaceRead([&] { ++told; });
@@ -778,7 +778,7 @@ TEST_F(RegionPeekTest, AReadThatRanOutAboveThePlaceAtHandIsReadAgainWithMoreTime
     std::vector<double> registered;
     const auto peek = makePeek({ 100, 120 });
     peek->setOnRegistration(
-        [&](double offsetAtRead, double, std::optional<SeenSpan>) { registered.push_back(offsetAtRead); });
+        [&](double offsetAtRead, double, std::optional<SeenSpan>, bool) { registered.push_back(offsetAtRead); });
     m_platform.accessibility().setCallCost(100, 0.02);
     peek->update(screenRect(0, 50, 400, 550));
     m_platform.scheduler().advance(RegionPeek::firstCaptureDeadline + RegionPeek::captureDeadline + 0.5);
