@@ -76,11 +76,20 @@ bool isDiskNearlyFull(const QString& path)
         && std::uint64_t(info.f_bavail) * info.f_frsize < 1024 * 1024;
 }
 
-// Renames the database and its journal files to "<file>.damaged-<ms since 1970>" and the same
-// with their suffixes; the path of the main file's new name.
+// Renames the database and its journal files to "<file>.damaged-<ms since 1970 of its last
+// change>" and the same with their suffixes (a number added where that name is taken); the path of
+// the main file's new name. The file's own time tells the user which history it was.
 QString setAsideDamaged(const QString& path)
 {
-    const QString aside = QStringLiteral("%1.damaged-%2").arg(path).arg(QDateTime::currentMSecsSinceEpoch());
+    const QString stamped = QStringLiteral("%1.damaged-%2")
+                                .arg(path)
+                                .arg(QFileInfo(path).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+    QString aside = stamped;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo::exists(aside + QStringLiteral("-wal"))
+         || QFileInfo::exists(aside + QStringLiteral("-shm"));
+         ++n) {
+        aside = QStringLiteral("%1-%2").arg(stamped).arg(n);
+    }
     for (const QString& suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
         if (QFileInfo::exists(path + suffix) && !QFile::rename(path + suffix, aside + suffix)) {
             throw DatabaseError(0, 0,

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -22,7 +24,6 @@
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -591,17 +592,20 @@ std::optional<int> exitCodeWithin(std::chrono::seconds deadline, const std::func
         }
         ::_exit(code);
     }
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The child's descriptor becomes readable when it ends: wait on it, up to the deadline.
+    const int ended = int(::syscall(SYS_pidfd_open, child, 0));
+    pollfd watch { ended, POLLIN, 0 };
+    const bool inTime = ended >= 0
+        && ::poll(&watch, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline).count())) == 1;
+    if (ended >= 0) {
+        ::close(ended);
     }
-    return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
+    if (!inTime) {
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return inTime && WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
 }
 
 // A history file that is a link or no file at all: the open refuses it without waiting on it and
