@@ -38,7 +38,7 @@ public:
     // anything else (a pipe, a device) is refused with DatabaseError, and no mode is changed
     // through a link. A file whose pages are damaged (SQLite reports it corrupt on opening,
     // migrating, or building the full-text index's table) is renamed with its journal files to
-    // "plim.sqlite.damaged-<ms since 1970>", never deleted, and a new history is started;
+    // "plim.sqlite.damaged-<ms since 1970 of its last change>", never deleted, and a new history is started;
     // damagedFileSetAside() then says where it went. When the open fails and the disk is full,
     // the history is opened for reading only as on a read-only disk, or, when that cannot be done,
     // an empty one that can only be read stands in; isDiskFull() then says so.
